@@ -1,0 +1,23 @@
+# Build options shared by every target of the project.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+
+set(QH_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+option(QH_WITH_SDL "Build the SDL window and audio backends" ON)
+
+# Floats must compute alike in every build type: exact pixel comparisons rely on it.
+# So no fused multiply-add contraction, no fast-math and nothing above the x86-64 baseline.
+set(QH_COMMON_FLAGS -ffp-contract=off -fno-fast-math)
+set(QH_WARNING_FLAGS -Wall -Wextra -Wformat -Wformat-security)
+
+if(QH_SANITIZE)
+    list(APPEND QH_COMMON_FLAGS -fsanitize=${QH_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${QH_SANITIZE})
+endif()
+add_compile_options(${QH_COMMON_FLAGS})

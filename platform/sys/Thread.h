@@ -1,0 +1,92 @@
+// Threads and recursive locks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+// Lock ranks. The file lock is innermost; no two rank-1 locks are held together.
+enum LockRank : int {
+    kRankNone = 0,         // not checked
+    kRankApplication = 1,
+    kRankSound = 1,
+    kRankMusic = 1,
+    kRankOnline = 1,
+    kRankFile = 2,
+};
+
+// A recursive lock. In debug builds each thread keeps the locks it holds:
+// re-entering a held lock is fine; taking a ranked lock whose rank is not above
+// every other ranked lock held aborts, naming both locks.
+class CriticalSection {
+public:
+    explicit CriticalSection(int rank = kRankNone, const char* name = nullptr);
+    ~CriticalSection();
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    void Enter();
+    void Leave();
+    bool TryEnter();
+
+    int Rank() const { return rank_; }
+    const char* Name() const { return name_; }
+
+private:
+    std::recursive_mutex mutex_;
+    int rank_;
+    const char* name_;
+};
+
+class CsLock {
+public:
+    explicit CsLock(CriticalSection& cs) : cs_(cs) { cs_.Enter(); }
+    ~CsLock() { cs_.Leave(); }
+    CsLock(const CsLock&) = delete;
+    CsLock& operator=(const CsLock&) = delete;
+
+private:
+    CriticalSection& cs_;
+};
+
+class StopToken {
+public:
+    StopToken() = default;
+    explicit StopToken(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
+    bool StopRequested() const;
+    // Sleeps up to ms (through the clock source); returns false at once when a
+    // stop is or becomes requested, true after a full sleep.
+    bool SleepFor(uint32_t ms) const;
+
+private:
+    std::shared_ptr<std::atomic<bool>> flag_;
+};
+
+// A worker thread that stops cooperatively: no thread is ever killed, so none
+// dies holding a lock.
+class Thread {
+public:
+    static std::unique_ptr<Thread> Start(std::function<uint32_t(const StopToken&)> body, const char* name);
+    // Starts a thread nobody joins (loading threads).
+    static void StartDetached(std::function<void()> body, const char* name);
+
+    ~Thread();  // Terminate()
+    void RequestStop();
+    bool Join(uint32_t ms);          // true when the thread has ended within ms
+    bool Running() const;
+    uint32_t ExitCode() const;
+    // Requests the stop and joins; a thread that does not end within ms is
+    // detached and logged to the debug output. Returns true when it ended.
+    bool Terminate(uint32_t ms = 2000);
+
+private:
+    struct State;
+    explicit Thread(std::shared_ptr<State> state);
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace platform
