@@ -24,8 +24,9 @@ std::string ToUtf8(std::u16string_view utf16);
 size_t StrLen16(const char16_t* s);
 
 // Wide formatter with the Windows wide-printf meanings:
-//   %s UTF-16 string, %S 8-bit string, %c UTF-16 unit, %i %d %u %x %X %f %%,
-//   flags '-' '0' '+' ' ', width and precision (also '*').
+//   %s UTF-16 string, %S 8-bit string (read as UTF-8), %c UTF-16 unit,
+//   %i %d %u %x %X %f %%, flags '-' '0' '+' ' ', width and precision (also '*').
+//   A null string prints "(null)"; an unknown conversion is copied as text.
 // Writes at most units - 1 units and always terminates (when units > 0).
 // Returns the number of units written (without the terminator).
 int FormatW(char16_t* out, size_t units, const char16_t* fmt, ...);

@@ -2,6 +2,7 @@
 // all replaceable by a virtual source for tests and fixed-step runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -18,12 +19,14 @@ int64_t PerformanceFrequency();               // always 1e9
 uint32_t Milliseconds();                      // PerformanceCounter / 1e6, wraps at 2^32
 void Sleep(uint32_t ms);
 
-// Sets the clock source (null: the real clock). The caller keeps ownership.
+// Sets the clock source (null: the real clock). The caller keeps ownership and
+// removes it only when no other thread can still be sleeping on it.
 void SetClockSource(IClockSource* source);
 IClockSource* GetClockSource();
 
-// A virtual clock. Time moves only by Advance, by the optional step added at
+// A virtual clock. Time moves only by Advance, by the optional step added after
 // every counter read, and (unless sleeps are set to return at once) by Sleep.
+// Safe to read and advance from several threads (a worker may sleep on it).
 class FakeClock : public IClockSource {
 public:
     explicit FakeClock(int64_t startNs = 0) : now_(startNs) {}
@@ -38,10 +41,10 @@ public:
     uint64_t SleptMs() const { return sleptMs_; }
 
 private:
-    int64_t now_;
-    int64_t step_ = 0;
-    bool sleepMoves_ = true;
-    uint64_t sleptMs_ = 0;
+    std::atomic<int64_t> now_;
+    std::atomic<int64_t> step_{0};
+    std::atomic<bool> sleepMoves_{true};
+    std::atomic<uint64_t> sleptMs_{0};
 };
 
 // Installs a FakeClock for the lifetime of the object (tests).

@@ -58,8 +58,10 @@ public:
     StopToken() = default;
     explicit StopToken(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
     bool StopRequested() const;
-    // Sleeps up to ms (through the clock source); returns false at once when a
-    // stop is or becomes requested, true after a full sleep.
+    // Sleeps up to ms; returns false at once when a stop is or becomes requested,
+    // true after a full sleep. Thread::RequestStop wakes the sleeper at once (a
+    // flag set directly is seen at the end of the sleep). With a clock source
+    // installed the sleep goes to the source (a FakeClock takes no real time).
     bool SleepFor(uint32_t ms) const;
 
 private:
@@ -74,11 +76,11 @@ public:
     // Starts a thread nobody joins (loading threads).
     static void StartDetached(std::function<void()> body, const char* name);
 
-    ~Thread();  // Terminate()
+    ~Thread();  // Terminate(), unless the thread was joined or detached already
     void RequestStop();
     bool Join(uint32_t ms);          // true when the thread has ended within ms
     bool Running() const;
-    uint32_t ExitCode() const;
+    uint32_t ExitCode() const;       // the body's result once it has ended, 0 before
     // Requests the stop and joins; a thread that does not end within ms is
     // detached and logged to the debug output. Returns true when it ended.
     bool Terminate(uint32_t ms = 2000);

@@ -1,0 +1,46 @@
+#include <unistd.h>
+
+#include <mutex>
+#include <vector>
+
+#include "platform/sys/Fs.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex g_overrideMutex;
+std::string g_modulePathOverride;
+
+}  // namespace
+
+std::string ModulePath() {
+    {
+        std::lock_guard<std::mutex> lock(g_overrideMutex);
+        if (!g_modulePathOverride.empty()) return g_modulePathOverride;
+    }
+    // readlink does not say whether it cut the name: grow until it fits.
+    std::vector<char> buf(256);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) return std::string();
+        if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+void SetModulePathOverride(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    g_modulePathOverride = path;
+}
+
+std::string CommandLineTail(int argc, char** argv) {
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    return tail;
+}
+
+}  // namespace platform

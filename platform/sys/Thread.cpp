@@ -1,0 +1,193 @@
+#include "platform/sys/Thread.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/Clock.h"
+#include "platform/sys/Diag.h"
+
+namespace platform {
+
+namespace {
+
+#ifndef NDEBUG
+// Ranked locks this thread holds, one entry per Enter.
+thread_local std::vector<const CriticalSection*> t_heldLocks;
+
+const char* NameOf(const CriticalSection& cs) { return cs.Name() ? cs.Name() : "(unnamed)"; }
+
+void CheckLockOrder(const CriticalSection& cs) {
+    if (cs.Rank() == kRankNone) return;
+    if (std::find(t_heldLocks.begin(), t_heldLocks.end(), &cs) != t_heldLocks.end()) return;  // re-entry
+    for (const CriticalSection* held : t_heldLocks) {
+        if (held->Rank() >= cs.Rank()) {
+            std::fprintf(stderr, "Lock order violation: taking \"%s\" (rank %d) while holding \"%s\" (rank %d)\n",
+                         NameOf(cs), cs.Rank(), NameOf(*held), held->Rank());
+            std::abort();
+        }
+    }
+}
+
+void NoteEntered(const CriticalSection& cs) {
+    if (cs.Rank() != kRankNone) t_heldLocks.push_back(&cs);
+}
+
+void NoteLeft(const CriticalSection& cs) {
+    if (cs.Rank() == kRankNone) return;
+    auto it = std::find(t_heldLocks.rbegin(), t_heldLocks.rend(), &cs);
+    if (it != t_heldLocks.rend()) t_heldLocks.erase(std::next(it).base());
+}
+#else
+void CheckLockOrder(const CriticalSection&) {}
+void NoteEntered(const CriticalSection&) {}
+void NoteLeft(const CriticalSection&) {}
+#endif
+
+// Wakes sleeping stop tokens when any thread is asked to stop; each sleeper
+// checks its own flag.
+std::mutex g_stopMutex;
+std::condition_variable g_stopWake;
+
+void NameThisThread(const std::string& name) {
+    // The kernel keeps at most 15 characters.
+    if (!name.empty()) pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
+
+}  // namespace
+
+CriticalSection::CriticalSection(int rank, const char* name) : rank_(rank), name_(name) {}
+
+CriticalSection::~CriticalSection() = default;
+
+void CriticalSection::Enter() {
+    CheckLockOrder(*this);
+    mutex_.lock();
+    NoteEntered(*this);
+}
+
+void CriticalSection::Leave() {
+    NoteLeft(*this);
+    mutex_.unlock();
+}
+
+bool CriticalSection::TryEnter() {
+    CheckLockOrder(*this);
+    if (!mutex_.try_lock()) return false;
+    NoteEntered(*this);
+    return true;
+}
+
+bool StopToken::StopRequested() const { return flag_ && flag_->load(); }
+
+bool StopToken::SleepFor(uint32_t ms) const {
+    if (StopRequested()) return false;
+    if (GetClockSource() || !flag_) {
+        // A virtual clock only moves its time; let the stopping thread run.
+        Sleep(ms);
+        std::this_thread::yield();
+        return !StopRequested();
+    }
+    std::unique_lock<std::mutex> lock(g_stopMutex);
+    return !g_stopWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return flag_->load(); });
+}
+
+struct Thread::State {
+    std::string name;
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    uint32_t exitCode = 0;
+    std::thread thread;
+};
+
+Thread::Thread(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<Thread> Thread::Start(std::function<uint32_t(const StopToken&)> body, const char* name) {
+    auto state = std::make_shared<State>();
+    state->name = name ? name : "";
+    // The thread owns a reference to its state, so a detached thread never
+    // touches freed memory.
+    state->thread = std::thread([state, body = std::move(body)] {
+        NameThisThread(state->name);
+        const uint32_t code = body(StopToken(state->stop));
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->exitCode = code;
+            state->done = true;
+        }
+        state->ended.notify_all();
+    });
+    return std::unique_ptr<Thread>(new Thread(std::move(state)));
+}
+
+void Thread::StartDetached(std::function<void()> body, const char* name) {
+    std::thread([body = std::move(body), threadName = std::string(name ? name : "")] {
+        NameThisThread(threadName);
+        body();
+    }).detach();
+}
+
+Thread::~Thread() {
+    bool joinable;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        joinable = state_->thread.joinable();
+    }
+    // A thread joined or given up on before needs no second wait.
+    if (joinable)
+        Terminate();
+    else
+        RequestStop();
+}
+
+void Thread::RequestStop() {
+    state_->stop->store(true);
+    { std::lock_guard<std::mutex> lock(g_stopMutex); }
+    g_stopWake.notify_all();
+}
+
+bool Thread::Join(uint32_t ms) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    if (state_->thread.joinable() && state_->thread.get_id() == std::this_thread::get_id())
+        return false;  // a thread never sees itself end
+    if (!state_->ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return state_->done; }))
+        return false;
+    // The body has returned; only the thread's exit is left.
+    if (state_->thread.joinable()) state_->thread.join();
+    return true;
+}
+
+bool Thread::Running() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return !state_->done;
+}
+
+uint32_t Thread::ExitCode() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->exitCode;
+}
+
+bool Thread::Terminate(uint32_t ms) {
+    RequestStop();
+    if (Join(ms)) return true;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (!state_->thread.joinable()) return false;  // detached before
+        state_->thread.detach();
+    }
+    const std::string text =
+        "Thread \"" + state_->name + "\" did not stop within " + std::to_string(ms) + " ms; left running detached\n";
+    DebugOutput(text.c_str());
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/Clock.h"
+#include "platform/sys/Diag.h"
+#include "platform/sys/Thread.h"
+
+namespace {
+
+using platform::CriticalSection;
+using platform::CsLock;
+using platform::StopToken;
+using platform::Thread;
+
+// A generous bound for waits that only fail when something hangs.
+constexpr uint32_t kHangMs = 60000;
+
+bool TryEnterFromOtherThread(CriticalSection& cs) {
+    bool entered = false;
+    std::thread([&] {
+        entered = cs.TryEnter();
+        if (entered) cs.Leave();
+    }).join();
+    return entered;
+}
+
+TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
+    CriticalSection cs(platform::kRankApplication, "application");
+    cs.Enter();
+    {
+        CsLock again(cs);
+        EXPECT_TRUE(cs.TryEnter());
+        cs.Leave();
+        EXPECT_FALSE(TryEnterFromOtherThread(cs));
+    }
+    EXPECT_FALSE(TryEnterFromOtherThread(cs));  // still entered once
+    cs.Leave();
+    EXPECT_TRUE(TryEnterFromOtherThread(cs));
+}
+
+TEST(CriticalSection, RankedLocksTakenInOrderPass) {
+    CriticalSection app(platform::kRankApplication, "application");
+    CriticalSection music(platform::kRankMusic, "music");
+    CriticalSection file(platform::kRankFile, "file");
+    {
+        CsLock a(app);
+        CsLock f(file);
+        CsLock again(app);  // re-entering a held lock is fine whatever is held above it
+    }
+    {
+        CsLock f(file);  // file alone, then released before the outer lock
+    }
+    {
+        CsLock m(music);
+        CsLock f(file);
+    }
+    // Leaving out of order keeps the bookkeeping right.
+    app.Enter();
+    file.Enter();
+    app.Leave();
+    file.Leave();
+    CsLock m(music);
+}
+
+class CriticalSectionDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef NDEBUG
+        GTEST_SKIP() << "lock ranks are checked in debug builds";
+#endif
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    CriticalSection app_{platform::kRankApplication, "application"};
+    CriticalSection sound_{platform::kRankSound, "sound"};
+    CriticalSection file_{platform::kRankFile, "file"};
+};
+
+TEST_F(CriticalSectionDeathTest, FileThenApplicationAborts) {
+    EXPECT_DEATH(
+        {
+            CsLock f(file_);
+            CsLock a(app_);
+        },
+        "taking \"application\".*holding \"file\"");
+}
+
+TEST_F(CriticalSectionDeathTest, TwoOuterLocksTogetherAbort) {
+    EXPECT_DEATH(
+        {
+            CsLock a(app_);
+            CsLock s(sound_);
+        },
+        "taking \"sound\".*holding \"application\"");
+}
+
+TEST(Thread, SleepForWakesAtOnceOnStop) {
+    std::atomic<bool> sleeping{false};
+    auto thread = Thread::Start(
+        [&](const StopToken& stop) -> uint32_t {
+            sleeping = true;
+            // An hour: only the stop request can end this in time.
+            return stop.SleepFor(3600000) ? 1 : 7;
+        },
+        "sleeper");
+    while (!sleeping) std::this_thread::yield();
+    EXPECT_TRUE(thread->Terminate(kHangMs));
+    EXPECT_FALSE(thread->Running());
+    EXPECT_EQ(thread->ExitCode(), 7u);
+}
+
+TEST(Thread, LoopOnAFakeClockSleepsVirtuallyAndTerminates) {
+    platform::ScopedFakeClock clock;
+    std::atomic<int> turns{0};
+    auto thread = Thread::Start(
+        [&](const StopToken& stop) -> uint32_t {
+            while (stop.SleepFor(20)) ++turns;
+            return 0;
+        },
+        "music");
+    while (turns < 3) std::this_thread::yield();
+    EXPECT_TRUE(thread->Terminate(kHangMs));
+    EXPECT_GE(clock->SleptMs(), 60u);
+    EXPECT_EQ(clock->Now(), static_cast<int64_t>(clock->SleptMs()) * 1000000);
+}
+
+TEST(Thread, StopTokenReportsTheRequest) {
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    StopToken token(flag);
+    platform::ScopedFakeClock clock;
+    EXPECT_FALSE(token.StopRequested());
+    EXPECT_TRUE(token.SleepFor(5));
+    *flag = true;
+    EXPECT_TRUE(token.StopRequested());
+    EXPECT_FALSE(token.SleepFor(5));
+    EXPECT_EQ(clock->SleptMs(), 5u);  // a stopped token does not sleep
+}
+
+// A worker that ignores its stop token until the test opens the gate. It owns
+// everything it touches, so it may outlive the test body.
+struct Stubborn {
+    std::promise<void> gate;
+    std::promise<void> finished;  // set when the thread has let go of its body
+
+    std::unique_ptr<Thread> Start() {
+        struct Signal {
+            std::promise<void> p;
+            ~Signal() { p.set_value(); }
+        };
+        auto signal = std::make_shared<Signal>();
+        signal->p = std::move(finished);
+        done = signal->p.get_future();
+        return Thread::Start(
+            [opened = gate.get_future().share(), signal](const StopToken&) -> uint32_t {
+                opened.wait();
+                return 3;
+            },
+            "stubborn");
+    }
+    std::future<void> done;
+};
+
+class ThreadLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetDebugSink([this](const char* text) { lines_.push_back(text); });
+    }
+    void TearDown() override { platform::SetDebugSink(nullptr); }
+    std::vector<std::string> lines_;
+};
+
+TEST_F(ThreadLogTest, ThreadThatWillNotStopIsDetachedAndLogged) {
+    Stubborn worker;
+    auto thread = worker.Start();
+    EXPECT_FALSE(thread->Terminate(0));
+    EXPECT_TRUE(thread->Running());
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_THAT(lines_[0], ::testing::HasSubstr("\"stubborn\""));
+
+    worker.gate.set_value();
+    EXPECT_TRUE(thread->Join(kHangMs));  // it ends by itself later
+    EXPECT_EQ(thread->ExitCode(), 3u);
+    EXPECT_EQ(lines_.size(), 1u);
+}
+
+TEST_F(ThreadLogTest, DetachedThreadOutlivesItsThreadObject) {
+    Stubborn worker;
+    auto thread = worker.Start();
+    EXPECT_FALSE(thread->Terminate(0));
+    thread.reset();  // no second wait, and the worker keeps its own state
+    worker.gate.set_value();
+    worker.done.wait();
+    EXPECT_EQ(lines_.size(), 1u);
+}
+
+TEST(Thread, StartDetachedRunsTheBody) {
+    auto ran = std::make_shared<std::promise<std::string>>();
+    auto result = ran->get_future();
+    Thread::StartDetached([ran] { ran->set_value("loaded"); }, "loader");
+    EXPECT_EQ(result.get(), "loaded");
+}
+
+}  // namespace
