@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "core/Ref.h"
@@ -85,7 +86,7 @@ public:
         using M = void (R::*)(A);
         static_assert(sizeof(M) <= sizeof(storage_), "member pointer too large");
         std::memset(storage_, 0, sizeof storage_);
-        std::memcpy(storage_, &method, sizeof method);
+        new (storage_) M(method);
         receiver_ = static_cast<void*>(receiver);
         invoker_ = &InvokeMember<R, A>;
     }
@@ -132,12 +133,21 @@ public:
     bool operator!=(const Delegate& o) const { return !(*this == o); }
 
 private:
+    // GCC 12 reports the receiver as maybe-uninitialized when a call through a
+    // member pointer is inlined into the receiver's own scope (a false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     template <class R, class A>
     static void InvokeMember(const Delegate& d, const DelegateArg& arg) {
-        void (R::*method)(A);
-        std::memcpy(&method, d.storage_, sizeof method);
+        using M = void (R::*)(A);
+        const M method = *std::launder(reinterpret_cast<const M*>(d.storage_));
         (static_cast<R*>(d.receiver_)->*method)(delegate_detail::ArgCast<std::decay_t<A>>::From(arg));
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     template <class A>
     static void InvokeFree(const Delegate& d, const DelegateArg& arg) {
         void (*fn)(A);
