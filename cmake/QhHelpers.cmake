@@ -3,7 +3,11 @@
 # qh_engine_library(NAME sources...): one static engine library. Project warnings
 # apply; the library joins the list that qh_link_engine links whole.
 function(qh_engine_library name)
-    add_library(${name} STATIC ${ARGN})
+    set(sources ${ARGN})
+    if(NOT sources)
+        set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    endif()
+    add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${QH_WARNING_FLAGS})
     set_property(GLOBAL APPEND PROPERTY QH_ENGINE_LIBS ${name})
