@@ -88,6 +88,10 @@ enum : uint32_t {
 };
 
 enum : uint32_t { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
+// Buttons held, in wParam of mouse messages.
+enum : WParam { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008, MK_MBUTTON = 0x0010 };
+// Hit-test code in the low word of WM_SETCURSOR's lParam (the high word is the mouse message).
+enum : LParam { HTCLIENT = 1 };
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
 enum : uint32_t { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 enum : int { GWL_STYLE = -16, GWL_EXSTYLE = -20 };
@@ -128,8 +132,11 @@ enum : uint32_t {
     SWP_NOCOPYBITS = 0x0100,
 };
 
-// Bit 29 of a key message's lParam: Alt was held.
+// Bit 29 of a key message's lParam: Alt was held. Bit 30: the key was down
+// before (auto-repeat, key-up); bit 31: the key is being released.
 constexpr LParam kAltDownBit = LParam(1) << 29;
+constexpr LParam kPreviousDownBit = LParam(1) << 30;
+constexpr LParam kReleasedBit = LParam(1) << 31;
 
 // Fixed frame metrics: outer rectangles are derived from client ones with these,
 // so the client area is exactly what was asked for.

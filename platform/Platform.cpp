@@ -1,0 +1,134 @@
+#include "platform/Platform.h"
+
+#include <signal.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/win/Backend.h"
+#include "platform/win/Headless.h"
+#include "platform/win/Internal.h"
+#include "platform/win/Sdl.h"
+#include "platform/win/Window.h"
+
+namespace platform {
+
+namespace {
+
+bool g_initialised = false;
+bool g_signalsInstalled = false;
+struct sigaction g_previousInt;
+struct sigaction g_previousTerm;
+
+void OnTerminationSignal(int) {
+    // Only an atomic store: the queue turns it into WM_CLOSE, so the normal exit sequence runs.
+    win::RequestCloseFromSignal();
+}
+
+void InstallSignalHandlers() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &g_previousInt);
+    sigaction(SIGTERM, &action, &g_previousTerm);
+    g_signalsInstalled = true;
+}
+
+void RestoreSignalHandlers() {
+    if (!g_signalsInstalled) return;
+    sigaction(SIGINT, &g_previousInt, nullptr);
+    sigaction(SIGTERM, &g_previousTerm, nullptr);
+    g_signalsInstalled = false;
+}
+
+// A whole number >= 0 from the environment; unset leaves *value alone.
+bool ReadCount(const char* name, int64_t* value) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return true;
+    int64_t result = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9' || result > (std::numeric_limits<int64_t>::max() - (*p - '0')) / 10) {
+            std::fprintf(stderr, "%s: expected a whole number of 0 or more, got '%s'\n", name, text);
+            return false;
+        }
+        result = result * 10 + (*p - '0');
+    }
+    *value = result;
+    return true;
+}
+
+std::unique_ptr<win::IWindowBackend> MakeWindowBackend() {
+    const char* asked = std::getenv("QH_VIDEO");
+    std::string video = asked && *asked ? asked : "";
+    if (video.empty()) {
+#if QH_WITH_SDL
+        video = "sdl";
+#else
+        video = "headless";
+#endif
+    } else if (video != "sdl" && video != "headless") {
+        std::fprintf(stderr, "QH_VIDEO: unknown backend '%s' (sdl or headless); using the default\n", video.c_str());
+#if QH_WITH_SDL
+        video = "sdl";
+#else
+        video = "headless";
+#endif
+    }
+    if (video == "sdl") {
+#if QH_WITH_SDL
+        std::string error;
+        if (auto backend = win::CreateSdlBackend(&error)) return backend;
+        std::fprintf(stderr, "video: SDL video could not start (%s); using the headless window backend\n",
+                     error.c_str());
+#else
+        std::fprintf(stderr, "video: this build has no SDL; using the headless window backend\n");
+#endif
+    }
+    return std::make_unique<win::HeadlessBackend>();
+}
+
+}  // namespace
+
+bool Init() {
+    if (g_initialised) return true;
+
+    // Test hooks first: a malformed one stops the program before any window opens.
+    win::FrameHooks hooks;
+    if (!ReadCount("QH_EXIT_AFTER_FRAMES", &hooks.exitAfterFrames)) return false;
+    if (!ReadCount("QH_FIXED_STEP_MS", &hooks.fixedStepMs)) return false;
+    if (const char* script = std::getenv("QH_INPUT_SCRIPT")) hooks.inputScript = script;
+    win::ResetForTests();
+    if (!win::SetFrameHooks(hooks)) return false;
+
+    // Window backend (QH_VIDEO).
+    win::SetBackend(MakeWindowBackend());
+
+    // Audio output (QH_AUDIO) and the shell backend (QH_SHELL) are chosen here
+    // once those layers exist.
+
+    InstallSignalHandlers();
+    g_initialised = true;
+    return true;
+}
+
+void Shutdown() {
+    if (!g_initialised) return;
+    // QH_SCREENSHOT: the last presented frame (win::LastPresented) is written
+    // here, before the backends go, once the PNG writer exists.
+
+    RestoreSignalHandlers();
+    win::ShutdownLayer();
+#if QH_WITH_SDL
+    win::QuitSdl();
+#endif
+    g_initialised = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The SDL2 window backend (built with QH_WITH_SDL only). This header needs no
+// SDL header: SDL key codes travel as plain integers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/win/Backend.h"
+
+namespace platform::win {
+
+// Starts SDL's video subsystem (main thread) and makes the backend. Null, with
+// SDL's reason in *error, when video cannot start.
+std::unique_ptr<IWindowBackend> CreateSdlBackend(std::string* error);
+
+// Ends every SDL subsystem still running (at shut-down, after the backends are gone).
+void QuitSdl();
+
+// Key map: SDL key code (the symbol) and scan code (the place on the keyboard)
+// to a virtual key; 0 for keys without one. Letters and digits go by symbol,
+// punctuation by its place on a US keyboard.
+int VirtualKeyFromSdl(int32_t keycode, int32_t scancode);
+
+// SDL's key code and scan code of a key named as SDL names it ("A", "Keypad 0",
+// "Left Shift", ";"), as a US layout types it. Needs no display (tests).
+struct SdlKey {
+    int32_t keycode = 0;
+    int32_t scancode = 0;
+};
+SdlKey SdlKeyFromName(const char* name);
+
+}  // namespace platform::win

@@ -1,0 +1,514 @@
+// SDL2 window backend: native windows, placement, native events in Win32 form,
+// pointer, cursor, presenting and the single-instance socket. Main thread only.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/base/Text.h"
+#include "platform/win/Instance.h"
+#include "platform/win/Internal.h"
+#include "platform/win/Sdl.h"
+
+namespace platform::win {
+
+namespace {
+
+DisplayFormat FormatFromSdl(uint32_t format) {
+    if (format == SDL_PIXELFORMAT_RGB565) return DisplayFormat::R5G6B5;
+    if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(format)) return DisplayFormat::X8R8G8B8;
+    return DisplayFormat::Unknown;
+}
+
+class SdlBackend final : public IWindowBackend {
+public:
+    SdlBackend() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        driver_ = driver ? driver : "";
+        // Drivers without a screen: nobody could see or answer a message box.
+        realDisplay_ = driver_ != "offscreen" && driver_ != "dummy";
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        display_ = driver_ + ":" + (x11 ? x11 : "") + ":" + (wayland ? wayland : "");
+        // Frames are drawn in software and only copied to the screen: the window
+        // surface goes straight to the window system and no graphics driver is loaded.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_StartTextInput();
+    }
+
+    ~SdlBackend() override {
+        for (auto& entry : natives_) Release(entry.second);
+        natives_.clear();
+        if (arrow_) SDL_FreeCursor(arrow_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    const char* Name() const override { return "sdl"; }
+
+    bool CreateNative(WindowHandle window, const char* title, const WindowPlacement& placement) override {
+        uint32_t flags = SDL_WINDOW_HIDDEN;
+        if (!placement.Captioned()) flags |= SDL_WINDOW_BORDERLESS;
+        if (placement.Topmost()) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        SDL_Window* native = SDL_CreateWindow(title ? title : "", placement.client.left, placement.client.top,
+                                              std::max(placement.Width(), 1), std::max(placement.Height(), 1), flags);
+        if (!native) {
+            std::fprintf(stderr, "video: cannot create a window: %s\n", SDL_GetError());
+            return false;
+        }
+        Native& n = natives_[window];
+        n.window = native;
+        n.id = SDL_GetWindowID(native);
+        n.applied = placement;
+        n.applied.visible = false;
+        n.applied.sizeState = SizeState::Restored;
+        if (const std::string* className = WindowClassName(window))
+            n.listener = InstanceListener::Listen(InstanceName(*className, title ? title : "", display_));
+        Sync(n, placement);
+        return true;
+    }
+
+    void DestroyNative(WindowHandle window) override {
+        auto it = natives_.find(window);
+        if (it == natives_.end()) return;
+        Release(it->second);
+        natives_.erase(it);
+        if (pending_.window == window) pending_ = PendingKey{};
+    }
+
+    void ApplyPlacement(WindowHandle window, const WindowPlacement& placement) override {
+        auto it = natives_.find(window);
+        if (it != natives_.end()) Sync(it->second, placement);
+    }
+
+    void Activate(WindowHandle window) override {
+        auto it = natives_.find(window);
+        if (it == natives_.end()) return;
+        if (it->second.shown) SDL_RaiseWindow(it->second.window);
+        // Without a window system nothing else could hold the focus, and no
+        // focus event will come.
+        if (!realDisplay_) input::Activate(true);
+    }
+
+    void Raise(WindowHandle window) override {
+        auto it = natives_.find(window);
+        if (it != natives_.end() && it->second.shown) SDL_RaiseWindow(it->second.window);
+    }
+
+    void SetIcon(WindowHandle window, IconHandle icon, bool big) override {
+        (void)big;
+        auto it = natives_.find(window);
+        if (it == natives_.end() || !icon || icon->argb.empty()) return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->argb.data(), icon->width, icon->height, 32,
+                                                                  icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) return;
+        SDL_SetWindowIcon(it->second.window, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    void Pump() override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_TEXTINPUT && pending_.active &&
+                WindowFromId(event.text.windowID) == pending_.window) {
+                pending_.text += FromUtf8(event.text.text);
+                continue;
+            }
+            FlushKey();
+            Translate(event);
+        }
+        FlushKey();
+        PollInstances();
+    }
+
+    DisplayMode DesktopMode() override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return DisplayMode{1024, 768, DisplayFormat::X8R8G8B8};
+        return DisplayMode{mode.w, mode.h, FormatFromSdl(mode.format)};
+    }
+
+    std::vector<DisplayMode> Modes() override {
+        std::vector<DisplayMode> modes;
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+            const DisplayMode m{mode.w, mode.h, FormatFromSdl(mode.format)};
+            if (m.format != DisplayFormat::Unknown && std::find(modes.begin(), modes.end(), m) == modes.end())
+                modes.push_back(m);
+        }
+        const DisplayMode desktop = DesktopMode();
+        if (std::find(modes.begin(), modes.end(), desktop) == modes.end()) modes.push_back(desktop);
+        std::sort(modes.begin(), modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
+            const int64_t areaA = int64_t{a.width} * a.height, areaB = int64_t{b.width} * b.height;
+            if (areaA != areaB) return areaA < areaB;
+            if (a.width != b.width) return a.width < b.width;
+            return a.format < b.format;
+        });
+        return modes;
+    }
+
+    Point PointerPosition() override {
+        if (pointerNoted_) return noted_;
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return Point{x, y};
+    }
+
+    void WarpPointer(Point screen) override {
+        // Some drivers cannot warp or report the pointer: keep the asked position
+        // until a real motion says otherwise.
+        pointerNoted_ = true;
+        noted_ = screen;
+        if (SDL_WarpMouseGlobal(screen.x, screen.y) == 0) return;
+        WindowHandle main = MainWindow();
+        auto it = natives_.find(main);
+        WindowPlacement placement;
+        if (it != natives_.end() && GetPlacement(main, &placement))
+            SDL_WarpMouseInWindow(it->second.window, screen.x - placement.client.left,
+                                  screen.y - placement.client.top);
+    }
+
+    void NotePointer(Point screen) override {
+        pointerNoted_ = true;
+        noted_ = screen;
+    }
+
+    void ClipPointer(const Rect* screen) override {
+        for (auto& entry : natives_) {
+            WindowPlacement placement;
+            if (!screen || !GetPlacement(entry.first, &placement)) {
+                SDL_SetWindowMouseRect(entry.second.window, nullptr);
+                continue;
+            }
+            const int left = std::max(screen->left, placement.client.left);
+            const int top = std::max(screen->top, placement.client.top);
+            const int right = std::min(screen->right, placement.client.right);
+            const int bottom = std::min(screen->bottom, placement.client.bottom);
+            if (right <= left || bottom <= top) {
+                SDL_SetWindowMouseRect(entry.second.window, nullptr);
+                continue;
+            }
+            const SDL_Rect rect{left - placement.client.left, top - placement.client.top, right - left, bottom - top};
+            SDL_SetWindowMouseRect(entry.second.window, &rect);
+        }
+    }
+
+    void ApplyCursor(CursorHandle cursor) override {
+        const bool show = cursor != nullptr;
+        if (show && !arrow_ && !arrowTried_) {
+            arrowTried_ = true;
+            arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        }
+        if (show && arrow_ && SDL_GetCursor() != arrow_) SDL_SetCursor(arrow_);
+        if (show != cursorShown_) {
+            SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+            cursorShown_ = show;
+        }
+    }
+
+    void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
+                 bool vsync) override {
+        auto it = natives_.find(window);
+        if (it == natives_.end()) return;
+        Native& n = it->second;
+        if (!n.renderer && !n.rendererFailed) {
+            // The software renderer: a streaming texture copied 1:1 onto the window
+            // surface (SDL paces presents itself when vsync is asked).
+            const uint32_t sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+            n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE | sync);
+            if (!n.renderer) n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+            if (!n.renderer) {
+                std::fprintf(stderr, "video: no renderer for the window: %s\n", SDL_GetError());
+                n.rendererFailed = true;
+                return;
+            }
+            n.vsync = vsync;
+        }
+        if (!n.renderer) return;
+        if (n.vsync != vsync) {
+            SDL_RenderSetVSync(n.renderer, vsync ? 1 : 0);
+            n.vsync = vsync;
+        }
+        if (!n.texture || n.textureWidth != width || n.textureHeight != height) {
+            if (n.texture) SDL_DestroyTexture(n.texture);
+            n.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                          height);
+            n.textureWidth = width;
+            n.textureHeight = height;
+            if (!n.texture) return;
+        }
+        SDL_UpdateTexture(n.texture, nullptr, argb, pitchBytes);
+        SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(n.renderer);
+        const SDL_Rect target{0, 0, width, height};  // one frame pixel per screen pixel
+        SDL_RenderCopy(n.renderer, n.texture, nullptr, &target);
+        SDL_RenderPresent(n.renderer);
+    }
+
+    void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) override {
+        if (!realDisplay_) return;
+        auto it = natives_.find(owner);
+        const uint32_t flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        SDL_ShowSimpleMessageBox(flags, caption, text, it == natives_.end() ? nullptr : it->second.window);
+    }
+
+    std::unique_ptr<IInstanceProxy> FindOtherInstance(const char* className, const char* title) override {
+        return InstancePeer::Connect(InstanceName(className, title, display_));
+    }
+
+private:
+    struct Native {
+        SDL_Window* window = nullptr;
+        uint32_t id = 0;
+        SDL_Renderer* renderer = nullptr;
+        bool rendererFailed = false;
+        SDL_Texture* texture = nullptr;
+        int textureWidth = 0, textureHeight = 0;
+        bool vsync = false;
+        bool shown = false;
+        bool fullScreen = false;
+        WindowPlacement applied;
+        std::unique_ptr<InstanceListener> listener;
+    };
+
+    struct PendingKey {
+        bool active = false;
+        WindowHandle window = nullptr;
+        KeyEvent key;
+        std::u16string text;
+    };
+
+    static void Release(Native& n) {
+        if (n.texture) SDL_DestroyTexture(n.texture);
+        if (n.renderer) SDL_DestroyRenderer(n.renderer);
+        if (n.window) SDL_DestroyWindow(n.window);
+        n = Native{};
+    }
+
+    // Mirrors the layer's placement on the native window, touching only what changed.
+    void Sync(Native& n, const WindowPlacement& p) {
+        const DisplayMode desktop = DesktopMode();
+        const bool fullScreen = !p.Captioned() && p.client.left == 0 && p.client.top == 0 &&
+                                p.Width() == desktop.width && p.Height() == desktop.height;
+        if (p.Topmost() != n.applied.Topmost()) SDL_SetWindowAlwaysOnTop(n.window, p.Topmost() ? SDL_TRUE : SDL_FALSE);
+        if (fullScreen) {
+            if (!n.fullScreen) {
+                // A borderless desktop-sized window first: without a window manager
+                // that is all full screen can be.
+                SDL_SetWindowBordered(n.window, SDL_FALSE);
+                SDL_SetWindowSize(n.window, desktop.width, desktop.height);
+                SDL_SetWindowPosition(n.window, 0, 0);
+                SDL_SetWindowFullscreen(n.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+        } else {
+            const bool leaving = n.fullScreen;
+            if (leaving) SDL_SetWindowFullscreen(n.window, 0);
+            if (leaving || p.Captioned() != n.applied.Captioned())
+                SDL_SetWindowBordered(n.window, p.Captioned() ? SDL_TRUE : SDL_FALSE);
+            if (leaving || p.Width() != n.applied.Width() || p.Height() != n.applied.Height())
+                SDL_SetWindowSize(n.window, std::max(p.Width(), 1), std::max(p.Height(), 1));
+            if (leaving || p.client.left != n.applied.client.left || p.client.top != n.applied.client.top)
+                SDL_SetWindowPosition(n.window, p.client.left, p.client.top);
+        }
+        n.fullScreen = fullScreen;
+
+        // A window with no area yet (made before its first placement) stays hidden.
+        const bool show = p.visible && p.Width() > 0 && p.Height() > 0;
+        if (show != n.shown) {
+            if (show)
+                SDL_ShowWindow(n.window);
+            else
+                SDL_HideWindow(n.window);
+            n.shown = show;
+        }
+        if (p.sizeState != n.applied.sizeState) {
+            if (p.sizeState == SizeState::Minimized)
+                SDL_MinimizeWindow(n.window);
+            else if (n.applied.sizeState == SizeState::Minimized)
+                SDL_RestoreWindow(n.window);
+        }
+        n.applied = p;
+    }
+
+    WindowHandle WindowFromId(uint32_t id) const {
+        for (const auto& entry : natives_)
+            if (entry.second.id == id) return entry.first;
+        return nullptr;
+    }
+
+    void FlushKey() {
+        if (!pending_.active) return;
+        PendingKey key = std::move(pending_);
+        pending_ = PendingKey{};
+        if (key.key.vk == 0) {
+            input::Text(key.window, key.text);  // a key without a virtual key still types
+            return;
+        }
+        key.key.text = key.text;
+        input::Key(key.window, key.key);
+    }
+
+    static bool AltHeld(uint16_t mod) { return (mod & KMOD_ALT) && !(mod & KMOD_CTRL); }
+
+    void Translate(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                input::Close(MainWindow());
+                break;
+            case SDL_WINDOWEVENT:
+                TranslateWindowEvent(event.window);
+                break;
+            case SDL_MOUSEMOTION: {
+                WindowHandle window = WindowFromId(event.motion.windowID);
+                pointerNoted_ = false;
+                input::MouseMove(window, event.motion.x, event.motion.y);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                MouseButton button;
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    button = MouseButton::Left;
+                else if (event.button.button == SDL_BUTTON_RIGHT)
+                    button = MouseButton::Right;
+                else if (event.button.button == SDL_BUTTON_MIDDLE)
+                    button = MouseButton::Middle;
+                else
+                    break;
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                const bool second = down && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
+                pointerNoted_ = false;
+                input::Button(WindowFromId(event.button.windowID), button, down, event.button.x, event.button.y,
+                              second ? Click::Double : Click::Single);
+                break;
+            }
+            case SDL_KEYDOWN: {
+                WindowHandle window = WindowFromId(event.key.windowID);
+                if (!window) window = InputWindow();
+                pending_.active = true;
+                pending_.window = window;
+                pending_.key.vk = static_cast<uint8_t>(
+                    VirtualKeyFromSdl(event.key.keysym.sym, static_cast<int32_t>(event.key.keysym.scancode)));
+                pending_.key.down = true;
+                pending_.key.repeat = event.key.repeat != 0;
+                pending_.key.alt = AltHeld(event.key.keysym.mod);
+                break;
+            }
+            case SDL_KEYUP: {
+                WindowHandle window = WindowFromId(event.key.windowID);
+                if (!window) window = InputWindow();
+                KeyEvent key;
+                key.vk = static_cast<uint8_t>(
+                    VirtualKeyFromSdl(event.key.keysym.sym, static_cast<int32_t>(event.key.keysym.scancode)));
+                key.down = false;
+                key.alt = AltHeld(event.key.keysym.mod);
+                if (key.vk) input::Key(window, key);
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                WindowHandle window = WindowFromId(event.text.windowID);
+                input::Text(window ? window : InputWindow(), FromUtf8(event.text.text));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void TranslateWindowEvent(const SDL_WindowEvent& e) {
+        WindowHandle window = WindowFromId(e.windowID);
+        if (!window) return;
+        switch (e.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+                input::Expose(window);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                input::Activate(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                input::Activate(false);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                NoteSizeState(window, SizeState::Minimized);
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                NoteSizeState(window, SizeState::Maximized);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                NoteSizeState(window, SizeState::Restored);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                input::ClientResized(window, e.data1, e.data2);
+                NoteNative(window);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                input::ClientMoved(window, e.data1, e.data2);
+                NoteNative(window);
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                input::Close(window);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The native window moved or resized by itself: that is now what it shows.
+    void NoteNative(WindowHandle window) {
+        auto it = natives_.find(window);
+        WindowPlacement placement;
+        if (it != natives_.end() && GetPlacement(window, &placement)) it->second.applied.client = placement.client;
+    }
+
+    void NoteSizeState(WindowHandle window, SizeState state) {
+        auto it = natives_.find(window);
+        if (it != natives_.end()) it->second.applied.sizeState = state;
+        input::SetSizeState(window, state);
+    }
+
+    // Another instance asked us to come forward.
+    void PollInstances() {
+        std::vector<WindowHandle> raise;
+        for (auto& entry : natives_) {
+            if (!entry.second.listener) continue;
+            for (const std::string& request : entry.second.listener->Poll())
+                if (request == "show") raise.push_back(entry.first);
+        }
+        for (WindowHandle window : raise) ShowWindow(window, SW_RESTORE);
+    }
+
+    std::string driver_;
+    std::string display_;
+    bool realDisplay_ = false;
+    std::map<WindowHandle, Native> natives_;
+    PendingKey pending_;
+    SDL_Cursor* arrow_ = nullptr;
+    bool arrowTried_ = false;
+    bool cursorShown_ = true;
+    bool pointerNoted_ = false;
+    Point noted_;
+};
+
+}  // namespace
+
+std::unique_ptr<IWindowBackend> CreateSdlBackend(std::string* error) {
+    // Our own handlers turn SIGINT and SIGTERM into WM_CLOSE.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // No capture: button-ups outside the client are not ours.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // The close button already arrives as a window event; no second close.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SdlBackend>();
+}
+
+void QuitSdl() { SDL_Quit(); }
+
+}  // namespace platform::win

@@ -1,0 +1,223 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "../../common/TempDir.h"
+#include "WinTest.h"
+#include "platform/sys/Clock.h"
+#include "platform/win/InputScript.h"
+#include "platform/win/Keys.h"
+
+namespace {
+
+using namespace wintest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Kind = ScriptEvent::Kind;
+
+TEST(InputScript, ParsesEveryEventKind) {
+    const std::string text =
+        "# a comment\n"
+        "\n"
+        "0 move 400 -3\r\n"
+        "0 down left\n"
+        "  1 up right\n"
+        "1 dblclk middle\n"
+        "2 keydown 0x41 a b\n"
+        "2 keydown 233 \xC3\xA9\n"
+        "2 keyup 65\n"
+        "3 altenter\n"
+        "3 focus off\n"
+        "3 focus on\n"
+        "4 minimize\n"
+        "4 restore\n"
+        "9 close";
+    std::vector<ScriptEvent> events;
+    ScriptError error;
+    ASSERT_TRUE(ParseInputScript(text, &events, &error)) << error.line << ": " << error.reason;
+    ASSERT_EQ(events.size(), 13u);
+    EXPECT_EQ(events[0].kind, Kind::Move);
+    EXPECT_EQ(events[0].x, 400);
+    EXPECT_EQ(events[0].y, -3);
+    EXPECT_EQ(events[0].line, 3);
+    EXPECT_EQ(events[1].kind, Kind::Down);
+    EXPECT_EQ(events[1].button, 0);
+    EXPECT_EQ(events[2].kind, Kind::Up);
+    EXPECT_EQ(events[2].button, 1);
+    EXPECT_EQ(events[3].kind, Kind::DoubleClick);
+    EXPECT_EQ(events[3].button, 2);
+    EXPECT_EQ(events[4].kind, Kind::KeyDown);
+    EXPECT_EQ(events[4].vk, 0x41);
+    EXPECT_EQ(events[4].text, u"a b");
+    EXPECT_EQ(events[5].vk, 233);
+    EXPECT_EQ(events[5].text, u"é");
+    EXPECT_EQ(events[6].kind, Kind::KeyUp);
+    EXPECT_TRUE(events[6].text.empty());
+    EXPECT_EQ(events[7].kind, Kind::AltEnter);
+    EXPECT_EQ(events[8].kind, Kind::Focus);
+    EXPECT_FALSE(events[8].on);
+    EXPECT_TRUE(events[9].on);
+    EXPECT_EQ(events[10].kind, Kind::Minimize);
+    EXPECT_EQ(events[11].kind, Kind::Restore);
+    EXPECT_EQ(events[12].kind, Kind::Close);
+    EXPECT_EQ(events[12].frame, 9u);
+}
+
+struct BadScript {
+    const char* name;
+    std::string text;
+    int line;
+    const char* reason;
+};
+
+void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
+
+class InputScriptErrors : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(InputScriptErrors, NameTheLineAndTheReason) {
+    const BadScript& c = GetParam();
+    std::vector<ScriptEvent> events;
+    ScriptError error;
+    EXPECT_FALSE(ParseInputScript(c.text, &events, &error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_THAT(error.reason, HasSubstr(c.reason));
+    EXPECT_TRUE(events.empty());
+}
+
+const std::string kHead = "0 altenter\n# then\n";  // the bad line is line 3
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, InputScriptErrors,
+    ::testing::Values(BadScript{"NoFrame", kHead + "move 1 2", 3, "expected a frame number, got 'move'"},
+                      BadScript{"NegativeFrame", kHead + "-1 close", 3, "expected a frame number"},
+                      BadScript{"HugeFrame", kHead + "99999999999999999999 close", 3, "expected a frame number"},
+                      BadScript{"FrameGoesBack", "5 close\n4 close\n", 2, "frame 4 comes after frame 5"},
+                      BadScript{"NoEvent", kHead + "3", 3, "missing event"},
+                      BadScript{"UnknownEvent", kHead + "1 jump", 3, "unknown event 'jump'"},
+                      BadScript{"MissingCoordinate", kHead + "3 move 1", 3, "missing argument: move <x> <y>"},
+                      BadScript{"BadCoordinate", kHead + "3 move 1x 2", 3, "bad number '1x'"},
+                      BadScript{"CoordinateTooBig", kHead + "3 move 40000 2", 3, "coordinate out of range"},
+                      BadScript{"ExtraArgument", kHead + "3 move 1 2 3", 3, "unexpected '3' after the event"},
+                      BadScript{"UnknownButton", kHead + "3 down left2", 3, "unknown button 'left2'"},
+                      BadScript{"MissingButton", kHead + "3 up", 3, "missing argument"},
+                      BadScript{"KeyTooBig", kHead + "3 keydown 256", 3, "key code out of range (0-255)"},
+                      BadScript{"BadHexKey", kHead + "3 keyup 0xZZ", 3, "bad key code '0xZZ'"},
+                      BadScript{"MissingKey", kHead + "3 keyup", 3, "missing argument: keyup <vk>"},
+                      BadScript{"BadFocus", kHead + "3 focus maybe", 3, "expected on or off, got 'maybe'"},
+                      BadScript{"BadUtf8", kHead + "3 keydown 65 \xC3(", 3, "not valid UTF-8"},
+                      BadScript{"TrailingWord", kHead + "3 close now", 3, "unexpected 'now'"}),
+    [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+
+TEST(InputScript, FileErrorsReadFileColonLineColonReason) {
+    testutil::TempDir dir;
+    std::vector<ScriptEvent> events;
+    std::string message;
+    const std::string bad = dir.Write("in.txt", "2 keydown 0x41 a\n1 jump\n");
+    EXPECT_FALSE(LoadInputScript(bad, &events, &message));
+    EXPECT_EQ(message, bad + ":2: unknown event 'jump' (move, down, up, dblclk, keydown, keyup, altenter, focus, "
+                             "minimize, restore, close)");
+    const std::string missing = dir / "missing.txt";
+    EXPECT_FALSE(LoadInputScript(missing, &events, &message));
+    EXPECT_EQ(message, missing + ": cannot open the input script");
+}
+
+// The application's loop: messages first, one idle turn when none waits.
+class FrameHooksTest : public WindowTest {
+protected:
+    void TearDown() override {
+        WindowTest::TearDown();
+        EXPECT_EQ(platform::GetClockSource(), nullptr) << "the fixed-step clock is removed with the hooks";
+    }
+
+    // Returns the number of idle turns until WM_QUIT (or maxIdle).
+    int RunApp(int maxIdle, const std::function<void()>& onIdle = nullptr) {
+        int idles = 0;
+        Message msg;
+        while (idles < maxIdle) {
+            if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) break;
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            } else {
+                if (onIdle) onIdle();
+                ++idles;
+            }
+        }
+        return idles;
+    }
+};
+
+TEST_F(FrameHooksTest, ExitAfterNFramesPostsCloseOnceAfterTheNthFrame) {
+    FrameHooks hooks;
+    hooks.exitAfterFrames = 3;
+    ASSERT_TRUE(SetFrameHooks(hooks));
+    Create();
+    EXPECT_EQ(RunApp(100), 3) << "frames 0, 1 and 2 ran, then the normal close";
+    const std::vector<Received> closes = Of({WM_CLOSE});
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(closes[0].frame, 3u);
+}
+
+TEST_F(FrameHooksTest, ExitAfterNFramesDoesNotRepeatWhenTheWindowStays) {
+    FrameHooks hooks;
+    hooks.exitAfterFrames = 0;
+    ASSERT_TRUE(SetFrameHooks(hooks));
+    handler = [](WindowHandle, uint32_t message, WParam, LParam, LResult*) { return message == WM_CLOSE; };
+    Create();
+    EXPECT_EQ(RunApp(20), 20);
+    EXPECT_EQ(Of({WM_CLOSE}).size(), 1u);
+    EXPECT_EQ(Of({WM_CLOSE})[0].frame, 0u) << "no frame ran before it";
+}
+
+TEST_F(FrameHooksTest, FixedStepMovesTheClockExactlyNMillisecondsPerFrame) {
+    FrameHooks hooks;
+    hooks.fixedStepMs = 16;
+    ASSERT_TRUE(SetFrameHooks(hooks));
+    Create();
+    std::vector<uint32_t> times;
+    std::vector<int64_t> counters;
+    RunApp(4, [&] {
+        times.push_back(platform::Milliseconds());
+        counters.push_back(platform::PerformanceCounter());
+        platform::Sleep(10);  // returns at once and moves nothing
+        counters.back() -= platform::PerformanceCounter();
+    });
+    EXPECT_THAT(times, ElementsAre(16u, 32u, 48u, 64u));
+    EXPECT_THAT(counters, ElementsAre(0, 0, 0, 0));
+}
+
+TEST_F(FrameHooksTest, ScriptEventsAreHandledBeforeTheirFramesIdleTurn) {
+    testutil::TempDir dir;
+    FrameHooks hooks;
+    hooks.inputScript = dir.Write("in.txt",
+                                  "1 move 10 20\n1 down left\n2 up left\n2 keydown 0x41 a\n2 keyup 0x41\n"
+                                  "3 altenter\n4 close\n");
+    hooks.exitAfterFrames = 100000;
+    ASSERT_TRUE(SetFrameHooks(hooks));
+    Create();
+    std::vector<size_t> seenAtIdle;
+    EXPECT_EQ(RunApp(1000, [&] { seenAtIdle.push_back(received.size()); }), 4) << "closed at frame 4";
+
+    auto frameOf = [](uint32_t message, WParam wParam) -> int64_t {
+        for (const Received& r : received)
+            if (r.message == message && r.wParam == wParam) return static_cast<int64_t>(r.frame);
+        return -1;
+    };
+    EXPECT_EQ(frameOf(WM_LBUTTONDOWN, MK_LBUTTON), 1);
+    EXPECT_EQ(frameOf(WM_LBUTTONUP, 0), 2);
+    EXPECT_EQ(frameOf(WM_KEYDOWN, 'A'), 2);
+    EXPECT_EQ(frameOf(WM_CHAR, 'a'), 2);
+    EXPECT_EQ(frameOf(WM_KEYUP, 'A'), 2);
+    EXPECT_EQ(frameOf(WM_SYSKEYDOWN, VK_RETURN), 3);
+    EXPECT_EQ(frameOf(WM_CLOSE, 0), 4);
+}
+
+TEST_F(FrameHooksTest, AMalformedScriptIsRefusedWithFileAndLine) {
+    testutil::TempDir dir;
+    FrameHooks hooks;
+    hooks.inputScript = dir.Write("bad.txt", "0 move 1 2\n1 jump\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SetFrameHooks(hooks));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr(hooks.inputScript + ":2: unknown event 'jump'"));
+}
+
+}  // namespace
