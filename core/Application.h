@@ -1,0 +1,171 @@
+// The engine's application object: the main window, the message loop and the
+// frame step, keyboard routing, activation, the global pause and the exit
+// sequence. The game derives its own application from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Update.h"
+#include "platform/sys/Thread.h"
+#include "platform/win/Window.h"
+
+class PanelControlEditBox;
+class PanelControlButton;
+class PanelControlProgress;
+class PanelControl;
+class PaneObject;
+class TransformNode;
+
+// Creates the renderer singleton (the game passes its renderer accessor).
+using RendererCreator = void (*)();
+
+class Application {
+public:
+    // A window placement: rectangle and style.
+    struct Placement {
+        platform::win::Rect rect;
+        uint32_t style = 0;
+    };
+
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    virtual bool Init();
+    virtual bool Create(const char* name, const char* dataFolderName, RendererCreator creator,
+                        platform::win::WindowHandle hostWindow);
+    virtual void Run();
+    // The first step of the exit sequence; the game saves and cleans up here.
+    virtual void OnClose() = 0;
+    virtual void OnDeviceReset() {}
+    // One frame; 0 once quitting.
+    virtual int OnIdle();
+    virtual float GetFrameTime();
+    virtual void AdjustViewSize(float* width, float* height, float* originX, float* originY);
+    virtual void AdjustViewScale(float* scaleX, float* scaleY, float* offsetX, float* offsetY);
+    // Called first by Init, before anything connects: a subclass grows the signal table here.
+    virtual void AddSignals() {}
+    virtual void OnKeyDown(int8_t key) { (void)key; }
+    virtual void OnKeyUp(int8_t key) { (void)key; }
+    virtual void OnLoadingFinished() {}
+    virtual PanelControlProgress* FindProgressControl(TransformNode* node);
+    // The engine part of a frame; always true.
+    virtual bool Update();
+    virtual void Activate(bool active);
+
+    // The one live application (null before construction and after destruction).
+    static Application* Get() { return s_application; }
+
+    bool IsActive() const { return active_; }
+    const char* GetErrorText() const { return errorText_.c_str(); }
+    bool SetErrorText(const char* text);  // always false
+    const char* GetLanguage() const { return language_.empty() ? "EN" : language_.c_str(); }
+    void SetLanguage(const char* code) { language_ = code ? code : ""; }
+    void SetPausePanelName(const char* name);
+    const char* GetPausePanelName() const { return pausePanelName_.c_str(); }
+    void SetDataFolder(const char* path);
+    const char* GetDataFolder() const { return dataFolder_.c_str(); }
+    const char* GetName() const { return name_.c_str(); }
+
+    int32_t GetWidth() const { return width_; }
+    int32_t GetHeight() const { return height_; }
+    bool IsWindowed() const { return windowed_; }
+    void SetWindowed(bool windowed) { windowed_ = windowed; }
+    bool GetVerticalSync() const { return verticalSync_; }
+    void SetOnline(bool online) { online_ = online; }
+    bool IsOnline() const { return online_; }
+    platform::win::WindowHandle GetWindow() const { return window_; }
+    const Placement& GetWindowedPlacement() const { return windowedPlacement_; }
+    const Placement& GetFullscreenPlacement() const { return fullscreenPlacement_; }
+
+    void AddEditBox(PanelControlEditBox* box);
+    void RemoveEditBox(PanelControlEditBox* box);
+    const std::vector<PanelControlEditBox*>& GetEditBoxes() const { return editBoxes_; }
+    void AddShortcutButton(PanelControlButton* button);
+    void RemoveShortcutButton(PanelControlButton* button);
+    const std::vector<PanelControlButton*>& GetShortcutButtons() const { return shortcutButtons_; }
+
+    void AddUpdate(IUpdate* object) { updates_.Add(object); }
+    void RemoveUpdate(IUpdate* object) { updates_.Remove(object); }
+    UpdateList& GetUpdateList() { return updates_; }
+
+    // Configuration and loading phase.
+    bool LoadConfig(const char* path, bool withLogos);
+    void NextLogo();
+    void SetPanelAfterLoad(const char* name) { panelAfterLoad_ = name ? name : ""; }
+    const char* GetPanelAfterLoad() const { return panelAfterLoad_.c_str(); }
+
+    // Keyboard routing and the Alt+Enter toggle.
+    void ToggleFullscreen();
+    void HandleKeyDown(uint8_t key);
+    void HandleKeyUp(uint8_t key);
+    void HandleChar(char16_t character);
+    void DispatchShortcut(uint8_t key);
+
+    // The window procedure of the created window.
+    static platform::win::LResult WindowProc(platform::win::WindowHandle window, uint32_t message,
+                                             platform::win::WParam wParam, platform::win::LParam lParam);
+
+    // The application lock guards the loading counters and the document walkers.
+    platform::CriticalSection& GetLock() { return lock_; }
+
+protected:
+    platform::win::LResult HandleMessage(platform::win::WindowHandle window, uint32_t message,
+                                         platform::win::WParam wParam, platform::win::LParam lParam);
+    void ApplyCursorRule();
+
+    bool active_ = false;
+    std::string name_;
+    std::string dataFolderName_;
+    int32_t width_ = 800;
+    int32_t height_ = 600;
+    int32_t bitsPerPixel_ = 32;
+    bool verticalSync_ = false;
+    bool windowed_ = true;
+    bool depthBuffer_ = true;
+    std::string classIconName_;
+    int32_t iconId_ = 101;
+    bool online_ = false;
+    UpdateList updates_;
+    platform::win::WindowHandle window_ = nullptr;
+    bool ownsWindowClass_ = false;
+    Placement windowedPlacement_;
+    Placement fullscreenPlacement_;
+    std::vector<PanelControlEditBox*> editBoxes_;
+    std::string errorText_ = "unknown error";
+    std::string dataFolder_;
+    std::vector<PanelControlButton*> shortcutButtons_;
+    std::string pausePanelName_ = "GlobalPause";
+    std::string language_;
+    std::string panelAfterLoad_;
+    platform::CriticalSection lock_{platform::kRankApplication, "application"};
+
+private:
+    static Application* s_application;
+};
+
+// Process-wide state of the application module.
+platform::win::WindowHandle GetMainWindow();
+bool IsQuitting();
+
+// Global pause: a counter that starts at 1, so the program begins paused.
+void SetGlobalPause(bool pause);
+bool IsGlobalPaused();
+int32_t GetGlobalPauseCount();
+// Restores the initial pause state (tests).
+void ResetGlobalPause();
+
+// The open panel of that name under the renderer's root, or null.
+PaneObject* FindPanelNode(const char* name);
+
+// The exit sequence: OnClose, then the main window is destroyed.
+void ActionExit(PanelControl* control = nullptr);
+
+// The application lock; nothing happens without an application.
+void EnterLoadingLock();
+void LeaveLoadingLock();
+// Loading threads running (-1 once the loading phase has ended).
+int32_t GetLoadingThreadCount();

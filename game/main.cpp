@@ -1,0 +1,40 @@
+// The program's entry point.
+#include <string>
+
+#include "core/Log.h"
+#include "core/Singleton.h"
+#include "game/qhApplication.h"
+#include "game/qhGameManager.h"
+#include "gfx/Gfx.h"
+#include "platform/Platform.h"
+#include "platform/sys/Diag.h"
+#include "platform/sys/Fs.h"
+
+namespace {
+void CreateRenderer() { Gfx::Instance(); }
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Test hooks are read before anything else; a malformed one stops here.
+    if (!platform::Init()) return 2;
+
+    const std::string module = platform::ModulePath();
+    const size_t sep = platform::LastSeparator(module);
+    if (sep != std::string::npos) platform::SetWorkingDir(module.substr(0, sep));
+    qhApplication::SetGenerationMode(platform::CommandLineTail(argc, argv) == "-GenFileMap");
+
+    qhApplication* app = qhApplication::Instance();
+    int result = 0;
+    if (app->Create("Quillhart", "Quillhart", &CreateRenderer, nullptr)) {
+        LogPrintf("Version:%i.%i", 1, 0);
+        qhGameManager::Instance()->LoadCursors();
+        app->Run();
+    } else {
+        platform::win::MessageBox(nullptr, app->GetErrorText(), "Error", platform::win::MB_OK);
+        result = -1;
+    }
+    SingletonDestroyList::Global()->RunAll();
+    platform::DebugOutput("Out app\n");
+    platform::Shutdown();
+    return result;
+}

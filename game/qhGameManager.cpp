@@ -1,0 +1,3 @@
+#include "game/qhGameManager.h"
+
+void qhGameManager::Tick(float) {}

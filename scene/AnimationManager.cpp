@@ -1,0 +1,5 @@
+#include "scene/AnimationManager.h"
+
+#include "core/StandIn.h"
+
+void AnimationManager::Update() { StandInRecord("AnimationManager::Update"); }

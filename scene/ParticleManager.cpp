@@ -1,0 +1,5 @@
+#include "scene/ParticleManager.h"
+
+#include "core/StandIn.h"
+
+void ParticleManager::Update(float) { StandInRecord("ParticleManager::Update"); }

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
+#include "core/Mouse.h"
+#include "core/Signal.h"
+#include "core/Timer.h"
+#include "gfx/Gfx.h"
+#include "platform/sys/Clock.h"
+#include "player/OnlineScores.h"
+#include "scene/PaneObject.h"
+#include "tests/common/AppFixture.h"
+#include "ui/PanelControl.h"
+#include "ui/PanelDescriptors.h"
+#include "ui/PanelManager.h"
+
+using testutil::AppTest;
+using testutil::TestApp;
+
+namespace {
+
+// Records signals 10, 11 and 12 in the shared call record.
+struct PauseSignals {
+    Signal pause, activate, dim;
+    PauseSignals() {
+        pause.Connect(GetSignal(SIGNAL_GLOBAL_PAUSE), &PauseSignals::OnPause, this);
+        activate.Connect(GetSignal(SIGNAL_APP_ACTIVATE), &PauseSignals::OnActivate, this);
+        dim.Connect(GetSignal(SIGNAL_SCREEN_DIM), &PauseSignals::OnDim, this);
+    }
+    void OnPause(bool p) { StandInRecord(std::string("sig10 ") + (p ? "1" : "0")); }
+    void OnActivate(bool a) { StandInRecord(std::string("sig11 ") + (a ? "1" : "0")); }
+    void OnDim(bool d) { StandInRecord(std::string("sig12 ") + (d ? "1" : "0")); }
+};
+
+struct Recorder : IUpdate {
+    std::string name;
+    explicit Recorder(std::string n) : name(std::move(n)) {}
+    void PreUpdate(float) override { StandInRecord("pre " + name); }
+    bool Update(float) override {
+        StandInRecord("upd " + name);
+        return true;
+    }
+};
+
+class GameApp : public TestApp {
+public:
+    bool Update() override {
+        StandInRecord("game part");
+        return Application::Update();
+    }
+};
+
+}  // namespace
+
+TEST_F(AppTest, FrameRunsTheServicesInOrder) {
+    platform::ScopedFakeClock clock(1000000000);
+    GameApp app;
+    Timer::Instance();
+    Recorder a("a"), b("b");
+    MusicManager::Instance()->SetTrackEnded();
+    GetWinMouse()->HandleMessage(nullptr, platform::win::WM_LBUTTONDOWN, 0, 0);
+    GetWinMouse()->HandleMessage(nullptr, platform::win::WM_LBUTTONUP, 0, 0);
+    clock->Advance(20000000);
+    Calls().clear();
+    app.Update();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"game part", "pre a", "pre b", "PanelManager::Update", "upd a",
+                                                 "upd b", "AnimationManager::Update", "ParticleManager::Update",
+                                                 "SoundManager::Update", "MusicManager::OnTrackEnded"}));
+    EXPECT_NEAR(Timer::Instance()->GetRealDelta(), 0.02, 1e-6);  // ticked
+    EXPECT_FALSE(Mouse::Instance()->IsClicked(0));                // frame ended
+
+    OnlineScores::Instance();
+    Calls().clear();
+    app.Update();
+    EXPECT_EQ(Calls().back(), "OnlineScores::Update");  // only once it exists
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "MusicManager::OnTrackEnded"), 0);
+}
+
+TEST_F(AppTest, PauseCounterStartsAtOneAndMayGoBelowZero) {
+    TestApp app;
+    app.SetActiveForTest(true);
+    PauseSignals sig;
+    EXPECT_TRUE(IsGlobalPaused());
+    SetGlobalPause(true);   // 2: unchanged flag, no signal 10
+    SetGlobalPause(false);  // 1
+    SetGlobalPause(false);  // 0: unpaused, dim off
+    SetGlobalPause(false);  // -1
+    EXPECT_FALSE(IsGlobalPaused());
+    EXPECT_EQ(GetGlobalPauseCount(), -1);
+    SetGlobalPause(true);  // 0: still unpaused
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"sig12 0", "sig10 0", "sig12 0"}));
+}
+
+TEST_F(AppTest, DeactivationHoldsOnePauseWithThePausePanel) {
+    TestApp app;
+    app.SetActiveForTest(true);
+    PanelManager::Instance()->AllowPanel("GlobalPause");
+    SetGlobalPause(false);
+    SoundManager::Instance();
+    MusicManager::Instance();
+    PauseSignals sig;
+    Calls().clear();
+    app.Activate(false);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PanelManager::AddPanel GlobalPause", "sig12 1", "sig10 1",
+                                                 "sig11 0", "MusicManager::Pause", "SoundManager::Pause"}));
+    EXPECT_EQ(GetGlobalPauseCount(), 1);
+
+    Calls().clear();
+    app.Activate(false);  // already paused: only signal 11 and the audio pause
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"sig11 0", "MusicManager::Pause", "SoundManager::Pause"}));
+    EXPECT_EQ(GetGlobalPauseCount(), 1);
+
+    Calls().clear();
+    app.Activate(true);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"MusicManager::Resume", "SoundManager::Resume", "sig11 1"}));
+}
+
+TEST_F(AppTest, ReleasingTheLastPauseWhileInactiveReopensThePausePanel) {
+    TestApp app;
+    PanelManager::Instance()->AllowPanel("GlobalPause");
+    PauseSignals sig;
+    SetGlobalPause(false);  // inactive, no pause panel open: it opens and keeps one pause
+    EXPECT_TRUE(IsGlobalPaused());
+    EXPECT_EQ(GetGlobalPauseCount(), 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PanelManager::AddPanel GlobalPause", "sig12 1"}));
+    Calls().clear();
+    SetGlobalPause(true);
+    SetGlobalPause(false);  // the panel is open now: nothing reopens
+    EXPECT_EQ(GetGlobalPauseCount(), 1);
+    EXPECT_EQ(Calls(), std::vector<std::string>{});
+}
+
+TEST_F(AppTest, WithoutAPausePanelNoPauseIsHeld) {
+    TestApp app;  // inactive, and no "GlobalPause" panel can open
+    PauseSignals sig;
+    SetGlobalPause(false);
+    EXPECT_FALSE(IsGlobalPaused());
+    EXPECT_EQ(GetGlobalPauseCount(), 0);
+    app.Activate(false);
+    EXPECT_EQ(GetGlobalPauseCount(), 0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PanelManager::AddPanel GlobalPause", "sig12 0", "sig10 0",
+                                                 "PanelManager::AddPanel GlobalPause", "sig11 0"}));
+}
+
+TEST_F(AppTest, KeysGoToTheNewestEditBoxOtherwiseToShortcutsAndHooks) {
+    TestApp app;
+    PaneObject pane("P");
+    BUTTON_DESCRIPTOR d;
+    PanelControlButton low("low", &pane, &d, 1), high("high", &pane, &d, 5), same("same", &pane, &d, 5);
+    low.AddShortcut(27);
+    high.AddShortcut(27);
+    same.AddShortcut(27);
+    same.AddShortcut(13);
+    high.AddShortcut(13);
+
+    app.HandleKeyDown(27);
+    app.HandleKeyDown(13);  // equal sort: the one added first
+    app.HandleKeyUp(13);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"shortcut high 27", "OnKeyDown 27", "shortcut high 13",
+                                                 "OnKeyDown 13", "OnKeyUp 13"}));
+
+    Calls().clear();
+    high.SetEnabled(false);
+    app.HandleKeyDown(27);
+    EXPECT_EQ(Calls().front(), "shortcut same 27");
+    pane.Close(true, true);  // a closing panel's buttons never fire
+    Calls().clear();
+    app.HandleKeyDown(27);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"OnKeyDown 27"}));
+
+    Calls().clear();
+    {
+        PanelControlEditBox older("older", &pane, nullptr), newer("newer", &pane, nullptr);
+        app.HandleKeyDown(0xE9);
+        app.HandleKeyUp(65);
+        app.HandleChar(u'a');
+        app.HandleChar(8);  // below 32: never reaches a box
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"editbox newer key 233", "editbox newer char 97"}));
+    }
+    Calls().clear();
+    app.HandleKeyDown(200);  // passed on as a signed byte
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"OnKeyDown -56"}));
+}
