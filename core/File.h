@@ -1,24 +1,46 @@
 // The virtual file layer: every data file is opened through these fopen-like
-// operations, which prefer a loose file on disk and otherwise read the data
-// pack; and the user data folder, where the log and the profiles live.
+// operations, which put the language code into the path, prefer a loose file
+// on disk and otherwise read the data pack (core/Pack.h); and the user data
+// folder, where the log and the profiles live.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+namespace platform {
+class CriticalSection;
+}
+
 namespace file {
 
 struct HandleObj;
 using Handle = HandleObj*;  // a disk stream or a pack handle
 
+// The first "%%" of the path becomes the language code's first two characters
+// (Application::GetLanguage, "EN" without an application). The result is
+// opened on disk ('\' and '/' alike, case folded where the spelling does not
+// exist); failing that, it is looked up in the mounted pack, lower-cased. The
+// mode applies to disk files only: packed files are read-only.
 Handle Open(const std::string& path, const char* mode);
+// Pack handles never read past the entry's end (the count is cut to the whole
+// elements that remain); an element size of 0 reads nothing.
 size_t Read(void* buffer, size_t size, size_t count, Handle handle);
-int Seek(Handle handle, long offset, int origin);  // 0 from the start, 1 from the position, 2 from the end
+// 0 from the start, 1 from the position, 2 from the end. On a pack handle
+// another origin changes nothing and answers 0, a position that would become
+// negative answers -1 and changes nothing, and positions past the end are
+// allowed.
+int Seek(Handle handle, long offset, int origin);
 long Tell(Handle handle);
 int Close(Handle handle);
+// Pack handles are at their end as soon as the position reaches the size; disk
+// streams only after a read has tried to pass it.
 int Eof(Handle handle);
-int Error(Handle handle);
+int Error(Handle handle);  // always 0 for pack handles
+
+// The file lock: serialises every use of the pack (its one stream position is
+// shared by all open entries). The innermost lock of the program.
+platform::CriticalSection& FileLock();
 
 }  // namespace file
 
