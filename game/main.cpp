@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "core/Pack.h"
 #include "core/Singleton.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     qhApplication::SetGenerationMode(platform::CommandLineTail(argc, argv) == "-GenFileMap");
 
     qhApplication* app = qhApplication::Instance();
+    if (!file::OpenExePack()) file::OpenPack("qh.dat");
     int result = 0;
     if (app->Create("Quillhart", "Quillhart", &CreateRenderer, nullptr)) {
         LogPrintf("Version:%i.%i", 1, 0);
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     }
     SingletonDestroyList::Global()->RunAll();
     platform::DebugOutput("Out app\n");
+    file::ClosePack();
     platform::Shutdown();
     return result;
 }

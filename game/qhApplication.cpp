@@ -1,5 +1,6 @@
 #include "game/qhApplication.h"
 
+#include "core/FileMap.h"
 #include "core/Mouse.h"
 #include "core/Random.h"
 #include "core/Signal.h"
@@ -37,6 +38,8 @@ bool qhApplication::Init() {
     platform::Srand(seeder.Next());
 
     if (!Application::Init()) return SetErrorText("Can't init app");
+    // The binary resource cache; without it everything loads from the definition files.
+    if (!g_generationMode) Singleton<FileMapperLoad>::Instance()->LoadFile("qh.data");
     if (!LoadConfig("Data/config.xml", true)) return false;
     return true;
 }
