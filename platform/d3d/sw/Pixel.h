@@ -122,22 +122,19 @@ inline int64_t Address(int64_t i, int64_t size, uint32_t mode) {
     }
 }
 
-// Bilinear blend of four texels with 8-bit fractions; fractions of 0 give c00
-// exactly. Per channel: ((c00 iu + c10 fu) iv + (c01 iu + c11 fu) fv + 32768) >> 16,
-// computed for two channels at once in 32-bit lanes of a 64-bit word.
-inline uint64_t SpreadLanes(uint32_t c) { return (c & 0xFFu) | (uint64_t(c & 0xFF0000u) << 16); }
+// Per channel (a (256 - f) + b f + 128) >> 8, for 8-bit fractions f; f = 0
+// gives a exactly. Two channels at a time in 16-bit lanes (nothing carries).
+inline uint32_t LerpPixel(uint32_t a, uint32_t b, uint32_t f) {
+    uint32_t g = 256 - f;
+    uint32_t rb = ((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8;
+    uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) >> 8;
+    return (rb & 0x00FF00FFu) | (ag & 0x00FF00FFu) << 8;
+}
+
+// Bilinear filtering with 8-bit fractions: two lerps across, one down.
+// Fractions of 0 give c00 exactly.
 inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fu, uint32_t fv) {
-    uint64_t iu = 256 - fu, iv = 256 - fv;
-    uint64_t out[2];
-    for (int k = 0; k < 2; ++k) {
-        int shift = 8 * k;
-        uint64_t top = SpreadLanes(c00 >> shift) * iu + SpreadLanes(c10 >> shift) * fu;
-        uint64_t bottom = SpreadLanes(c01 >> shift) * iu + SpreadLanes(c11 >> shift) * fu;
-        out[k] = (top * iv + bottom * fv + 0x0000800000008000ull) >> 16;
-    }
-    uint32_t bd = uint32_t(out[0] & 0xFF) | uint32_t((out[0] >> 32) & 0xFF) << 16;
-    uint32_t ag = uint32_t(out[1] & 0xFF) | uint32_t((out[1] >> 32) & 0xFF) << 16;
-    return bd | ag << 8;
+    return LerpPixel(LerpPixel(c00, c10, fu), LerpPixel(c01, c11, fu), fv);
 }
 
 }  // namespace platform::d3d::sw

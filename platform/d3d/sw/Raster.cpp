@@ -5,6 +5,13 @@
 #include <cstring>
 
 #include "platform/d3d/sw/Pixel.h"
+#include "platform/d3d/sw/Spans.h"
+
+#if defined(__GNUC__)
+#define QH_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define QH_ALWAYS_INLINE inline
+#endif
 
 namespace platform::d3d::sw {
 
@@ -57,13 +64,13 @@ struct SpanVals {
     int64_t u[kMaxStages], du[kMaxStages], v[kMaxStages], dv[kMaxStages];
 };
 
-void MakeSpanVals(const DrawState& st, const double* vals, const double* steps, SpanVals* sv) {
+void MakeSpanVals(const DrawState& st, const double* vals, const double* steps, bool needZ, SpanVals* sv) {
     for (int k = 0; k < 4; ++k) {
         sv->c[k] = ToFixed(vals[k], kColourScale, kValueLimit);
         sv->dc[k] = ToFixed(steps[k], kColourScale, kStepLimit);
     }
-    sv->z = ToFixed(vals[kAttrZ], kColourScale, kValueLimit);
-    sv->dz = ToFixed(steps[kAttrZ], kColourScale, kStepLimit);
+    sv->z = needZ ? ToFixed(vals[kAttrZ], kColourScale, kValueLimit) : 0;
+    sv->dz = needZ ? ToFixed(steps[kAttrZ], kColourScale, kStepLimit) : 0;
     for (int s = 0; s < st.numStages; ++s) {
         int a = st.stages[s].attr;
         if (a < 0) continue;
@@ -76,7 +83,7 @@ void MakeSpanVals(const DrawState& st, const double* vals, const double* steps, 
 
 // ---- sampling ----
 
-inline uint32_t Sample(const PixelStore& t, int64_t fu, int64_t fv, bool linear, uint32_t au, uint32_t av) {
+QH_ALWAYS_INLINE uint32_t Sample(const PixelStore& t, int64_t fu, int64_t fv, bool linear, uint32_t au, uint32_t av) {
     // 1/256 texel, relative to texel centres.
     int64_t su = (fu + 32768) >> 16;
     int64_t sv = (fv + 32768) >> 16;
@@ -267,7 +274,7 @@ uint64_t BlendSpan(const DrawState& st, bool fast, uint32_t* dst, const uint32_t
                 return static_cast<uint64_t>(n);
             case BlendKind::Normal:
                 if (src) {
-                    for (int i = 0; i < n; ++i) dst[i] = NormalBlendPixel(src[i], dst[i]) | orMask;
+                    NormalSpan(dst, src, n, orMask);
                 } else if (A(constant) == 255) {
                     std::fill(dst, dst + n, constant | orMask);
                 } else if (A(constant) != 0 || orMask) {
@@ -276,7 +283,7 @@ uint64_t BlendSpan(const DrawState& st, bool fast, uint32_t* dst, const uint32_t
                 return static_cast<uint64_t>(n);
             case BlendKind::Add:
                 if (src) {
-                    for (int i = 0; i < n; ++i) dst[i] = AddPixel(src[i], dst[i]) | orMask;
+                    AddSpan(dst, src, n, orMask);
                 } else if (constant != 0 || orMask) {
                     for (int i = 0; i < n; ++i) dst[i] = AddPixel(constant, dst[i]) | orMask;
                 }
@@ -320,7 +327,11 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
             if (flatColour && AlignedRow(tex, sv, 0, linear, n, &row)) {
                 if (st.program == Program::SelectTexture || diffuse == 0xFFFFFFFFu)
                     return BlendSpan(st, true, dst, row, 0, nullptr, n);
-                for (int i = 0; i < n; ++i) buf[i] = ApplyProgram(st.program, row[i], diffuse);
+                if (st.program == Program::Modulate) {
+                    ModulateSpan(buf, row, n, diffuse);
+                } else {
+                    for (int i = 0; i < n; ++i) buf[i] = ApplyProgram(st.program, row[i], diffuse);
+                }
                 return BlendSpan(st, true, dst, buf, 0, nullptr, n);
             }
             // One stage, any sampling: the program without the general combiner.
@@ -389,7 +400,7 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
             double rx = static_cast<double>(xs) - t.ox;
             double ry = static_cast<double>(py) - t.oy;
             for (int k = 0; k < st.numAttrs; ++k) vals[k] = plane[3 * k] + plane[3 * k + 1] * rx + plane[3 * k + 2] * ry;
-            MakeSpanVals(st, vals, steps, &sv);
+            MakeSpanVals(st, vals, steps, t.needZ, &sv);
             pixels += ShadeSpan(st, sv, xs, py, n, t.linearMask, t.needZ, t.flatColour, fast, scratch);
         }
     }
@@ -435,7 +446,7 @@ uint64_t RunLines(const Command& cmd, int y0, int y1, bool fast, Scratch& scratc
             if (py < rowLo || py > rowHi || px < st.clipX0 || px >= st.clipX1) continue;
             double t = static_cast<double>(m * 256 - M0) / static_cast<double>(DM);
             for (int k = 0; k < st.numAttrs; ++k) vals[k] = ends[2 * k] + (ends[2 * k + 1] - ends[2 * k]) * t;
-            MakeSpanVals(st, vals, steps, &sv);
+            MakeSpanVals(st, vals, steps, l.needZ, &sv);
             pixels += ShadeSpan(st, sv, static_cast<int>(px), static_cast<int>(py), 1, l.linearMask, l.needZ, true,
                                 fast, scratch);
         }

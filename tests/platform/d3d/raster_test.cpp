@@ -176,6 +176,26 @@ TEST_F(Raster, LinesLeaveOutTheirLastPixel) {
     EXPECT_EQ(count, 10 + 10 + 10 + 6);
 }
 
+TEST_F(Raster, DrawsRecordedBeforeALockSeeTheOldTexels) {
+    Image before = MakeImage(8, 8, [](int, int) { return 0xFF112233u; });
+    Ptr<Texture> tex = MakeTexture(before);
+    Target t = MakeTarget(8, 8);
+    RendererStates();
+    ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+    dev()->SetTexture(0, tex.get());
+    dev()->BeginScene();
+    DrawQuad(AlignedQuad(0, 0, 8, 4));  // recorded, not yet replayed
+    LockedRect lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), platform::S_OK);
+    for (int i = 0; i < 64; ++i) static_cast<uint32_t*>(lr.bits)[i] = 0xFF445566u;
+    tex->UnlockRect(0);
+    DrawQuad(AlignedQuad(0, 4, 8, 4));
+    dev()->EndScene();
+    Image out = ReadTarget(t);
+    EXPECT_EQ(out.At(2, 1), 0xFF112233u);
+    EXPECT_EQ(out.At(2, 6), 0xFF445566u);
+}
+
 // Random quads through every blend kind, filter, alignment and test: the bytes
 // must not depend on the fast paths or on the number of bands.
 TEST_F(Raster, FastPathsAndBandCountsGiveIdenticalBytes) {
