@@ -268,8 +268,7 @@ public:
         dev_->SetTransform(D3DTS_VIEW, &view_);
         dev_->SetTransform(D3DTS_WORLD, &world_);
         dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        dev_->SetRenderState(D3DRS_ZWRITEENABLE, 0);
-        dev_->SetRenderState(D3DRS_ZENABLE, 0);
+        dev_->SetRenderState(D3DRS_ZWRITEENABLE, 0);  // depth stays enabled from the reset, as in the renderer's frames
         dev_->BeginScene();
         dev_->SetStreamSource(0, vb_, sizeof(QuadVertex));
         dev_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);

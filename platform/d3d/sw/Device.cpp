@@ -517,6 +517,18 @@ Result SwDevice::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32
         for (uint32_t i = 0; i < count; ++i) add(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
     }
     if (cmd.rects.empty()) return S_OK;
+    if (cmd.clearDepth) {
+        // Track whether the depth store holds one value everywhere (see DrawState::depthUniform).
+        PixelStore& d = *cmd.clearDepth;
+        const ClearRect& r = cmd.rects.front();
+        bool whole = cmd.rects.size() == 1 && r.x0 == 0 && r.y0 == 0 && r.x1 >= d.width && r.y1 >= d.height;
+        if (whole) {
+            d.depthUniform = true;
+            d.uniformDepth = cmd.depthValue;
+        } else if (d.uniformDepth != cmd.depthValue) {
+            d.depthUniform = false;
+        }
+    }
     Enqueue(std::move(cmd));
     return S_OK;
 }
@@ -781,6 +793,10 @@ bool SwDevice::BuildDrawState(DrawState* st) {
     st->zWrite = z && rs_[D3DRS_ZWRITEENABLE] != 0;
     st->zFunc = static_cast<uint8_t>(ValidCmp(rs_[D3DRS_ZFUNC]) ? rs_[D3DRS_ZFUNC] : D3DCMP_ALWAYS);
     st->depth = z ? depthTarget_->Store() : nullptr;
+    if (st->depth) {
+        st->depthUniform = st->depth->depthUniform && !st->zWrite;
+        st->uniformDepth = st->depth->uniformDepth;
+    }
     st->clipX0 = static_cast<int>(viewport_.x);
     st->clipY0 = static_cast<int>(viewport_.y);
     st->clipX1 = std::min<int>(st->clipX0 + static_cast<int>(viewport_.width), target.width);
@@ -1079,6 +1095,7 @@ Result SwDevice::Record(PrimitiveType type, uint32_t primitiveCount, const uint1
         if (cmd.lines.empty()) return S_OK;
         stats_.primitives += cmd.lines.size();
     }
+    if (cmd.state.zWrite) cmd.state.depth->depthUniform = false;
     Enqueue(std::move(cmd));
     return S_OK;
 }

@@ -96,6 +96,8 @@ StorePtr MakeDepthStore(int width, int height) {
     s->height = height;
     s->format = D3DFMT_D16;
     s->depth.assign(static_cast<size_t>(width) * height, 0xFFFF);
+    s->depthUniform = true;
+    s->uniformDepth = 0xFFFF;
     return s;
 }
 

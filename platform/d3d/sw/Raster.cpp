@@ -302,13 +302,84 @@ uint64_t BlendSpan(const DrawState& st, bool fast, uint32_t* dst, const uint32_t
     return count;
 }
 
+// The depth clip, test and write of a span, as ShadeGeneral does them, with
+// the compare function fixed at compile time.
+template <uint32_t Func>
+int DepthLoop(const DrawState& st, const SpanVals& sv, uint16_t* zrow, int n, uint8_t* mask) {
+    int kept = 0;
+    if (st.depthUniform && zrow) {
+        // The store holds one value everywhere: no need to read it.
+        uint32_t stored = st.uniformDepth;
+        if (sv.dz == 0) {
+            if (sv.z < 0 || sv.z > kDepthMax) return 0;
+            return Compare(Func, static_cast<uint32_t>((sv.z + 32768) >> 16), stored) ? n : 0;
+        }
+        int64_t z = sv.z;
+        for (int i = 0; i < n; ++i, z += sv.dz) {
+            uint8_t keep = z >= 0 && z <= kDepthMax && Compare(Func, static_cast<uint32_t>((z + 32768) >> 16), stored);
+            mask[i] = keep;
+            kept += keep;
+        }
+        return kept;
+    }
+    if (sv.dz == 0 && !st.zWrite && zrow) {
+        // One depth for the whole span (flat quads), nothing written: a plain compare.
+        if (sv.z < 0 || sv.z > kDepthMax) return 0;
+        uint32_t depth = static_cast<uint32_t>((sv.z + 32768) >> 16);
+        for (int i = 0; i < n; ++i) {
+            uint8_t keep = Compare(Func, depth, zrow[i]) ? 1 : 0;
+            mask[i] = keep;
+            kept += keep;
+        }
+        return kept;
+    }
+    int64_t z = sv.z;
+    for (int i = 0; i < n; ++i, z += sv.dz) {
+        bool keep = z >= 0 && z <= kDepthMax;
+        if (keep) {
+            uint32_t depth = static_cast<uint32_t>((z + 32768) >> 16);
+            if (zrow && !Compare(Func, depth, zrow[i]))
+                keep = false;
+            else if (st.zWrite && zrow)
+                zrow[i] = static_cast<uint16_t>(depth);
+        }
+        mask[i] = keep ? 1 : 0;
+        kept += keep ? 1 : 0;
+    }
+    return kept;
+}
+
+// Fills mask and answers the number of pixels kept. Without a depth test only
+// the clip to [0, 1] applies.
+int DepthPass(const DrawState& st, const SpanVals& sv, int x, int y, int n, uint8_t* mask) {
+    uint16_t* zrow = st.zTest ? st.depth->depth.data() + static_cast<size_t>(y) * st.depth->width + x : nullptr;
+    switch (zrow ? st.zFunc : uint32_t(D3DCMP_ALWAYS)) {
+        case D3DCMP_NEVER: return DepthLoop<D3DCMP_NEVER>(st, sv, zrow, n, mask);
+        case D3DCMP_LESS: return DepthLoop<D3DCMP_LESS>(st, sv, zrow, n, mask);
+        case D3DCMP_EQUAL: return DepthLoop<D3DCMP_EQUAL>(st, sv, zrow, n, mask);
+        case D3DCMP_LESSEQUAL: return DepthLoop<D3DCMP_LESSEQUAL>(st, sv, zrow, n, mask);
+        case D3DCMP_GREATER: return DepthLoop<D3DCMP_GREATER>(st, sv, zrow, n, mask);
+        case D3DCMP_NOTEQUAL: return DepthLoop<D3DCMP_NOTEQUAL>(st, sv, zrow, n, mask);
+        case D3DCMP_GREATEREQUAL: return DepthLoop<D3DCMP_GREATEREQUAL>(st, sv, zrow, n, mask);
+        default: return DepthLoop<D3DCMP_ALWAYS>(st, sv, zrow, n, mask);
+    }
+}
+
 uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n, uint8_t linearMask, bool needZ,
                    bool flatColour, bool fast, Scratch& scratch) {
     PixelStore& target = *st.target;
     uint32_t* dst = target.colour.data() + static_cast<size_t>(y) * target.width + x;
     uint32_t* buf = scratch.src.data();
 
-    if (fast && !needZ && !st.alphaTest) {
+    if (fast && !st.alphaTest) {
+        // Depth first, as on the general path; without an alpha test every pixel
+        // that passes is written, so its depth can be written at once.
+        const uint8_t* mask = nullptr;
+        if (needZ) {
+            int kept = DepthPass(st, sv, x, y, n, scratch.mask.data());
+            if (kept == 0) return 0;
+            if (kept < n) mask = scratch.mask.data();
+        }
         uint32_t diffuse =
             Pack(ColourChannel(sv.c[0]), ColourChannel(sv.c[1]), ColourChannel(sv.c[2]), ColourChannel(sv.c[3]));
         bool samples = false;
@@ -317,7 +388,7 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
             // Every pixel gets the same value: shade one.
             uint32_t texels[kMaxStages];
             for (int s = 0; s < st.numStages; ++s) texels[s] = st.stages[s].usesTexture ? 0xFFFFFFFFu : 0u;
-            return BlendSpan(st, true, dst, nullptr, Combine(st, diffuse, texels), nullptr, n);
+            return BlendSpan(st, true, dst, nullptr, Combine(st, diffuse, texels), mask, n);
         }
         if (st.program != Program::General && st.stages[0].attr >= 0) {
             const StageSetup& stg = st.stages[0];
@@ -326,13 +397,13 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
             const uint32_t* row = nullptr;
             if (flatColour && AlignedRow(tex, sv, 0, linear, n, &row)) {
                 if (st.program == Program::SelectTexture || diffuse == 0xFFFFFFFFu)
-                    return BlendSpan(st, true, dst, row, 0, nullptr, n);
+                    return BlendSpan(st, true, dst, row, 0, mask, n);
                 if (st.program == Program::Modulate) {
                     ModulateSpan(buf, row, n, diffuse);
                 } else {
                     for (int i = 0; i < n; ++i) buf[i] = ApplyProgram(st.program, row[i], diffuse);
                 }
-                return BlendSpan(st, true, dst, buf, 0, nullptr, n);
+                return BlendSpan(st, true, dst, buf, 0, mask, n);
             }
             // One stage, any sampling: the program without the general combiner.
             int64_t u = sv.u[0], v = sv.v[0], du = sv.du[0], dv = sv.dv[0];
@@ -351,7 +422,7 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
                     for (int k = 0; k < 4; ++k) c[k] += sv.dc[k];
                 }
             }
-            return BlendSpan(st, true, dst, buf, 0, nullptr, n);
+            return BlendSpan(st, true, dst, buf, 0, mask, n);
         }
     }
     uint8_t* mask = scratch.mask.data();

@@ -60,6 +60,10 @@ struct DrawState {
     uint8_t alphaRef = 0;
     bool zTest = false, zWrite = false;
     uint8_t zFunc = D3DCMP_LESSEQUAL;
+    // The depth store holds uniformDepth everywhere when this draw runs (it was
+    // cleared and nothing has written it since; this draw does not write it).
+    bool depthUniform = false;
+    uint16_t uniformDepth = 0;
     uint32_t tfactor = 0xFFFFFFFF;
     int numAttrs = kAttrFirstCoord;
 };

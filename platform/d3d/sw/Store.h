@@ -26,6 +26,10 @@ struct PixelStore {
     // Recorded, not yet replayed draws that use this store: a lock on the
     // device's thread replays them first.
     std::atomic<int> pendingUses{0};
+    // Depth stores: every value equals uniformDepth (as cleared, nothing written
+    // since) as far as the draws recorded so far go. Kept on the device's thread.
+    bool depthUniform = false;
+    uint16_t uniformDepth = 0;
 
     bool IsDepth() const { return format == D3DFMT_D16; }
 };

@@ -214,7 +214,7 @@ TEST_F(Raster, FastPathsAndBandCountsGiveIdenticalBytes) {
     struct Draw {
         Quad q;
         int blend, texture, filter, address;
-        bool depth;
+        int depth;  // 0 off, 1 test and write, 2 test only
     };
     std::vector<Draw> draws;
     for (int i = 0; i < 300; ++i) {
@@ -243,7 +243,7 @@ TEST_F(Raster, FastPathsAndBandCountsGiveIdenticalBytes) {
         d.texture = pick(3);
         d.filter = pick(2) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
         d.address = 1 + pick(3);
-        d.depth = pick(4) == 0;
+        d.depth = i < 100 ? 2 * pick(2) : pick(3);  // test-only draws first, over the cleared depth
         draws.push_back(d);
     }
     auto render = [&](bool fast, int bands) {
@@ -258,8 +258,8 @@ TEST_F(Raster, FastPathsAndBandCountsGiveIdenticalBytes) {
             dev()->SetTexture(0, d.texture == 0 ? nullptr : d.texture == 1 ? a.get() : b.get());
             SetFilter(0, d.filter);
             SetAddress(0, d.address);
-            dev()->SetRenderState(D3DRS_ZENABLE, d.depth);
-            dev()->SetRenderState(D3DRS_ZWRITEENABLE, d.depth);
+            dev()->SetRenderState(D3DRS_ZENABLE, d.depth != 0);
+            dev()->SetRenderState(D3DRS_ZWRITEENABLE, d.depth == 1);
             DrawQuad(d.q);
         }
         dev()->EndScene();
