@@ -493,18 +493,19 @@ uint64_t RunLines(const Command& cmd, int y0, int y1, bool fast, Scratch& scratc
         int64_t M0 = xMajor ? l.X0 : l.Y0, M1 = xMajor ? l.X1 : l.Y1;
         int64_t N0 = xMajor ? l.Y0 : l.X0;
         int64_t DM = M1 - M0, DN = xMajor ? DY : DX;
-        int64_t first, last, dir;
+        int64_t lo, hi;
         if (DM > 0) {
-            first = CeilDiv(M0, 256);
-            last = CeilDiv(M1, 256) - 1;
-            dir = 1;
+            lo = CeilDiv(M0, 256);
+            hi = CeilDiv(M1, 256) - 1;
         } else {
-            first = FloorDiv(M0, 256);
-            last = FloorDiv(M1, 256) + 1;
-            dir = -1;
+            lo = FloorDiv(M1, 256) + 1;
+            hi = FloorDiv(M0, 256);
         }
+        // A line has one pixel per step, so the steps outside the target can go first.
+        lo = std::max<int64_t>(lo, xMajor ? st.clipX0 : rowLo);
+        hi = std::min<int64_t>(hi, xMajor ? st.clipX1 - 1 : rowHi);
         const double* ends = cmd.attrs.data() + l.attrBase;
-        for (int64_t m = first; dir > 0 ? m <= last : m >= last; m += dir) {
+        for (int64_t m = lo; m <= hi; ++m) {
             // Minor coordinate at this centre, rounded to the nearest pixel (halves go down-right).
             int64_t num = N0 * DM + (m * 256 - M0) * DN + 128 * DM;
             int64_t den = 256 * DM;

@@ -2,6 +2,7 @@
 // reference, white defaults, lines, and sameness across fast paths and bands.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "DeviceFixture.h"
@@ -194,6 +195,41 @@ TEST_F(Raster, DrawsRecordedBeforeALockSeeTheOldTexels) {
     Image out = ReadTarget(t);
     EXPECT_EQ(out.At(2, 1), 0xFF112233u);
     EXPECT_EQ(out.At(2, 6), 0xFF445566u);
+}
+
+TEST_F(Raster, BrokenGeometryIsDroppedOrRefusedWithoutHarm) {
+    Image img = MakeImage(4, 4, [](int x, int y) { return 0xFF000000u | uint32_t(x * 60 + y); });
+    Ptr<Texture> tex = MakeTexture(img);
+    Target t = MakeTarget(16, 16);
+    RendererStates();
+    ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+    dev()->SetTexture(0, tex.get());
+    dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<TVertex> v;
+    AppendQuad(&v, Quad{nan, 0, 8, 8});
+    AppendQuad(&v, Quad{-inf, 0, inf, 8});
+    AppendQuad(&v, Quad{-1e30f, -1e30f, 1e30f, 1e30f, nan, 0, 1e30f, -inf});  // covers all, absurd texels
+    DrawTVertices(v);
+    DrawTVertices({{-1e30f, 3, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0}, {1e30f, 5, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0}},
+                  D3DPT_LINELIST);
+    Image out = ReadTarget(t);
+    for (uint32_t p : out.pixels) EXPECT_EQ(p >> 24, 0xFFu);  // drawn or not, every pixel is a texel or the clear
+
+    // Indices and vertex ranges beyond the buffers are refused.
+    Ptr<IndexBuffer> ib;
+    ASSERT_EQ(dev()->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, ib.Out()), platform::S_OK);
+    uint8_t* data;
+    ib->Lock(0, 0, &data, 0);
+    const uint16_t idx[6] = {0, 1, 2, 1, 3, 60000};
+    std::memcpy(data, idx, sizeof idx);
+    ib->Unlock();
+    dev()->SetIndices(ib.get(), 0);
+    EXPECT_EQ(dev()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 2), D3DERR_INVALIDCALL);  // past the indices
+    EXPECT_EQ(dev()->DrawPrimitive(D3DPT_TRIANGLELIST, 65536 / sizeof(TVertex) - 2, 1), D3DERR_INVALIDCALL);
+    dev()->SetVertexShader(0x7);  // not a vertex format the device reads
+    EXPECT_EQ(dev()->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
 }
 
 // Random quads through every blend kind, filter, alignment and test: the bytes
