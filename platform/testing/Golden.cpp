@@ -26,7 +26,7 @@ std::string SizeText(const Image& i) { return std::to_string(i.width) + "x" + st
 
 }  // namespace
 
-GoldenResult CompareWithGolden(const Image& image, const std::string& relativePath) {
+GoldenResult CompareWithGolden(const Image& image, const std::string& relativePath, GoldenMode mode) {
     namespace fs = std::filesystem;
     GoldenResult result;
     fs::path golden = fs::path(QH_SOURCE_DIR) / relativePath;
@@ -39,7 +39,7 @@ GoldenResult CompareWithGolden(const Image& image, const std::string& relativePa
     std::string error;
     bool haveGolden = fs::exists(golden) && ReadPng(golden.string(), &expected, &error);
 
-    if (UpdateRequested()) {
+    if (mode == GoldenMode::FromEnvironment && UpdateRequested()) {
         // An equal golden stays byte for byte as it is.
         if (haveGolden && CompareImages(image, expected).pixels == 0 && !CompareImages(image, expected).sizeDiffers) {
             result.ok = true;

@@ -20,7 +20,12 @@ struct GoldenResult {
     bool ok = false;
     std::string message;  // why not, and where the artifacts are
 };
-GoldenResult CompareWithGolden(const Image& image, const std::string& relativePath);
+enum class GoldenMode {
+    FromEnvironment,  // update when QH_UPDATE_GOLDEN=1, else compare
+    Compare,          // always compare (tests of the harness itself)
+};
+GoldenResult CompareWithGolden(const Image& image, const std::string& relativePath,
+                               GoldenMode mode = GoldenMode::FromEnvironment);
 
 inline void ExpectMatchesGolden(const Image& image, const std::string& relativePath) {
     GoldenResult r = CompareWithGolden(image, relativePath);

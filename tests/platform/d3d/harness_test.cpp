@@ -14,6 +14,8 @@ namespace {
 
 using platform::testing::Image;
 namespace fs = std::filesystem;
+// Compare even when the run updates goldens.
+constexpr auto kCompare = platform::testing::GoldenMode::Compare;
 
 class Harness : public ::testing::Test {
 protected:
@@ -87,11 +89,11 @@ TEST_F(Harness, MismatchNamesTheDifferenceAndWritesArtifacts) {
     fs::path rel = dir_ / "harness_golden.png";
     Image img = Sample();
     ASSERT_TRUE(platform::testing::WritePng(rel.string(), img));
-    EXPECT_TRUE(platform::testing::CompareWithGolden(img, rel.string()).ok);
+    EXPECT_TRUE(platform::testing::CompareWithGolden(img, rel.string(), kCompare).ok);
     Image changed = img;
     changed.At(1, 1) += 7;  // blue 0x34 -> 0x3B
     changed.At(4, 2) ^= 0x30000000u;
-    platform::testing::GoldenResult r = platform::testing::CompareWithGolden(changed, rel.string());
+    platform::testing::GoldenResult r = platform::testing::CompareWithGolden(changed, rel.string(), kCompare);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("2 pixels, max delta 48"), std::string::npos) << r.message;
     size_t at = r.message.find("artifacts: ");
