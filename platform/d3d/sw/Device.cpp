@@ -287,11 +287,11 @@ Result SwDevice::ValidateParams(PresentParams* p) {
 Result SwDevice::CreateImplicitSurfaces(const PresentParams& p) {
     int w = static_cast<int>(p.backBufferWidth), h = static_cast<int>(p.backBufferHeight);
     backBuffer_ = new SwSurface(SwSurface::Role::BackBuffer, MakeColourStore(w, h, p.backBufferFormat),
-                                D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, nullptr);
+                                D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, registry_);
     Bind(target_, backBuffer_);
     if (p.enableAutoDepthStencil) {
         autoDepth_ = new SwSurface(SwSurface::Role::AutoDepth, MakeDepthStore(w, h), D3DUSAGE_DEPTHSTENCIL,
-                                   D3DPOOL_DEFAULT, nullptr);
+                                   D3DPOOL_DEFAULT, registry_);
         Bind(depthTarget_, autoDepth_);
     } else {
         Bind(depthTarget_, nullptr);

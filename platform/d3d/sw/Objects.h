@@ -49,7 +49,7 @@ private:
     StorePtr store_;
     uint32_t usage_;
     Pool pool_;
-    RegistryPtr registry_;  // standalone surfaces that are tracked
+    RegistryPtr registry_;  // standalone surfaces (only created depth surfaces are listed in it)
     int lockCount_ = 0;
     int lockX0_ = 0, lockY0_ = 0, lockX1_ = 0, lockY1_ = 0;
 };

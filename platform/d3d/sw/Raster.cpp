@@ -73,7 +73,10 @@ void MakeSpanVals(const DrawState& st, const double* vals, const double* steps, 
     sv->dz = needZ ? ToFixed(steps[kAttrZ], kColourScale, kStepLimit) : 0;
     for (int s = 0; s < st.numStages; ++s) {
         int a = st.stages[s].attr;
-        if (a < 0) continue;
+        if (a < 0) {
+            sv->u[s] = sv->du[s] = sv->v[s] = sv->dv[s] = 0;
+            continue;
+        }
         sv->u[s] = ToFixed(vals[a], kCoordScale, kValueLimit);
         sv->du[s] = ToFixed(steps[a], kCoordScale, kStepLimit);
         sv->v[s] = ToFixed(vals[a + 1], kCoordScale, kValueLimit);
@@ -265,7 +268,7 @@ uint64_t BlendSpan(const DrawState& st, bool fast, uint32_t* dst, const uint32_t
         switch (st.blendKind) {
             case BlendKind::Copy:
                 if (src && !orMask) {
-                    std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+                    std::memmove(dst, src, static_cast<size_t>(n) * 4);  // a target sampling itself may overlap
                 } else if (src) {
                     for (int i = 0; i < n; ++i) dst[i] = src[i] | orMask;
                 } else {

@@ -195,6 +195,15 @@ TEST_F(Raster, DrawsRecordedBeforeALockSeeTheOldTexels) {
     Image out = ReadTarget(t);
     EXPECT_EQ(out.At(2, 1), 0xFF112233u);
     EXPECT_EQ(out.At(2, 6), 0xFF445566u);
+
+    // A lock of the back buffer shows what was drawn into it before.
+    Ptr<Surface> back;
+    dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out());
+    dev()->SetRenderTarget(back.get(), nullptr);
+    DrawQuad(AlignedQuad(0, 0, 8, 8));
+    ASSERT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), platform::S_OK);
+    EXPECT_EQ(static_cast<uint32_t*>(lr.bits)[3 * 128 + 3], 0xFF445566u);
+    back->UnlockRect();
 }
 
 TEST_F(Raster, BrokenGeometryIsDroppedOrRefusedWithoutHarm) {
