@@ -45,7 +45,8 @@ struct Pictures {
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
                 background[size_t(y) * kW + x] = 0xFF000000u | uint32_t(x * 255 / kW) << 16 |
-                                                  uint32_t(y * 255 / kH) << 8 | (Hash(uint32_t(x / 8 + y / 8 * 100)) & 0x3F);
+                                                 uint32_t(y * 255 / kH) << 8 |
+                                                 (Hash(uint32_t(x / 8 + y / 8 * 100)) & 0x3F);
         sprite.resize(size_t(kSpriteSize) * kSpriteSize);
         for (int y = 0; y < kSpriteSize; ++y) {
             for (int x = 0; x < kSpriteSize; ++x) {
@@ -65,7 +66,8 @@ struct Pictures {
             }
         }
         for (int i = 0; i < kSprites; ++i)
-            sprites.push_back({float(Hash(i * 2 + 1) % (kW - kSpriteSize)), float(Hash(i * 2 + 2) % (kH - kSpriteSize)), 0});
+            sprites.push_back(
+                {float(Hash(i * 2 + 1) % (kW - kSpriteSize)), float(Hash(i * 2 + 2) % (kH - kSpriteSize)), 0});
         for (int i = 0; i < kParticles; ++i) {
             uint32_t h = Hash(uint32_t(1000 + i));
             particles.push_back({20.0f + float(h % 760) + 0.37f, 20.0f + float((h >> 10) % 560) + 0.61f,
@@ -99,9 +101,10 @@ public:
         spriteBits_ = Premultiplied(s.sprite);
         particleBits_ = Premultiplied(s.particle);
         bg_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, bgBits_.data(), kW * 4);
-        sprite_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpriteSize, kSpriteSize, spriteBits_.data(), kSpriteSize * 4);
-        particle_ =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, kParticleSize, kParticleSize, particleBits_.data(), kParticleSize * 4);
+        sprite_ =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpriteSize, kSpriteSize, spriteBits_.data(), kSpriteSize * 4);
+        particle_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kParticleSize, kParticleSize, particleBits_.data(),
+                                             kParticleSize * 4);
         pixman_image_set_filter(particle_, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         target_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, nullptr, kW * 4);
         screen_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, nullptr, kW * 4);
@@ -200,7 +203,8 @@ public:
         auto* i16 = reinterpret_cast<uint16_t*>(idx);
         for (int q = 0; q < quads; ++q) {
             const uint16_t b = uint16_t(q * 4);
-            const uint16_t six[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 2)};
+            const uint16_t six[6] = {
+                b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 2)};
             std::memcpy(i16 + q * 6, six, sizeof six);
         }
         ib_->Unlock();
@@ -253,7 +257,8 @@ public:
             *v++ = {x + w - 0.5f, y + h - 0.5f, 0.5f, 0xFFFFFFFF, u1, v1};
         };
         quad(0, 0, kW, kH, kW / 1024.0f, kH / 1024.0f);
-        for (const auto& p : s.sprites) quad(p.x, p.y, kSpriteSize, kSpriteSize, kSpriteSize / 256.0f, kSpriteSize / 256.0f);
+        for (const auto& p : s.sprites)
+            quad(p.x, p.y, kSpriteSize, kSpriteSize, kSpriteSize / 256.0f, kSpriteSize / 256.0f);
         for (const auto& p : s.particles) {
             float c = std::cos(p.angle), sn = std::sin(p.angle);
             const float corners[4][4] = {{-16, -16, 0, 0}, {16, -16, 1, 0}, {-16, 16, 0, 1}, {16, 16, 1, 1}};
@@ -291,7 +296,8 @@ private:
         dev_->CreateTexture(tw, th, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
         LockedRect lr;
         t->LockRect(0, &lr, nullptr, 0);
-        for (int y = 0; y < h; ++y) std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &pixels[size_t(y) * w], w * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &pixels[size_t(y) * w], w * 4);
         t->UnlockRect(0);
         return t;
     }

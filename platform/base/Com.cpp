@@ -25,9 +25,7 @@ Result Unknown::QueryInterface(const Guid& iid, void** out) {
     return E_NOINTERFACE;
 }
 
-uint32_t Unknown::AddRef() {
-    return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint32_t Unknown::AddRef() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 uint32_t Unknown::Release() {
     uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;

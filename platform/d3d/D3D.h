@@ -431,7 +431,8 @@ public:
     // buffer or depth surface is alive. Restores the documented default states.
     virtual Result Reset(PresentParams* params) = 0;
     // Rects and the dirty region are ignored: the whole back buffer is shown.
-    virtual Result Present(const Rect* source, const Rect* dest, WindowHandle destWindowOverride, const void* dirty) = 0;
+    virtual Result Present(const Rect* source, const Rect* dest, WindowHandle destWindowOverride,
+                           const void* dirty) = 0;
     virtual Result BeginScene() = 0;
     virtual Result EndScene() = 0;
     virtual Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
@@ -458,7 +459,7 @@ public:
     // Resets the viewport to the whole target. A null depth surface leaves the
     // target without one.
     virtual Result SetRenderTarget(Surface* colour, Surface* depth) = 0;
-    virtual Result GetRenderTarget(Surface** surface) = 0;        // adds a reference
+    virtual Result GetRenderTarget(Surface** surface) = 0;         // adds a reference
     virtual Result GetDepthStencilSurface(Surface** surface) = 0;  // adds a reference
     virtual Result GetBackBuffer(uint32_t index, BackBufferType type, Surface** surface) = 0;
 

@@ -33,10 +33,22 @@ void SinCos(double angle, double* sine, double* cosine) {
     if (quadrant < 0) quadrant += 4;
     double sv, cv;
     switch (quadrant) {
-        case 0: sv = sPoly; cv = cPoly; break;
-        case 1: sv = cPoly; cv = -sPoly; break;
-        case 2: sv = -sPoly; cv = -cPoly; break;
-        default: sv = -cPoly; cv = sPoly; break;
+        case 0:
+            sv = sPoly;
+            cv = cPoly;
+            break;
+        case 1:
+            sv = cPoly;
+            cv = -sPoly;
+            break;
+        case 2:
+            sv = -sPoly;
+            cv = -cPoly;
+            break;
+        default:
+            sv = -cPoly;
+            cv = sPoly;
+            break;
     }
     if (sine) *sine = sv;
     if (cosine) *cosine = cv;

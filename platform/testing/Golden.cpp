@@ -64,8 +64,8 @@ GoldenResult CompareWithGolden(const Image& image, const std::string& relativePa
             result.ok = true;
             return result;
         }
-        result.message = d.sizeDiffers ? "size differs from golden " + relativePath + ": " + SizeText(image) +
-                                             " vs " + SizeText(expected)
+        result.message = d.sizeDiffers ? "size differs from golden " + relativePath + ": " + SizeText(image) + " vs " +
+                                             SizeText(expected)
                                        : "differs from golden " + relativePath + ": " + std::to_string(d.pixels) +
                                              " pixels, max delta " + std::to_string(d.maxDelta);
     }

@@ -207,8 +207,8 @@ Image DiffImage(const Image& a, const Image& b) {
             }
             int delta = 0;
             for (int shift = 0; shift < 32; shift += 8)
-                delta = std::max(delta, std::abs(static_cast<int>((p >> shift) & 0xFF) -
-                                                 static_cast<int>((q >> shift) & 0xFF)));
+                delta = std::max(
+                    delta, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)));
             uint32_t red = static_cast<uint32_t>(std::min(255, 128 + delta));
             out.At(x, y) = 0xFF000000u | red << 16;
         }

@@ -273,7 +273,8 @@ Result SwDevice::ValidateParams(PresentParams* p) {
         AdapterInfo info = GetAdapterInfo();
         bool listed = false;
         for (const DisplayMode& m : info.modes)
-            listed |= m.width == p->backBufferWidth && m.height == p->backBufferHeight && m.format == p->backBufferFormat;
+            listed |=
+                m.width == p->backBufferWidth && m.height == p->backBufferHeight && m.format == p->backBufferFormat;
         if (!listed) why = "full-screen mode (not in the adapter's list)";
     }
     if (!why) return S_OK;
@@ -462,7 +463,7 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
     lastStats_ = stats_;
     stats_ = FrameStats{};
     if (PresentCallback cb = CurrentPresentCallback()) {
-        WindowHandle window = destWindowOverride ? destWindowOverride
+        WindowHandle window = destWindowOverride     ? destWindowOverride
                               : params_.deviceWindow ? params_.deviceWindow
                                                      : focus_;
         uint32_t interval = params_.fullScreenPresentationInterval;
@@ -548,14 +549,12 @@ Result SwDevice::SetRenderState(RenderState state, uint32_t value) {
             break;
         case D3DRS_ZFUNC:
         case D3DRS_ALPHAFUNC:
-            if (!ValidCmp(value))
-                LogInvalidOnce(state, value, state == D3DRS_ZFUNC ? "ZFUNC" : "ALPHAFUNC", "ALWAYS");
+            if (!ValidCmp(value)) LogInvalidOnce(state, value, state == D3DRS_ZFUNC ? "ZFUNC" : "ALPHAFUNC", "ALWAYS");
             break;
         case D3DRS_CULLMODE:
             if (value < D3DCULL_NONE || value > D3DCULL_CCW) LogInvalidOnce(state, value, "CULLMODE", "NONE");
             break;
-        default:
-            break;
+        default: break;
     }
     rs_[state] = value;
     return S_OK;
@@ -575,8 +574,7 @@ Result SwDevice::SetTextureStageState(uint32_t stage, TextureStageState type, ui
     switch (type) {
         case D3DTSS_COLOROP:
         case D3DTSS_ALPHAOP:
-            if (!ValidOp(value))
-                LogInvalidOnce(kind, value, type == D3DTSS_COLOROP ? "COLOROP" : "ALPHAOP", "DISABLE");
+            if (!ValidOp(value)) LogInvalidOnce(kind, value, type == D3DTSS_COLOROP ? "COLOROP" : "ALPHAOP", "DISABLE");
             break;
         case D3DTSS_COLORARG1:
         case D3DTSS_COLORARG2:
@@ -596,8 +594,7 @@ Result SwDevice::SetTextureStageState(uint32_t stage, TextureStageState type, ui
         case D3DTSS_TEXCOORDINDEX:
             if (value >= kMaxStages) LogInvalidOnce(kind, value, "TEXCOORDINDEX", "0");
             break;
-        default:
-            break;
+        default: break;
     }
     tss_[stage][type] = value;
     return S_OK;
@@ -704,15 +701,15 @@ Result SwDevice::SetRenderTarget(Surface* colour, Surface* depth) {
     SwSurface* d = depth ? dynamic_cast<SwSurface*>(depth) : nullptr;
     if (!c || (depth && !d)) return D3DERR_INVALIDCALL;
     if (c->Store()->IsDepth() || !(c->Usage() & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
-    if (d && (!d->Store()->IsDepth() || d->Store()->width < c->Store()->width ||
-              d->Store()->height < c->Store()->height))
+    if (d &&
+        (!d->Store()->IsDepth() || d->Store()->width < c->Store()->width || d->Store()->height < c->Store()->height))
         return D3DERR_INVALIDCALL;
     // Draws recorded so far belong to the old target; a later draw may sample it.
     Flush();
     Bind(target_, c);
     Bind(depthTarget_, d);
-    viewport_ = Viewport{0, 0, static_cast<uint32_t>(c->Store()->width), static_cast<uint32_t>(c->Store()->height),
-                         0.0f, 1.0f};
+    viewport_ =
+        Viewport{0, 0, static_cast<uint32_t>(c->Store()->width), static_cast<uint32_t>(c->Store()->height), 0.0f, 1.0f};
     return S_OK;
 }
 
@@ -775,11 +772,10 @@ Result SwDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, Form
                                            Surface** surface) {
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    if (!SizeOk(width, height) || format != D3DFMT_D16 || multiSample != D3DMULTISAMPLE_NONE)
-        return D3DERR_INVALIDCALL;
-    *surface = new SwSurface(SwSurface::Role::DepthStencil,
-                             MakeDepthStore(static_cast<int>(width), static_cast<int>(height)), D3DUSAGE_DEPTHSTENCIL,
-                             D3DPOOL_DEFAULT, registry_);
+    if (!SizeOk(width, height) || format != D3DFMT_D16 || multiSample != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
+    *surface =
+        new SwSurface(SwSurface::Role::DepthStencil, MakeDepthStore(static_cast<int>(width), static_cast<int>(height)),
+                      D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, registry_);
     return S_OK;
 }
 
@@ -857,8 +853,8 @@ bool SwDevice::BuildDrawState(DrawState* st) {
             if (op == D3DTOP_BLENDTEXTUREALPHA) return true;
             return (op != D3DTOP_SELECTARG2 && a1 == D3DTA_TEXTURE) || (op != D3DTOP_SELECTARG1 && a2 == D3DTA_TEXTURE);
         };
-        g.usesTexture = readsTexture(g.colorOp, g.colorArg1, g.colorArg2) ||
-                        readsTexture(g.alphaOp, g.alphaArg1, g.alphaArg2);
+        g.usesTexture =
+            readsTexture(g.colorOp, g.colorArg1, g.colorArg2) || readsTexture(g.alphaOp, g.alphaArg1, g.alphaArg2);
         g.addressU = static_cast<uint8_t>(ValidAddress(t[D3DTSS_ADDRESSU]) ? t[D3DTSS_ADDRESSU] : D3DTADDRESS_WRAP);
         g.addressV = static_cast<uint8_t>(ValidAddress(t[D3DTSS_ADDRESSV]) ? t[D3DTSS_ADDRESSV] : D3DTADDRESS_WRAP);
         g.magLinear = t[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR;
@@ -982,7 +978,8 @@ Result SwDevice::Record(PrimitiveType type, uint32_t primitiveCount, const uint1
     }
     auto fetch = [&](uint32_t k, XVertex* out) -> bool {
         uint32_t index = indices ? baseVertex_ + indices[k] : firstVertex + k;
-        if (indices && !cache.empty() && index >= baseVertex_ + minIndex && index - baseVertex_ - minIndex < numVertices) {
+        if (indices && !cache.empty() && index >= baseVertex_ + minIndex &&
+            index - baseVertex_ - minIndex < numVertices) {
             uint32_t slot = index - baseVertex_ - minIndex;
             if (!cached[slot]) {
                 if (!FetchVertex(st, vb.data(), vb.size(), index, mvp, &cache[slot])) return false;
@@ -1124,8 +1121,8 @@ Result SwDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
     return Record(type, primitiveCount, nullptr, startVertex, 0, 0);
 }
 
-Result SwDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                      uint32_t startIndex, uint32_t primitiveCount) {
+Result SwDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                      uint32_t primitiveCount) {
     Log(Call::DrawIndexedPrimitive, type, minIndex, numVertices, startIndex, primitiveCount);
     ++stats_.drawCalls;
     if (type != D3DPT_TRIANGLELIST && type != D3DPT_LINELIST) return D3DERR_INVALIDCALL;

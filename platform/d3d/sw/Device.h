@@ -21,8 +21,8 @@ public:
     Result EnumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode* out) override;
     Result GetAdapterDisplayMode(uint32_t adapter, DisplayMode* out) override;
     Result GetDeviceCaps(uint32_t adapter, DevType type, Caps* caps) override;
-    Result CreateDevice(uint32_t adapter, DevType type, WindowHandle focusWindow, uint32_t flags,
-                        PresentParams* params, Device** device) override;
+    Result CreateDevice(uint32_t adapter, DevType type, WindowHandle focusWindow, uint32_t flags, PresentParams* params,
+                        Device** device) override;
 };
 
 class SwDevice final : public Device {
@@ -42,7 +42,8 @@ public:
     Result Present(const Rect* source, const Rect* dest, WindowHandle destWindowOverride, const void* dirty) override;
     Result BeginScene() override;
     Result EndScene() override;
-    Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
+    Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
+                 uint32_t stencil) override;
 
     Result SetRenderState(RenderState state, uint32_t value) override;
     Result GetRenderState(RenderState state, uint32_t* value) override;
@@ -69,8 +70,7 @@ public:
 
     Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                          Texture** texture) override;
-    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
-                              VertexBuffer** buffer) override;
+    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** buffer) override;
     Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBuffer** buffer) override;
     Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
                                      Surface** surface) override;

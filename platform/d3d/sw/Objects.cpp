@@ -18,14 +18,11 @@ const Guid IID_IndexBuffer = {0x5B0C2E76, 0x8D1A, 0x4F3C, {0xA2, 0x55, 0x0C, 0x6
 int FormatBits(Format format) {
     switch (format) {
         case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-            return 32;
+        case D3DFMT_X8R8G8B8: return 32;
         case D3DFMT_R5G6B5:
         case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-            return 16;
-        default:
-            return 0;
+        case D3DFMT_A1R5G5B5: return 16;
+        default: return 0;
     }
 }
 
@@ -114,10 +111,8 @@ inline uint32_t Requantize(uint32_t c, int bits) {
 
 uint32_t Quantize(uint32_t argb, Format format) {
     switch (format) {
-        case D3DFMT_A8R8G8B8:
-            return argb;
-        case D3DFMT_X8R8G8B8:
-            return argb | 0xFF000000u;
+        case D3DFMT_A8R8G8B8: return argb;
+        case D3DFMT_X8R8G8B8: return argb | 0xFF000000u;
         case D3DFMT_R5G6B5:
             return 0xFF000000u | Requantize((argb >> 16) & 0xFF, 5) << 16 | Requantize((argb >> 8) & 0xFF, 6) << 8 |
                    Requantize(argb & 0xFF, 5);
@@ -127,8 +122,7 @@ uint32_t Quantize(uint32_t argb, Format format) {
             return a | Requantize((argb >> 16) & 0xFF, 5) << 16 | Requantize((argb >> 8) & 0xFF, 5) << 8 |
                    Requantize(argb & 0xFF, 5);
         }
-        default:
-            return argb;
+        default: return argb;
     }
 }
 
@@ -239,13 +233,9 @@ Result SwSurface::QueryInterface(const Guid& iid, void** out) {
     return E_NOINTERFACE;
 }
 
-uint32_t SwSurface::AddRef() {
-    return owner_ ? owner_->AddRefFromLevel() : Surface::AddRef();
-}
+uint32_t SwSurface::AddRef() { return owner_ ? owner_->AddRefFromLevel() : Surface::AddRef(); }
 
-uint32_t SwSurface::Release() {
-    return owner_ ? owner_->ReleaseFromLevel() : Surface::Release();
-}
+uint32_t SwSurface::Release() { return owner_ ? owner_->ReleaseFromLevel() : Surface::Release(); }
 
 Result SwSurface::GetDesc(SurfaceDesc* desc) {
     if (!desc) return D3DERR_INVALIDCALL;
@@ -279,12 +269,12 @@ Result SwSurface::UnlockRect() {
 
 std::string SwSurface::Describe() const {
     char text[160];
-    const char* what = role_ == Role::BackBuffer  ? "implicit back buffer"
-                       : role_ == Role::AutoDepth ? "implicit depth surface"
+    const char* what = role_ == Role::BackBuffer     ? "implicit back buffer"
+                       : role_ == Role::AutoDepth    ? "implicit depth surface"
                        : role_ == Role::DepthStencil ? "depth surface"
                                                      : "texture surface";
     ::platform::Format(text, sizeof text, "%s %dx%d %s (%s pool, %u references)", what, store_->width, store_->height,
-           FormatName(store_->format), PoolName(pool_), RefCount());
+                       FormatName(store_->format), PoolName(pool_), RefCount());
     return text;
 }
 
@@ -380,8 +370,8 @@ Result SwTexture::FreePrivateData(const Guid& id) {
 std::string SwTexture::Describe() const {
     char text[160];
     ::platform::Format(text, sizeof text, "texture %dx%d %s%s (%s pool, %u references)", store_->width, store_->height,
-           FormatName(store_->format), (usage_ & D3DUSAGE_RENDERTARGET) ? " render target" : "", PoolName(pool_),
-           RefCount());
+                       FormatName(store_->format), (usage_ & D3DUSAGE_RENDERTARGET) ? " render target" : "",
+                       PoolName(pool_), RefCount());
     return text;
 }
 
@@ -432,8 +422,8 @@ Result SwVertexBuffer::Unlock() { return S_OK; }
 
 std::string SwVertexBuffer::Describe() const {
     char text[160];
-    ::platform::Format(text, sizeof text, "vertex buffer of %zu bytes, format 0x%X (%s pool, %u references)", data_.size(), fvf_,
-           PoolName(pool_), RefCount());
+    ::platform::Format(text, sizeof text, "vertex buffer of %zu bytes, format 0x%X (%s pool, %u references)",
+                       data_.size(), fvf_, PoolName(pool_), RefCount());
     return text;
 }
 
@@ -481,7 +471,7 @@ Result SwIndexBuffer::Unlock() { return S_OK; }
 std::string SwIndexBuffer::Describe() const {
     char text[160];
     ::platform::Format(text, sizeof text, "index buffer of %zu bytes, %s (%s pool, %u references)", data_.size(),
-           FormatName(format_), PoolName(pool_), RefCount());
+                       FormatName(format_), PoolName(pool_), RefCount());
     return text;
 }
 

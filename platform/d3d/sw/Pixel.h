@@ -75,14 +75,34 @@ inline void BlendFactors(uint32_t factor, uint32_t s, uint32_t d, uint32_t f[4])
     switch (factor) {
         case D3DBLEND_ZERO: f[0] = f[1] = f[2] = f[3] = 0; return;
         case D3DBLEND_ONE: f[0] = f[1] = f[2] = f[3] = 255; return;
-        case D3DBLEND_SRCCOLOR: f[0] = A(s); f[1] = R(s); f[2] = G(s); f[3] = B(s); return;
-        case D3DBLEND_INVSRCCOLOR: f[0] = 255 - A(s); f[1] = 255 - R(s); f[2] = 255 - G(s); f[3] = 255 - B(s); return;
+        case D3DBLEND_SRCCOLOR:
+            f[0] = A(s);
+            f[1] = R(s);
+            f[2] = G(s);
+            f[3] = B(s);
+            return;
+        case D3DBLEND_INVSRCCOLOR:
+            f[0] = 255 - A(s);
+            f[1] = 255 - R(s);
+            f[2] = 255 - G(s);
+            f[3] = 255 - B(s);
+            return;
         case D3DBLEND_SRCALPHA: f[0] = f[1] = f[2] = f[3] = A(s); return;
         case D3DBLEND_INVSRCALPHA: f[0] = f[1] = f[2] = f[3] = 255 - A(s); return;
         case D3DBLEND_DESTALPHA: f[0] = f[1] = f[2] = f[3] = A(d); return;
         case D3DBLEND_INVDESTALPHA: f[0] = f[1] = f[2] = f[3] = 255 - A(d); return;
-        case D3DBLEND_DESTCOLOR: f[0] = A(d); f[1] = R(d); f[2] = G(d); f[3] = B(d); return;
-        case D3DBLEND_INVDESTCOLOR: f[0] = 255 - A(d); f[1] = 255 - R(d); f[2] = 255 - G(d); f[3] = 255 - B(d); return;
+        case D3DBLEND_DESTCOLOR:
+            f[0] = A(d);
+            f[1] = R(d);
+            f[2] = G(d);
+            f[3] = B(d);
+            return;
+        case D3DBLEND_INVDESTCOLOR:
+            f[0] = 255 - A(d);
+            f[1] = 255 - R(d);
+            f[2] = 255 - G(d);
+            f[3] = 255 - B(d);
+            return;
         case D3DBLEND_SRCALPHASAT: {
             uint32_t v = A(s) < 255 - A(d) ? A(s) : 255 - A(d);
             f[0] = 255;
@@ -107,8 +127,7 @@ inline uint32_t BlendPixel(uint32_t s, uint32_t d, uint32_t srcFactor, uint32_t 
 inline int64_t Address(int64_t i, int64_t size, uint32_t mode) {
     if (i >= 0 && i < size) return i;
     switch (mode) {
-        case D3DTADDRESS_CLAMP:
-            return i < 0 ? 0 : size - 1;
+        case D3DTADDRESS_CLAMP: return i < 0 ? 0 : size - 1;
         case D3DTADDRESS_MIRROR: {
             int64_t period = 2 * size;
             int64_t m = i % period;

@@ -233,8 +233,8 @@ bool ShadeGeneral(const DrawState& st, const SpanVals& in, int x, int y, int n, 
                 } else if (!stg.texture) {
                     texels[s] = 0xFFFFFFFFu;
                 } else {
-                    texels[s] = Sample(*stg.texture, sv.u[s], sv.v[s], (linearMask >> s) & 1, stg.addressU,
-                                       stg.addressV);
+                    texels[s] =
+                        Sample(*stg.texture, sv.u[s], sv.v[s], (linearMask >> s) & 1, stg.addressU, stg.addressV);
                 }
             }
             uint32_t colour = Combine(st, diffuse, texels);
@@ -291,8 +291,7 @@ uint64_t BlendSpan(const DrawState& st, bool fast, uint32_t* dst, const uint32_t
                     for (int i = 0; i < n; ++i) dst[i] = AddPixel(constant, dst[i]) | orMask;
                 }
                 return static_cast<uint64_t>(n);
-            case BlendKind::General:
-                break;
+            case BlendKind::General: break;
         }
     }
     for (int i = 0; i < n; ++i) {
@@ -420,7 +419,8 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
             } else {
                 int64_t c[4] = {sv.c[0], sv.c[1], sv.c[2], sv.c[3]};
                 for (int i = 0; i < n; ++i, u += du, v += dv) {
-                    uint32_t d = Pack(ColourChannel(c[0]), ColourChannel(c[1]), ColourChannel(c[2]), ColourChannel(c[3]));
+                    uint32_t d =
+                        Pack(ColourChannel(c[0]), ColourChannel(c[1]), ColourChannel(c[2]), ColourChannel(c[3]));
                     buf[i] = ApplyProgram(st.program, Sample(tex, u, v, linear, stg.addressU, stg.addressV), d);
                     for (int k = 0; k < 4; ++k) c[k] += sv.dc[k];
                 }
@@ -473,7 +473,8 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
             int n = static_cast<int>(hi - lo + 1);
             double rx = static_cast<double>(xs) - t.ox;
             double ry = static_cast<double>(py) - t.oy;
-            for (int k = 0; k < st.numAttrs; ++k) vals[k] = plane[3 * k] + plane[3 * k + 1] * rx + plane[3 * k + 2] * ry;
+            for (int k = 0; k < st.numAttrs; ++k)
+                vals[k] = plane[3 * k] + plane[3 * k + 1] * rx + plane[3 * k + 2] * ry;
             MakeSpanVals(st, vals, steps, t.needZ, &sv);
             pixels += ShadeSpan(st, sv, xs, py, n, t.linearMask, t.needZ, t.flatColour, fast, scratch);
         }

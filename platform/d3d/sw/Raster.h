@@ -38,9 +38,9 @@ struct StageSetup {
 // Programs the fast paths recognise (one stage, reading texture and diffuse).
 enum class Program : uint8_t {
     General,
-    Modulate,        // colour and alpha: texture * diffuse
-    ModulateRgb,     // colour texture * diffuse, alpha texture
-    SelectTexture,   // colour and alpha: texture
+    Modulate,       // colour and alpha: texture * diffuse
+    ModulateRgb,    // colour texture * diffuse, alpha texture
+    SelectTexture,  // colour and alpha: texture
 };
 
 enum class BlendKind : uint8_t { Copy, Normal, Add, General };

@@ -32,7 +32,9 @@ TEST_F(AdapterTest, HeadlessModesListDesktopAndStandardSizesInBothFormats) {
         DisplayMode m;
         ASSERT_EQ(d3d->EnumAdapterModes(0, i, &m), platform::S_OK);
         modes.push_back(std::to_string(m.width) + "x" + std::to_string(m.height) +
-                        (m.format == D3DFMT_X8R8G8B8 ? "/32" : m.format == D3DFMT_R5G6B5 ? "/16" : "/?"));
+                        (m.format == D3DFMT_X8R8G8B8 ? "/32"
+                         : m.format == D3DFMT_R5G6B5 ? "/16"
+                                                     : "/?"));
     }
     EXPECT_EQ(modes, (std::vector<std::string>{"640x480/32", "640x480/16", "800x600/32", "800x600/16", "1024x768/32",
                                                "1024x768/16", "1280x1024/32", "1280x1024/16"}));
@@ -110,9 +112,10 @@ TEST_F(DeviceState, DefaultsFollowDirect3D8AndResetRestoresThem) {
             RenderState s;
             uint32_t v;
         };
-        for (RS rs : {RS{D3DRS_LIGHTING, 1}, RS{D3DRS_CULLMODE, D3DCULL_CCW}, RS{D3DRS_ZENABLE, D3DZB_TRUE},
-                      RS{D3DRS_ZWRITEENABLE, 1}, RS{D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, RS{D3DRS_ALPHABLENDENABLE, 0},
-                      RS{D3DRS_ALPHATESTENABLE, 0}, RS{D3DRS_SRCBLEND, D3DBLEND_ONE}, RS{D3DRS_DESTBLEND, D3DBLEND_ZERO}}) {
+        for (RS rs :
+             {RS{D3DRS_LIGHTING, 1}, RS{D3DRS_CULLMODE, D3DCULL_CCW}, RS{D3DRS_ZENABLE, D3DZB_TRUE},
+              RS{D3DRS_ZWRITEENABLE, 1}, RS{D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, RS{D3DRS_ALPHABLENDENABLE, 0},
+              RS{D3DRS_ALPHATESTENABLE, 0}, RS{D3DRS_SRCBLEND, D3DBLEND_ONE}, RS{D3DRS_DESTBLEND, D3DBLEND_ZERO}}) {
             ASSERT_EQ(dev()->GetRenderState(rs.s, &v), platform::S_OK);
             EXPECT_EQ(v, rs.v) << "render state " << rs.s;
         }
@@ -198,10 +201,8 @@ TEST_F(DeviceState, SurfacesWithoutAlphaStoreOpaqueAndSixteenBitFormatsQuantize)
         uint32_t written, read;
     };
     const Case cases[] = {
-        {D3DFMT_A8R8G8B8, 0x12345678, 0x12345678},
-        {D3DFMT_X8R8G8B8, 0x12345678, 0xFF345678},
-        {D3DFMT_R5G6B5, 0x00FF8001, 0xFFFF8200},
-        {D3DFMT_A1R5G5B5, 0x7F10FF20, 0x0010FF21},
+        {D3DFMT_A8R8G8B8, 0x12345678, 0x12345678}, {D3DFMT_X8R8G8B8, 0x12345678, 0xFF345678},
+        {D3DFMT_R5G6B5, 0x00FF8001, 0xFFFF8200},   {D3DFMT_A1R5G5B5, 0x7F10FF20, 0x0010FF21},
         {D3DFMT_A1R5G5B5, 0x80000000, 0xFF000000},
     };
     for (const Case& c : cases) {
@@ -273,7 +274,8 @@ TEST_F(DeviceState, QueryInterfaceAnswersTextureAndRefusesOthers) {
 }
 
 TEST_F(DeviceState, ResetRefusesWhileDefaultPoolResourcesLiveAndManagedTexturesKeepTheirPixels) {
-    Image pattern = MakeImage(32, 32, [](int x, int y) { return 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8); });
+    Image pattern =
+        MakeImage(32, 32, [](int x, int y) { return 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8); });
     Ptr<Texture> managed = MakeTexture(pattern);
     Ptr<VertexBuffer> quads;
     ASSERT_EQ(dev()->CreateVertexBuffer(3145728, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_DEFAULT,
@@ -340,7 +342,11 @@ TEST_F(DeviceState, InvalidDataValuesAreLoggedOnceAndActAsDocumented) {
     };
     const Case cases[] = {
         // Source factor 99 blends as ONE, destination 0 as ZERO: a copy of texture * diffuse.
-        {"blend", [&] { ApplyBlend({"", 99, 0}); }, 0x20102030},
+        {"blend",
+         [&] {
+             ApplyBlend({"", 99, 0});
+         },
+         0x20102030},
         // Colour op 0 disables stage 0: the diffuse colour (and alpha) alone.
         {"op",
          [&] {

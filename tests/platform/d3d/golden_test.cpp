@@ -277,11 +277,11 @@ TEST_F(Goldens, DepthAndCulling) {
     };
     // Game units with y up, through an orthographic projection of 64 x 64 (depth 0..1).
     const V tris[] = {
-        {-28, 24, 0.1f, 0xFFE03030},  {28, 0, 0.9f, 0xFFE03030},   {-28, -24, 0.1f, 0xFFE03030},   // red, far at right
-        {28, 24, 0.1f, 0xFF30C040},   {28, -24, 0.1f, 0xFF30C040}, {-28, 0, 0.9f, 0xFF30C040},     // green, far at left
+        {-28, 24, 0.1f, 0xFFE03030},  {28, 0, 0.9f, 0xFFE03030},    {-28, -24, 0.1f, 0xFFE03030},  // red, far at right
+        {28, 24, 0.1f, 0xFF30C040},   {28, -24, 0.1f, 0xFF30C040},  {-28, 0, 0.9f, 0xFF30C040},    // green, far at left
         {-20, 20, 0.0f, 0xFF3030FF},  {-20, -20, 0.0f, 0xFF3030FF}, {20, 20, 0.0f, 0xFF3030FF},    // blue back face
-        {-31, 31, 0.95f, 0xFFFFFFFF}, {31, 31, 0.95f, 0xFF808080}, {0, -31, 0.95f, 0xFF404040},   // behind
-        {-30, -12, 0.5f, 0xFFFFE000}, {30, -12, 1.5f, 0xFFFFE000}, {0, -30, 0.5f, 0xFFFFE000},    // crosses far
+        {-31, 31, 0.95f, 0xFFFFFFFF}, {31, 31, 0.95f, 0xFF808080},  {0, -31, 0.95f, 0xFF404040},   // behind
+        {-30, -12, 0.5f, 0xFFFFE000}, {30, -12, 1.5f, 0xFFFFE000},  {0, -30, 0.5f, 0xFFFFE000},    // crosses far
     };
     Ptr<VertexBuffer> vb;
     ASSERT_EQ(dev()->CreateVertexBuffer(sizeof tris, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, vb.Out()),
@@ -321,7 +321,7 @@ TEST_F(Goldens, RhwLines) {
     ApplyBlend({"6 LINE", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA});
     dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     dev()->SetTexture(0, nullptr);
-    const int ends[][2] = {{28, 0},  {28, 12},  {28, 28},  {12, 28},  {0, 28},   {-12, 28}, {-28, 28}, {-28, 12},
+    const int ends[][2] = {{28, 0},  {28, 12},   {28, 28},   {12, 28},   {0, 28},  {-12, 28}, {-28, 28}, {-28, 12},
                            {-28, 0}, {-28, -12}, {-28, -28}, {-12, -28}, {0, -28}, {12, -28}, {28, -28}, {28, -12}};
     std::vector<TVertex> v;
     for (int i = 0; i < 16; ++i) {

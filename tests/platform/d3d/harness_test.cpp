@@ -20,8 +20,8 @@ constexpr auto kCompare = platform::testing::GoldenMode::Compare;
 class Harness : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(QH_BINARY_DIR) / "test-scratch" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir_ =
+            fs::path(QH_BINARY_DIR) / "test-scratch" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -112,7 +112,7 @@ TEST_F(Raster, EmptyStageAndMissingVertexColourAreWhite) {
     // Positions only: no colour in the format.
     struct P {
         float x, y, z, rhw;
-    } verts[] = {{7.5f, -0.5f, 0.5f, 1}, {15.5f, -0.5f, 0.5f, 1}, {7.5f, 15.5f, 0.5f, 1},
+    } verts[] = {{7.5f, -0.5f, 0.5f, 1},  {15.5f, -0.5f, 0.5f, 1}, {7.5f, 15.5f, 0.5f, 1},
                  {15.5f, -0.5f, 0.5f, 1}, {15.5f, 15.5f, 0.5f, 1}, {7.5f, 15.5f, 0.5f, 1}};
     Ptr<VertexBuffer> vb;
     ASSERT_EQ(dev()->CreateVertexBuffer(sizeof verts, 0, D3DFVF_XYZRHW, D3DPOOL_MANAGED, vb.Out()), platform::S_OK);
@@ -155,10 +155,10 @@ TEST_F(Raster, LinesLeaveOutTheirLastPixel) {
     dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     dev()->SetTexture(0, nullptr);
     std::vector<TVertex> v = {
-        {2, 2, 0, 1, 0xFFFF0000, 0, 0, 0, 0},  {12, 2, 0, 1, 0xFFFF0000, 0, 0, 0, 0},   // right
-        {20, 5, 0, 1, 0xFF00FF00, 0, 0, 0, 0}, {20, 15, 0, 1, 0xFF00FF00, 0, 0, 0, 0},  // down
-        {15, 20, 0, 1, 0xFF0000FF, 0, 0, 0, 0}, {5, 20, 0, 1, 0xFF0000FF, 0, 0, 0, 0},  // left
-        {3, 30, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0}, {9, 24, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0},   // up-right diagonal
+        {2, 2, 0, 1, 0xFFFF0000, 0, 0, 0, 0},   {12, 2, 0, 1, 0xFFFF0000, 0, 0, 0, 0},   // right
+        {20, 5, 0, 1, 0xFF00FF00, 0, 0, 0, 0},  {20, 15, 0, 1, 0xFF00FF00, 0, 0, 0, 0},  // down
+        {15, 20, 0, 1, 0xFF0000FF, 0, 0, 0, 0}, {5, 20, 0, 1, 0xFF0000FF, 0, 0, 0, 0},   // left
+        {3, 30, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0},  {9, 24, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0},   // up-right diagonal
     };
     DrawTVertices(v, D3DPT_LINELIST);
     Image out = ReadTarget(t);
@@ -251,9 +251,12 @@ TEST_F(Raster, FastPathsAndBandCountsGiveIdenticalBytes) {
     Image texB = MakeImage(16, 16, [](int x, int y) { return 0xFF000000u | Noise(y, x); });
     Ptr<Texture> a = MakeTexture(texA), b = MakeTexture(texB);
     const BlendSetup blends[] = {
-        {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {"add", D3DBLEND_ONE, D3DBLEND_ONE},
-        {"copy", D3DBLEND_ONE, D3DBLEND_ZERO},                {"color", D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR},
-        {"destalpha", D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA}, {"sat", D3DBLEND_SRCALPHASAT, D3DBLEND_ONE},
+        {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+        {"add", D3DBLEND_ONE, D3DBLEND_ONE},
+        {"copy", D3DBLEND_ONE, D3DBLEND_ZERO},
+        {"color", D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR},
+        {"destalpha", D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA},
+        {"sat", D3DBLEND_SRCALPHASAT, D3DBLEND_ONE},
         {"alpharef", D3DBLEND_ONE, D3DBLEND_ZERO, true, 140},
     };
     struct Draw {

@@ -21,8 +21,8 @@ void ExpectRows(const Matrix& m, const float rows[4][4]) {
 TEST(Matrices, OrthoLHRows) {
     Matrix m;
     MatrixOrthoLH(&m, 800, 600, 1, 2500);
-    const float rows[4][4] = {{2.0f / 800, 0, 0, 0}, {0, 2.0f / 600, 0, 0}, {0, 0, 1.0f / 2499, 0},
-                              {0, 0, 1.0f / (1 - 2500.0f), 1}};
+    const float rows[4][4] = {
+        {2.0f / 800, 0, 0, 0}, {0, 2.0f / 600, 0, 0}, {0, 0, 1.0f / 2499, 0}, {0, 0, 1.0f / (1 - 2500.0f), 1}};
     ExpectRows(m, rows);
 }
 
@@ -119,9 +119,9 @@ TEST_P(RendererView, GamePixelsLandOnScreenPixels) {
     ApplyBlend({"add", d3dtest::D3DBLEND_ONE, d3dtest::D3DBLEND_ONE});
     dev()->SetTexture(0, nullptr);
     dev()->Clear(0, nullptr, d3dtest::D3DCLEAR_TARGET, 0, 1.0f, 0);
-    DrawGameQuad(0, 0, 1, 1, 0xFF400000);                                    // first pixel
+    DrawGameQuad(0, 0, 1, 1, 0xFF400000);                                      // first pixel
     DrawGameQuad(float(w - 1), float(h - 1), float(w), float(h), 0xFF004000);  // last pixel
-    DrawGameQuad(0, 0, float(w), float(h), 0xFF000040);                      // every pixel once
+    DrawGameQuad(0, 0, float(w), float(h), 0xFF000040);                        // every pixel once
     dev()->Present(nullptr, nullptr, nullptr, nullptr);
     Image out = dev()->LastPresented();
     ASSERT_EQ(out.width, w);
