@@ -1,0 +1,145 @@
+// The software device: state, recording of draws and their banded replay.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "platform/d3d/D3D.h"
+#include "platform/d3d/sw/Bands.h"
+#include "platform/d3d/sw/Objects.h"
+#include "platform/d3d/sw/Raster.h"
+
+namespace platform::d3d::sw {
+
+class SwDirect3D final : public Direct3D {
+public:
+    Result QueryInterface(const Guid& iid, void** out) override;
+    uint32_t GetAdapterCount() override { return 1; }
+    Result GetAdapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIdentifier* identifier) override;
+    uint32_t GetAdapterModeCount(uint32_t adapter) override;
+    Result EnumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode* out) override;
+    Result GetAdapterDisplayMode(uint32_t adapter, DisplayMode* out) override;
+    Result GetDeviceCaps(uint32_t adapter, DevType type, Caps* caps) override;
+    Result CreateDevice(uint32_t adapter, DevType type, WindowHandle focusWindow, uint32_t flags, PresentParams* params,
+                        Device** device) override;
+};
+
+class SwDevice final : public Device {
+public:
+    SwDevice(SwDirect3D* d3d, WindowHandle focus);
+    ~SwDevice() override;
+
+    // Sets up the implicit surfaces for validated parameters.
+    Result Init(PresentParams* params);
+    // Replays every recorded draw into its target.
+    void Flush();
+
+    Result QueryInterface(const Guid& iid, void** out) override;
+
+    Result TestCooperativeLevel() override;
+    Result Reset(PresentParams* params) override;
+    Result Present(const Rect* source, const Rect* dest, WindowHandle destWindowOverride, const void* dirty) override;
+    Result BeginScene() override;
+    Result EndScene() override;
+    Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
+                 uint32_t stencil) override;
+
+    Result SetRenderState(RenderState state, uint32_t value) override;
+    Result GetRenderState(RenderState state, uint32_t* value) override;
+    Result SetTextureStageState(uint32_t stage, TextureStageState type, uint32_t value) override;
+    Result GetTextureStageState(uint32_t stage, TextureStageState type, uint32_t* value) override;
+    Result SetTexture(uint32_t stage, Texture* texture) override;
+    Result GetTexture(uint32_t stage, Texture** texture) override;
+    Result SetTransform(TransformState state, const Matrix* matrix) override;
+    Result GetTransform(TransformState state, Matrix* matrix) override;
+    Result SetViewport(const Viewport* viewport) override;
+    Result GetViewport(Viewport* viewport) override;
+
+    Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
+    Result SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex) override;
+    Result SetVertexShader(uint32_t fvf) override;
+    Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+    Result DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                uint32_t primitiveCount) override;
+
+    Result SetRenderTarget(Surface* colour, Surface* depth) override;
+    Result GetRenderTarget(Surface** surface) override;
+    Result GetDepthStencilSurface(Surface** surface) override;
+    Result GetBackBuffer(uint32_t index, BackBufferType type, Surface** surface) override;
+
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                         Texture** texture) override;
+    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** buffer) override;
+    Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBuffer** buffer) override;
+    Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
+                                     Surface** surface) override;
+
+    Image ReadSurface(Surface* surface) override;
+    Image LastPresented() override;
+    void SimulateLoss() override;
+    void SimulateRestorable() override;
+    void SetCallLog(CallLog* log) override { log_ = log; }
+    FrameStats GetStats() override { return stats_; }
+    FrameStats GetLastFrameStats() override { return lastStats_; }
+    void SetFastPaths(bool enabled) override;
+    void SetBandCount(int bands) override;
+    int GetBandCount() override;
+
+private:
+    enum class Coop { Ok, Lost, NotReset };
+
+    void Log(Call call, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0,
+             const void* object = nullptr);
+    void LogInvalidOnce(uint32_t kind, uint32_t value, const char* what, const char* actsAs);
+    void SetDefaultStates();
+    Result ValidateParams(PresentParams* params);
+    Result CreateImplicitSurfaces(const PresentParams& params);
+    void ReleaseBindings();
+    uint32_t InternalRefs(const Tracked* t) const;
+    void Bind(SwSurface*& slot, SwSurface* surface);
+
+    // Recording.
+    struct XVertex;
+    bool BuildDrawState(DrawState* st);
+    bool FetchVertex(const DrawState& st, const uint8_t* data, size_t size, uint32_t index, const double* mvp,
+                     XVertex* out);
+    Result Record(PrimitiveType type, uint32_t primitiveCount, const uint16_t* indices, uint32_t firstVertex,
+                  uint32_t minIndex, uint32_t numVertices);
+    void Enqueue(Command&& cmd);
+
+    SwDirect3D* d3d_;
+    WindowHandle focus_;
+    RegistryPtr registry_;
+    PresentParams params_;
+    Coop coop_ = Coop::Ok;
+    bool inScene_ = false;
+
+    SwSurface* backBuffer_ = nullptr;  // the device's own references
+    SwSurface* autoDepth_ = nullptr;
+    SwSurface* target_ = nullptr;  // bindings hold a reference
+    SwSurface* depthTarget_ = nullptr;
+    SwTexture* textures_[kMaxStages] = {};
+    SwVertexBuffer* stream_ = nullptr;
+    uint32_t stride_ = 0;
+    SwIndexBuffer* indices_ = nullptr;
+    uint32_t baseVertex_ = 0;
+    uint32_t fvf_ = 0;
+    Viewport viewport_;
+    uint32_t rs_[D3DRS_COUNT] = {};
+    uint32_t tss_[kMaxStages][D3DTSS_COUNT] = {};
+    Matrix transforms_[3];
+
+    std::vector<Command> pending_;
+    std::vector<Scratch> scratch_;
+    BandPool pool_;
+    int bandSetting_ = 0;
+    bool fastPaths_ = true;
+
+    CallLog* log_ = nullptr;
+    FrameStats stats_, lastStats_;
+    std::set<uint64_t> loggedInvalid_;
+    Image lastPresented_;
+};
+
+}  // namespace platform::d3d::sw

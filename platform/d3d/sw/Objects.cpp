@@ -1,0 +1,479 @@
+#include "platform/d3d/sw/Objects.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/base/Text.h"
+#include "platform/d3d/sw/Device.h"
+
+namespace platform::d3d {
+
+const Guid IID_Direct3D = {0x5B0C2E71, 0x8D1A, 0x4F3C, {0xA2, 0x55, 0x0C, 0x6E, 0x91, 0x3B, 0x7D, 0x02}};
+const Guid IID_Device = {0x5B0C2E72, 0x8D1A, 0x4F3C, {0xA2, 0x55, 0x0C, 0x6E, 0x91, 0x3B, 0x7D, 0x02}};
+const Guid IID_Texture = {0x5B0C2E73, 0x8D1A, 0x4F3C, {0xA2, 0x55, 0x0C, 0x6E, 0x91, 0x3B, 0x7D, 0x02}};
+const Guid IID_Surface = {0x5B0C2E74, 0x8D1A, 0x4F3C, {0xA2, 0x55, 0x0C, 0x6E, 0x91, 0x3B, 0x7D, 0x02}};
+const Guid IID_VertexBuffer = {0x5B0C2E75, 0x8D1A, 0x4F3C, {0xA2, 0x55, 0x0C, 0x6E, 0x91, 0x3B, 0x7D, 0x02}};
+const Guid IID_IndexBuffer = {0x5B0C2E76, 0x8D1A, 0x4F3C, {0xA2, 0x55, 0x0C, 0x6E, 0x91, 0x3B, 0x7D, 0x02}};
+
+int FormatBits(Format format) {
+    switch (format) {
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8: return 32;
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5: return 16;
+        default: return 0;
+    }
+}
+
+uint32_t FvfSize(uint32_t fvf) {
+    uint32_t size;
+    switch (fvf & D3DFVF_POSITION_MASK) {
+        case D3DFVF_XYZ: size = 12; break;
+        case D3DFVF_XYZRHW: size = 16; break;
+        default: return 0;
+    }
+    if (fvf & 0xFFFF0000u) return 0;  // only two-component texture coordinates
+    if (fvf & ~(D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR |
+                D3DFVF_TEXCOUNT_MASK))
+        return 0;
+    uint32_t sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (sets > 8) return 0;
+    if (fvf & D3DFVF_NORMAL) size += 12;
+    if (fvf & D3DFVF_PSIZE) size += 4;
+    if (fvf & D3DFVF_DIFFUSE) size += 4;
+    if (fvf & D3DFVF_SPECULAR) size += 4;
+    return size + sets * 8;
+}
+
+const char* CallName(Call call) {
+    switch (call) {
+        case Call::SetRenderState: return "SetRenderState";
+        case Call::SetTextureStageState: return "SetTextureStageState";
+        case Call::SetTexture: return "SetTexture";
+        case Call::SetTransform: return "SetTransform";
+        case Call::SetStreamSource: return "SetStreamSource";
+        case Call::SetIndices: return "SetIndices";
+        case Call::SetVertexShader: return "SetVertexShader";
+        case Call::SetRenderTarget: return "SetRenderTarget";
+        case Call::SetViewport: return "SetViewport";
+        case Call::DrawPrimitive: return "DrawPrimitive";
+        case Call::DrawIndexedPrimitive: return "DrawIndexedPrimitive";
+        case Call::Clear: return "Clear";
+        case Call::BeginScene: return "BeginScene";
+        case Call::EndScene: return "EndScene";
+        case Call::Present: return "Present";
+        case Call::Reset: return "Reset";
+    }
+    return "?";
+}
+
+size_t CallLog::Count(Call call) const {
+    return static_cast<size_t>(
+        std::count_if(entries.begin(), entries.end(), [call](const CallEntry& e) { return e.call == call; }));
+}
+
+namespace sw {
+
+// ---- stores ----
+
+StorePtr MakeColourStore(int width, int height, Format format) {
+    auto s = std::make_shared<PixelStore>();
+    s->width = width;
+    s->height = height;
+    s->format = format;
+    uint32_t fill = Quantize(0, format);
+    s->colour.assign(static_cast<size_t>(width) * height, fill);
+    return s;
+}
+
+StorePtr MakeDepthStore(int width, int height) {
+    auto s = std::make_shared<PixelStore>();
+    s->width = width;
+    s->height = height;
+    s->format = D3DFMT_D16;
+    s->depth.assign(static_cast<size_t>(width) * height, 0xFFFF);
+    s->depthUniform = true;
+    s->uniformDepth = 0xFFFF;
+    return s;
+}
+
+namespace {
+
+// n-bit channel from 8 bits (rounded), widened back to 8 bits by repeating its top bits.
+inline uint32_t Requantize(uint32_t c, int bits) {
+    uint32_t maxv = (1u << bits) - 1;
+    uint32_t q = (c * maxv + 127) / 255;
+    return (q << (8 - bits)) | (q >> (2 * bits - 8));
+}
+
+}  // namespace
+
+uint32_t Quantize(uint32_t argb, Format format) {
+    switch (format) {
+        case D3DFMT_A8R8G8B8: return argb;
+        case D3DFMT_X8R8G8B8: return argb | 0xFF000000u;
+        case D3DFMT_R5G6B5:
+            return 0xFF000000u | Requantize((argb >> 16) & 0xFF, 5) << 16 | Requantize((argb >> 8) & 0xFF, 6) << 8 |
+                   Requantize(argb & 0xFF, 5);
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5: {
+            uint32_t a = format == D3DFMT_X1R5G5B5 || (argb >> 24) >= 128 ? 0xFF000000u : 0u;
+            return a | Requantize((argb >> 16) & 0xFF, 5) << 16 | Requantize((argb >> 8) & 0xFF, 5) << 8 |
+                   Requantize(argb & 0xFF, 5);
+        }
+        default: return argb;
+    }
+}
+
+void QuantizeRect(PixelStore& store, int x0, int y0, int x1, int y1) {
+    if (store.format == D3DFMT_A8R8G8B8 || store.IsDepth()) return;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = store.colour.data() + static_cast<size_t>(y) * store.width;
+        for (int x = x0; x < x1; ++x) row[x] = Quantize(row[x], store.format);
+    }
+}
+
+// ---- registry ----
+
+void Registry::Add(Tracked* t) {
+    std::lock_guard<std::mutex> lock(mutex);
+    resources.push_back(t);
+}
+
+void Registry::Remove(Tracked* t) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = std::find(resources.begin(), resources.end(), t);
+    if (it != resources.end()) resources.erase(it);
+}
+
+void Registry::FlushIfPending(const PixelStore& store) {
+    if (store.pendingUses.load(std::memory_order_acquire) == 0) return;
+    if (std::this_thread::get_id() != deviceThread) return;  // only the device's thread replays
+    SwDevice* d;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        d = device;
+    }
+    if (d) d->Flush();
+}
+
+bool BufferRange(size_t length, uint32_t offset, uint32_t size) {
+    if (offset > length) return false;
+    return size == 0 || size <= length - offset;
+}
+
+namespace {
+
+const char* PoolName(Pool pool) {
+    switch (pool) {
+        case D3DPOOL_DEFAULT: return "DEFAULT";
+        case D3DPOOL_MANAGED: return "MANAGED";
+        case D3DPOOL_SYSTEMMEM: return "SYSTEMMEM";
+    }
+    return "?";
+}
+
+const char* FormatName(Format format) {
+    switch (format) {
+        case D3DFMT_A8R8G8B8: return "A8R8G8B8";
+        case D3DFMT_X8R8G8B8: return "X8R8G8B8";
+        case D3DFMT_R5G6B5: return "R5G6B5";
+        case D3DFMT_X1R5G5B5: return "X1R5G5B5";
+        case D3DFMT_A1R5G5B5: return "A1R5G5B5";
+        case D3DFMT_D16: return "D16";
+        case D3DFMT_INDEX16: return "INDEX16";
+        default: return "UNKNOWN";
+    }
+}
+
+Result LockStore(PixelStore& store, const Rect* rect, LockedRect* locked, int* x0, int* y0, int* x1, int* y1) {
+    if (!locked) return D3DERR_INVALIDCALL;
+    if (store.IsDepth()) return D3DERR_INVALIDCALL;
+    Rect r{0, 0, store.width, store.height};
+    if (rect) {
+        r = *rect;
+        if (r.left < 0 || r.top < 0 || r.right > store.width || r.bottom > store.height || r.left >= r.right ||
+            r.top >= r.bottom)
+            return D3DERR_INVALIDCALL;
+    }
+    locked->pitch = store.width * 4;
+    locked->bits = store.colour.data() + static_cast<size_t>(r.top) * store.width + r.left;
+    *x0 = r.left;
+    *y0 = r.top;
+    *x1 = r.right;
+    *y1 = r.bottom;
+    return S_OK;
+}
+
+}  // namespace
+
+// ---- surfaces ----
+
+SwSurface::SwSurface(SwTexture* owner, StorePtr store, uint32_t usage, Pool pool)
+    : role_(Role::TextureLevel), owner_(owner), store_(std::move(store)), usage_(usage), pool_(pool) {}
+
+SwSurface::SwSurface(Role role, StorePtr store, uint32_t usage, Pool pool, RegistryPtr registry)
+    : role_(role), store_(std::move(store)), usage_(usage), pool_(pool), registry_(std::move(registry)) {
+    if (registry_ && role_ == Role::DepthStencil) registry_->Add(this);
+}
+
+SwSurface::~SwSurface() {
+    if (registry_ && role_ == Role::DepthStencil) registry_->Remove(this);
+}
+
+Result SwSurface::QueryInterface(const Guid& iid, void** out) {
+    if (!out) return E_POINTER;
+    if (iid == IID_Surface || iid == IID_Unknown) {
+        AddRef();
+        *out = static_cast<Surface*>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+uint32_t SwSurface::AddRef() { return owner_ ? owner_->AddRefFromLevel() : Surface::AddRef(); }
+
+uint32_t SwSurface::Release() { return owner_ ? owner_->ReleaseFromLevel() : Surface::Release(); }
+
+Result SwSurface::GetDesc(SurfaceDesc* desc) {
+    if (!desc) return D3DERR_INVALIDCALL;
+    desc->format = store_->format;
+    desc->type = D3DRTYPE_SURFACE;
+    desc->usage = usage_;
+    desc->pool = pool_;
+    desc->size = static_cast<uint32_t>(store_->width * store_->height * (store_->IsDepth() ? 2 : 4));
+    desc->multiSampleType = D3DMULTISAMPLE_NONE;
+    desc->width = static_cast<uint32_t>(store_->width);
+    desc->height = static_cast<uint32_t>(store_->height);
+    return S_OK;
+}
+
+Result SwSurface::LockRect(LockedRect* locked, const Rect* rect, uint32_t /*flags*/) {
+    if (lockCount_ > 0) return D3DERR_INVALIDCALL;
+    RegistryPtr reg = registry_ ? registry_ : (owner_ ? owner_->registry_ : nullptr);
+    if (reg) reg->FlushIfPending(*store_);
+    Result r = LockStore(*store_, rect, locked, &lockX0_, &lockY0_, &lockX1_, &lockY1_);
+    if (Succeeded(r)) ++lockCount_;
+    return r;
+}
+
+Result SwSurface::UnlockRect() {
+    if (lockCount_ == 0) return D3DERR_INVALIDCALL;
+    --lockCount_;
+    // What the caller wrote becomes what the format can hold (alpha 0xFF for X8).
+    QuantizeRect(*store_, lockX0_, lockY0_, lockX1_, lockY1_);
+    return S_OK;
+}
+
+std::string SwSurface::Describe() const {
+    char text[160];
+    const char* what = role_ == Role::BackBuffer     ? "implicit back buffer"
+                       : role_ == Role::AutoDepth    ? "implicit depth surface"
+                       : role_ == Role::DepthStencil ? "depth surface"
+                                                     : "texture surface";
+    ::platform::Format(text, sizeof text, "%s %dx%d %s (%s pool, %u references)", what, store_->width, store_->height,
+                       FormatName(store_->format), PoolName(pool_), RefCount());
+    return text;
+}
+
+// ---- textures ----
+
+SwTexture::SwTexture(StorePtr store, uint32_t usage, Pool pool, RegistryPtr registry)
+    : store_(store), usage_(usage), pool_(pool), registry_(std::move(registry)), level_(this, store, usage, pool) {
+    if (registry_) registry_->Add(this);
+}
+
+SwTexture::~SwTexture() {
+    if (registry_) registry_->Remove(this);
+}
+
+Result SwTexture::QueryInterface(const Guid& iid, void** out) {
+    if (!out) return E_POINTER;
+    if (iid == IID_Texture || iid == IID_Unknown) {
+        AddRef();
+        *out = static_cast<Texture*>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+Result SwTexture::GetLevelDesc(uint32_t level, SurfaceDesc* desc) {
+    if (level != 0) return D3DERR_INVALIDCALL;
+    return level_.GetDesc(desc);
+}
+
+Result SwTexture::GetSurfaceLevel(uint32_t level, Surface** surface) {
+    if (!surface) return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (level != 0) return D3DERR_INVALIDCALL;
+    level_.AddRef();
+    *surface = &level_;
+    return S_OK;
+}
+
+Result SwTexture::LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags) {
+    if (level != 0) return D3DERR_INVALIDCALL;
+    return level_.LockRect(locked, rect, flags);
+}
+
+Result SwTexture::UnlockRect(uint32_t level) {
+    if (level != 0) return D3DERR_INVALIDCALL;
+    return level_.UnlockRect();
+}
+
+Result SwTexture::SetPrivateData(const Guid& id, const void* data, uint32_t size, uint32_t /*flags*/) {
+    if (!data && size) return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> lock(privateMutex_);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> copy(bytes, bytes + size);
+    for (auto& entry : privateData_) {
+        if (entry.first == id) {
+            entry.second = std::move(copy);
+            return S_OK;
+        }
+    }
+    privateData_.emplace_back(id, std::move(copy));
+    return S_OK;
+}
+
+Result SwTexture::GetPrivateData(const Guid& id, void* data, uint32_t* size) {
+    if (!size) return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> lock(privateMutex_);
+    for (auto& entry : privateData_) {
+        if (entry.first != id) continue;
+        uint32_t needed = static_cast<uint32_t>(entry.second.size());
+        if (!data || *size < needed) {
+            *size = needed;
+            return D3DERR_MOREDATA;
+        }
+        if (needed) std::memcpy(data, entry.second.data(), needed);
+        *size = needed;
+        return S_OK;
+    }
+    return D3DERR_NOTFOUND;
+}
+
+Result SwTexture::FreePrivateData(const Guid& id) {
+    std::lock_guard<std::mutex> lock(privateMutex_);
+    for (auto it = privateData_.begin(); it != privateData_.end(); ++it) {
+        if (it->first == id) {
+            privateData_.erase(it);
+            return S_OK;
+        }
+    }
+    return D3DERR_NOTFOUND;
+}
+
+std::string SwTexture::Describe() const {
+    char text[160];
+    ::platform::Format(text, sizeof text, "texture %dx%d %s%s (%s pool, %u references)", store_->width, store_->height,
+                       FormatName(store_->format), (usage_ & D3DUSAGE_RENDERTARGET) ? " render target" : "",
+                       PoolName(pool_), RefCount());
+    return text;
+}
+
+// ---- buffers ----
+
+SwVertexBuffer::SwVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, RegistryPtr registry)
+    : data_(length, 0), usage_(usage), fvf_(fvf), pool_(pool), registry_(std::move(registry)) {
+    if (registry_) registry_->Add(this);
+}
+
+SwVertexBuffer::~SwVertexBuffer() {
+    if (registry_) registry_->Remove(this);
+}
+
+Result SwVertexBuffer::QueryInterface(const Guid& iid, void** out) {
+    if (!out) return E_POINTER;
+    if (iid == IID_VertexBuffer || iid == IID_Unknown) {
+        AddRef();
+        *out = static_cast<VertexBuffer*>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+Result SwVertexBuffer::GetDesc(BufferDesc* desc) {
+    if (!desc) return D3DERR_INVALIDCALL;
+    desc->format = D3DFMT_UNKNOWN;
+    desc->type = D3DRTYPE_VERTEXBUFFER;
+    desc->usage = usage_;
+    desc->pool = pool_;
+    desc->size = static_cast<uint32_t>(data_.size());
+    desc->fvf = fvf_;
+    return S_OK;
+}
+
+Result SwVertexBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t /*flags*/) {
+    if (!data) return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    if (!BufferRange(data_.size(), offset, size)) return D3DERR_INVALIDCALL;
+    // Vertices are consumed when a draw is recorded, so no replay is needed and
+    // a DISCARD lock simply answers the same memory.
+    *data = data_.data() + offset;
+    return S_OK;
+}
+
+Result SwVertexBuffer::Unlock() { return S_OK; }
+
+std::string SwVertexBuffer::Describe() const {
+    char text[160];
+    ::platform::Format(text, sizeof text, "vertex buffer of %zu bytes, format 0x%X (%s pool, %u references)",
+                       data_.size(), fvf_, PoolName(pool_), RefCount());
+    return text;
+}
+
+SwIndexBuffer::SwIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, RegistryPtr registry)
+    : data_(length, 0), usage_(usage), format_(format), pool_(pool), registry_(std::move(registry)) {
+    if (registry_) registry_->Add(this);
+}
+
+SwIndexBuffer::~SwIndexBuffer() {
+    if (registry_) registry_->Remove(this);
+}
+
+Result SwIndexBuffer::QueryInterface(const Guid& iid, void** out) {
+    if (!out) return E_POINTER;
+    if (iid == IID_IndexBuffer || iid == IID_Unknown) {
+        AddRef();
+        *out = static_cast<IndexBuffer*>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+Result SwIndexBuffer::GetDesc(BufferDesc* desc) {
+    if (!desc) return D3DERR_INVALIDCALL;
+    desc->format = format_;
+    desc->type = D3DRTYPE_INDEXBUFFER;
+    desc->usage = usage_;
+    desc->pool = pool_;
+    desc->size = static_cast<uint32_t>(data_.size());
+    desc->fvf = 0;
+    return S_OK;
+}
+
+Result SwIndexBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t /*flags*/) {
+    if (!data) return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    if (!BufferRange(data_.size(), offset, size)) return D3DERR_INVALIDCALL;
+    *data = data_.data() + offset;
+    return S_OK;
+}
+
+Result SwIndexBuffer::Unlock() { return S_OK; }
+
+std::string SwIndexBuffer::Describe() const {
+    char text[160];
+    ::platform::Format(text, sizeof text, "index buffer of %zu bytes, %s (%s pool, %u references)", data_.size(),
+                       FormatName(format_), PoolName(pool_), RefCount());
+    return text;
+}
+
+}  // namespace sw
+}  // namespace platform::d3d

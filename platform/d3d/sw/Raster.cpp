@@ -1,0 +1,570 @@
+#include "platform/d3d/sw/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d/sw/Pixel.h"
+#include "platform/d3d/sw/Spans.h"
+
+#if defined(__GNUC__)
+#define QH_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define QH_ALWAYS_INLINE inline
+#endif
+
+namespace platform::d3d::sw {
+
+namespace {
+
+// ---- fixed point ----
+// Colour and depth step in 1/65536 of their unit, texture coordinates in
+// 2^-24 texel. Values are clamped so that no sum along a span can overflow.
+constexpr double kColourScale = 65536.0;
+constexpr double kCoordScale = 16777216.0;
+constexpr int64_t kValueLimit = int64_t(1) << 50;
+constexpr int64_t kStepLimit = int64_t(1) << 38;
+constexpr int64_t kDepthMax = int64_t(65535) << 16;
+
+// floor(x) for |x| < 2^62, without a library call.
+inline int64_t Floor(double x) {
+    int64_t i = static_cast<int64_t>(x);
+    return i - (static_cast<double>(i) > x);
+}
+
+inline int64_t ToFixed(double v, double scale, int64_t limit) {
+    double x = v * scale;
+    double lim = static_cast<double>(limit);
+    if (!(x >= -lim)) x = -lim;  // also NaN
+    if (x > lim) x = lim;
+    return Floor(x + 0.5);
+}
+
+inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+}
+
+inline int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    if ((a % b) != 0 && a > 0) ++q;
+    return q;
+}
+
+inline uint32_t ColourChannel(int64_t c) {
+    int64_t v = (c + 32768) >> 16;
+    return v < 0 ? 0u : v > 255 ? 255u : static_cast<uint32_t>(v);
+}
+
+// Start values and per-pixel steps of a span.
+struct SpanVals {
+    int64_t c[4], dc[4];
+    int64_t z, dz;
+    int64_t u[kMaxStages], du[kMaxStages], v[kMaxStages], dv[kMaxStages];
+};
+
+void MakeSpanVals(const DrawState& st, const double* vals, const double* steps, bool needZ, SpanVals* sv) {
+    for (int k = 0; k < 4; ++k) {
+        sv->c[k] = ToFixed(vals[k], kColourScale, kValueLimit);
+        sv->dc[k] = ToFixed(steps[k], kColourScale, kStepLimit);
+    }
+    sv->z = needZ ? ToFixed(vals[kAttrZ], kColourScale, kValueLimit) : 0;
+    sv->dz = needZ ? ToFixed(steps[kAttrZ], kColourScale, kStepLimit) : 0;
+    for (int s = 0; s < st.numStages; ++s) {
+        int a = st.stages[s].attr;
+        if (a < 0) {
+            sv->u[s] = sv->du[s] = sv->v[s] = sv->dv[s] = 0;
+            continue;
+        }
+        sv->u[s] = ToFixed(vals[a], kCoordScale, kValueLimit);
+        sv->du[s] = ToFixed(steps[a], kCoordScale, kStepLimit);
+        sv->v[s] = ToFixed(vals[a + 1], kCoordScale, kValueLimit);
+        sv->dv[s] = ToFixed(steps[a + 1], kCoordScale, kStepLimit);
+    }
+}
+
+// ---- sampling ----
+
+QH_ALWAYS_INLINE uint32_t Sample(const PixelStore& t, int64_t fu, int64_t fv, bool linear, uint32_t au, uint32_t av) {
+    // 1/256 texel, relative to texel centres.
+    int64_t su = (fu + 32768) >> 16;
+    int64_t sv = (fv + 32768) >> 16;
+    const uint32_t* px = t.colour.data();
+    int64_t w = t.width, h = t.height;
+    if (!linear) {
+        int64_t x = Address((su + 128) >> 8, w, au);
+        int64_t y = Address((sv + 128) >> 8, h, av);
+        return px[y * w + x];
+    }
+    int64_t u0 = su >> 8, v0 = sv >> 8;
+    uint32_t ffu = static_cast<uint32_t>(su & 255), ffv = static_cast<uint32_t>(sv & 255);
+    if (u0 >= 0 && v0 >= 0 && u0 + 1 < w && v0 + 1 < h) {
+        const uint32_t* p = px + v0 * w + u0;  // every addressing mode leaves inner texels alone
+        return Bilerp(p[0], p[1], p[w], p[w + 1], ffu, ffv);
+    }
+    int64_t x0 = Address(u0, w, au), x1 = Address(u0 + 1, w, au);
+    int64_t y0 = Address(v0, h, av), y1 = Address(v0 + 1, h, av);
+    return Bilerp(px[y0 * w + x0], px[y0 * w + x1], px[y1 * w + x0], px[y1 * w + x1], ffu, ffv);
+}
+
+// ---- texture stages ----
+
+inline uint32_t Arg(uint32_t arg, uint32_t diffuse, uint32_t current, uint32_t texel, uint32_t tfactor) {
+    switch (arg) {
+        case D3DTA_DIFFUSE: return diffuse;
+        case D3DTA_CURRENT: return current;
+        case D3DTA_TEXTURE: return texel;
+        case D3DTA_TFACTOR: return tfactor;
+        default: return 0;  // SPECULAR (no lighting: black) and TEMP (never written)
+    }
+}
+
+inline uint32_t OpChannel(uint32_t op, uint32_t a, uint32_t b, uint32_t f) {
+    switch (op) {
+        case D3DTOP_SELECTARG1: return a;
+        case D3DTOP_SELECTARG2: return b;
+        case D3DTOP_MODULATE: return Mul255(a, b);
+        case D3DTOP_MODULATE2X: return Sat(2 * Mul255(a, b));
+        case D3DTOP_MODULATE4X: return Sat(4 * Mul255(a, b));
+        case D3DTOP_ADD: return Sat(a + b);
+        case D3DTOP_ADDSIGNED: return SatSigned(static_cast<int>(a + b) - 128);
+        case D3DTOP_ADDSIGNED2X: return SatSigned(2 * static_cast<int>(a + b) - 255);
+        case D3DTOP_SUBTRACT: return a > b ? a - b : 0;
+        case D3DTOP_ADDSMOOTH: return Sat(a + b - Mul255(a, b));
+        case D3DTOP_BLENDDIFFUSEALPHA:
+        case D3DTOP_BLENDTEXTUREALPHA:
+        case D3DTOP_BLENDFACTORALPHA: return Sat(Mul255(a, f) + Mul255(b, 255 - f));
+        default: return a;
+    }
+}
+
+inline uint32_t BlendAlphaOf(uint32_t op, uint32_t diffuse, uint32_t texel, uint32_t tfactor) {
+    switch (op) {
+        case D3DTOP_BLENDDIFFUSEALPHA: return A(diffuse);
+        case D3DTOP_BLENDTEXTUREALPHA: return A(texel);
+        case D3DTOP_BLENDFACTORALPHA: return A(tfactor);
+        default: return 0;
+    }
+}
+
+inline uint32_t RunStage(const StageSetup& s, uint32_t diffuse, uint32_t current, uint32_t texel, uint32_t tfactor) {
+    uint32_t c1 = Arg(s.colorArg1, diffuse, current, texel, tfactor);
+    uint32_t c2 = Arg(s.colorArg2, diffuse, current, texel, tfactor);
+    uint32_t f = BlendAlphaOf(s.colorOp, diffuse, texel, tfactor);
+    uint32_t r = OpChannel(s.colorOp, R(c1), R(c2), f);
+    uint32_t g = OpChannel(s.colorOp, G(c1), G(c2), f);
+    uint32_t b = OpChannel(s.colorOp, B(c1), B(c2), f);
+    uint32_t a;
+    if (s.alphaOp == D3DTOP_DISABLE) {
+        a = A(current);
+    } else {
+        uint32_t a1 = Arg(s.alphaArg1, diffuse, current, texel, tfactor);
+        uint32_t a2 = Arg(s.alphaArg2, diffuse, current, texel, tfactor);
+        a = OpChannel(s.alphaOp, A(a1), A(a2), BlendAlphaOf(s.alphaOp, diffuse, texel, tfactor));
+    }
+    return Pack(a, r, g, b);
+}
+
+// The general combiner: every enabled stage in order; texels[s] is stage s's sample.
+inline uint32_t Combine(const DrawState& st, uint32_t diffuse, const uint32_t* texels) {
+    uint32_t cur = diffuse;
+    for (int s = 0; s < st.numStages; ++s) cur = RunStage(st.stages[s], diffuse, cur, texels[s], st.tfactor);
+    return cur;
+}
+
+inline uint32_t ApplyProgram(Program p, uint32_t texel, uint32_t diffuse) {
+    switch (p) {
+        case Program::Modulate: return ModulatePixel(texel, diffuse);
+        case Program::ModulateRgb: return (texel & 0xFF000000u) | (ModulatePixel(texel, diffuse) & 0x00FFFFFFu);
+        default: return texel;
+    }
+}
+
+// ---- spans ----
+
+// Where stage s reads texels (x0 + i, y) exactly for every pixel of the span:
+// one texel per pixel along the row, none across, no fraction for bilinear.
+bool AlignedRow(const PixelStore& tex, const SpanVals& sv, int s, bool linear, int n, const uint32_t** row) {
+    if (sv.du[s] != (int64_t(1) << 24) || sv.dv[s] != 0) return false;
+    int64_t su = (sv.u[s] + 32768) >> 16;
+    int64_t svv = (sv.v[s] + 32768) >> 16;
+    int64_t x0, y;
+    if (linear) {
+        if ((su & 255) != 0 || (svv & 255) != 0) return false;
+        x0 = su >> 8;
+        y = svv >> 8;
+    } else {
+        x0 = (su + 128) >> 8;
+        y = (svv + 128) >> 8;
+    }
+    if (x0 < 0 || y < 0 || y >= tex.height || x0 + n > tex.width) return false;
+    *row = tex.colour.data() + y * tex.width + x0;
+    return true;
+}
+
+// The general per-pixel path: depth, shading, alpha test, depth write. Fills
+// src and mask; answers whether any pixel was dropped.
+bool ShadeGeneral(const DrawState& st, const SpanVals& in, int x, int y, int n, uint8_t linearMask, bool needZ,
+                  uint32_t* src, uint8_t* mask) {
+    SpanVals sv = in;
+    uint16_t* zrow = nullptr;
+    if (needZ && st.depth) zrow = st.depth->depth.data() + static_cast<size_t>(y) * st.depth->width + x;
+    bool dropped = false;
+    uint32_t texels[kMaxStages];
+    for (int i = 0; i < n; ++i) {
+        bool keep = true;
+        uint32_t depth = 0;
+        if (needZ) {
+            if (sv.z < 0 || sv.z > kDepthMax) {
+                keep = false;
+            } else {
+                depth = static_cast<uint32_t>((sv.z + 32768) >> 16);
+                if (st.zTest && !Compare(st.zFunc, depth, zrow[i])) keep = false;
+            }
+        }
+        if (keep) {
+            uint32_t diffuse =
+                Pack(ColourChannel(sv.c[0]), ColourChannel(sv.c[1]), ColourChannel(sv.c[2]), ColourChannel(sv.c[3]));
+            for (int s = 0; s < st.numStages; ++s) {
+                const StageSetup& stg = st.stages[s];
+                if (!stg.usesTexture) {
+                    texels[s] = 0;
+                } else if (!stg.texture) {
+                    texels[s] = 0xFFFFFFFFu;
+                } else {
+                    texels[s] =
+                        Sample(*stg.texture, sv.u[s], sv.v[s], (linearMask >> s) & 1, stg.addressU, stg.addressV);
+                }
+            }
+            uint32_t colour = Combine(st, diffuse, texels);
+            if (st.alphaTest && !Compare(st.alphaFunc, A(colour), st.alphaRef)) {
+                keep = false;
+            } else {
+                src[i] = colour;
+                if (st.zWrite && zrow) zrow[i] = static_cast<uint16_t>(depth);
+            }
+        }
+        mask[i] = keep ? 1 : 0;
+        dropped |= !keep;
+        for (int k = 0; k < 4; ++k) sv.c[k] += sv.dc[k];
+        sv.z += sv.dz;
+        for (int s = 0; s < st.numStages; ++s) {
+            sv.u[s] += sv.du[s];
+            sv.v[s] += sv.dv[s];
+        }
+    }
+    return dropped;
+}
+
+// Writes a span of source pixels (or one constant) into the target row.
+uint64_t BlendSpan(const DrawState& st, bool fast, uint32_t* dst, const uint32_t* src, uint32_t constant,
+                   const uint8_t* mask, int n) {
+    Format fmt = st.target->format;
+    uint64_t count = 0;
+    bool fast32 = fast && (fmt == D3DFMT_A8R8G8B8 || fmt == D3DFMT_X8R8G8B8);
+    if (fast32 && !mask) {
+        uint32_t orMask = fmt == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        switch (st.blendKind) {
+            case BlendKind::Copy:
+                if (src && !orMask) {
+                    std::memmove(dst, src, static_cast<size_t>(n) * 4);  // a target sampling itself may overlap
+                } else if (src) {
+                    for (int i = 0; i < n; ++i) dst[i] = src[i] | orMask;
+                } else {
+                    std::fill(dst, dst + n, constant | orMask);
+                }
+                return static_cast<uint64_t>(n);
+            case BlendKind::Normal:
+                if (src) {
+                    NormalSpan(dst, src, n, orMask);
+                } else if (A(constant) == 255) {
+                    std::fill(dst, dst + n, constant | orMask);
+                } else if (A(constant) != 0 || orMask) {
+                    for (int i = 0; i < n; ++i) dst[i] = NormalBlendPixel(constant, dst[i]) | orMask;
+                }
+                return static_cast<uint64_t>(n);
+            case BlendKind::Add:
+                if (src) {
+                    AddSpan(dst, src, n, orMask);
+                } else if (constant != 0 || orMask) {
+                    for (int i = 0; i < n; ++i) dst[i] = AddPixel(constant, dst[i]) | orMask;
+                }
+                return static_cast<uint64_t>(n);
+            case BlendKind::General: break;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (mask && !mask[i]) continue;
+        uint32_t s = src ? src[i] : constant;
+        uint32_t out = st.blendEnable ? BlendPixel(s, dst[i], st.srcBlend, st.dstBlend) : s;
+        dst[i] = Quantize(out, fmt);
+        ++count;
+    }
+    return count;
+}
+
+// The depth clip, test and write of a span, as ShadeGeneral does them, with
+// the compare function fixed at compile time.
+template <uint32_t Func>
+int DepthLoop(const DrawState& st, const SpanVals& sv, uint16_t* zrow, int n, uint8_t* mask) {
+    int kept = 0;
+    if (st.depthUniform && zrow) {
+        // The store holds one value everywhere: no need to read it.
+        uint32_t stored = st.uniformDepth;
+        if (sv.dz == 0) {
+            if (sv.z < 0 || sv.z > kDepthMax) return 0;
+            return Compare(Func, static_cast<uint32_t>((sv.z + 32768) >> 16), stored) ? n : 0;
+        }
+        int64_t z = sv.z;
+        for (int i = 0; i < n; ++i, z += sv.dz) {
+            uint8_t keep = z >= 0 && z <= kDepthMax && Compare(Func, static_cast<uint32_t>((z + 32768) >> 16), stored);
+            mask[i] = keep;
+            kept += keep;
+        }
+        return kept;
+    }
+    if (sv.dz == 0 && !st.zWrite && zrow) {
+        // One depth for the whole span (flat quads), nothing written: a plain compare.
+        if (sv.z < 0 || sv.z > kDepthMax) return 0;
+        uint32_t depth = static_cast<uint32_t>((sv.z + 32768) >> 16);
+        for (int i = 0; i < n; ++i) {
+            uint8_t keep = Compare(Func, depth, zrow[i]) ? 1 : 0;
+            mask[i] = keep;
+            kept += keep;
+        }
+        return kept;
+    }
+    int64_t z = sv.z;
+    for (int i = 0; i < n; ++i, z += sv.dz) {
+        bool keep = z >= 0 && z <= kDepthMax;
+        if (keep) {
+            uint32_t depth = static_cast<uint32_t>((z + 32768) >> 16);
+            if (zrow && !Compare(Func, depth, zrow[i]))
+                keep = false;
+            else if (st.zWrite && zrow)
+                zrow[i] = static_cast<uint16_t>(depth);
+        }
+        mask[i] = keep ? 1 : 0;
+        kept += keep ? 1 : 0;
+    }
+    return kept;
+}
+
+// Fills mask and answers the number of pixels kept. Without a depth test only
+// the clip to [0, 1] applies.
+int DepthPass(const DrawState& st, const SpanVals& sv, int x, int y, int n, uint8_t* mask) {
+    uint16_t* zrow = st.zTest ? st.depth->depth.data() + static_cast<size_t>(y) * st.depth->width + x : nullptr;
+    switch (zrow ? st.zFunc : uint32_t(D3DCMP_ALWAYS)) {
+        case D3DCMP_NEVER: return DepthLoop<D3DCMP_NEVER>(st, sv, zrow, n, mask);
+        case D3DCMP_LESS: return DepthLoop<D3DCMP_LESS>(st, sv, zrow, n, mask);
+        case D3DCMP_EQUAL: return DepthLoop<D3DCMP_EQUAL>(st, sv, zrow, n, mask);
+        case D3DCMP_LESSEQUAL: return DepthLoop<D3DCMP_LESSEQUAL>(st, sv, zrow, n, mask);
+        case D3DCMP_GREATER: return DepthLoop<D3DCMP_GREATER>(st, sv, zrow, n, mask);
+        case D3DCMP_NOTEQUAL: return DepthLoop<D3DCMP_NOTEQUAL>(st, sv, zrow, n, mask);
+        case D3DCMP_GREATEREQUAL: return DepthLoop<D3DCMP_GREATEREQUAL>(st, sv, zrow, n, mask);
+        default: return DepthLoop<D3DCMP_ALWAYS>(st, sv, zrow, n, mask);
+    }
+}
+
+uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n, uint8_t linearMask, bool needZ,
+                   bool flatColour, bool fast, Scratch& scratch) {
+    PixelStore& target = *st.target;
+    uint32_t* dst = target.colour.data() + static_cast<size_t>(y) * target.width + x;
+    uint32_t* buf = scratch.src.data();
+
+    if (fast && !st.alphaTest) {
+        // Depth first, as on the general path; without an alpha test every pixel
+        // that passes is written, so its depth can be written at once.
+        const uint8_t* mask = nullptr;
+        if (needZ) {
+            int kept = DepthPass(st, sv, x, y, n, scratch.mask.data());
+            if (kept == 0) return 0;
+            if (kept < n) mask = scratch.mask.data();
+        }
+        uint32_t diffuse =
+            Pack(ColourChannel(sv.c[0]), ColourChannel(sv.c[1]), ColourChannel(sv.c[2]), ColourChannel(sv.c[3]));
+        bool samples = false;
+        for (int s = 0; s < st.numStages; ++s) samples |= st.stages[s].attr >= 0;
+        if (flatColour && !samples) {
+            // Every pixel gets the same value: shade one.
+            uint32_t texels[kMaxStages];
+            for (int s = 0; s < st.numStages; ++s) texels[s] = st.stages[s].usesTexture ? 0xFFFFFFFFu : 0u;
+            return BlendSpan(st, true, dst, nullptr, Combine(st, diffuse, texels), mask, n);
+        }
+        if (st.program != Program::General && st.stages[0].attr >= 0) {
+            const StageSetup& stg = st.stages[0];
+            const PixelStore& tex = *stg.texture;
+            bool linear = linearMask & 1;
+            const uint32_t* row = nullptr;
+            if (flatColour && AlignedRow(tex, sv, 0, linear, n, &row)) {
+                if (st.program == Program::SelectTexture || diffuse == 0xFFFFFFFFu)
+                    return BlendSpan(st, true, dst, row, 0, mask, n);
+                if (st.program == Program::Modulate) {
+                    ModulateSpan(buf, row, n, diffuse);
+                } else {
+                    for (int i = 0; i < n; ++i) buf[i] = ApplyProgram(st.program, row[i], diffuse);
+                }
+                return BlendSpan(st, true, dst, buf, 0, mask, n);
+            }
+            // One stage, any sampling: the program without the general combiner.
+            int64_t u = sv.u[0], v = sv.v[0], du = sv.du[0], dv = sv.dv[0];
+            if (flatColour && (diffuse == 0xFFFFFFFFu || st.program == Program::SelectTexture)) {
+                // Times white is the texel itself.
+                for (int i = 0; i < n; ++i, u += du, v += dv)
+                    buf[i] = Sample(tex, u, v, linear, stg.addressU, stg.addressV);
+            } else if (flatColour) {
+                for (int i = 0; i < n; ++i, u += du, v += dv)
+                    buf[i] = ApplyProgram(st.program, Sample(tex, u, v, linear, stg.addressU, stg.addressV), diffuse);
+            } else {
+                int64_t c[4] = {sv.c[0], sv.c[1], sv.c[2], sv.c[3]};
+                for (int i = 0; i < n; ++i, u += du, v += dv) {
+                    uint32_t d =
+                        Pack(ColourChannel(c[0]), ColourChannel(c[1]), ColourChannel(c[2]), ColourChannel(c[3]));
+                    buf[i] = ApplyProgram(st.program, Sample(tex, u, v, linear, stg.addressU, stg.addressV), d);
+                    for (int k = 0; k < 4; ++k) c[k] += sv.dc[k];
+                }
+            }
+            return BlendSpan(st, true, dst, buf, 0, mask, n);
+        }
+    }
+    uint8_t* mask = scratch.mask.data();
+    bool dropped = ShadeGeneral(st, sv, x, y, n, linearMask, needZ, buf, mask);
+    return BlendSpan(st, fast, dst, buf, 0, dropped ? mask : nullptr, n);
+}
+
+// ---- primitives ----
+
+uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& scratch) {
+    const DrawState& st = cmd.state;
+    uint64_t pixels = 0;
+    int rowLo = std::max(st.clipY0, y0);
+    int rowHi = std::min(st.clipY1, y1) - 1;
+    double vals[kMaxAttrs], steps[kMaxAttrs];
+    SpanVals sv;
+    for (const TriSetup& t : cmd.tris) {
+        int r0 = std::max<int>(rowLo, t.rowMin);
+        int r1 = std::min<int>(rowHi, t.rowMax);
+        if (r0 > r1) continue;
+        const double* plane = cmd.attrs.data() + t.attrBase;
+        for (int k = 0; k < st.numAttrs; ++k) steps[k] = plane[3 * k + 1];
+        for (int py = r0; py <= r1; ++py) {
+            int64_t PY = static_cast<int64_t>(py) * 256;
+            int64_t lo = st.clipX0, hi = st.clipX1 - 1;
+            bool empty = false;
+            for (int e = 0; e < 3 && !empty; ++e) {
+                int64_t ax = t.X[e], ay = t.Y[e];
+                int64_t bx = t.X[(e + 1) % 3], by = t.Y[(e + 1) % 3];
+                int64_t dx = bx - ax, dy = by - ay;
+                // E(px) = dx (PY - ay) - dy (256 px - ax) = C + S px; inside: E >= 1, or >= 0 on a top-left edge.
+                int64_t C = dx * (PY - ay) + dy * ax;
+                int64_t S = -dy * 256;
+                int64_t need = t.topLeft[e] ? 0 : 1;
+                if (S > 0) {
+                    lo = std::max(lo, CeilDiv(need - C, S));
+                } else if (S < 0) {
+                    hi = std::min(hi, FloorDiv(C - need, -S));
+                } else if (C < need) {
+                    empty = true;
+                }
+            }
+            if (empty || lo > hi) continue;
+            int xs = static_cast<int>(lo);
+            int n = static_cast<int>(hi - lo + 1);
+            double rx = static_cast<double>(xs) - t.ox;
+            double ry = static_cast<double>(py) - t.oy;
+            for (int k = 0; k < st.numAttrs; ++k)
+                vals[k] = plane[3 * k] + plane[3 * k + 1] * rx + plane[3 * k + 2] * ry;
+            MakeSpanVals(st, vals, steps, t.needZ, &sv);
+            pixels += ShadeSpan(st, sv, xs, py, n, t.linearMask, t.needZ, t.flatColour, fast, scratch);
+        }
+    }
+    return pixels;
+}
+
+uint64_t RunLines(const Command& cmd, int y0, int y1, bool fast, Scratch& scratch) {
+    const DrawState& st = cmd.state;
+    uint64_t pixels = 0;
+    int rowLo = std::max(st.clipY0, y0);
+    int rowHi = std::min(st.clipY1, y1) - 1;
+    double vals[kMaxAttrs], steps[kMaxAttrs] = {};
+    SpanVals sv;
+    for (const LineSetup& l : cmd.lines) {
+        int64_t DX = l.X1 - l.X0, DY = l.Y1 - l.Y0;
+        if (DX == 0 && DY == 0) continue;
+        bool xMajor = (DX < 0 ? -DX : DX) >= (DY < 0 ? -DY : DY);
+        // Along the major axis: the pixel centres from the start (inclusive) to the end (exclusive).
+        int64_t M0 = xMajor ? l.X0 : l.Y0, M1 = xMajor ? l.X1 : l.Y1;
+        int64_t N0 = xMajor ? l.Y0 : l.X0;
+        int64_t DM = M1 - M0, DN = xMajor ? DY : DX;
+        int64_t lo, hi;
+        if (DM > 0) {
+            lo = CeilDiv(M0, 256);
+            hi = CeilDiv(M1, 256) - 1;
+        } else {
+            lo = FloorDiv(M1, 256) + 1;
+            hi = FloorDiv(M0, 256);
+        }
+        // A line has one pixel per step, so the steps outside the target can go first.
+        lo = std::max<int64_t>(lo, xMajor ? st.clipX0 : rowLo);
+        hi = std::min<int64_t>(hi, xMajor ? st.clipX1 - 1 : rowHi);
+        const double* ends = cmd.attrs.data() + l.attrBase;
+        for (int64_t m = lo; m <= hi; ++m) {
+            // Minor coordinate at this centre, rounded to the nearest pixel (halves go down-right).
+            int64_t num = N0 * DM + (m * 256 - M0) * DN + 128 * DM;
+            int64_t den = 256 * DM;
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
+            int64_t nn = FloorDiv(num, den);
+            int64_t px = xMajor ? m : nn, py = xMajor ? nn : m;
+            if (py < rowLo || py > rowHi || px < st.clipX0 || px >= st.clipX1) continue;
+            double t = static_cast<double>(m * 256 - M0) / static_cast<double>(DM);
+            for (int k = 0; k < st.numAttrs; ++k) vals[k] = ends[2 * k] + (ends[2 * k + 1] - ends[2 * k]) * t;
+            MakeSpanVals(st, vals, steps, l.needZ, &sv);
+            pixels += ShadeSpan(st, sv, static_cast<int>(px), static_cast<int>(py), 1, l.linearMask, l.needZ, true,
+                                fast, scratch);
+        }
+    }
+    return pixels;
+}
+
+uint64_t RunClear(const Command& cmd, int y0, int y1) {
+    uint64_t pixels = 0;
+    for (const ClearRect& r : cmd.rects) {
+        int ry0 = std::max(r.y0, y0), ry1 = std::min(r.y1, y1);
+        if (cmd.clearColour) {
+            PixelStore& s = *cmd.clearColour;
+            uint32_t v = Quantize(cmd.colour, s.format);
+            int x1 = std::min(r.x1, s.width), yEnd = std::min(ry1, s.height);
+            for (int y = ry0; y < yEnd && r.x0 < x1; ++y) {
+                uint32_t* row = s.colour.data() + static_cast<size_t>(y) * s.width;
+                std::fill(row + r.x0, row + x1, v);
+                pixels += static_cast<uint64_t>(x1 - r.x0);
+            }
+        }
+        if (cmd.clearDepth) {
+            PixelStore& s = *cmd.clearDepth;
+            int x1 = std::min(r.x1, s.width), yEnd = std::min(ry1, s.height);
+            for (int y = ry0; y < yEnd && r.x0 < x1; ++y) {
+                uint16_t* row = s.depth.data() + static_cast<size_t>(y) * s.width;
+                std::fill(row + r.x0, row + x1, cmd.depthValue);
+            }
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
+uint64_t RunCommand(const Command& cmd, int y0, int y1, bool fastPaths, Scratch& scratch) {
+    switch (cmd.kind) {
+        case Command::Kind::Clear: return RunClear(cmd, y0, y1);
+        case Command::Kind::Triangles: return RunTriangles(cmd, y0, y1, fastPaths, scratch);
+        case Command::Kind::Lines: return RunLines(cmd, y0, y1, fastPaths, scratch);
+    }
+    return 0;
+}
+
+}  // namespace platform::d3d::sw

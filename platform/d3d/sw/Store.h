@@ -1,0 +1,76 @@
+// Pixel memory of surfaces and the device's resource bookkeeping.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/d3d/D3D.h"
+
+namespace platform::d3d::sw {
+
+// Colour pixels: 32-bit ARGB words whatever the format; writes are quantized
+// to the format (see Quantize). Depth: 16-bit values, 0xFFFF the farthest.
+// Recorded draws hold the stores they read and write by shared pointer, so a
+// texture released before its draws are replayed keeps its pixels until then.
+struct PixelStore {
+    int width = 0;
+    int height = 0;
+    Format format = D3DFMT_UNKNOWN;
+    std::vector<uint32_t> colour;
+    std::vector<uint16_t> depth;
+    // Recorded, not yet replayed draws that use this store: a lock on the
+    // device's thread replays them first.
+    std::atomic<int> pendingUses{0};
+    // Depth stores: every value equals uniformDepth (as cleared, nothing written
+    // since) as far as the draws recorded so far go. Kept on the device's thread.
+    bool depthUniform = false;
+    uint16_t uniformDepth = 0;
+
+    bool IsDepth() const { return format == D3DFMT_D16; }
+};
+using StorePtr = std::shared_ptr<PixelStore>;
+
+StorePtr MakeColourStore(int width, int height, Format format);
+StorePtr MakeDepthStore(int width, int height);
+
+// The value a surface of this format keeps for a written ARGB word: alpha 0xFF
+// for formats without alpha, 5/6-bit channels rounded and widened again.
+uint32_t Quantize(uint32_t argb, Format format);
+// Quantizes a rectangle in place (after a lock, before a draw reads it).
+void QuantizeRect(PixelStore& store, int x0, int y0, int x1, int y1);
+
+class SwDevice;
+
+// A resource the device keeps track of, for Reset's check and its log lines.
+class Tracked {
+public:
+    virtual ~Tracked() = default;
+    virtual Pool TrackedPool() const = 0;
+    virtual std::string Describe() const = 0;
+    virtual uint32_t TrackedRefs() const = 0;
+    virtual bool UsesStore(const PixelStore* store) const = 0;
+};
+
+// Shared by a device and its resources; resources may outlive the device (the
+// renderer releases its buffers after the device) and may be created and
+// released on a loading thread while the device's thread renders.
+struct Registry {
+    std::mutex mutex;
+    std::vector<Tracked*> resources;
+    SwDevice* device = nullptr;  // null once the device is gone
+    std::thread::id deviceThread;
+
+    void Add(Tracked* t);
+    void Remove(Tracked* t);
+    // Replays the device's recorded draws when called on the device's thread
+    // and the store is used by one of them.
+    void FlushIfPending(const PixelStore& store);
+};
+using RegistryPtr = std::shared_ptr<Registry>;
+
+}  // namespace platform::d3d::sw
