@@ -7,7 +7,8 @@
 
 class Model : public TransformNode {
 public:
-    using TransformNode::TransformNode;
+    Model() = default;
+    explicit Model(const char* name) { SetName(name); }
     virtual bool HitTest(const math::vector2& point) const {
         (void)point;
         return false;

@@ -1,25 +1,290 @@
-// Scene-graph node. Placeholder: a named node that weak references can point
-// at; the node tree, transforms and drawing grow here with the scene.
+// The scene-graph node: a name, a place in the tree, a local transform with a
+// lazily rebuilt world matrix, visibility inherited down the tree, a reference
+// count and the per-frame render traversal. Animatable, its base, carries the
+// animation clock and the per-animation state blocks.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/Math.h"
 #include "core/Ref.h"
+
+class Gfx;
+struct POINT_DESCRIPTOR;
 
 class Animatable : public ref_object {
 public:
-    ~Animatable() override = default;
+    Animatable() = default;
+    ~Animatable() override;
+
+    float GetTime() const { return time_; }
+    void SetTime(float t) { time_ = t; }
+    float GetDuration() const { return duration_; }
+    void SetDuration(float d) { duration_ = d; }
+    float GetProgress() const { return time_ / duration_; }
+    void SetProgress(float p) { time_ = p * duration_; }
+    void SetTimeSource(const char* name);
+    int32_t GetClockId() const { return clockId_; }
+    void SetClockId(int32_t id) { clockId_ = id; }
+    // Adds the smoothed frame time on clock 0 only.
+    void AdvanceTime();
+    // Loops the time into (0, duration]; a duration of 0 or less leaves it.
+    void WrapTime();
+
+    // Per-animation working state, owned by the node while the animation is attached.
+    void* CreateAnimState(const void* key, size_t size);
+    void* GetAnimState(const void* key) const;
+    void DeleteAnimState(const void* key);
+
+    void SetValue(int32_t value) { value_ = value; }
+    int32_t GetValue() const { return value_; }
+
+private:
+    struct StateBlock {
+        const void* key;
+        std::unique_ptr<unsigned char[]> block;
+    };
+    float time_ = 0.0f;
+    float duration_ = 1.0f;
+    int32_t clockId_ = 0;
+    std::vector<StateBlock> states_;
+    int32_t value_ = 0;
+};
+
+// A handle on a named point set (a model's "Positions", a panel's points).
+class PositionTable {
+public:
+    explicit PositionTable(const POINT_DESCRIPTOR* points = nullptr) : points_(points) {}
+    math::vector2 GetPoint(const char* name) const;
+    int32_t GetSortOf(const char* name, bool subtractY) const;
+    bool Has(const char* name) const;
+    math::vector2 GetPointAt(int32_t i) const;
+    int32_t GetIntAt(int32_t i) const;
+    int32_t GetCount() const;
+    const POINT_DESCRIPTOR* Get() const { return points_; }
+
+private:
+    const POINT_DESCRIPTOR* points_;
 };
 
 class TransformNode : public Animatable {
 public:
-    TransformNode() = default;
-    explicit TransformNode(const char* name) { SetName(name); }
-    ~TransformNode() override = default;
+    enum : uint32_t {
+        FLAG_VISIBLE = 0x1,
+        FLAG_DIRTY = 0x2,
+        FLAG_SCALE_ROTATION = 0x4,
+        FLAG_COLOR_INHERIT = 0x8,
+        FLAG_DYNAMIC = 0x10,
+        FLAG_SHOW_CHILDS = 0x20,
+    };
 
-    void SetName(const char* name) { name_ = name ? name : ""; }
+    TransformNode() = default;
+    ~TransformNode() override;
+    TransformNode(const TransformNode&) = delete;
+    TransformNode& operator=(const TransformNode&) = delete;
+
+    // ---- virtual operations (models and panes override most) ----
+    virtual void SetColor(uint32_t argb, int32_t mode) {
+        (void)argb;
+        (void)mode;
+    }
+    virtual uint32_t GetColor() const { return 0xFFFFFFFFu; }
+    virtual void SetBlend(uint32_t blend) { (void)blend; }
+    virtual PositionTable GetPositions() const { return PositionTable(); }
+    virtual void SetParent(TransformNode* parent, bool keepWorld);
+    virtual void SetSort(int32_t sort, bool byLowest, bool recursive) {
+        (void)sort;
+        (void)byLowest;
+        (void)recursive;
+    }
+    virtual int32_t GetSort(bool lowest, bool recursive) const {
+        (void)lowest;
+        (void)recursive;
+        return 0;
+    }
+    virtual void SetLayer(int32_t layer, bool recursive);
+    virtual int32_t GetLayer() const { return 0; }
+    virtual void BeginMorph(int32_t arg) { (void)arg; }
+    virtual void SetMorphVertex(int32_t index, const math::vector2& vertex) {
+        (void)index;
+        (void)vertex;
+    }
+    virtual void EndMorph() {}
+    virtual void ApplySpecial(int32_t a, float b) {
+        (void)a;
+        (void)b;
+    }
+    virtual void UpdateInheritedColor() {}
+    virtual TransformNode* Clone() const { return nullptr; }
+    virtual bool HasVisibleAlpha() const { return true; }
+    virtual void OnTransformChanged() {}
+    virtual void OnScaleRotationCleared() {}
+    // The traversal step: true when the node was visible.
+    virtual bool Render(Gfx* renderer);
+    // Hands the node's drawables to the renderer's draw list.
+    virtual bool Draw(Gfx* renderer) {
+        (void)renderer;
+        return true;
+    }
+
+    // ---- tree and naming ----
+    void SetName(const char* name);
     const char* GetName() const { return name_.c_str(); }
+    int32_t GetNameLength() const { return static_cast<int32_t>(name_.size()); }
+    const char* GetNameTail(int32_t i) const;
+    void AddChild(TransformNode* node);
+    TransformNode* GetParent() const { return parent_; }
+    TransformNode* GetFirstChild() const { return firstChild_; }
+    TransformNode* GetNextSibling() const { return next_; }
+    TransformNode* GetLastChild() const;
+    bool IsDescendantOf(const TransformNode* node) const;
+    int32_t AddRef() { return ++refCount_; }
+    int32_t Release();
+    int32_t GetRefCount() const { return refCount_; }
+
+    // The process-wide scene root (the renderer's "root"): the parent of nodes
+    // attached without one.
+    static TransformNode* GetSceneRoot();
+    static void SetSceneRoot(TransformNode* root);
+
+    // ---- transform ----
+    void SetPosition(const math::vector2& v);
+    const math::vector2& GetPosition() const { return position_; }
+    void SetScale(const math::vector2& v);
+    const math::vector2& GetScale() const { return scale_; }
+    void SetRotation(float radians);
+    float GetRotation() const { return rotation_; }
+    const math::matrix3& GetWorldMatrix();
+    math::vector2 GetWorldPosition() { return GetWorldMatrix().GetTranslation(); }
+    void SetWorldPosition(const math::vector2& w);
+    void SetPositionIn(const math::vector2& p, TransformNode* space);
+    math::vector2 GetPositionIn(TransformNode* space);
+    void MarkDirty();
+    bool IsDirty() const { return (flags_ & FLAG_DIRTY) != 0; }
+    void ClearDirty();
+    bool HasScaleRotation() const { return (flags_ & FLAG_SCALE_ROTATION) != 0; }
+    void SetScaleRotationFlag() { flags_ |= FLAG_SCALE_ROTATION; }
+    void ClearScaleRotation();
+    // Rebuilds a dirty world matrix (without clearing the parent) and refreshes
+    // the inherited colour.
+    void UpdateWorld();
+
+    // ---- flags ----
+    void SetVisible(bool on);  // raises signal 17 every time
+    bool IsVisible(bool withAlpha) const;
+    bool IsOwnVisible() const { return (flags_ & FLAG_VISIBLE) != 0; }
+    void SetShowChilds(bool on);
+    bool IsShowChilds() const { return (flags_ & FLAG_SHOW_CHILDS) != 0; }
+    void SetColorInherit(bool on, bool recursive);
+    bool IsColorInherit() const { return (flags_ & FLAG_COLOR_INHERIT) != 0; }
+    void SetDynamic(bool on, bool recursive);
+    bool IsDynamic() const { return (flags_ & FLAG_DYNAMIC) != 0; }
+    void AddFlags(uint32_t bits) { flags_ |= bits; }
+    bool HasFlag(uint32_t bits) const { return (flags_ & bits) != 0; }
+    uint32_t GetFlags() const { return flags_; }
+
+    // ---- search (names matched with Wildcard patterns) ----
+    template <class T>
+    T* FindChild(const char* pattern);
+    template <class T>
+    std::vector<T*> FindChildren(const char* pattern, bool recursive);
+    template <class T>
+    T* GetChild(const std::string& pattern);
+    template <class T>
+    T* FindByPath(const char* path);
+
+protected:
+    void RenderSiblings(Gfx* renderer);
+    void RenderChildren(Gfx* renderer);
 
 private:
+    void RebuildWorld(bool clearParent);
+    // The parent's matrix for a child's rebuild; the world-matrix query clears
+    // the parent's dirty bit, the render traversal does not.
+    const math::matrix3& GetWorldMatrixForChild(bool clear);
+    void Unlink();
+
+    uint32_t flags_ = FLAG_VISIBLE | FLAG_DIRTY | FLAG_COLOR_INHERIT;
+    math::vector2 position_;
+    math::vector2 scale_{1.0f, 1.0f};
+    float rotation_ = 0.0f;
+    math::matrix3 world_{true};
+    TransformNode* parent_ = nullptr;
+    TransformNode* firstChild_ = nullptr;
+    TransformNode* next_ = nullptr;
+    TransformNode* prev_ = nullptr;
     std::string name_;
+    int32_t refCount_ = 1;
 };
+
+// ---- name matching ----
+
+// Patterns: '*' any run (also empty), '?' any one character, anything else
+// itself (case-sensitive). A failed partial match behind a '*' resumes at the
+// failing character, and the characters after a '*' bind to their first
+// occurrence: '*b' matches "ab" but not "abb".
+class Wildcard {
+public:
+    explicit Wildcard(const char* pattern = nullptr) : pattern_(pattern) {}
+    void SetPattern(const char* pattern) { pattern_ = pattern; }
+    bool Match(const char* name) const;
+
+private:
+    const char* pattern_;
+};
+
+// Every separator ends a piece; a non-empty rest is a last piece.
+std::vector<std::string> SplitString(const std::string& text, char separator);
+
+template <class T>
+T* TransformNode::FindChild(const char* pattern) {
+    Wildcard w(pattern);
+    TransformNode* candidate = nullptr;
+    for (TransformNode* c = firstChild_; c; c = c->next_) {
+        if (w.Match(c->GetName())) candidate = c;
+        if (T* t = dynamic_cast<T*>(candidate)) return t;
+        candidate = c->FindChild<T>(pattern);
+    }
+    return dynamic_cast<T*>(candidate);
+}
+
+template <class T>
+std::vector<T*> TransformNode::FindChildren(const char* pattern, bool recursive) {
+    std::vector<T*> out;
+    Wildcard w(pattern);
+    for (TransformNode* c = firstChild_; c; c = c->next_) {
+        T* t = dynamic_cast<T*>(c);
+        if (t && w.Match(c->GetName())) out.push_back(t);
+        if (recursive) {
+            std::vector<T*> sub = c->FindChildren<T>(pattern, true);
+            out.insert(out.end(), sub.begin(), sub.end());
+        }
+    }
+    return out;
+}
+
+template <class T>
+T* TransformNode::GetChild(const std::string& pattern) {
+    Wildcard w(pattern.c_str());
+    for (TransformNode* c = firstChild_; c; c = c->next_) {
+        T* t = dynamic_cast<T*>(c);
+        if (t && w.Match(c->GetName())) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* TransformNode::FindByPath(const char* path) {
+    if (!path) return nullptr;
+    std::vector<std::string> pieces = SplitString(path, '/');
+    if (pieces.empty()) return nullptr;
+    TransformNode* node = this;
+    for (const std::string& piece : pieces) {
+        node = node->GetChild<T>(piece);
+        if (!node) return nullptr;
+    }
+    return static_cast<T*>(node);
+}

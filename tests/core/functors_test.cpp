@@ -191,7 +191,8 @@ TEST_F(FunctorsTest, PanelSignalsRunTheDescriptorsHandlers) {
         GetSignal(SIGNAL_PANEL_CREATED)->Emit(&pane);
         GetSignal(SIGNAL_PANEL_CREATED)->Emit(&plain);
         GetSignal(SIGNAL_ANIMATION_COMPLETE)->EmitRef<TransformNode>(&pane);
-        TransformNode notAPane("N");
+        TransformNode notAPane;
+        notAPane.SetName("N");
         GetSignal(SIGNAL_ANIMATION_COMPLETE)->EmitRef<TransformNode>(&notAPane);
     }
     EXPECT_EQ(g_handlers, (std::vector<std::string>{"create P", "anim P", "destroy P"}));

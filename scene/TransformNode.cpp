@@ -1,0 +1,330 @@
+#include "scene/TransformNode.h"
+
+#include <cstring>
+
+#include "core/Signal.h"
+#include "core/Timer.h"
+
+namespace {
+TransformNode* g_sceneRoot = nullptr;
+}
+
+// ---- Animatable ----
+
+Animatable::~Animatable() = default;
+
+void Animatable::SetTimeSource(const char* name) { clockId_ = Timer::GetClockId(name); }
+
+void Animatable::AdvanceTime() { time_ = Timer::Instance()->AdvanceClock(clockId_, time_); }
+
+void Animatable::WrapTime() {
+    if (!(duration_ > 0.0f)) return;
+    while (duration_ < time_) time_ -= duration_;
+}
+
+void* Animatable::CreateAnimState(const void* key, size_t size) {
+    DeleteAnimState(key);
+    states_.push_back({key, std::unique_ptr<unsigned char[]>(new unsigned char[size ? size : 1]())});
+    return states_.back().block.get();
+}
+
+void* Animatable::GetAnimState(const void* key) const {
+    for (const StateBlock& s : states_)
+        if (s.key == key) return s.block.get();
+    return nullptr;
+}
+
+void Animatable::DeleteAnimState(const void* key) {
+    for (auto it = states_.begin(); it != states_.end(); ++it) {
+        if (it->key == key) {
+            states_.erase(it);
+            return;
+        }
+    }
+}
+
+// ---- TransformNode: tree and naming ----
+
+TransformNode::~TransformNode() {
+    Unlink();
+    // Children die with their parent, whatever their reference count.
+    while (firstChild_) delete firstChild_;
+}
+
+void TransformNode::Unlink() {
+    if (prev_) prev_->next_ = next_;
+    if (next_) next_->prev_ = prev_;
+    if (parent_ && parent_->firstChild_ == this) parent_->firstChild_ = next_;
+    prev_ = next_ = nullptr;
+    parent_ = nullptr;
+}
+
+void TransformNode::SetName(const char* name) { name_ = name ? name : ""; }
+
+const char* TransformNode::GetNameTail(int32_t i) const {
+    if (i < 0 || i >= GetNameLength()) return nullptr;
+    return name_.c_str() + i;
+}
+
+void TransformNode::AddChild(TransformNode* node) {
+    if (!node) return;
+    node->Unlink();
+    node->next_ = firstChild_;
+    if (firstChild_) firstChild_->prev_ = node;
+    firstChild_ = node;
+    node->parent_ = this;
+}
+
+TransformNode* TransformNode::GetLastChild() const {
+    TransformNode* c = firstChild_;
+    while (c && c->next_) c = c->next_;
+    return c;
+}
+
+bool TransformNode::IsDescendantOf(const TransformNode* node) const {
+    for (const TransformNode* p = parent_; p; p = p->parent_) {
+        if (p == node) return true;
+        if (p == g_sceneRoot) return false;
+    }
+    return false;
+}
+
+int32_t TransformNode::Release() {
+    if (--refCount_ == 0) {
+        delete this;
+        return 0;
+    }
+    return refCount_;
+}
+
+TransformNode* TransformNode::GetSceneRoot() { return g_sceneRoot; }
+
+void TransformNode::SetSceneRoot(TransformNode* root) { g_sceneRoot = root; }
+
+void TransformNode::SetParent(TransformNode* parent, bool keepWorld) {
+    TransformNode* target = parent ? parent : g_sceneRoot;
+    if (keepWorld) {
+        const math::vector2 world = GetWorldPosition();
+        if (target) target->AddChild(this);
+        SetWorldPosition(world);
+    } else {
+        if (target) target->AddChild(this);
+        MarkDirty();
+    }
+    SetLayer(parent ? parent->GetLayer() : 0, true);
+}
+
+void TransformNode::SetLayer(int32_t layer, bool recursive) {
+    if (!recursive) return;
+    for (TransformNode* c = firstChild_; c; c = c->next_) c->SetLayer(layer, true);
+}
+
+// ---- transform ----
+
+void TransformNode::SetPosition(const math::vector2& v) {
+    position_ = v;
+    MarkDirty();
+}
+
+void TransformNode::SetScale(const math::vector2& v) {
+    scale_ = v;
+    MarkDirty();
+    flags_ |= FLAG_SCALE_ROTATION;
+}
+
+void TransformNode::SetRotation(float radians) {
+    rotation_ = radians;
+    MarkDirty();
+    flags_ |= FLAG_SCALE_ROTATION;
+}
+
+void TransformNode::RebuildWorld(bool clearParent) {
+    math::matrix3 m(true);
+    if (flags_ & FLAG_SCALE_ROTATION) {
+        m.Scale(scale_);
+        math::matrix3 r(true);
+        r.SetRotation(rotation_);
+        m *= r;
+    }
+    m.SetTranslation(position_);
+    if (parent_) {
+        const math::matrix3& pw = parent_->GetWorldMatrixForChild(clearParent);
+        m *= pw;
+        if (parent_->flags_ & FLAG_SCALE_ROTATION) flags_ |= FLAG_SCALE_ROTATION;
+    }
+    world_ = m;
+}
+
+const math::matrix3& TransformNode::GetWorldMatrixForChild(bool clear) {
+    if (!IsDirty()) return world_;
+    RebuildWorld(clear);
+    if (clear) ClearDirty();
+    return world_;
+}
+
+const math::matrix3& TransformNode::GetWorldMatrix() {
+    if (!IsDirty()) return world_;
+    RebuildWorld(true);
+    ClearDirty();
+    return world_;
+}
+
+void TransformNode::UpdateWorld() {
+    if (IsDirty()) RebuildWorld(false);
+    if (flags_ & FLAG_COLOR_INHERIT) UpdateInheritedColor();
+}
+
+void TransformNode::SetWorldPosition(const math::vector2& w) {
+    if (parent_) {
+        math::matrix3 inverse = parent_->GetWorldMatrix();
+        inverse.Invert();
+        position_ = w.Transform(inverse);
+    } else {
+        position_ = w;
+    }
+    MarkDirty();
+}
+
+void TransformNode::SetPositionIn(const math::vector2& p, TransformNode* space) {
+    math::vector2 world = p;
+    if (space) world = p.Transform(space->GetWorldMatrix());
+    SetWorldPosition(world);
+}
+
+math::vector2 TransformNode::GetPositionIn(TransformNode* space) {
+    math::vector2 world = GetWorldPosition();
+    if (!space) return world;
+    math::matrix3 inverse = space->GetWorldMatrix();
+    inverse.Invert();
+    return world.Transform(inverse);
+}
+
+void TransformNode::MarkDirty() {
+    if (IsDirty()) return;
+    for (TransformNode* c = firstChild_; c; c = c->next_) c->MarkDirty();
+    flags_ |= FLAG_DIRTY;
+}
+
+void TransformNode::ClearDirty() {
+    if (!IsDirty()) return;
+    flags_ &= ~FLAG_DIRTY;
+    OnTransformChanged();
+}
+
+void TransformNode::ClearScaleRotation() {
+    flags_ &= ~FLAG_SCALE_ROTATION;
+    OnScaleRotationCleared();
+}
+
+// ---- flags ----
+
+void TransformNode::SetVisible(bool on) {
+    if (on) flags_ |= FLAG_VISIBLE;
+    else flags_ &= ~FLAG_VISIBLE;
+    GetSignal(SIGNAL_NODE_VISIBILITY)->Emit(this);
+}
+
+bool TransformNode::IsVisible(bool withAlpha) const {
+    if (!(flags_ & FLAG_VISIBLE)) return false;
+    if (!parent_) return true;
+    if (parent_->flags_ & FLAG_SHOW_CHILDS) return true;
+    const bool parentVisible = parent_->IsVisible(false);
+    return withAlpha ? parentVisible && HasVisibleAlpha() : parentVisible;
+}
+
+void TransformNode::SetShowChilds(bool on) {
+    if (on) flags_ |= FLAG_SHOW_CHILDS;
+    else flags_ &= ~FLAG_SHOW_CHILDS;
+}
+
+void TransformNode::SetColorInherit(bool on, bool recursive) {
+    if (on) flags_ |= FLAG_COLOR_INHERIT;
+    else flags_ &= ~FLAG_COLOR_INHERIT;
+    if (recursive)
+        for (TransformNode* c = firstChild_; c; c = c->next_) c->SetColorInherit(on, true);
+}
+
+void TransformNode::SetDynamic(bool on, bool recursive) {
+    if (IsDynamic() == on) return;
+    if (on) flags_ |= FLAG_DYNAMIC;
+    else flags_ &= ~FLAG_DYNAMIC;
+    if (recursive)
+        for (TransformNode* c = firstChild_; c; c = c->next_) c->SetDynamic(on, true);
+    MarkDirty();
+}
+
+// ---- render traversal ----
+
+bool TransformNode::Render(Gfx* renderer) {
+    if (IsVisible(false)) {
+        UpdateWorld();
+        RenderSiblings(renderer);
+        RenderChildren(renderer);
+        if (Draw(renderer)) ClearDirty();
+        return true;
+    }
+    if (flags_ & FLAG_SHOW_CHILDS) RenderChildren(renderer);
+    RenderSiblings(renderer);
+    return false;
+}
+
+void TransformNode::RenderSiblings(Gfx* renderer) {
+    if (next_) next_->Render(renderer);
+}
+
+void TransformNode::RenderChildren(Gfx* renderer) {
+    if (firstChild_) firstChild_->Render(renderer);
+}
+
+// ---- name matching ----
+
+bool Wildcard::Match(const char* name) const {
+    const char* p = pattern_;
+    const char* s = name;
+    if (!p && !s) return true;
+    if (!p || !s) return false;
+    size_t i = 0, j = 0;
+    bool inStar = false;
+    long star = -1;
+    char c = 0;
+    for (;;) {
+        if (p[j] == '\0') return s[i] == '\0';
+        if (!inStar) {
+            c = p[j];
+            if (c == '*') {
+                if (p[j + 1] == '\0') return true;
+                star = static_cast<long>(j);
+                c = p[j + 1];
+                inStar = true;
+            }
+        }
+        if (s[i] == '\0') return false;
+        if (c == '?' || c == s[i]) {
+            j += inStar ? 2 : 1;
+            inStar = false;
+            ++i;
+        } else if (inStar) {
+            ++i;
+        } else if (star < 0) {
+            return false;
+        } else {
+            j = static_cast<size_t>(star);
+            inStar = false;
+        }
+    }
+}
+
+std::vector<std::string> SplitString(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::string current;
+    for (char ch : text) {
+        if (ch == separator) {
+            pieces.push_back(current);
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    if (!current.empty()) pieces.push_back(current);
+    return pieces;
+}
