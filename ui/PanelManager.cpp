@@ -42,3 +42,11 @@ void PanelManager::ClosePanel(const char* name) {
         }
     }
 }
+
+bool PanelManager::LoadLocalisation(const char* path) { return path && localisation_.Load(path); }
+
+const char16_t* PanelManager::GetLocalisation(const char* key) { return localisation_.Get(key); }
+
+bool PanelManager::HasLocalisation(const char* key) const { return localisation_.Has(key); }
+
+void PanelManager::SetLocalisation(const char* key, const char16_t* text) { localisation_.Set(key, text); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "ui/Localisation.h"
 
 class PaneObject;
 class CustomData;
@@ -26,7 +27,16 @@ public:
     void AllowPanel(const char* name) { allowed_.push_back(name); }
     void ClosePanel(const char* name);
 
+    // The localisation table (ui/Localisation.h), filled from one or more
+    // files; later files replace the texts of keys already present. A null
+    // path cannot be read.
+    bool LoadLocalisation(const char* path);
+    const char16_t* GetLocalisation(const char* key);
+    bool HasLocalisation(const char* key) const;
+    void SetLocalisation(const char* key, const char16_t* text);
+
 private:
+    Localisation localisation_;
     std::vector<std::string> allowed_;
     std::vector<std::unique_ptr<PaneObject>> open_;
 };
