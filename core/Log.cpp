@@ -52,22 +52,30 @@ void LogPrintf(const char* format, ...) {
     fclose(f);
 }
 
-const char* StrFormat(const char* format, ...) {
+namespace {
+// Formats into a per-thread buffer of one of the two 8-bit formatters.
+template <int Which>
+const char* FormatToThreadBuffer(const char* format, va_list args) {
     thread_local char buffer[kMessageSize];
+    platform::VFormat(buffer, sizeof buffer, format, args);
+    return buffer;
+}
+}  // namespace
+
+const char* StrFormat(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    platform::VFormat(buffer, sizeof buffer, format, args);
+    const char* result = FormatToThreadBuffer<0>(format, args);
     va_end(args);
-    return buffer;
+    return result;
 }
 
 const char* DebugFormat(const char* format, ...) {
-    thread_local char buffer[kMessageSize];
     va_list args;
     va_start(args, format);
-    platform::VFormat(buffer, sizeof buffer, format, args);
+    const char* result = FormatToThreadBuffer<1>(format, args);
     va_end(args);
-    return buffer;
+    return result;
 }
 
 const char16_t* WStrFormat(const char16_t* format, ...) {
