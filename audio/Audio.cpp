@@ -1,3 +1,7 @@
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "core/StandIn.h"
@@ -5,6 +9,24 @@
 void SoundManager::Update(float) { StandInRecord("SoundManager::Update"); }
 void SoundManager::Pause() { StandInRecord("SoundManager::Pause"); }
 void SoundManager::Resume() { StandInRecord("SoundManager::Resume"); }
+
+void SoundManager::Stop(int32_t handle) { StandInRecord("SoundManager::Stop #" + std::to_string(handle)); }
+
+int32_t PlaySoundEffect(const char* name, float volume) {
+    const std::string text = name ? name : "";
+    SoundManager* sounds = SoundManager::Instance();
+    const int32_t handle = text.empty() ? -1 : sounds->nextHandle_++;
+    char amount[64];
+    std::snprintf(amount, sizeof amount, "%.3f", static_cast<double>(volume));
+    StandInRecord("PlaySoundEffect " + text + " " + amount + " #" + std::to_string(handle));
+    return handle;
+}
+
+float AttenuationToVolume(int32_t attenuation) {
+    const float volume = std::pow(10.0f, static_cast<float>(attenuation) / 3333.3f);
+    if (!(volume > 0.0f)) return 0.0f;
+    return volume > 1.0f ? 1.0f : volume;
+}
 
 MusicManager::MusicManager() { SetMember(&MusicManager::OnTrackEnded, this); }
 void MusicManager::Pause() { StandInRecord("MusicManager::Pause"); }

@@ -1,6 +1,9 @@
-// Sound effects. Placeholder: the calls the engine makes each frame and on
-// activation; the audio subsystem replaces the bodies.
+// Sound effects. Stand-in until the audio subsystem: it records the calls the
+// engine makes (core/StandIn.h) and answers handles 1, 2, 3 ... for effects
+// with a name; the audio subsystem replaces the bodies, same signatures.
 #pragma once
+
+#include <cstdint>
 
 #include "core/Singleton.h"
 
@@ -10,4 +13,20 @@ public:
     void Update(float dt);
     void Pause();
     void Resume();
+    // Stops the playing instance behind the handle; -1 does nothing.
+    // Recorded as "SoundManager::Stop #<handle>".
+    void Stop(int32_t handle);
+
+private:
+    friend int32_t PlaySoundEffect(const char* name, float volume);
+    int32_t nextHandle_ = 1;
 };
+
+// Plays the named effect once; a volume below 0 means the sound's own volume.
+// The handle of the playing instance, or -1 for a null or empty name.
+// Recorded as "PlaySoundEffect <name> <volume, 3 decimals> #<handle>".
+int32_t PlaySoundEffect(const char* name, float volume);
+
+// 10 ^ (attenuation / 3333.3), attenuation in hundredths of a decibel, clamped
+// to [0, 1]: 0 gives 1.0.
+float AttenuationToVolume(int32_t attenuation);

@@ -4,6 +4,8 @@
 
 #include "core/Signal.h"
 #include "core/Timer.h"
+#include "scene/AnimationManager.h"
+#include "scene/Mover.h"
 
 namespace {
 TransformNode* g_sceneRoot = nullptr;
@@ -46,9 +48,15 @@ void Animatable::DeleteAnimState(const void* key) {
 // ---- TransformNode: tree and naming ----
 
 TransformNode::~TransformNode() {
+    // The manager is not created here. Its Animator's last application reaches
+    // only this class's operations: the derived parts are gone already.
+    if (AnimationManager::Exists()) AnimationManager::Instance()->RemoveAnimator(this);
     Unlink();
     // Children die with their parent, whatever their reference count.
     while (firstChild_) delete firstChild_;
+    // A Mover set aside by a finishing Animator (whose completion callback is
+    // releasing this node) is let go here.
+    if (Mover* mover = mover_.Get()) static_cast<IAnimation*>(mover)->Release();
 }
 
 void TransformNode::Unlink() {
@@ -251,6 +259,111 @@ void TransformNode::SetDynamic(bool on, bool recursive) {
     if (recursive)
         for (TransformNode* c = firstChild_; c; c = c->next_) c->SetDynamic(on, true);
     MarkDirty();
+}
+
+// ---- animation ----
+
+bool TransformNode::PrepareAnimation(int32_t id, float duration) {
+    AnimationManager* manager = AnimationManager::Instance();
+    Animation* animation = manager->GetAnimation(id);
+    if (!animation) return false;
+    if (duration <= 0.0f) duration = animation->GetDuration();
+    manager->RemoveAnimator(this);
+    SetColorInherit(true, true);
+    SetDuration(duration);
+    SetTime(0.0f);
+    return true;
+}
+
+bool TransformNode::PrepareAnimationObject(IAnimation* animation, float duration) {
+    if (!animation) return false;
+    AnimationManager::Instance()->RemoveAnimator(this);
+    SetColorInherit(true, true);
+    SetDuration(duration);
+    SetTime(0.0f);
+    return true;
+}
+
+Animator* TransformNode::PlayAnimationId(int32_t id, float duration) {
+    return PlayAnimationIdNotify(id, duration, Callback());
+}
+
+Animator* TransformNode::PlayAnimation(const char* name, float duration) {
+    return PlayAnimationNotify(name, duration, Callback());
+}
+
+Animator* TransformNode::PlayAnimationIdNotify(int32_t id, float duration, const Callback& done) {
+    if (!PrepareAnimation(id, duration)) return nullptr;
+    return AnimationManager::Instance()->Animate(id, this, done);
+}
+
+Animator* TransformNode::PlayAnimationNotify(const char* name, float duration, const Callback& done) {
+    return PlayAnimationIdNotify(AnimationManager::Instance()->FindAnimationId(name), duration, done);
+}
+
+Animator* TransformNode::PlayAnimationObject(IAnimation* animation, float duration) {
+    return PlayAnimationObjectNotify(animation, duration, Callback());
+}
+
+Animator* TransformNode::PlayAnimationObjectNotify(IAnimation* animation, float duration, const Callback& done) {
+    if (!PrepareAnimationObject(animation, duration)) return nullptr;
+    return AnimationManager::Instance()->AnimateObject(animation, this, done);
+}
+
+Animator* TransformNode::MoveAtSpeed(const math::vector2& target, float speed) {
+    return MoveAtSpeedNotify(target, speed, Callback());
+}
+
+Animator* TransformNode::MoveAtSpeedNotify(const math::vector2& target, float speed, const Callback& done) {
+    Animator* animator = AnimationManager::Instance()->CreateAnimator(this);
+    animator->Assign(done);
+    return StartMover(animator, target, speed, -1.0f);
+}
+
+Animator* TransformNode::MoveInTime(const math::vector2& target, float time) {
+    return MoveInTimeNotify(target, time, Callback());
+}
+
+Animator* TransformNode::MoveInTimeNotify(const math::vector2& target, float time, const Callback& done) {
+    Animator* animator = AnimationManager::Instance()->CreateAnimator(this);
+    animator->Assign(done);
+    return StartMover(animator, target, -1.0f, time);
+}
+
+Animator* TransformNode::StartMover(Animator* animator, const math::vector2& target, float speed, float time) {
+    if (time <= 0.0f && speed <= 0.0f) {
+        delete animator;
+        return nullptr;
+    }
+    if (!animator) return nullptr;
+    auto* mover = new Mover(this);
+    mover_ = mover;
+    if (speed > 0.0f) {
+        if (mover->MoveAtSpeed(target, speed) < 0.001f) mover->MoveInTime(target, 0.001f);
+    } else {
+        mover->MoveInTime(target, time <= 0.001f ? 0.001f : time);
+    }
+    animator->AddAnimation(mover);
+    return animator;
+}
+
+float TransformNode::ClampMoveSpeed(const math::vector2& target, float speed, float minTime, float maxTime) const {
+    const float distance = (target - position_).Length();
+    const float time = distance / speed;
+    if (minTime > 0.0f && minTime > time) return distance / minTime;
+    if (maxTime > 0.0f && time > maxTime) return distance / maxTime;
+    return speed;
+}
+
+ref<Mover> TransformNode::GetMover() const { return mover_; }
+
+void TransformNode::SetMoverOffset(const math::vector2& offset) {
+    if (Mover* mover = mover_.Get()) mover->SetPositionInFrame(offset);
+}
+
+void TransformNode::SetAnimationsPaused(bool paused) {
+    if (Animator* animator = AnimationManager::Instance()->FindAnimator(this)) animator->SetPaused(paused);
+    for (TransformNode* c = firstChild_; c; c = c->next_) c->SetAnimationsPaused(paused);
 }
 
 // ---- render traversal ----

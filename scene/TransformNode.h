@@ -11,9 +11,22 @@
 
 #include "core/Math.h"
 #include "core/Ref.h"
+#include "core/Update.h"
 
+class Animator;
 class Gfx;
+class IAnimation;
+class Mover;
 struct POINT_DESCRIPTOR;
+
+// A completion callback bound to a plain one-argument function; animations
+// and moves invoke it with the finished node.
+template <class A>
+Callback CompletionFunction(void (*fn)(A)) {
+    Callback callback;
+    if (fn) callback.SetFunction(fn);
+    return callback;
+}
 
 class Animatable : public ref_object {
 public:
@@ -186,6 +199,76 @@ public:
     bool HasFlag(uint32_t bits) const { return (flags_ & bits) != 0; }
     uint32_t GetFlags() const { return flags_; }
 
+    // ---- animation (through the AnimationManager; durations in seconds) ----
+    // The animation of that id (-1: the shared empty one) with duration <= 0
+    // meaning its own; removes the node's Animator, turns colour inheritance on
+    // for the subtree, sets duration and time 0. False, nothing changed, for
+    // an unknown id.
+    bool PrepareAnimation(int32_t id, float duration);
+    // The same for an animation object; the duration is used as given.
+    bool PrepareAnimationObject(IAnimation* animation, float duration);
+    // The new Animator, or null when preparation failed. Unknown names play
+    // the shared empty animation.
+    Animator* PlayAnimationId(int32_t id, float duration);
+    Animator* PlayAnimation(const char* name, float duration);
+    Animator* PlayAnimationIdNotify(int32_t id, float duration, const Callback& done);
+    Animator* PlayAnimationNotify(const char* name, float duration, const Callback& done);
+    Animator* PlayAnimationIdDefaultNotify(int32_t id, const Callback& done) {
+        return PlayAnimationIdNotify(id, -1.0f, done);
+    }
+    Animator* PlayAnimationDefaultNotify(const char* name, const Callback& done) {
+        return PlayAnimationNotify(name, -1.0f, done);
+    }
+    Animator* PlayAnimationObject(IAnimation* animation, float duration);
+    Animator* PlayAnimationObjectNotify(IAnimation* animation, float duration, const Callback& done);
+    // Moves in a straight line from the present position; null when the
+    // speed (or time) is not positive.
+    Animator* MoveAtSpeed(const math::vector2& target, float speed);
+    Animator* MoveAtSpeedNotify(const math::vector2& target, float speed, const Callback& done);
+    Animator* MoveInTime(const math::vector2& target, float time);
+    Animator* MoveInTimeNotify(const math::vector2& target, float time, const Callback& done);
+    // Gives animator a Mover to target (speed > 0: at that speed, else within
+    // time; at least 0.001 s); with neither positive the animator is deleted
+    // and null returned.
+    Animator* StartMover(Animator* animator, const math::vector2& target, float speed, float time);
+    // The speed adjusted so that the travel time lies between the limits
+    // (a limit <= 0 is none).
+    float ClampMoveSpeed(const math::vector2& target, float speed, float minTime, float maxTime) const;
+    ref<Mover> GetMover() const;
+    // Places the node along and across its Mover's path; nothing without one.
+    void SetMoverOffset(const math::vector2& offset);
+    // Pauses or resumes the Animators of the node and its whole subtree.
+    void SetAnimationsPaused(bool paused);
+
+    template <class A>
+    Animator* PlayAnimationIdNotify(int32_t id, float duration, void (*fn)(A)) {
+        return PlayAnimationIdNotify(id, duration, CompletionFunction(fn));
+    }
+    template <class A>
+    Animator* PlayAnimationNotify(const char* name, float duration, void (*fn)(A)) {
+        return PlayAnimationNotify(name, duration, CompletionFunction(fn));
+    }
+    template <class A>
+    Animator* PlayAnimationIdDefaultNotify(int32_t id, void (*fn)(A)) {
+        return PlayAnimationIdNotify(id, -1.0f, CompletionFunction(fn));
+    }
+    template <class A>
+    Animator* PlayAnimationDefaultNotify(const char* name, void (*fn)(A)) {
+        return PlayAnimationNotify(name, -1.0f, CompletionFunction(fn));
+    }
+    template <class A>
+    Animator* PlayAnimationObjectNotify(IAnimation* animation, float duration, void (*fn)(A)) {
+        return PlayAnimationObjectNotify(animation, duration, CompletionFunction(fn));
+    }
+    template <class A>
+    Animator* MoveAtSpeedNotify(const math::vector2& target, float speed, void (*fn)(A)) {
+        return MoveAtSpeedNotify(target, speed, CompletionFunction(fn));
+    }
+    template <class A>
+    Animator* MoveInTimeNotify(const math::vector2& target, float time, void (*fn)(A)) {
+        return MoveInTimeNotify(target, time, CompletionFunction(fn));
+    }
+
     // ---- search (names matched with Wildcard patterns) ----
     template <class T>
     T* FindChild(const char* pattern);
@@ -218,6 +301,7 @@ private:
     TransformNode* prev_ = nullptr;
     std::string name_;
     int32_t refCount_ = 1;
+    ref<Mover> mover_;
 };
 
 // ---- name matching ----

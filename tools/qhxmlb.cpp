@@ -3,10 +3,14 @@
 //   qhxmlb --types TABLE IN.xml OUT.xmlb
 //   qhxmlb --dump IN.xmlb
 //
-// TABLE lines read "Element attribute type". A listed attribute is stored as
-// exactly what the engine's XML accessor reads for that type (numbers as
-// float/int/hex, bool as bool, vocabularies as int, colours as hex); every
-// other attribute is stored as its text. Layout: the root record at 4, element
+// TABLE lines read "Element attribute type", optionally followed by a
+// condition "attr=value" on the element's parent: such a row applies only
+// when the parent element has that attribute with exactly that text, and
+// wins over the row without condition (a key's value may be typed by the
+// kind of its parent). A listed attribute is stored as exactly what the
+// engine's XML accessor reads for that type (numbers as float/int/hex, bool
+// as bool, vocabularies as int, colours as hex); every other attribute is
+// stored as its text. Layout: the root record at 4, element
 // records in document order each followed by its attribute records in source
 // order, then the strings.
 // The dump prints one line per element ("depth name") and per attribute
@@ -41,7 +45,30 @@ const std::pair<const char*, Kind> kKinds[] = {
 
 enum : int32_t { kFloat = 1, kInt = 2, kHexType = 3, kBoolType = 4, kStringType = 5 };
 
-using TypeTable = std::map<std::pair<std::string, std::string>, Kind>;
+// The rows of one (element, attribute): conditional rows first, in table order.
+struct TypeRule {
+    struct Condition {
+        std::string attribute;
+        std::string value;
+        Kind kind;
+    };
+    std::vector<Condition> conditions;
+    bool hasDefault = false;
+    Kind kind = Kind::String;
+
+    Kind For(const TiXmlElement* element) const {
+        const TiXmlNode* parentNode = element->Parent();
+        const TiXmlElement* parent = parentNode ? parentNode->ToElement() : nullptr;
+        if (parent) {
+            for (const Condition& c : conditions) {
+                const char* text = parent->Attribute(c.attribute.c_str());
+                if (text && c.value == text) return c.kind;
+            }
+        }
+        return hasDefault ? kind : Kind::String;
+    }
+};
+using TypeTable = std::map<std::pair<std::string, std::string>, TypeRule>;
 
 bool ReadWhole(const std::string& path, std::string& out) {
     FILE* f = platform::Open(path, "rb");
@@ -80,16 +107,26 @@ bool LoadTypes(const std::string& path, TypeTable& table) {
         }
         if (words.empty()) continue;
         bool known = false;
-        if (words.size() == 3) {
+        size_t equals = std::string::npos;
+        if (words.size() == 4) equals = words[3].find('=');
+        const bool conditional = words.size() == 4 && equals != std::string::npos && equals > 0;
+        if (words.size() == 3 || conditional) {
             for (const auto& [name, kind] : kKinds) {
-                if (words[2] == name) {
-                    table[{words[0], words[1]}] = kind;
-                    known = true;
+                if (words[2] != name) continue;
+                TypeRule& rule = table[{words[0], words[1]}];
+                if (conditional) {
+                    rule.conditions.push_back({words[3].substr(0, equals), words[3].substr(equals + 1), kind});
+                } else {
+                    rule.hasDefault = true;
+                    rule.kind = kind;
                 }
+                known = true;
             }
         }
         if (!known) {
-            std::fprintf(stderr, "qhxmlb: %s:%zu: expected \"Element attribute type\" with a known type\n",
+            std::fprintf(stderr,
+                         "qhxmlb: %s:%zu: expected \"Element attribute type [parent-attribute=value]\" with a "
+                         "known type\n",
                          path.c_str(), lineNo);
             return false;
         }
@@ -199,7 +236,7 @@ int Convert(const std::string& typesPath, const std::string& inPath, const std::
             auto it = types.find({e->Value(), a->Name()});
             int32_t type = kStringType;
             uint32_t value = 0;
-            Encode(e, a->Name(), a->Value(), it == types.end() ? Kind::String : it->second, type, value);
+            Encode(e, a->Name(), a->Value(), it == types.end() ? Kind::String : it->second.For(e), type, value);
             put(at + 8, static_cast<uint32_t>(type));
             if (type == kStringType)
                 strings.push_back({at + 12, a->Value()});
