@@ -1,14 +1,33 @@
 // The renderer as the rest of the program sees it. One renderer exists,
-// reached through Singleton<Gfx>::Instance; it binds the game window and
-// switches between windowed and full-screen display.
+// reached through Singleton<Gfx>::Instance; the device renderer (Gfx_DX8)
+// derives from it.
+//
+// The renderer owns the scene root ("root") and the pointer node that follows
+// the mouse, collects the sprites the scene traversal hands it into a draw
+// list, keeps the sprites that animate, dims the screen on signal 12, binds the
+// game window and switches between windowed and full-screen display. Textures,
+// quads, lines and the frame itself are its virtual operations.
+//
+// Texture handles are 32-bit ids (platform::HandleTable): -1 is none; whoever
+// holds a handle owns one reference and gives it back with ReleaseTexture.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/Math.h"
+#include "core/Signal.h"
 #include "core/Singleton.h"
+#include "gfx/GfxQuad.h"
+#include "platform/base/Text.h"
 #include "platform/win/Window.h"
 
 class Gfx;
+class Model;
+class Sprite;
+class Sprite3D;
 class TransformNode;
 
 // Singleton<Gfx> creates the renderer through the game's factory.
@@ -19,51 +38,212 @@ struct SingletonFactory<Gfx> {
 using GfxFactory = Gfx* (*)();
 // Replaces the factory (tests use a recording renderer); null restores CreateGfxDX8.
 void SetGfxFactory(GfxFactory factory);
+// A new device renderer.
 Gfx* CreateGfxDX8();
+
+// What the cursor model and caption need of models. The scene fills these in
+// with Model::Create, Model::Load and the model's text; until then a cursor
+// node is a plain Model without a picture.
+struct GfxModelHooks {
+    // A new model attached under parent.
+    Model* (*create)(TransformNode* parent) = nullptr;
+    // Builds the model from the named definition; false for an unknown name.
+    bool (*load)(Model* model, const char* name) = nullptr;
+    // Shows text on the model ("$ID_" texts localised), with a font and an offset when given.
+    void (*setText)(Model* model, const char* text, const char* font, const math::vector2* offset) = nullptr;
+};
+void SetGfxModelHooks(const GfxModelHooks& hooks);
+
+// Called after every device reset with the scene root and the full-screen
+// flag, so open option panels tick their "fullscreen" check boxes.
+using FullscreenCheckHook = void (*)(TransformNode* root, bool fullscreen);
+void SetFullscreenCheckHook(FullscreenCheckHook hook);
+FullscreenCheckHook GetFullscreenCheckHook();
 
 class Gfx : public Singleton<Gfx> {
 public:
+    static constexpr int32_t kBatchEntries = 8192;
+    static constexpr float kFullBrightness = 255.0f;
+    static constexpr float kDimBrightness = 119.0f;
+    static constexpr int32_t kRampSpeed = 255;  // levels per second
+
     Gfx();
     virtual ~Gfx();
+    Gfx(const Gfx&) = delete;
+    Gfx& operator=(const Gfx&) = delete;
 
-    // The main window (process-wide; null until attached).
-    static platform::win::WindowHandle GetWindowHandle();
-
-    virtual void AttachWindow(platform::win::WindowHandle window, platform::win::Rect* windowedRect,
-                              platform::win::Rect* fullscreenRect, uint32_t windowedStyle, uint32_t fullscreenStyle);
+    // ---- virtual operations ----
     virtual bool Init(int32_t width, int32_t height, bool windowed, int32_t bits, bool verticalSync,
                       bool depthBuffer) = 0;
+    // Builds the scene projection, the view and the mouse mapping.
+    virtual void SetupView() {}
+    // Draws and presents one frame.
     virtual void Render() = 0;
-    virtual void UpdateAnimatedSprites() {}
-    virtual void ClipCursorToScreen() = 0;
-    virtual void ReleaseCursorClip() = 0;
-    virtual void ResetDevice() = 0;
+    virtual void SetWideScreen(bool wide);
+    // Stores the screen (back buffer and window client) size, then resets the device.
+    virtual void SetScreenSize(int32_t width, int32_t height);
+    // Stores the size of the picture the scene is drawn into.
+    virtual void SetRenderSize(int32_t width, int32_t height);
 
-    bool IsCursorShown() const { return cursorShown_; }
-    virtual void ShowCursor();
-    virtual void HideCursor();
-    virtual void Pause() { paused_ = true; }
-    virtual void Resume() { paused_ = false; }
-    bool IsPaused() const { return paused_; }
+    // A texture of exactly that size (callers round up to powers of two); -1 on failure.
+    virtual int32_t CreateTexture(int32_t width, int32_t height, int32_t unused) = 0;
+    // (-1, -1) for -1 or a handle that is not a texture.
+    virtual math::vector2 GetTextureSize(int32_t handle) = 0;
+    // The remaining count; 0 for -1, an unknown handle or without a device.
+    virtual int32_t ReleaseTexture(int32_t handle) = 0;
+    // The new count; 0 for -1.
+    virtual int32_t AddTextureRef(int32_t handle) = 0;
+    // Pixels of a plain texture (0xAARRGGBB words) and the row pitch in bytes;
+    // null for -1, a render target or a failed lock.
+    virtual void* LockTexture(int32_t handle, int32_t* pitch) = 0;
+    virtual void UnlockTexture(int32_t handle) = 0;
+    // A render target with its own depth surface; -1 on failure.
+    virtual int32_t CreateRenderTarget(int32_t width, int32_t height, bool depth) = 0;
 
+    // Queues an entry whose object draws itself when its turn comes.
+    virtual void AddCustomDraw(Sprite3D* object) = 0;
+    // Queues a quad: the queued corners (the caller may still change them until
+    // the flush), or null when the frame is full or the stream cannot be locked.
+    virtual GfxVertex* AddQuad(const GfxQuad* quad) = 0;
+    // As AddQuad, then every corner takes the first corner's colour faded by the screen brightness.
+    virtual GfxVertex* AddQuadFaded(const GfxQuad* quad) = 0;
+    // Queues a line in pixels of the picture being drawn.
+    virtual void AddLine(const math::vector2& from, const math::vector2& to, uint32_t argb) = 0;
+
+    virtual void ReleaseCursorClip() {}
+    virtual void ClipCursorToScreen() {}
+    // Renders the scene from the root; nodes hand their sprites to AddToDrawList.
+    virtual void TraverseScene();
+    // Draws and empties everything queued.
+    virtual void FlushBatch() {}
+    // Resets the device for the current mode and rebuilds what lives in device memory.
+    virtual bool ResetDevice() = 0;
+
+    // ---- creation and set-up ----
+    // The main window (process-wide; null until attached).
+    static platform::win::WindowHandle GetWindowHandle();
+    // The rectangles stay the application's and are read again at every reset.
+    void AttachWindow(platform::win::WindowHandle window, platform::win::Rect* windowedRect,
+                      platform::win::Rect* fullscreenRect, uint32_t windowedStyle, uint32_t fullscreenStyle);
+    // The device-independent part of Init: sizes, scene root and pointer node,
+    // dimming, desktop aspect and wide-screen mode.
+    bool InitCommon(int32_t width, int32_t height, bool windowed, int32_t bits, bool verticalSync, bool depthBuffer);
+
+    // ---- display mode and sizes ----
     bool IsWindowed() const { return windowed_; }
     // Switches only when the request changes the mode.
     void SetFullscreen(bool fullscreen);
     void ToggleFullscreen() { SetFullscreen(windowed_); }
+    void SetDisplayMode(bool fullscreen, bool wide);
+    bool IsWideScreen() const { return wideScreenMode_ == 2; }
+    int32_t GetWideScreenMode() const { return wideScreenMode_; }
+    bool IsDesktopWide() const { return desktopAspect_ < 0.7f; }
+    float GetDesktopAspect() const { return desktopAspect_; }
     void GetScreenSize(int32_t* width, int32_t* height) const;
+    void GetRenderSize(int32_t* width, int32_t* height) const;
+    void SetClearColor(uint32_t argb) { clearColour_ = argb; }
+    uint32_t GetClearColor() const { return clearColour_; }
 
+    // ---- scene and drawing ----
     TransformNode* GetRootNode() const { return root_; }
+    // Animated sprites join the update list even off screen; on-screen sprites join the draw list.
+    void AddToDrawList(Sprite* sprite);
+    // Sprite::Update of every listed sprite in order, then the list is emptied.
+    void UpdateAnimatedSprites();
+    // Empties the sprite's entries in the update list (the list keeps its length).
+    void RemoveAnimatedSprite(Sprite* sprite);
+    void RegisterSprite3D(Sprite3D* sprite);
+    void UnregisterSprite3D(Sprite3D* sprite);
+    // Negative: a is drawn first. Ascending draw key, then the larger last x,
+    // then the later-created owner, then the later-created sprite. A total order.
+    static int CompareDrawOrder(const Sprite* a, const Sprite* b);
+    // Two lines crossing at the centre, size pixels long (integer halves).
+    void DrawCross(const math::vector2& centre, uint32_t argb, int32_t size);
+
+    // ---- cursor and caption ----
+    TransformNode* GetCursorNode() const { return cursorNode_; }
+    // Gives the "_cursor_" model under the pointer node the named look (made on
+    // first use), above everything else; a cursor handle becomes the system cursor.
+    void SetCursorModel(const char* name, platform::win::CursorHandle cursor);
+    virtual void ShowCursor();
+    virtual void HideCursor();
+    bool IsCursorShown() const { return cursorShown_; }
+    void SetSystemCursor(bool on);
+    bool IsSystemCursor() const { return useSystemCursor_; }
+    void SetCursorCaption(const char* text, const char* font, const math::vector2* offset);
+    void RemoveCursorCaption();
+
+    // ---- dimming and pause ----
+    // Signal 12: dim (true) or brighten (false) over about half a second.
+    void OnDimSignal(bool on);
+    void DimNow();
+    void UndimNow();
+    float GetBrightness() const { return brightness_; }
+    void Pause() { paused_ = true; }
+    void Resume() { paused_ = false; }
+    bool IsPaused() const { return paused_; }
+
+    // ---- debugging aids (collected per frame, emptied after every presented frame) ----
+    void DebugPrint(const char* format, ...) QH_PRINTF_FORMAT(2, 3);
+    void AddDebugMessage(uint32_t value, const char* format, ...) QH_PRINTF_FORMAT(3, 4);
+    const std::string& GetDebugText() const { return debugText_; }
+    const std::vector<std::pair<std::string, uint32_t>>& GetDebugMessages() const { return debugMessages_; }
 
 protected:
+    // One queued entry per vertex block: a quad's texture and blend word, or a custom draw.
+    struct BatchEntry {
+        int32_t texture = -1;
+        uint32_t blend = 0;
+        Sprite3D* custom = nullptr;  // non-null: a custom-draw entry
+    };
+    // The run being extended; a custom draw always forms a run of its own.
+    struct RunState {
+        int32_t texture = 0;
+        uint32_t blend = 0;
+        bool custom = false;
+        Sprite3D* object = nullptr;
+        int32_t length = 0;
+    };
+
+    // Runs of entries that share texture and blend word become one draw call.
+    void ExtendBatchRun(int32_t texture, uint32_t blend, Sprite3D* custom);
+    // Advances the dimming ramp by the raw frame time (before every clear).
+    void AdvanceDim();
+    // Background texture loading after a presented frame.
+    void ProcessLoadingQueue() {}
+    void ClearDebugText();
+    // Teardown of the device-independent part (the device renderer's destructor runs it first).
+    void Shutdown();
+    TransformNode* FindCursorChild(const char* name) const;
+
     bool paused_ = false;
+    uint32_t clearColour_ = 0xFF000000u;
     bool windowed_ = true;
-    bool cursorShown_ = true;
-    bool systemCursor_ = true;
+    float desktopAspect_ = 0.75f;
+    int32_t wideScreenMode_ = 0;  // 0 undecided, 1 normal, 2 wide
+    TransformNode* root_ = nullptr;
     int32_t screenWidth_ = 800;
     int32_t screenHeight_ = 600;
-    TransformNode* root_ = nullptr;
+    int32_t renderWidth_ = 800;
+    int32_t renderHeight_ = 600;
     platform::win::Rect* windowedRect_ = nullptr;
-    platform::win::Rect* fullscreenRect_ = nullptr;
+    platform::win::Rect* fullscreenRect_ = nullptr;  // null: no window attached
     uint32_t windowedStyle_ = 0;
     uint32_t fullscreenStyle_ = 0;
+
+    std::vector<Sprite*> drawList_;
+    std::vector<BatchEntry> batch_;
+    std::vector<Sprite*> animated_;
+    Signal dimConnection_;
+    float brightness_ = kFullBrightness;
+    int32_t rampSpeed_ = 0;
+    TransformNode* cursorNode_ = nullptr;
+    platform::win::CursorHandle systemCursor_ = nullptr;
+    bool useSystemCursor_ = true;
+    bool cursorShown_ = true;
+    std::vector<Sprite3D*> sprites3D_;
+    std::vector<int32_t> runs_;
+    RunState run_;
+    std::string debugText_;
+    std::vector<std::pair<std::string, uint32_t>> debugMessages_;
 };

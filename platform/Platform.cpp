@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/sys/PngWrite.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Internal.h"
@@ -21,6 +22,7 @@ namespace platform {
 namespace {
 
 bool g_initialised = false;
+std::string g_screenshotPath;  // QH_SCREENSHOT
 bool g_signalsInstalled = false;
 struct sigaction g_previousInt;
 struct sigaction g_previousTerm;
@@ -64,6 +66,19 @@ bool ReadCount(const char* name, int64_t* value) {
     return true;
 }
 
+// QH_SCREENSHOT: the last presented frame, as the back buffer showed it (RGB).
+void WriteScreenshot() {
+    if (g_screenshotPath.empty()) return;
+    const win::Image frame = win::LastPresented();
+    if (frame.pixels.empty()) {
+        std::fprintf(stderr, "QH_SCREENSHOT: no frame was presented; %s not written\n", g_screenshotPath.c_str());
+        return;
+    }
+    std::string error;
+    if (!WritePngFile(g_screenshotPath, frame.pixels.data(), frame.width, frame.height, false, &error))
+        std::fprintf(stderr, "QH_SCREENSHOT: %s\n", error.c_str());
+}
+
 std::unique_ptr<win::IWindowBackend> MakeWindowBackend() {
     const char* asked = std::getenv("QH_VIDEO");
     std::string video = asked && *asked ? asked : "";
@@ -104,6 +119,8 @@ bool Init() {
     if (!ReadCount("QH_EXIT_AFTER_FRAMES", &hooks.exitAfterFrames)) return false;
     if (!ReadCount("QH_FIXED_STEP_MS", &hooks.fixedStepMs)) return false;
     if (const char* script = std::getenv("QH_INPUT_SCRIPT")) hooks.inputScript = script;
+    const char* screenshot = std::getenv("QH_SCREENSHOT");
+    g_screenshotPath = screenshot ? screenshot : "";
     win::ResetForTests();
     if (!win::SetFrameHooks(hooks)) return false;
 
@@ -120,8 +137,7 @@ bool Init() {
 
 void Shutdown() {
     if (!g_initialised) return;
-    // QH_SCREENSHOT: the last presented frame (win::LastPresented) is written
-    // here, before the backends go, once the PNG writer exists.
+    WriteScreenshot();  // before the window layer forgets its last frame
 
     RestoreSignalHandlers();
     win::ShutdownLayer();

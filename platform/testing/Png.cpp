@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/sys/PngWrite.h"
+
 namespace platform::testing {
 
 namespace {
@@ -34,60 +36,6 @@ void OnPngError(png_structp png, png_const_charp text) {
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
-
-// The parts that libpng may leave by longjmp touch no object with a destructor
-// of their own: buffers belong to the callers.
-bool WriteRows(png_structp png, png_infop info, FILE* file, const Image& image, bool alpha, png_byte* row) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) {
-        png_byte* out = row;
-        for (int x = 0; x < image.width; ++x) {
-            uint32_t p = image.At(x, y);
-            *out++ = static_cast<png_byte>(p >> 16);
-            *out++ = static_cast<png_byte>(p >> 8);
-            *out++ = static_cast<png_byte>(p);
-            if (alpha) *out++ = static_cast<png_byte>(p >> 24);
-        }
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    return true;
-}
-
-bool Write(const std::string& path, const Image& image, bool alpha, std::string* error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
-        SetError(error, "empty or inconsistent image");
-        return false;
-    }
-    FilePtr file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        SetError(error, "cannot create " + path);
-        return false;
-    }
-    PngErrorState state;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, &info);
-        SetError(error, "out of memory");
-        return false;
-    }
-    std::vector<png_byte> row(static_cast<size_t>(image.width) * (alpha ? 4 : 3));
-    bool ok = WriteRows(png, info, file.get(), image, alpha, row.data());
-    png_destroy_write_struct(&png, &info);
-    if (!ok || std::fflush(file.get()) != 0) {
-        SetError(error, std::string("cannot write ") + path + (ok ? "" : std::string(": ") + state.message));
-        return false;
-    }
-    return true;
-}
 
 struct ReadBuffers {
     std::vector<png_byte> pixels;
@@ -121,6 +69,16 @@ bool ReadRows(png_structp png, png_infop info, FILE* file, ReadBuffers* buffers)
     buffers->width = w;
     buffers->height = h;
     return true;
+}
+
+// The writer lives in the platform layer (screenshots use it too).
+bool Write(const std::string& path, const Image& image, bool alpha, std::string* error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+        SetError(error, "empty or inconsistent image");
+        return false;
+    }
+    return WritePngFile(path, image.pixels.data(), image.width, image.height, alpha, error);
 }
 
 }  // namespace

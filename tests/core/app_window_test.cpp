@@ -28,7 +28,21 @@ public:
     void Render() override { StandInRecord("Render"); }
     void ClipCursorToScreen() override { StandInRecord("ClipCursorToScreen"); }
     void ReleaseCursorClip() override { StandInRecord("ReleaseCursorClip"); }
-    void ResetDevice() override { StandInRecord("ResetDevice"); }
+    bool ResetDevice() override {
+        StandInRecord("ResetDevice");
+        return true;
+    }
+    int32_t CreateTexture(int32_t, int32_t, int32_t) override { return -1; }
+    math::vector2 GetTextureSize(int32_t) override { return math::vector2(-1.0f, -1.0f); }
+    int32_t ReleaseTexture(int32_t) override { return 0; }
+    int32_t AddTextureRef(int32_t) override { return 0; }
+    void* LockTexture(int32_t, int32_t*) override { return nullptr; }
+    void UnlockTexture(int32_t) override {}
+    int32_t CreateRenderTarget(int32_t, int32_t, bool) override { return -1; }
+    void AddCustomDraw(Sprite3D*) override {}
+    GfxVertex* AddQuad(const GfxQuad*) override { return nullptr; }
+    GfxVertex* AddQuadFaded(const GfxQuad*) override { return nullptr; }
+    void AddLine(const math::vector2&, const math::vector2&, uint32_t) override {}
     void ShowCursor() override {
         cursorShown_ = true;
         StandInRecord("ShowCursor");
