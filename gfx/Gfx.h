@@ -13,6 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +121,90 @@ public:
     virtual void FlushBatch() {}
     // Resets the device for the current mode and rebuilds what lives in device memory.
     virtual bool ResetDevice() = 0;
+
+    // ---- textures: names, loading, derived textures, resampling ----
+    // Texture names are kept in a table of the device renderer (name hash ->
+    // handle, no reference of its own). The table, the name counters and the
+    // reference counts share one lock, so loading threads may load, lock, fill
+    // and release textures; drawing stays on the main thread. Tiles, the tile
+    // source and the decoded-picture cache are for the main thread only.
+    class Filter;
+    class SquareFilter;
+
+    // The tile (column, row) of a large picture, named "<path>_<column>_<row>"
+    // and found again by that name. On entry rect->max holds the picture's size
+    // (W, H); on return rect is the tile's area: tiles are at most 2048 x 1024
+    // and neighbours share one column or row. -1 when the picture cannot be
+    // decoded (only ".tga", ".jpg" with its ".gif" companion, ".png").
+    virtual int32_t LoadImageTile(const char* /*path*/, int32_t /*column*/, int32_t /*row*/, math::rect* /*rect*/) {
+        return -1;
+    }
+    // Writes a plain texture as an uncompressed DDS file; false for a render
+    // target, -1 or a failed write. This base renderer saves nothing (true).
+    virtual bool SaveTexture(int32_t /*handle*/, const char* /*path*/) { return true; }
+    // Releases every named texture until the table is empty (at destruction).
+    virtual void ReleaseAllTextures() {}
+    // A new render target holding a copy of the off-screen picture; -1 without one.
+    virtual int32_t CaptureScreen() { return -1; }
+    // Enters a plain texture in the table under the name's hash (an older entry is replaced).
+    virtual void SetTextureName(int32_t /*handle*/, const char* /*name*/) {}
+    // The handle entered under the name, with one new reference; -1 when none.
+    virtual int32_t FindTexture(const char* /*name*/) { return -1; }
+
+    // A counted texture for an image file (decoded once per name and shared;
+    // the last release forgets the name). "_background_" is a fresh copy of the
+    // screen every time. -1, with "Texture not found:<name>" logged, when the
+    // file does not decode.
+    int32_t LoadTexture(const char* name);
+    // The 32-bit name hash ("abc" gives 0x4DA0ADB7, "" 0).
+    static uint32_t HashName(const char* text);
+    // gfx/ImageFile.h: the decoded pixels (delete[] by the caller) or null.
+    static uint32_t* DecodeImageFile(const char* path, int& width, int& height, int& bits);
+    // (width, height) of an image file, (-1, -1) when unknown.
+    static math::vector2 GetImageFileSize(const char* path);
+    // A texture of the padded size (powers of two, at least 32) holding the
+    // picture in its top-left corner; -1 when it cannot be made or locked.
+    int32_t UploadTexture(const uint32_t* pixels, int32_t width, int32_t height);
+    // Copies a width x height picture into a locked padded texture (rows pitch
+    // bytes apart, rounded down to whole pixels) and repeats its last column and
+    // last row once into the padding, so bilinear filtering at the picture's
+    // right and bottom edges samples the picture's own border. The texture must
+    // have RoundUpToPowerOfTwo(height) rows.
+    static void CopyPixelsWithEdge(void* destination, const uint32_t* pixels, int32_t width, int32_t height,
+                                   int32_t pitch);
+    // Forgets the picture kept for LoadImageTile.
+    void FreeTileSource();
+
+    // A grey copy of a rectangle of a texture, named "tmpdes_<n>": grey =
+    // brightness x luma (0.3 R + 0.59 G + 0.11 B), capped at 255, alpha kept.
+    // The brightness is not clamped. -1 when a texture cannot be made or locked.
+    int32_t CreateGrayscaleTexture(int32_t source, const math::rect& rect, float brightness);
+    // A grey copy of a picture file (decoded as JPEG whatever its name, once per
+    // name), brightness clamped to 0..1, entered as "tmptxt_<n>"; the generated
+    // name (valid until the next call), or null. The texture's only reference
+    // stays with the table: LoadTexture(name) gives callers theirs.
+    const char* CreateGrayscaleFromFile(const char* name, float brightness);
+    // Picture pixels at (x, y) + offset times 2 x luma / 255 of the mask's pixels
+    // in maskRect (capped at 255), with the mask's alpha; named "tmptxt_<n>".
+    // A mask that cannot be locked is replaced by the picture. -1 on failure.
+    int32_t CreateModulatedTexture(int32_t picture, int32_t mask, int32_t x, int32_t y,
+                                   const platform::win::Rect& maskRect, const math::vector2& offset);
+    // A JPEG picture cut out by a PNG mask of the same size: the mask's opaque
+    // bounds (into *bounds) become a texture named "tmpmod_<n>" holding the
+    // picture times 2 x luma / 255 of the mask with the mask's alpha. The
+    // generated name (valid until the next call; the table keeps the only
+    // reference), or null.
+    const char* CreateMaskedTexture(const char* picture, const char* maskPath, platform::win::Rect* bounds);
+    // The bounds of the pixels whose alpha is not 0; (0, 0, 1, 1) without any.
+    static platform::win::Rect FindOpaqueBounds(const uint32_t* pixels, int32_t width, int32_t height);
+    // Area-weighted box filter from a rectangle of one texture into a rectangle
+    // of another (rows taken to be the texture width apart). Writes nothing
+    // when a texture cannot be locked or a rectangle side is not positive.
+    void ResampleTexture(int32_t source, int32_t destination, const math::rect& sourceRect,
+                         const math::rect& destinationRect);
+    static void RunSquareFilter(const uint32_t* source, uint32_t* destination, const math::rect& sourceRect,
+                                const math::rect& destinationRect, const math::vector2& sourceSize,
+                                const math::vector2& destinationSize);
 
     // ---- creation and set-up ----
     // The main window (process-wide; null until attached).
@@ -246,4 +333,27 @@ protected:
     RunState run_;
     std::string debugText_;
     std::vector<std::pair<std::string, uint32_t>> debugMessages_;
+
+    // ---- texture bookkeeping ----
+    struct DecodedPicture {
+        std::unique_ptr<uint32_t[]> pixels;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t bits = 0;
+    };
+    // The next "tmptxt_"/"tmpmod_" name under the texture lock.
+    const char* NextDerivedName(const char* prefix, char* buffer, size_t size);
+    // The cached JPEG decode of a file; null when the file cannot be opened.
+    const DecodedPicture* CachedPicture(const char* name);
+
+    // Guards the texture table, the name counters and the reference counts.
+    mutable std::recursive_mutex textureLock_;
+    // One counter for every "tmptxt_" and "tmpmod_" name, so no two derived
+    // textures share a name.
+    int32_t derivedNameCounter_ = 0;
+    char greyFileName_[32] = {};
+    char maskedName_[32] = {};
+    std::string tileSourcePath_;
+    DecodedPicture tileSource_;
+    std::map<std::string, DecodedPicture> decodedPictures_;
 };

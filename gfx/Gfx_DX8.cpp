@@ -10,6 +10,7 @@
 #include "gfx/RenderTarget.h"
 #include "platform/d3dx/Math.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Diag.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
 #include "scene/Sprite.h"
@@ -110,6 +111,7 @@ Gfx_DX8::Gfx_DX8()
 
 Gfx_DX8::~Gfx_DX8() {
     Shutdown();
+    ReleaseAllTextures();
     if (offscreenTarget_ != -1) ReleaseTexture(offscreenTarget_);
     offscreenTarget_ = -1;
     // Targets still held elsewhere lose their device objects with the device.
@@ -603,18 +605,38 @@ void Gfx_DX8::UnlockTexture(int32_t handle) {
 
 int32_t Gfx_DX8::AddTextureRef(int32_t handle) {
     if (handle == -1) return 0;
+    std::lock_guard<std::recursive_mutex> lock(textureLock_);
     Unknown* object = HandleTable::Lookup(handle);
     return object ? static_cast<int32_t>(object->AddRef()) : 0;
 }
 
 int32_t Gfx_DX8::ReleaseTexture(int32_t handle) {
     if (handle == -1 || !device_) return 0;
+    std::lock_guard<std::recursive_mutex> lock(textureLock_);
     Unknown* object = HandleTable::Lookup(handle);
     if (!object) {
         LogPrintf("Invalid texture operation");
         return 0;
     }
-    return static_cast<int32_t>(object->Release());
+    if (GetRenderTarget(handle)) return static_cast<int32_t>(object->Release());
+
+    uint32_t hash = 0;
+    Texture* texture = nullptr;
+    if (TextureForHandle(handle, &texture) && texture) {
+        uint32_t size = sizeof hash;
+        if (Failed(texture->GetPrivateData(GUID_TextureNameHash, &hash, &size)) || size != sizeof hash) hash = 0;
+    }
+    const auto left = static_cast<int32_t>(object->Release());
+    if (left == 0) {
+        // The entry may have been given to another texture of the same name since.
+        auto entry = textureTable_.find(hash);
+        if (entry == textureTable_.end()) {
+            if (hash != 0) platform::DebugOutput(DebugFormat("No hash:%x\n", hash));
+        } else if (entry->second == handle) {
+            textureTable_.erase(entry);
+        }
+    }
+    return left;
 }
 
 int32_t Gfx_DX8::CreateRenderTarget(int32_t width, int32_t height, bool) {

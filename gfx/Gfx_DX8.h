@@ -7,12 +7,18 @@
 // word, one draw call per run, lines after the quads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "gfx/Gfx.h"
 #include "platform/d3d/D3D.h"
 
 class RenderTargetDescriptor;
+
+// Private data of a named plain texture: its 4-byte name hash, so that its last
+// release can remove its table entry.
+extern const platform::Guid GUID_TextureNameHash;
 
 class Gfx_DX8 : public Gfx {
 public:
@@ -48,6 +54,19 @@ public:
     void ClipCursorToScreen() override;
     void FlushBatch() override;
     bool ResetDevice() override;
+
+    // ---- texture table, tiles, screen copies and saving ----
+    int32_t LoadImageTile(const char* path, int32_t column, int32_t row, math::rect* rect) override;
+    bool SaveTexture(int32_t handle, const char* path) override;
+    void ReleaseAllTextures() override;
+    int32_t CaptureScreen() override;
+    void SetTextureName(int32_t handle, const char* name) override;
+    int32_t FindTexture(const char* name) override;
+    // Stores the hash as the plain texture's private data and enters the
+    // texture under it (replacing an older entry); render targets are not entered.
+    void SetTextureHash(int32_t handle, uint32_t hash);
+    // Entries in the texture table.
+    size_t GetTextureTableSize() const;
 
     // ---- device and frame ----
     platform::d3d::Device* GetDevice() const { return device_; }
@@ -129,4 +148,7 @@ private:
     GfxVertex* quadData_ = nullptr;  // the locked quad stream
     int32_t lineVertices_ = 0;
     LineVertex* lineData_ = nullptr;  // the locked line stream
+
+    // Name hash -> handle (no reference of its own), under the texture lock.
+    std::map<uint32_t, int32_t> textureTable_;
 };

@@ -1,7 +1,7 @@
 // Quad, line and custom-draw batches: runs and their draw calls, the device
 // state changes between runs, the limits of one flush, blend words and faded
 // quads.
-#include "RendererFixture.h"
+#include "tests/common/RendererFixture.h"
 
 namespace gfxtest {
 namespace {

@@ -1,6 +1,6 @@
 // The cursor model and the caption under the pointer node, through the model
 // hooks, and the system cursor option.
-#include "RendererFixture.h"
+#include "tests/common/RendererFixture.h"
 #include "scene/Model.h"
 
 namespace gfxtest {

@@ -1,6 +1,6 @@
 // Screen dimming on signal 12: a ramp of 255 levels per second on the raw
 // frame time, from 255 down to exactly 119 and back.
-#include "RendererFixture.h"
+#include "tests/common/RendererFixture.h"
 #include "core/Signal.h"
 #include "core/Timer.h"
 #include "platform/sys/Clock.h"

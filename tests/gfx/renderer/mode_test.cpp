@@ -3,7 +3,7 @@
 #include <functional>
 #include <tuple>
 
-#include "RendererFixture.h"
+#include "tests/common/RendererFixture.h"
 
 namespace gfxtest {
 namespace {

@@ -6,7 +6,7 @@
 #include <new>
 #include <random>
 
-#include "RendererFixture.h"
+#include "tests/common/RendererFixture.h"
 
 namespace gfxtest {
 namespace {

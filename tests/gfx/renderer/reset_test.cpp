@@ -2,7 +2,7 @@
 // a refused reset, and Alt+Enter through the application.
 #include <filesystem>
 
-#include "RendererFixture.h"
+#include "tests/common/RendererFixture.h"
 #include "core/Application.h"
 #include "core/Mouse.h"
 #include "platform/sys/Clock.h"

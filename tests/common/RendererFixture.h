@@ -1,4 +1,4 @@
-// Shared helpers of the renderer tests: a device renderer on the headless window
+// Shared helpers of the renderer and texture tests: a device renderer on the headless window
 // backend, a game window to attach, textures filled from pictures, sprites that
 // record their drawing and updates, and the captured log file.
 #pragma once
