@@ -29,6 +29,8 @@
 
 class Gfx;
 class Model;
+class ModelRegistry;
+struct MODEL_DESCRIPTOR;
 class Sprite;
 class Sprite3D;
 class TransformNode;
@@ -56,6 +58,10 @@ struct GfxModelHooks {
     void (*setText)(Model* model, const char* text, const char* font, const math::vector2* offset) = nullptr;
 };
 void SetGfxModelHooks(const GfxModelHooks& hooks);
+
+// The model registry a renderer owns (gfx/GfxModels.cpp).
+ModelRegistry* CreateModelRegistry();
+void DestroyModelRegistry(ModelRegistry* registry);
 
 // Called after every device reset with the scene root and the full-screen
 // flag, so open option panels tick their "fullscreen" check boxes.
@@ -270,6 +276,28 @@ public:
     void Resume() { paused_ = false; }
     bool IsPaused() const { return paused_; }
 
+    // ---- model registry (gfx/GfxModels.cpp; every call may come from a loading thread) ----
+    // The first definition of a name wins; a taken name logs "model exists:%s"
+    // and drops the record.
+    void RegisterModel(const char* name, std::unique_ptr<MODEL_DESCRIPTOR> record);
+    // id becomes another name of ref when the enclosing "Models" element ends.
+    void AddModelReference(const char* id, const char* ref);
+    // Resolves the queued references in order; an unknown ref logs "invalid ref:%s".
+    void ResolveModelReferences();
+    // The named record with one more reference on its entry; null for a null
+    // or unregistered name.
+    MODEL_DESCRIPTOR* AcquireModelDescriptor(const char* name);
+    // The points of the model's "Positions" (empty for unknown names or none);
+    // the record stays acquired.
+    std::vector<math::vector2> GetModelPositions(const char* name);
+    ModelRegistry* GetModelRegistry() const { return modelRegistry_.get(); }
+    // Texture blocks: the block mask of every texture a picture definition
+    // names ("txt_block"); a new name gets the mask, a known one has it ORed in.
+    void AddTextureToBlocks(const char* name, uint32_t mask);
+    int32_t GetTextureBlockCount() const;
+    // 0 for a name the table does not hold.
+    uint32_t GetTextureBlockMask(const char* name) const;
+
     // ---- debugging aids (collected per frame, emptied after every presented frame) ----
     void DebugPrint(const char* format, ...) QH_PRINTF_FORMAT(2, 3);
     void AddDebugMessage(uint32_t value, const char* format, ...) QH_PRINTF_FORMAT(3, 4);
@@ -356,4 +384,11 @@ protected:
     std::string tileSourcePath_;
     DecodedPicture tileSource_;
     std::map<std::string, DecodedPicture> decodedPictures_;
+
+    // The model registry outlives the scene: the scene root goes in Shutdown.
+    std::unique_ptr<ModelRegistry, void (*)(ModelRegistry*)> modelRegistry_{CreateModelRegistry(),
+                                                                            &DestroyModelRegistry};
+    // Texture name -> block mask; filled by definition files, also on loading threads.
+    mutable std::mutex textureBlockLock_;
+    std::map<std::string, uint32_t> textureBlocks_;
 };

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "gfx/Gfx.h"
+#include "scene/Model.h"
 #include "scene/TransformNode.h"
 
 namespace {
@@ -57,20 +58,28 @@ int32_t AddWrapping(int32_t a, int32_t b) {
 
 }  // namespace
 
-Sprite::Sprite(TransformNode* owner) : owner_(owner), serial_(g_nextSpriteSerial++) {
-    ownerSerial_ = SerialOfOwner(owner);
-}
+Sprite::Sprite(TransformNode* owner) : serial_(g_nextSpriteSerial++) { SetOwner(owner); }
 
 Sprite::~Sprite() {
     if (Gfx::Exists()) Gfx::Instance()->RemoveAnimatedSprite(this);
 }
 
+void DeleteSprite(Sprite* sprite) { delete sprite; }
+
 void Sprite::SetOwner(TransformNode* owner) {
     owner_ = owner;
+    model_ = dynamic_cast<Model*>(owner);
     ownerSerial_ = SerialOfOwner(owner);
 }
 
+void Sprite::Setup(const SPRITE_DESCRIPTOR& record) { (void)record; }
+
 void Sprite::Draw() { QueueQuad(); }
+
+math::rect Sprite::GetTextureRect() {
+    const math::vector2 size = Gfx::Instance()->GetTextureSize(quad_.texture);
+    return math::rect(quad_.v[0].u * size.x, quad_.v[0].v * size.y, quad_.v[3].u * size.x, quad_.v[3].v * size.y);
+}
 
 void Sprite::SetLayer(int32_t layer) {
     layerTerm_ = static_cast<int32_t>(static_cast<uint32_t>(layer) * 2000u);
@@ -84,9 +93,46 @@ void Sprite::SetSort(int32_t sort) {
     if (owner_) owner_->MarkDirty();
 }
 
+void Sprite::SetTexture(int32_t handle, const math::rect* pixelRect) {
+    Gfx* gfx = Gfx::Instance();
+    if (pixelRect) {
+        const math::vector2 size = gfx->GetTextureSize(handle);
+        quad_.SetUV(pixelRect->min.x / size.x, pixelRect->min.y / size.y, pixelRect->max.x / size.x,
+                    pixelRect->max.y / size.y);
+    }
+    quad_.texture = handle;
+    gfx->AddTextureRef(handle);
+}
+
+void Sprite::UpdateDrawKey(const math::matrix3& world) {
+    if (!((owner_ && owner_->IsDynamic()) || (flags_ & SPRITE_DYNAMIC))) return;
+    // Truncation toward zero; a y beyond the int range adds nothing.
+    const float y = world.m21;
+    const int32_t dy = (y > -2147483648.0f && y < 2147483648.0f) ? static_cast<int32_t>(y) : 0;
+    drawKey_ = AddWrapping(baseKey_, dy);
+}
+
+void Sprite::TransformQuad(const math::matrix3& world) {
+    UpdateDrawKey(world);
+    quad_.SetRectTransformed(bounds_, world);
+}
+
+uint32_t Sprite::ModulatedColor() const { return model_ ? model_->ModulateColor(colour_, quad_.blend) : colour_; }
+
+void Sprite::ExtendOwnerBounds(const math::rect& r) const {
+    if (!model_) return;
+    model_->GetLocalBounds().Expand(r.min);
+    model_->GetLocalBounds().Expand(r.max);
+}
+
+int32_t Sprite::OwnerLayer() const { return owner_ ? owner_->GetLayer() : 0; }
+
 void Sprite::QueueQuad() {
-    // Fadeable owners go through AddQuadFaded once models carry their fade flag.
-    Gfx::Instance()->AddQuad(&quad_);
+    Gfx* gfx = Gfx::Instance();
+    if (model_ && model_->IsFadeable())
+        gfx->AddQuadFaded(&quad_);
+    else
+        gfx->AddQuad(&quad_);
     lastX_ = quad_.v[0].x;
 }
 

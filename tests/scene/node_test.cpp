@@ -6,6 +6,7 @@
 
 #include "core/Signal.h"
 #include "core/Singleton.h"
+#include "scene/AnimationManager.h"
 #include "scene/Model.h"
 #include "scene/TransformNode.h"
 
@@ -41,7 +42,9 @@ Model* MakeModel(const char* name, TransformNode* parent) {
 
 class NodeTest : public ::testing::Test {
 protected:
-    void TearDown() override { SingletonDestroyList::Global()->RunAll(); }
+    // Not the whole teardown list: the loader registry, filled before main,
+    // serves the later tests of this program.
+    void TearDown() override { Singleton<AnimationManager>::Destroy(); }
 };
 
 }  // namespace

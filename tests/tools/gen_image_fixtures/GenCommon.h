@@ -132,11 +132,14 @@ void WriteDdsFixtures(const Output& out);
 void WritePngFixtures(const Output& out);
 void WriteJpegFixtures(const Output& out);
 void WriteCompanionFixtures(const Output& out);
+// The scene's textures (tex/quads.png, tex/holes.png), in their own folder.
+void WriteSceneFixtures(const Output& out);
 
 // Shared by the companion fixtures.
 Bytes EncodeGif(const Image& indices, const std::vector<uint32_t>& paletteRgb, int transparent);
 Bytes EncodeGreyPng(const Image& grey, bool interlaced);
 Bytes EncodeRgbPng(const Image& rgb);
+Bytes EncodeRgbaPng(const Image& rgba);
 // libjpeg at quality 85, 4:2:0.
 Bytes EncodeJpegRgb(const Image& rgb);
 // libjpeg's reference decode; channels 3 (RGB) or 1.

@@ -150,6 +150,12 @@ Bytes EncodeRgbPng(const Image& rgb) {
     return EncodePng(s, rgb.width, rgb.height, RowsOf(rgb));
 }
 
+Bytes EncodeRgbaPng(const Image& rgba) {
+    PngOptions o;
+    o.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    return EncodePng(o, rgba.width, rgba.height, RowsOf(rgba));
+}
+
 void WritePngFixtures(const Output& out) {
     const int w = 45, h = 29;
     auto write = [&](const std::string& name, const PngOptions& s, const std::vector<Bytes>& rows, bool expected) {
@@ -490,8 +496,12 @@ void WriteCompanionFixtures(const Output& out) {
 }  // namespace gen
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--scene") == 0) {
+        gen::WriteSceneFixtures(gen::Output(argv[2]));
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_image_fixtures OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: gen_image_fixtures OUTPUT_FOLDER | --scene SCENE_FOLDER\n");
         return 2;
     }
     gen::Output out(argv[1]);

@@ -23,6 +23,7 @@
 #include "platform/sys/Fs.h"
 #include "scene/AnimationLoad.h"
 #include "scene/AnimationManager.h"
+#include "scene/Model.h"
 #include "scene/TransformNode.h"
 #include "tests/tools/scene_probe/Probe.h"
 
@@ -30,25 +31,6 @@ namespace probe {
 namespace {
 
 const AnimationEvent kEvents[] = {{"null", 0}, {"event1", 1}, {nullptr, 0}};
-
-// Keeps a colour word the way a model does (RGB only, alpha only, or the
-// whole word, passed on to children that inherit colour). The probe should
-// use the real Model once it exists.
-class ColorNode : public TransformNode {
-public:
-    explicit ColorNode(const char* name) { SetName(name); }
-    void SetColor(uint32_t argb, int32_t mode) override {
-        if (mode == 1) color_ = (color_ & 0xFF000000u) | (argb & 0x00FFFFFFu);
-        else if (mode == 2) color_ = (color_ & 0x00FFFFFFu) | (argb & 0xFF000000u);
-        else color_ = argb;
-        for (TransformNode* c = GetFirstChild(); c; c = c->GetNextSibling())
-            if (c->IsColorInherit()) c->SetColor(argb, mode);
-    }
-    uint32_t GetColor() const override { return color_; }
-
-private:
-    uint32_t color_ = 0xFFFFFFFFu;
-};
 
 void OnEvent(int32_t id) { StandInRecord("event " + std::to_string(id)); }
 void OnComplete(ref<TransformNode> node) {
@@ -162,10 +144,10 @@ int RunAnim(const Args& args) {
         std::fprintf(stderr, "scene_probe: unknown case %s\n", args.Get("case").c_str());
         return 2;
     }
-    auto* door = new ColorNode("door");
-    door->SetParent(nullptr, false);
-    auto* leaf = new ColorNode("door_leaf");
-    door->AddChild(leaf);
+    Model* door = Model::Create(nullptr);
+    door->SetName("door");
+    Model* leaf = Model::Create(door);
+    leaf->SetName("door_leaf");
     door->PlayAnimationNotify("door", -1.0f, &OnDone);
 
     std::printf("frame,time,leaf_x,door_alpha,calls\n");

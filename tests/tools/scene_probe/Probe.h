@@ -24,8 +24,25 @@ private:
     std::map<std::string, std::string> values_;
 };
 
+// Log lines go to a file of the probe's own while it runs; each is written to
+// stderr as "log: <line>" when the echo ends.
+class LogEcho {
+public:
+    LogEcho();
+    ~LogEcho();
+    LogEcho(const LogEcho&) = delete;
+    LogEcho& operator=(const LogEcho&) = delete;
+    // Writes the lines logged so far and starts over.
+    void Flush();
+
+private:
+    std::string path_;
+};
+
 // The subcommands.
 int RunAnim(const Args& args);
 int RunMove(const Args& args);
+int RunRender(const Args& args);
+int RunModels(const Args& args);
 
 }  // namespace probe

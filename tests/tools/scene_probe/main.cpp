@@ -1,14 +1,46 @@
 // scene_probe SUBCOMMAND [--option value ...]
 //   anim  plays an animation case frame by frame and prints a CSV timeline
 //   move  moves a node frame by frame and prints a CSV timeline
+//   render  renders a named scene headless: its sorted draw list or the frame
+//   models  loads a model definition file and prints the model registry
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Fs.h"
 #include "tests/tools/scene_probe/Probe.h"
 
 namespace probe {
+
+LogEcho::LogEcho() {
+    static int serial = 0;
+    path_ = (std::filesystem::temp_directory_path() /
+             ("scene_probe_log_" + std::to_string(platform::PerformanceCounter()) + "_" + std::to_string(serial++)))
+                .string();
+    SetLogPath(path_);
+}
+
+LogEcho::~LogEcho() {
+    Flush();
+    SetLogPath("");
+}
+
+void LogEcho::Flush() {
+    FILE* in = platform::Open(path_, "rb");
+    if (!in) return;
+    char line[1024];
+    while (std::fgets(line, sizeof line, in)) {
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        std::fprintf(stderr, "log: %s\n", text.c_str());
+    }
+    std::fclose(in);
+    platform::Remove(path_);
+}
 
 bool Args::Parse(const std::vector<std::string>& words) {
     for (size_t i = 0; i < words.size(); ++i) {
@@ -88,6 +120,8 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"anim", &probe::RunAnim},
     {"move", &probe::RunMove},
+    {"render", &probe::RunRender},
+    {"models", &probe::RunModels},
 };
 
 int Usage() {

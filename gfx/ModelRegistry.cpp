@@ -1,0 +1,84 @@
+#include "gfx/ModelRegistry.h"
+
+#include "core/Log.h"
+
+bool ModelRegistry::Register(const char* name, std::unique_ptr<MODEL_DESCRIPTOR> record) {
+    if (!name || !record) return false;
+    std::lock_guard<std::mutex> hold(lock_);
+    auto found = entries_.find(name);
+    if (found != entries_.end()) {
+        LogPrintf("model exists:%s", name);
+        return false;
+    }
+    auto it = entries_.emplace(name, ModelRegistryEntry{record.get(), kFileMapNull, 0}).first;
+    record->name = it->first.c_str();
+    records_.push_back(std::move(record));
+    return true;
+}
+
+void ModelRegistry::AddReference(const char* id, const char* ref) {
+    if (!id) return;
+    std::lock_guard<std::mutex> hold(pendingLock_);
+    pending_.emplace_back(id, ref ? ref : "");
+}
+
+void ModelRegistry::ResolveReferences() {
+    std::vector<std::pair<std::string, std::string>> pending;
+    {
+        std::lock_guard<std::mutex> hold(pendingLock_);
+        pending.swap(pending_);
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& [id, ref] : pending) {
+        auto target = entries_.find(ref);
+        if (target == entries_.end()) {
+            LogPrintf("invalid ref:%s", ref.c_str());
+            continue;
+        }
+        // The record an earlier entry of id held stays in records_.
+        const ModelRegistryEntry copy = target->second;
+        entries_[id] = copy;
+    }
+}
+
+MODEL_DESCRIPTOR* ModelRegistry::Acquire(const char* name) {
+    if (!name) return nullptr;
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = entries_.find(name);
+    if (it == entries_.end() || !it->second.record) return nullptr;
+    ++it->second.refCount;
+    return it->second.record;
+}
+
+std::vector<math::vector2> ModelRegistry::GetPositions(const char* name) {
+    const MODEL_DESCRIPTOR* record = Acquire(name);
+    if (!record || !record->positions) return {};
+    return record->positions->points;
+}
+
+const char* ModelRegistry::Intern(const char* text) {
+    if (!text) return nullptr;
+    std::lock_guard<std::mutex> hold(lock_);
+    return texts_.emplace(text).first->c_str();
+}
+
+size_t ModelRegistry::GetCount() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return entries_.size();
+}
+
+bool ModelRegistry::Has(const char* name) const {
+    if (!name) return false;
+    std::lock_guard<std::mutex> hold(lock_);
+    return entries_.count(name) != 0;
+}
+
+std::vector<std::pair<std::string, ModelRegistryEntry>> ModelRegistry::GetEntries() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return {entries_.begin(), entries_.end()};
+}
+
+size_t ModelRegistry::GetPendingReferenceCount() const {
+    std::lock_guard<std::mutex> hold(pendingLock_);
+    return pending_.size();
+}

@@ -1,0 +1,74 @@
+// The renderer's model registry: every MODEL_DESCRIPTOR by model name, as the
+// definition files (scene/ModelLoad.h) and the file map produce them, and the
+// texts those records point at. Several names may share one record (a
+// "Reference"); the registry owns every record it was given, also those a
+// reference replaced, and every interned text, until it is destroyed with the
+// renderer.
+//
+// Threads: definition files named by "Thread" configuration elements are
+// walked on loading threads while the main thread acquires models, so every
+// operation takes the registry's lock (the pending references have their own).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/FileMap.h"
+#include "core/Math.h"
+#include "scene/ModelDescriptor.h"
+
+struct ModelRegistryEntry {
+    MODEL_DESCRIPTOR* record = nullptr;  // null until read from the file map
+    uint32_t offset = kFileMapNull;      // file-map object reference; none for definition files
+    int32_t refCount = 0;
+};
+
+class ModelRegistry {
+public:
+    ModelRegistry() = default;
+    ModelRegistry(const ModelRegistry&) = delete;
+    ModelRegistry& operator=(const ModelRegistry&) = delete;
+
+    // The first definition of a name wins: a taken name logs "model exists:%s"
+    // and the record is dropped. Otherwise the record is stored under the
+    // name with count 0 and takes the key's text as its name. A null name or
+    // record is ignored. False when the record was not stored.
+    bool Register(const char* name, std::unique_ptr<MODEL_DESCRIPTOR> record);
+    // Queues "id is another name of ref" until ResolveReferences.
+    void AddReference(const char* id, const char* ref);
+    // In queue order: a registered ref gives id a copy of ref's entry (the
+    // same record; an entry id had is replaced); an unknown one logs
+    // "invalid ref:%s". The queue is emptied.
+    void ResolveReferences();
+    // The record with one more reference counted on its entry; null for a
+    // null or unknown name, and for an entry not read yet.
+    MODEL_DESCRIPTOR* Acquire(const char* name);
+    // The points of the model's "Positions" (empty when unknown or without
+    // them); the record is acquired and not given back.
+    std::vector<math::vector2> GetPositions(const char* name);
+
+    // A text that lives as long as the registry (null stays null); equal texts
+    // share one copy.
+    const char* Intern(const char* text);
+
+    size_t GetCount() const;
+    bool Has(const char* name) const;
+    // Every entry in name order.
+    std::vector<std::pair<std::string, ModelRegistryEntry>> GetEntries() const;
+    size_t GetPendingReferenceCount() const;
+
+private:
+    mutable std::mutex lock_;
+    std::map<std::string, ModelRegistryEntry> entries_;
+    std::vector<std::unique_ptr<MODEL_DESCRIPTOR>> records_;
+    std::unordered_set<std::string> texts_;
+
+    mutable std::mutex pendingLock_;
+    std::vector<std::pair<std::string, std::string>> pending_;
+};
