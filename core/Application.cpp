@@ -46,6 +46,7 @@ bool IsQuitting() { return g_quitting; }
 
 Application::Application() {
     s_application = this;
+    g_quitting = false;  // one application per run; a new one starts afresh
     UpdateList::SetCurrent(&updates_);
 }
 

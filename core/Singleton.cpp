@@ -15,8 +15,10 @@ SingletonDestroyList::~SingletonDestroyList() { RunAll(); }
 
 void SingletonDestroyList::Push(DestroyFunction fn) { functions_.push_back(fn); }
 
-void SingletonDestroyList::RunAll() {
-    while (!functions_.empty()) {
+void SingletonDestroyList::RunAll() { RunBackTo(0); }
+
+void SingletonDestroyList::RunBackTo(size_t count) {
+    while (functions_.size() > count) {
         DestroyFunction fn = functions_.back();
         fn();
         functions_.pop_back();

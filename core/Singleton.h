@@ -2,6 +2,7 @@
 // order of creation at exit.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 using DestroyFunction = void (*)();
@@ -13,6 +14,10 @@ public:
     // Calls the last function and removes it, until the list is empty.
     void RunAll();
     bool IsEmpty() const { return functions_.empty(); }
+    size_t Size() const { return functions_.size(); }
+    // Runs the list from the back until only its first count entries are
+    // left: the singletons made since the list had that size die (tests).
+    void RunBackTo(size_t count);
 
     // The global list; Global() creates it when no static initialiser has yet.
     static SingletonDestroyList* Global();

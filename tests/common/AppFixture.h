@@ -10,6 +10,7 @@
 #include "core/Application.h"
 #include "core/Singleton.h"
 #include "core/StandIn.h"
+#include "tests/common/SingletonScope.h"
 
 namespace testutil {
 
@@ -29,11 +30,12 @@ protected:
         StandInCalls().clear();
     }
     void TearDown() override {
-        SingletonDestroyList::Global()->RunAll();
+        singletons_.Reset();
         ResetGlobalPause();
         StandInCalls().clear();
     }
     std::vector<std::string>& Calls() { return StandInCalls(); }
+    SingletonScope singletons_;
 };
 
 }  // namespace testutil

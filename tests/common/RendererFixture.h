@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/SingletonScope.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -71,6 +73,7 @@ public:
 
 class RendererTest : public ::testing::Test {
 protected:
+    testutil::SingletonScope singletons_;
     void SetUp() override {
         StandInCalls().clear();
         win::ResetForTests();
@@ -79,7 +82,7 @@ protected:
     }
 
     void TearDown() override {
-        SingletonDestroyList::Global()->RunAll();
+        singletons_.Reset();
         SetLogPath("");
         win::ResetForTests();
         d3d::SetAdapterInfo(d3d::HeadlessAdapterInfo());

@@ -141,7 +141,7 @@ TEST_F(WindowTest, LogFileStartsWithTheRevisionsAndAnUnwritableFolderIsNoFailure
         const std::string log = testutil::ReadFile(home_ / "Documents/Brass Otter/Quillhart/Quillhart_log.txt");
         EXPECT_EQ(log, "E:2361 A:$WCREV$\nsecond\n");
         EXPECT_EQ(std::string(app.GetDataFolder()), home_.str() + "/Documents\\Brass Otter\\Quillhart");
-        SingletonDestroyList::Global()->RunAll();
+        singletons_.Reset();
         ResetForTests();
         SetBackend(std::make_unique<HeadlessBackend>());
     }
@@ -245,7 +245,7 @@ TEST_F(WindowTest, CursorRuleInsideAndOutsideTheScreen) {
         } else {
             EXPECT_EQ(Calls(), std::vector<std::string>{c.expected});
         }
-        SingletonDestroyList::Global()->RunAll();
+        singletons_.Reset();
         ResetForTests();
         SetBackend(std::make_unique<HeadlessBackend>());
     }

@@ -238,7 +238,7 @@ TEST_F(frame, ScreenshotAtShutDownIsTheLastPresentedFrameInRgb) {
     gfx->Render();
     gfx->Render();
     Image expected = gfx->GetDevice()->LastPresented();
-    SingletonDestroyList::Global()->RunAll();
+    singletons_.Reset();
     platform::Shutdown();
     Image written;
     std::string error;

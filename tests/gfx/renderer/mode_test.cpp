@@ -42,7 +42,7 @@ TEST_F(mode, DesktopAspectDecidesTheWideScreenMode) {
         EXPECT_EQ(gfx->GetDesktopAspect(), c.aspect);
         EXPECT_EQ(gfx->GetWideScreenMode(), c.mode);
         EXPECT_EQ(gfx->IsDesktopWide(), c.mode == 2);
-        SingletonDestroyList::Global()->RunAll();
+        singletons_.Reset();
     }
 }
 
@@ -93,7 +93,7 @@ TEST_F(mode, FullScreenOnA1920x1080DesktopTakesTheThirtyTwoBitMode) {
         gfx->Render();
         EXPECT_EQ(gfx->GetDevice()->LastPresented().width, 1920);
         EXPECT_EQ(win::Headless()->LastVsync(), vsync);
-        SingletonDestroyList::Global()->RunAll();
+        singletons_.Reset();
         win::ResetForTests();
         win::SetBackend(std::make_unique<win::HeadlessBackend>());
     }

@@ -207,7 +207,7 @@ TEST_F(reset, AltEnterTwiceResetsTwiceAndReturnsToTheSameMode) {
     EXPECT_EQ(log.Count(d3d::Call::Reset), 2u);
     EXPECT_EQ(Take(app), before);
     EXPECT_EQ(g_checkBoxStates, (std::vector<bool>{true, false})) << "the check boxes follow each switch";
-    SingletonDestroyList::Global()->RunAll();
+    singletons_.Reset();
 }
 
 }  // namespace
