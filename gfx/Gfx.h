@@ -23,6 +23,7 @@
 #include "core/Math.h"
 #include "core/Signal.h"
 #include "core/Singleton.h"
+#include "gfx/GfxMesh.h"
 #include "gfx/GfxQuad.h"
 #include "platform/base/Text.h"
 #include "platform/win/Window.h"
@@ -211,6 +212,32 @@ public:
     static void RunSquareFilter(const uint32_t* source, uint32_t* destination, const math::rect& sourceRect,
                                 const math::rect& destinationRect, const math::vector2& sourceSize,
                                 const math::vector2& destinationSize);
+
+    // ---- meshes (drawn by mesh sprites inside their custom-draw entry) ----
+    // Mesh handles are 32-bit ids like texture handles; -1 (or 0) is none, and
+    // the sprite that asked for a mesh owns it. The base renderer has no device:
+    // it makes no mesh and its operations do nothing.
+    //
+    // A mesh of the sprite's lists: the vertices in list order (materials with a
+    // texture map their faces' (tx, ty) into their rectangle, the last face
+    // winning), faces sorted stably by material so that subset i draws the faces
+    // of material i in list order. -1 when it cannot be made (no faces, more
+    // than 65 535 vertices, a face naming a vertex outside the list).
+    virtual int32_t CreateMesh(GfxMeshSource* sprite, const std::vector<GfxMeshVertex>& vertices,
+                               const std::vector<GfxMeshFace>& faces);
+    virtual void ReleaseMesh(int32_t mesh);
+    // The first vertex (null for none): stride 24, + 4 with vertex colour, + 8
+    // per coordinate set; the colour at byte 24.
+    virtual void* LockMeshVertices(int32_t mesh, int32_t* stride, int32_t* colourOffset);
+    virtual void UnlockMeshVertices(int32_t mesh);
+    // Binds the texture (a render target's texture for a target) to stage 0;
+    // -1 or a handle that is neither binds none. The stage argument is ignored.
+    virtual void SetMeshTexture(int32_t stage, int32_t texture);
+    virtual void DrawMeshSubset(int32_t subset, int32_t mesh);
+    virtual void SetWorldMatrix(const math::matrix4& matrix);
+    virtual math::matrix4 GetWorldMatrix();
+    virtual void SetProjectionMatrix(const math::matrix4& matrix);
+    virtual math::matrix4 GetProjectionMatrix();
 
     // ---- creation and set-up ----
     // The main window (process-wide; null until attached).

@@ -68,6 +68,19 @@ public:
     // Entries in the texture table.
     size_t GetTextureTableSize() const;
 
+    // ---- meshes (gfx/Gfx_DX8Mesh.cpp) ----
+    int32_t CreateMesh(GfxMeshSource* sprite, const std::vector<GfxMeshVertex>& vertices,
+                       const std::vector<GfxMeshFace>& faces) override;
+    void ReleaseMesh(int32_t mesh) override;
+    void* LockMeshVertices(int32_t mesh, int32_t* stride, int32_t* colourOffset) override;
+    void UnlockMeshVertices(int32_t mesh) override;
+    void SetMeshTexture(int32_t stage, int32_t texture) override;
+    void DrawMeshSubset(int32_t subset, int32_t mesh) override;
+    void SetWorldMatrix(const math::matrix4& matrix) override;
+    math::matrix4 GetWorldMatrix() override;
+    void SetProjectionMatrix(const math::matrix4& matrix) override;
+    math::matrix4 GetProjectionMatrix() override;
+
     // ---- device and frame ----
     platform::d3d::Device* GetDevice() const { return device_; }
     bool BeginScene();

@@ -1,0 +1,509 @@
+#include "gfx/Video.h"
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/Log.h"
+#include "gfx/Gfx.h"
+#include "platform/sys/Diag.h"
+
+namespace {
+
+// A library error or an allocation failure inside Open or Update: both catch
+// it and answer false.
+struct Raised {};
+
+void Check(bool ok) {
+    if (!ok) throw Raised{};
+}
+
+constexpr double kKr = 0.299;
+constexpr double kKb = 0.114;
+
+// Chroma terms over v = 0..255, computed in double and truncated toward zero.
+struct ChromaTables {
+    int32_t vr[256], vg[256], ug[256], ub[256];
+    // The vector form gives the tables' values for every byte.
+    bool scaledExact = false;
+
+    ChromaTables() {
+        for (int v = 0; v < 256; ++v) {
+            const double d = v - 128;
+            vr[v] = static_cast<int32_t>(2.0 * (1.0 - kKr) * d);
+            vg[v] = static_cast<int32_t>(2.0 * kKr * (1.0 - kKr) * d / (1.0 - kKb - kKr));
+            ug[v] = static_cast<int32_t>(2.0 * kKb * (1.0 - kKb) * d / (1.0 - kKb - kKr));
+            ub[v] = static_cast<int32_t>(2.0 * (1.0 - kKb) * d);
+        }
+    }
+};
+
+bool ScaledMatchesTables(const ChromaTables& t);
+
+const ChromaTables& Tables() {
+    static const ChromaTables tables = [] {
+        ChromaTables built;
+        built.scaledExact = ScaledMatchesTables(built);
+        return built;
+    }();
+    return tables;
+}
+
+#if defined(__SSE2__)
+// trunc(c (x - 128)) for eight samples x, from floor(c |x - 128|) =
+// ((|x - 128| << shift) * multiplier) >> 16 and the sign put back. The
+// multipliers reproduce the tables exactly for every byte (checked when the
+// tables are built; the lookups serve otherwise).
+struct Scaled {
+    int shift;
+    uint16_t multiplier;
+};
+constexpr Scaled kVr{1, 45940}, kVg{0, 46798}, kUg{0, 22551}, kUb{1, 58063};
+
+inline __m128i Centred(const uint8_t* bytes) {
+    const __m128i x = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), _mm_setzero_si128());
+    return _mm_sub_epi16(x, _mm_set1_epi16(128));
+}
+
+inline __m128i Scale(__m128i d, Scaled k) {
+    const __m128i sign = _mm_srai_epi16(d, 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(d, sign), sign);
+    const __m128i shifted = k.shift ? _mm_slli_epi16(magnitude, 1) : magnitude;
+    const __m128i product = _mm_mulhi_epu16(shifted, _mm_set1_epi16(static_cast<short>(k.multiplier)));
+    return _mm_sub_epi16(_mm_xor_si128(product, sign), sign);
+}
+#endif
+
+// The chroma terms of one chroma row, per chroma sample: red Vr[V], green
+// -(Ug[U] + Vg[V]), blue Ub[U], all within -227..227, each kept as two bytes:
+// what to add and what to take away (one of them 0). Luma plus the first, then
+// minus the second, both saturating at 0 and 255, is exactly the clamped sum.
+struct RowTerms {
+    std::vector<uint8_t> rAdd, rSub, gAdd, gSub, bAdd, bSub;
+
+    static void Split(int32_t term, uint8_t* add, uint8_t* sub) {
+        *add = static_cast<uint8_t>(term > 0 ? term : 0);
+        *sub = static_cast<uint8_t>(term < 0 ? -term : 0);
+    }
+
+    void Fill(const ChromaTables& t, const uint8_t* cb, const uint8_t* cr, int32_t count) {
+        const size_t size = static_cast<size_t>(count) + 16;
+        for (std::vector<uint8_t>* v : {&rAdd, &rSub, &gAdd, &gSub, &bAdd, &bSub}) v->resize(size);
+        uint8_t* const ra = rAdd.data();
+        uint8_t* const rs = rSub.data();
+        uint8_t* const ga = gAdd.data();
+        uint8_t* const gs = gSub.data();
+        uint8_t* const ba = bAdd.data();
+        uint8_t* const bs = bSub.data();
+        int32_t j = 0;
+#if defined(__SSE2__)
+        if (t.scaledExact) {
+            const __m128i zero = _mm_setzero_si128();
+            auto store = [&](__m128i term, uint8_t* add, uint8_t* sub) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(add + j), _mm_packus_epi16(term, term));
+                const __m128i minus = _mm_sub_epi16(zero, term);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(sub + j), _mm_packus_epi16(minus, minus));
+            };
+            for (; j + 8 <= count; j += 8) {
+                const __m128i u = Centred(cb + j), v = Centred(cr + j);
+                store(Scale(v, kVr), ra, rs);
+                store(_mm_sub_epi16(zero, _mm_add_epi16(Scale(u, kUg), Scale(v, kVg))), ga, gs);
+                store(Scale(u, kUb), ba, bs);
+            }
+        }
+#endif
+        for (; j < count; ++j) {
+            const uint8_t u = cb[j], v = cr[j];
+            Split(t.vr[v], ra + j, rs + j);
+            Split(-(t.ug[u] + t.vg[v]), ga + j, gs + j);
+            Split(t.ub[u], ba + j, bs + j);
+        }
+    }
+};
+
+bool ScaledMatchesTables(const ChromaTables& t) {
+#if defined(__SSE2__)
+    for (int x0 = 0; x0 < 256; x0 += 8) {
+        uint8_t x[8];
+        for (int i = 0; i < 8; ++i) x[i] = static_cast<uint8_t>(x0 + i);
+        int16_t vr[8], vg[8], ug[8], ub[8];
+        const __m128i d = Centred(x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(vr), Scale(d, kVr));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(vg), Scale(d, kVg));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ug), Scale(d, kUg));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ub), Scale(d, kUb));
+        for (int i = 0; i < 8; ++i)
+            if (vr[i] != t.vr[x[i]] || vg[i] != t.vg[x[i]] || ug[i] != t.ug[x[i]] || ub[i] != t.ub[x[i]]) return false;
+    }
+    return true;
+#else
+    (void)t;
+    return false;
+#endif
+}
+
+inline uint32_t Channel(int32_t luma, uint8_t add, uint8_t sub) {
+    const int32_t up = std::min(luma + add, 255);
+    return static_cast<uint32_t>(std::max(up - sub, 0));
+}
+
+// One row from pixel `from` on; H is the chroma planes' horizontal shift.
+template <int H>
+void ConvertRowTail(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t from, int32_t width) {
+    for (int32_t l = from; l < width; ++l) {
+        const size_t j = static_cast<size_t>(l >> H);
+        out[l] = 0xFF000000u | Channel(y[l], terms.rAdd[j], terms.rSub[j]) << 16 |
+                 Channel(y[l], terms.gAdd[j], terms.gSub[j]) << 8 | Channel(y[l], terms.bAdd[j], terms.bSub[j]);
+    }
+}
+
+#if defined(__SSE2__)
+// Sixteen pixels at a time on bytes: luma, plus what a term adds, minus what
+// it takes away, both saturating, is exactly the clamp of the scalar form.
+template <int H>
+inline __m128i TermBytes(const uint8_t* bytes, int32_t l) {
+    if (H) {
+        const __m128i half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + (l >> 1)));
+        return _mm_unpacklo_epi8(half, half);
+    }
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + l));
+}
+
+// Stream: the row is 16-byte aligned and goes straight to memory (the
+// texture is not read again before the frame is drawn).
+template <int H, bool Stream>
+void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t width) {
+    const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
+    // Raw pointers: the stores below may alias anything, vectors' own pointers included.
+    const uint8_t* const rAdd = terms.rAdd.data();
+    const uint8_t* const rSub = terms.rSub.data();
+    const uint8_t* const gAdd = terms.gAdd.data();
+    const uint8_t* const gSub = terms.gSub.data();
+    const uint8_t* const bAdd = terms.bAdd.data();
+    const uint8_t* const bSub = terms.bSub.data();
+    int32_t l = 0;
+    for (; l + 16 <= width; l += 16) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + l));
+        const __m128i r = _mm_subs_epu8(_mm_adds_epu8(luma, TermBytes<H>(rAdd, l)), TermBytes<H>(rSub, l));
+        const __m128i g = _mm_subs_epu8(_mm_adds_epu8(luma, TermBytes<H>(gAdd, l)), TermBytes<H>(gSub, l));
+        const __m128i b = _mm_subs_epu8(_mm_adds_epu8(luma, TermBytes<H>(bAdd, l)), TermBytes<H>(bSub, l));
+        // Bytes B, G, R, A of each word.
+        const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+        const __m128i raLo = _mm_unpacklo_epi8(r, alpha), raHi = _mm_unpackhi_epi8(r, alpha);
+        auto* dst = reinterpret_cast<__m128i*>(out + l);
+        const __m128i words[4] = {_mm_unpacklo_epi16(bgLo, raLo), _mm_unpackhi_epi16(bgLo, raLo),
+                                  _mm_unpacklo_epi16(bgHi, raHi), _mm_unpackhi_epi16(bgHi, raHi)};
+        for (int i = 0; i < 4; ++i) {
+            if (Stream)
+                _mm_stream_si128(dst + i, words[i]);
+            else
+                _mm_storeu_si128(dst + i, words[i]);
+        }
+    }
+    ConvertRowTail<H>(y, terms, out, l, width);
+}
+#else
+template <int H, bool Stream>
+void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t width) {
+    ConvertRowTail<H>(y, terms, out, 0, width);
+}
+#endif
+
+}  // namespace
+
+void VideoYCbCrToArgb(const VideoPlane planes[3], int32_t px, int32_t py, int32_t width, int32_t height, void* out,
+                      int32_t pitch) {
+    if (!out || width <= 0 || height <= 0) return;
+    const ChromaTables& t = Tables();
+    const VideoPlane& yp = planes[0];
+    const VideoPlane& cbp = planes[1];
+    const VideoPlane& crp = planes[2];
+    const int32_t hs = cbp.hshift, vs = cbp.vshift;
+    const ptrdiff_t words = (pitch & ~3) / 4;
+    // Chroma samples a row reads: columns (px >> hs) + (l >> hs) for l < width.
+    const int32_t samples = ((width - 1) >> hs) + 1;
+    RowTerms terms;
+    ptrdiff_t termsRow = -1;
+    for (int32_t k = 0; k < height; ++k) {
+        const int32_t row = k + py;
+        const ptrdiff_t chromaRow = static_cast<ptrdiff_t>(row >> vs);
+        if (chromaRow != termsRow) {
+            terms.Fill(t, cbp.bytes.data() + chromaRow * cbp.stride + (px >> hs),
+                       crp.bytes.data() + chromaRow * crp.stride + (px >> hs), samples);
+            termsRow = chromaRow;
+        }
+        const uint8_t* y = yp.bytes.data() + static_cast<ptrdiff_t>(row) * yp.stride + px;
+        uint32_t* dst = static_cast<uint32_t*>(out) + words * k;
+        const bool aligned = (reinterpret_cast<uintptr_t>(dst) & 15) == 0;
+        if (hs)
+            aligned ? ConvertRow<1, true>(y, terms, dst, width) : ConvertRow<1, false>(y, terms, dst, width);
+        else
+            aligned ? ConvertRow<0, true>(y, terms, dst, width) : ConvertRow<0, false>(y, terms, dst, width);
+    }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows are in memory before anyone reads them
+#endif
+}
+
+// ---- the player ----
+
+struct gfxVideo::Codec {
+    ogg_sync_state sync;
+    ogg_stream_state stream;  // the Theora stream, once found
+    ogg_page page;
+    ogg_packet packet;
+    th_info info;
+    th_comment comment;
+    th_setup_info* setup = nullptr;
+    th_dec_ctx* decoder = nullptr;
+    int headerCount = 0;  // 0: no Theora stream
+    int headerResult = 0;
+    ogg_int64_t granule = -1;
+
+    Codec() {
+        ogg_sync_init(&sync);
+        std::memset(&stream, 0, sizeof stream);
+        std::memset(&page, 0, sizeof page);
+        std::memset(&packet, 0, sizeof packet);
+        th_info_init(&info);
+        th_comment_init(&comment);
+    }
+    ~Codec() {
+        if (decoder) th_decode_free(decoder);
+        if (setup) th_setup_free(setup);
+        if (headerCount > 0) ogg_stream_clear(&stream);
+        th_comment_clear(&comment);
+        th_info_clear(&info);
+        ogg_sync_clear(&sync);
+    }
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+
+    // kReadSize bytes of the file into the sync layer; the count read.
+    size_t BufferData(file::Handle file) {
+        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(kReadSize));
+        Check(buffer != nullptr);
+        const size_t n = file::Read(buffer, 1, kReadSize, file);
+        Check(ogg_sync_wrote(&sync, static_cast<long>(n)) == 0);
+        return n;
+    }
+
+    // The current page goes to the Theora stream once there is one (pages of
+    // other streams are refused by their serial number).
+    void QueuePage() {
+        if (headerCount > 0) ogg_stream_pagein(&stream, &page);
+    }
+
+    void DumpComments() {
+        std::printf("Encoded by %s\n", comment.vendor ? comment.vendor : "");
+        if (comment.comments > 0) {
+            std::printf("theora comment header:\n");
+            for (int i = 0; i < comment.comments; ++i)
+                std::printf("\t%.*s\n", comment.comment_lengths[i], comment.user_comments[i]);
+        }
+        std::fflush(stdout);
+    }
+
+    // The decoder hands over finished rows of fragments, counted in luma
+    // fragment rows from the top: each plane's rows are copied as they are.
+    static void OnStripe(void* context, th_ycbcr_buffer buffer, int firstRow, int endRow) {
+        auto* player = static_cast<gfxVideo*>(context);
+        for (int p = 0; p < 3; ++p) {
+            VideoPlane& copy = player->planes_[p];
+            const th_img_plane& decoded = buffer[p];
+            const int rowsPerFragment = copy.vshift ? 4 : 8;
+            const int from = std::max(firstRow * rowsPerFragment, 0);
+            const int to = std::min({endRow * rowsPerFragment, copy.height, decoded.height});
+            const size_t bytes = static_cast<size_t>(std::min(copy.width, decoded.width));
+            for (int row = from; row < to; ++row)
+                std::memcpy(copy.bytes.data() + static_cast<ptrdiff_t>(row) * copy.stride,
+                            decoded.data + static_cast<ptrdiff_t>(row) * decoded.stride, bytes);
+        }
+    }
+};
+
+gfxVideo::gfxVideo() : codec_(std::make_unique<Codec>()) { paused_ = Gfx::Exists() && Gfx::Instance()->IsPaused(); }
+
+gfxVideo::~gfxVideo() { Close(); }
+
+void gfxVideo::Close() {
+    codec_.reset();
+    for (VideoPlane& plane : planes_) plane = VideoPlane{};
+    if (file_) file::Close(file_);
+    file_ = nullptr;
+}
+
+int32_t gfxVideo::GetPictureX() const { return codec_ ? static_cast<int32_t>(codec_->info.pic_x) : 0; }
+int32_t gfxVideo::GetPictureY() const { return codec_ ? static_cast<int32_t>(codec_->info.pic_y) : 0; }
+int64_t gfxVideo::GetGranulePosition() const { return codec_ ? codec_->granule : -1; }
+
+bool gfxVideo::Open(const std::string& path, int32_t maxWidth, int32_t maxHeight, bool loop) {
+    if (file_ || !codec_) return false;
+    loop_ = loop;
+    path_ = path;
+    file_ = file::Open(path, "rb");
+    if (!file_) return false;
+    Codec& c = *codec_;
+    try {
+        // The pages that begin streams come first: the first whose first packet
+        // is a Theora header becomes the Theora stream.
+        bool headerPagesPassed = false;
+        while (!headerPagesPassed) {
+            if (c.BufferData(file_) == 0) break;
+            while (ogg_sync_pageout(&c.sync, &c.page) > 0) {
+                if (!ogg_page_bos(&c.page)) {
+                    c.QueuePage();
+                    headerPagesPassed = true;
+                    break;
+                }
+                ogg_stream_state test;
+                Check(ogg_stream_init(&test, ogg_page_serialno(&c.page)) == 0);
+                ogg_stream_pagein(&test, &c.page);
+                ogg_packet first;
+                if (c.headerCount == 0 && ogg_stream_packetpeek(&test, &first) == 1 &&
+                    (c.headerResult = th_decode_headerin(&c.info, &c.comment, &c.setup, &first)) >= 0) {
+                    c.stream = test;  // the stream takes over the test stream's buffers
+                    c.headerCount = 1;
+                    if (c.headerResult > 0) ogg_stream_packetout(&c.stream, nullptr);
+                } else {
+                    ogg_stream_clear(&test);
+                }
+            }
+        }
+
+        // The other two headers, from the pages that follow.
+        while (c.headerCount > 0 && c.headerCount < 3) {
+            int peeked;
+            while (c.headerCount < 3 && (peeked = ogg_stream_packetpeek(&c.stream, &c.packet)) != 0) {
+                if (peeked < 0) continue;  // a gap in the stream
+                c.headerResult = th_decode_headerin(&c.info, &c.comment, &c.setup, &c.packet);
+                if (c.headerResult < 0) {
+                    LogPrintf("Error parsing Theora stream headers; corrupt stream?\n");
+                    Close();
+                    return false;
+                }
+                if (c.headerResult == 0) break;
+                ogg_stream_packetout(&c.stream, nullptr);
+                ++c.headerCount;
+            }
+            if (c.headerCount >= 3 || c.headerResult == 0) break;
+            if (ogg_sync_pageout(&c.sync, &c.page) > 0) {
+                c.QueuePage();
+            } else if (c.BufferData(file_) == 0) {
+                LogPrintf("End of file while searching for codec headers.\n");
+                Close();
+                return false;
+            }
+        }
+
+        if (c.headerCount == 0) {
+            // Nothing to play: the player acts as for a missing file.
+            Close();
+            return false;
+        }
+
+        c.DumpComments();
+        c.decoder = th_decode_alloc(&c.info, c.setup);
+        Check(c.decoder != nullptr);
+        platform::DebugOutput(DebugFormat(
+            "Ogg logical stream %lx is Theora %dx%d %.02f fps video\nEncoded frame content is %dx%d with %dx%d "
+            "offset\n",
+            static_cast<unsigned long>(c.stream.serialno), static_cast<int>(c.info.frame_width),
+            static_cast<int>(c.info.frame_height),
+            static_cast<double>(c.info.fps_numerator) / static_cast<double>(c.info.fps_denominator),
+            static_cast<int>(c.info.pic_width), static_cast<int>(c.info.pic_height), static_cast<int>(c.info.pic_x),
+            static_cast<int>(c.info.pic_y)));
+        width_ = std::min(maxWidth, static_cast<int32_t>(c.info.pic_width));
+        height_ = std::min(maxHeight, static_cast<int32_t>(c.info.pic_height));
+        th_setup_free(c.setup);
+        c.setup = nullptr;
+
+        for (int p = 0; p < 3; ++p) {
+            VideoPlane& plane = planes_[p];
+            plane.hshift = p > 0 && !(c.info.pixel_fmt & 1) ? 1 : 0;
+            plane.vshift = p > 0 && !(c.info.pixel_fmt & 2) ? 1 : 0;
+            plane.width = static_cast<int32_t>(c.info.frame_width >> plane.hshift);
+            plane.height = static_cast<int32_t>(c.info.frame_height >> plane.vshift);
+            plane.stride = plane.width;
+            plane.bytes.assign(static_cast<size_t>(plane.width) * static_cast<size_t>(plane.height), 0);
+        }
+        th_stripe_callback stripes;
+        stripes.ctx = this;
+        stripes.stripe_decoded = &Codec::OnStripe;
+        Check(th_decode_ctl(c.decoder, TH_DECCTL_SET_STRIPE_CB, &stripes, sizeof stripes) == 0);
+
+        while (ogg_sync_pageout(&c.sync, &c.page) > 0) c.QueuePage();
+        return true;
+    } catch (...) {
+        LogPrintf("video open crashed:%s", path.c_str());
+        Close();
+        return false;
+    }
+}
+
+bool gfxVideo::Update(float dt) {
+    if ((paused_ && pausable_) || !file_) return true;
+    time_ += dt;
+    if (time_ < frameTime_) return true;
+    Codec& c = *codec_;
+    try {
+        for (;;) {
+            while (!frameReady_ && ogg_stream_packetout(&c.stream, &c.packet) > 0) {
+                if (th_decode_packetin(c.decoder, &c.packet, &c.granule) >= 0) {
+                    decodedSinceRestart_ = true;
+                    frameTime_ = th_granule_time(c.decoder, c.granule);
+                    // Frames already late are decoded but not shown.
+                    if (time_ <= frameTime_) frameReady_ = true;
+                }
+            }
+            if (!frameReady_ && file::Eof(file_)) {
+                if (!loop_) return false;
+                if (restarted_ && !decodedSinceRestart_) {
+                    // Restarting again would read the same frameless file forever.
+                    if (!noFramesLogged_) LogPrintf("video has no frames:%s", path_.c_str());
+                    noFramesLogged_ = true;
+                    return false;
+                }
+                // The decoder keeps counting granules, so frame times go on
+                // rising across the restart and the playing time stays.
+                Check(file::Seek(file_, 0, 0) == 0);
+                restarted_ = true;
+                decodedSinceRestart_ = false;
+            }
+            if (!frameReady_) {
+                c.BufferData(file_);
+                while (ogg_sync_pageout(&c.sync, &c.page) > 0) c.QueuePage();
+                continue;
+            }
+            UploadFrame();
+            frameReady_ = false;
+            return true;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+void gfxVideo::UploadFrame() {
+    if (texture_ == -1 || !Gfx::Exists() || !codec_) return;
+    Gfx* gfx = Gfx::Instance();
+    int32_t pitch = 0;
+    void* bits = gfx->LockTexture(texture_, &pitch);
+    if (!bits) return;
+    // Never past the locked texture, whatever texture the player was given.
+    const math::vector2 size = gfx->GetTextureSize(texture_);
+    const int32_t w = std::min(width_, static_cast<int32_t>(size.x));
+    const int32_t h = std::min(height_, static_cast<int32_t>(size.y));
+    VideoYCbCrToArgb(planes_, static_cast<int32_t>(codec_->info.pic_x), static_cast<int32_t>(codec_->info.pic_y), w,
+                     h, bits, pitch);
+    gfx->UnlockTexture(texture_);
+}

@@ -1,0 +1,489 @@
+// The Theora player against the clips qh_mkogv writes at build time: which
+// frame an update shows, loops, the converted size and offset, chroma of the
+// three pixel formats, broken and foreign files, pausing; and the YCbCr
+// converter on synthetic planes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "PlainTheora.h"
+#include "gfx/Video.h"
+#include "tests/common/RendererFixture.h"
+
+namespace {
+
+using gfxtest::RendererTest;
+
+std::string Clip(const std::string& name) { return std::string(QH_BINARY_DIR) + "/fixtures/video/" + name; }
+
+// The conversion written out per pixel, with the constants' own formulas.
+uint32_t Reference(int y, int u, int v) {
+    const double kr = 0.299, kb = 0.114;
+    const int vr = static_cast<int>(2 * (1 - kr) * (v - 128));
+    const int vg = static_cast<int>(2 * kr * (1 - kr) * (v - 128) / (1 - kb - kr));
+    const int ug = static_cast<int>(2 * kb * (1 - kb) * (u - 128) / (1 - kb - kr));
+    const int ub = static_cast<int>(2 * (1 - kb) * (u - 128));
+    auto clamp = [](int c) { return static_cast<uint32_t>(c < 0 ? 0 : c > 255 ? 255 : c); };
+    return 0xFF000000u | clamp(y + vr) << 16 | clamp(y - ug - vg) << 8 | clamp(y + ub);
+}
+
+// Every picture pixel as the player must convert it: luma at (px + l, py + k),
+// chroma with each plane's own shifts.
+std::vector<uint32_t> ReferencePicture(const VideoPlane planes[3], int px, int py, int w, int h) {
+    std::vector<uint32_t> out;
+    const int hs = planes[1].hshift, vs = planes[1].vshift;
+    for (int k = 0; k < h; ++k) {
+        for (int l = 0; l < w; ++l) {
+            const int y = planes[0].bytes[static_cast<size_t>((k + py) * planes[0].stride + px + l)];
+            const size_t c = static_cast<size_t>(((k + py) >> vs) * planes[1].stride + (px >> hs) + (l >> hs));
+            out.push_back(Reference(y, planes[1].bytes[c], planes[2].bytes[c]));
+        }
+    }
+    return out;
+}
+
+class video : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        gfx_ = MakeRenderer();
+    }
+    void TearDown() override {
+        for (int32_t t : textures_) gfx_->ReleaseTexture(t);
+        RendererTest::TearDown();
+    }
+
+    // A texture filled with a value no frame produces.
+    int32_t Texture(int w, int h) {
+        const int32_t t = gfx_->CreateTexture(w, h, 0);
+        textures_.push_back(t);
+        int32_t pitch = 0;
+        auto* bits = static_cast<uint32_t*>(gfx_->LockTexture(t, &pitch));
+        EXPECT_NE(bits, nullptr);
+        if (bits) std::fill(bits, bits + static_cast<size_t>(pitch / 4) * h, kUntouched);
+        gfx_->UnlockTexture(t);
+        return t;
+    }
+    std::vector<uint32_t> Read(int32_t t, int w, int h) {
+        int32_t pitch = 0;
+        auto* bits = static_cast<const uint32_t*>(gfx_->LockTexture(t, &pitch));
+        std::vector<uint32_t> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) out.push_back(bits[static_cast<size_t>(y) * (pitch / 4) + x]);
+        gfx_->UnlockTexture(t);
+        return out;
+    }
+    uint32_t Pixel(int32_t t, int x, int y) {
+        int32_t pitch = 0;
+        auto* bits = static_cast<const uint32_t*>(gfx_->LockTexture(t, &pitch));
+        const uint32_t p = bits[static_cast<size_t>(y) * (pitch / 4) + x];
+        gfx_->UnlockTexture(t);
+        return p;
+    }
+    // The index of the flat frame in the texture (grey: red = luma).
+    int ShownIndex(int32_t t) { return plaintheora::FlatIndex(static_cast<int>((Pixel(t, 5, 5) >> 16) & 0xFF)); }
+
+    static constexpr uint32_t kUntouched = 0x12345678u;
+    Gfx_DX8* gfx_ = nullptr;
+    std::vector<int32_t> textures_;
+};
+
+TEST_F(video, OpeningPrintsTheCommentsAndDescribesTheStreamOnTheDebugOutput) {
+    std::string debug;
+    platform::SetDebugSink([&debug](const char* text) { debug += text; });
+    testing::internal::CaptureStdout();
+    gfxVideo player;
+    const bool opened = player.Open(Clip("small.ogv"), 128, 64, false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    platform::SetDebugSink(nullptr);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(out.rfind("Encoded by ", 0), 0u) << out;
+    EXPECT_NE(out.find("\ntheora comment header:\n\tTITLE=qh_mkogv test video\n"), std::string::npos) << out;
+    EXPECT_EQ(debug,
+              "Ogg logical stream 51484f47 is Theora 112x64 25.00 fps video\n"
+              "Encoded frame content is 100x60 with 0x0 offset\n");
+}
+
+// ---- which frame an update shows ----
+
+struct DueCase {
+    std::vector<float> steps;
+    int frame;  // the frame shown after the last step
+};
+
+TEST_F(video, AnUpdateShowsTheFirstFrameWhoseTimeIsNotBeforeThePlayingTime) {
+    // Frame k of a 25 fps clip ends at (k + 1) / 25 s.
+    const DueCase cases[] = {
+        {{0.0f}, 0},         // the sprite's first update shows frame 0
+        {{0.1f}, 2},         // 0.08 < 0.1 <= 0.12: frames 0 and 1 are decoded and skipped
+        {{0.1f, 0.05f}, 3},  // 0.15 -> 0.16
+        {{0.5f}, 12},
+        {{1.0f, 1.0f}, 49},  // the last frame ends at exactly 2 s
+    };
+    for (const DueCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.steps));
+        gfxVideo player;
+        ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
+        const int32_t t = Texture(64, 64);
+        player.SetTexture(t);
+        for (float dt : c.steps) EXPECT_TRUE(player.Update(dt));
+        EXPECT_EQ(ShownIndex(t), c.frame);
+        EXPECT_DOUBLE_EQ(player.GetFrameTime(), (c.frame + 1) / 25.0);
+    }
+}
+
+TEST_F(video, AnUpdateBeforeTheShownFrameEndsDecodesAndUploadsNothing) {
+    gfxVideo player;
+    ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
+    const int32_t t = Texture(64, 64);
+    player.SetTexture(t);
+    ASSERT_TRUE(player.Update(0.1f));
+    const int64_t granule = player.GetGranulePosition();
+    EXPECT_TRUE(player.Update(0.015f));  // 0.115 < 0.12
+    EXPECT_EQ(player.GetGranulePosition(), granule);
+    EXPECT_EQ(ShownIndex(t), 2);
+    EXPECT_TRUE(player.Update(0.01f));  // 0.125: frame 3 is due
+    EXPECT_EQ(ShownIndex(t), 3);
+}
+
+TEST_F(video, ANonLoopingVideoEndsAfterItsLastFrameAndKeepsIt) {
+    gfxVideo player;
+    ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
+    const int32_t t = Texture(64, 64);
+    player.SetTexture(t);
+    EXPECT_TRUE(player.Update(1.9f));
+    EXPECT_FALSE(player.Update(0.2f));
+    EXPECT_EQ(ShownIndex(t), 47);
+    EXPECT_FALSE(player.Update(0.0f));
+}
+
+TEST_F(video, ALoopingVideoRestartsWithFrameTimesStillRising) {
+    gfxVideo player;
+    ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, true));
+    EXPECT_TRUE(player.IsLooping());
+    const int32_t t = Texture(64, 64);
+    player.SetTexture(t);
+    ASSERT_TRUE(player.Update(2.1f));
+    EXPECT_EQ(ShownIndex(t), 2);  // 0.1 s into the second pass
+    EXPECT_DOUBLE_EQ(player.GetFrameTime(), 53 / 25.0);
+    // Many passes in one update, then on: a loop never ends.
+    ASSERT_TRUE(player.Update(4.0f));
+    EXPECT_EQ(ShownIndex(t), 2);
+    EXPECT_DOUBLE_EQ(player.GetFrameTime(), 153 / 25.0);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(player.Update(0.1f));
+    EXPECT_EQ(ShownIndex(t), 27);
+}
+
+// ---- size, offset and formats ----
+
+TEST_F(video, ThePictureIsCutToTheMaximumSize) {
+    gfxVideo player;
+    ASSERT_TRUE(player.Open(Clip("offset.ogv"), 512, 512, false));
+    EXPECT_EQ(player.GetWidth(), 512);
+    EXPECT_EQ(player.GetHeight(), 360);
+    const int32_t t = Texture(1024, 512);
+    player.SetTexture(t);
+    ASSERT_TRUE(player.Update(0.0f));
+    const std::vector<uint32_t> shown = Read(t, 1024, 512);
+    for (int y : {0, 359}) {
+        EXPECT_NE(shown[static_cast<size_t>(y) * 1024 + 511], kUntouched) << y;
+        EXPECT_EQ(shown[static_cast<size_t>(y) * 1024 + 512], kUntouched) << y;
+    }
+    for (int x : {0, 511}) EXPECT_EQ(shown[360u * 1024 + x], kUntouched) << x;
+
+    gfxVideo small;
+    ASSERT_TRUE(small.Open(Clip("small.ogv"), 128, 64, false));
+    EXPECT_EQ(small.GetWidth(), 100);
+    EXPECT_EQ(small.GetHeight(), 60);
+}
+
+TEST_F(video, ThePictureOffsetMovesLumaAndChromaReads) {
+    gfxVideo player;
+    ASSERT_TRUE(player.Open(Clip("offset.ogv"), 640, 360, false));
+    EXPECT_EQ(player.GetPictureX(), 2);
+    EXPECT_EQ(player.GetPictureY(), 2);
+    const int32_t t = Texture(1024, 512);
+    player.SetTexture(t);
+    ASSERT_TRUE(player.Update(0.0f));
+    const VideoPlane both[3] = {player.GetPlane(0), player.GetPlane(1), player.GetPlane(2)};
+    // Pixel (0, 0): luma column 2 row 2, chroma column 1 row 1.
+    const size_t c = static_cast<size_t>(1 * both[1].stride + 1);
+    EXPECT_EQ(Pixel(t, 0, 0), Reference(both[0].bytes[static_cast<size_t>(2 * both[0].stride + 2)], both[1].bytes[c],
+                                        both[2].bytes[c]));
+    const std::vector<uint32_t> shown = Read(t, 640, 360);
+    EXPECT_EQ(shown, ReferencePicture(both, 2, 2, 640, 360));
+    // The content is not flat: the frame's corner reads differently.
+    EXPECT_NE(shown, ReferencePicture(both, 0, 0, 640, 360));
+}
+
+TEST_F(video, PlaneCopiesHoldTheDecodedFrameAndChromaUsesThePlanesShifts) {
+    struct Case {
+        const char* clip;
+        int chromaWidth, chromaHeight;
+        int hshift, vshift;
+    } cases[] = {
+        {"count25.ogv", 32, 24, 1, 1},  // 4:2:0
+        {"yuv422.ogv", 32, 48, 1, 0},
+        {"yuv444.ogv", 64, 48, 0, 0},
+    };
+    for (const Case& f : cases) {
+        SCOPED_TRACE(f.clip);
+        gfxVideo player;
+        ASSERT_TRUE(player.Open(Clip(f.clip), 64, 48, false));
+        EXPECT_EQ(player.GetPlane(1).width, f.chromaWidth);
+        EXPECT_EQ(player.GetPlane(1).height, f.chromaHeight);
+        EXPECT_EQ(player.GetPlane(2).hshift, f.hshift);
+        EXPECT_EQ(player.GetPlane(2).vshift, f.vshift);
+        const int32_t t = Texture(64, 64);
+        player.SetTexture(t);
+        const plaintheora::Clip plain = plaintheora::DecodeFile(Clip(f.clip));
+        ASSERT_GE(plain.frames.size(), 3u);
+        const float steps[3] = {0.0f, 0.06f, 0.04f};  // frames 0, 1, 2 (ending at 0.04, 0.08, 0.12 s)
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_TRUE(player.Update(steps[k]));
+            // The stripes copied every row of every plane.
+            for (int p = 0; p < 3; ++p) EXPECT_EQ(player.GetPlane(p).bytes, plain.frames[k].planes[p].bytes) << p;
+            const VideoPlane planes[3] = {player.GetPlane(0), player.GetPlane(1), player.GetPlane(2)};
+            EXPECT_EQ(Read(t, 64, 48), ReferencePicture(planes, 0, 0, 64, 48));
+        }
+    }
+}
+
+// ---- broken and foreign files ----
+
+TEST_F(video, ALoopingVideoWithoutFramesEndsInOneUpdateAndSaysSoOnce) {
+    gfxVideo player;
+    ASSERT_TRUE(player.Open(Clip("headers_only.ogv"), 64, 48, true));
+    const int32_t t = Texture(64, 64);
+    player.SetTexture(t);
+    ClearLog();
+    EXPECT_FALSE(player.Update(0.0f));
+    EXPECT_FALSE(player.Update(0.5f));
+    EXPECT_EQ(LogText(), "video has no frames:" + Clip("headers_only.ogv") + "\n");
+    EXPECT_EQ(Pixel(t, 0, 0), kUntouched);
+
+    gfxVideo once;
+    ASSERT_TRUE(once.Open(Clip("headers_only.ogv"), 64, 48, false));
+    ClearLog();
+    EXPECT_FALSE(once.Update(0.0f));  // simply ended
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(video, FilesThatCannotBePlayedOpenAsMissingFiles) {
+    testutil::TempDir dir;
+    struct Case {
+        std::string path;
+        std::string log;
+    } cases[] = {
+        {Clip("non_theora.ogv"), ""},
+        {dir.Write("text.ogv", "not an Ogg file at all\n"), ""},
+        {dir.Write("empty.ogv", ""), ""},
+        {dir / "missing.ogv", ""},
+        {Clip("cut_in_headers.ogv"), "End of file while searching for codec headers.\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ClearLog();
+        gfxVideo player;
+        EXPECT_FALSE(player.Open(c.path, 64, 48, true));
+        EXPECT_FALSE(player.IsOpen());
+        EXPECT_EQ(LogText(), c.log);
+        const int32_t t = Texture(64, 64);
+        player.SetTexture(t);
+        // Never an end, never a picture.
+        EXPECT_TRUE(player.Update(0.0f));
+        EXPECT_TRUE(player.Update(10.0f));
+        EXPECT_EQ(Pixel(t, 0, 0), kUntouched);
+    }
+}
+
+TEST_F(video, ACorruptHeaderIsLogged) {
+    // The comment header's "theora" signature altered, page checksum renewed.
+    const std::string bytes = plaintheora::ReadBytes(Clip("count25.ogv"));
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* in = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::memcpy(in, bytes.data(), bytes.size());
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    std::string out;
+    ogg_page page;
+    int n = 0;
+    while (ogg_sync_pageout(&sync, &page) > 0) {
+        if (n++ == 1) {
+            ASSERT_EQ(page.body[0], 0x81);
+            page.body[1] = 'x';
+            ogg_page_checksum_set(&page);
+        }
+        out.append(reinterpret_cast<char*>(page.header), static_cast<size_t>(page.header_len));
+        out.append(reinterpret_cast<char*>(page.body), static_cast<size_t>(page.body_len));
+    }
+    ogg_sync_clear(&sync);
+    testutil::TempDir dir;
+    const std::string path = dir.Write("corrupt.ogv", out);
+    ClearLog();
+    gfxVideo player;
+    EXPECT_FALSE(player.Open(path, 64, 48, false));
+    EXPECT_EQ(LogText(), "Error parsing Theora stream headers; corrupt stream?\n\n");
+    EXPECT_TRUE(player.Update(1.0f));
+}
+
+// ---- pausing ----
+
+TEST_F(video, APausedPlayerStandsStillUnlessItIsNotPausable) {
+    gfxVideo player;
+    ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
+    const int32_t t = Texture(64, 64);
+    player.SetTexture(t);
+    player.Pause();
+    EXPECT_TRUE(player.Update(0.5f));
+    EXPECT_EQ(player.GetPlayingTime(), 0.0f);
+    EXPECT_EQ(Pixel(t, 5, 5), kUntouched);
+    player.Resume();
+    EXPECT_TRUE(player.Update(0.1f));
+    EXPECT_EQ(ShownIndex(t), 2);
+    player.Pause();
+    player.SetPausable(false);
+    EXPECT_TRUE(player.Update(0.1f));
+    EXPECT_EQ(ShownIndex(t), 5);  // 0.2f is a hair above 0.2 s
+}
+
+TEST_F(video, APlayerMadeWhileTheRendererIsPausedStartsPaused) {
+    gfx_->Pause();
+    gfxVideo paused;
+    EXPECT_TRUE(paused.IsPaused());
+    gfx_->Resume();
+    gfxVideo playing;
+    EXPECT_FALSE(playing.IsPaused());
+}
+
+// ---- the converter ----
+
+// Planes of a w x h frame whose every sample differs from its neighbours.
+void SyntheticPlanes(VideoPlane planes[3], int w, int h, int hshift, int vshift) {
+    for (int p = 0; p < 3; ++p) {
+        VideoPlane& plane = planes[p];
+        plane.hshift = p ? hshift : 0;
+        plane.vshift = p ? vshift : 0;
+        plane.width = w >> plane.hshift;
+        plane.height = h >> plane.vshift;
+        plane.stride = plane.width + 3;  // rows with padding
+        plane.bytes.assign(static_cast<size_t>(plane.stride) * plane.height, 0);
+        for (int y = 0; y < plane.height; ++y)
+            for (int x = 0; x < plane.width; ++x)
+                plane.bytes[static_cast<size_t>(y * plane.stride + x)] =
+                    static_cast<uint8_t>((x * 37 + y * 101 + p * 71) & 0xFF);
+    }
+}
+
+TEST_F(video, ConverterKnownValuesPinTheTruncatedTables) {
+    VideoPlane planes[3];
+    SyntheticPlanes(planes, 2, 2, 0, 0);
+    struct Case {
+        uint8_t y, u, v;
+        uint32_t argb;
+    } cases[] = {
+        {128, 128, 128, 0xFF808080u},
+        {100, 128, 255, 0xFFFF0A64u},  // Vr 178 -> clamped, Vg trunc(90.69) = 90
+        {100, 0, 128, 0xFF649000u},    // Ub trunc(-226.8) = -226, Ug trunc(-44.05) = -44
+        {16, 255, 0, 0xFF0040F1u},     // Vr -179, Ug 43 and Vg -91, Ub 225
+    };
+    for (const Case& c : cases) {
+        planes[0].bytes[0] = c.y;
+        planes[1].bytes[0] = c.u;
+        planes[2].bytes[0] = c.v;
+        uint32_t out = 0;
+        VideoYCbCrToArgb(planes, 0, 0, 1, 1, &out, 4);
+        EXPECT_EQ(out, c.argb) << int(c.y) << " " << int(c.u) << " " << int(c.v);
+    }
+}
+
+TEST_F(video, ConverterIsExactForEveryChromaPairAndLumaExtremes) {
+    // 4:4:4 planes holding every (Cb, Cr) pair once, under three lumas: dark,
+    // bright and varied, so every clamp and every table entry is crossed.
+    VideoPlane planes[3];
+    SyntheticPlanes(planes, 256, 256, 0, 0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            planes[1].bytes[static_cast<size_t>(y * planes[1].stride + x)] = static_cast<uint8_t>(x);
+            planes[2].bytes[static_cast<size_t>(y * planes[2].stride + x)] = static_cast<uint8_t>(y);
+        }
+    for (int luma : {0, 255, -1}) {
+        SCOPED_TRACE(luma);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                planes[0].bytes[static_cast<size_t>(y * planes[0].stride + x)] =
+                    static_cast<uint8_t>(luma >= 0 ? luma : (x * 7 + y * 13) & 0xFF);
+        std::vector<uint32_t> out(256u * 256u);
+        VideoYCbCrToArgb(planes, 0, 0, 256, 256, out.data(), 256 * 4);
+        EXPECT_EQ(out, ReferencePicture(planes, 0, 0, 256, 256));
+    }
+}
+
+const struct ConvertCase {
+    const char* name;
+    int hshift, vshift;
+    int px, py;
+} kConvertCases[] = {
+    {"4:2:0", 1, 1, 0, 0}, {"4:2:0 offset", 1, 1, 2, 2}, {"4:2:0 odd offset", 1, 1, 3, 5},
+    {"4:2:2", 1, 0, 0, 0}, {"4:2:2 offset", 1, 0, 2, 2}, {"4:4:4", 0, 0, 0, 0},
+    {"4:4:4 offset", 0, 0, 2, 3},
+};
+
+TEST_F(video, ConverterAddressesChromaWithEachPlanesShifts) {
+    constexpr uint32_t kFill = 0xDEADBEEFu;
+    const int fw = 48, fh = 32, w = 40, h = 26;
+    for (const ConvertCase& c : kConvertCases) {
+        SCOPED_TRACE(c.name);
+        VideoPlane planes[3];
+        SyntheticPlanes(planes, fw, fh, c.hshift, c.vshift);
+        const int pitchWords = 45;
+        std::vector<uint32_t> out(static_cast<size_t>(pitchWords) * h, kFill);
+        // A pitch that is not a multiple of 4 is rounded down.
+        VideoYCbCrToArgb(planes, c.px, c.py, w, h, out.data(), pitchWords * 4 + 3);
+        const std::vector<uint32_t> expected = ReferencePicture(planes, c.px, c.py, w, h);
+        for (int k = 0; k < h; ++k) {
+            for (int l = 0; l < pitchWords; ++l) {
+                const uint32_t got = out[static_cast<size_t>(k * pitchWords + l)];
+                if (l < w)
+                    ASSERT_EQ(got, expected[static_cast<size_t>(k * w + l)]) << "row " << k << " column " << l;
+                else
+                    ASSERT_EQ(got, kFill) << "row " << k << " column " << l;
+            }
+        }
+        // The first pixel: luma (px, py), chroma (py >> vshift, px >> hshift).
+        const size_t chroma = static_cast<size_t>((c.py >> c.vshift) * planes[1].stride + (c.px >> c.hshift));
+        EXPECT_EQ(out[0], Reference(planes[0].bytes[static_cast<size_t>(c.py * planes[0].stride + c.px)],
+                                    planes[1].bytes[chroma], planes[2].bytes[chroma]));
+    }
+}
+
+TEST_F(video, ConverterMatchesHalvedChromaAddressingExactlyForFourTwoZero) {
+    // Addressing chroma by halves ((k + py) >> 1, px / 2 + l / 2) whatever the
+    // format: identical for 4:2:0, wrong colours for the other two.
+    const int fw = 48, fh = 32, w = 40, h = 26;
+    for (const ConvertCase& c : kConvertCases) {
+        SCOPED_TRACE(c.name);
+        VideoPlane planes[3];
+        SyntheticPlanes(planes, fw, fh, c.hshift, c.vshift);
+        std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+        VideoYCbCrToArgb(planes, c.px, c.py, w, h, out.data(), w * 4);
+        std::vector<uint32_t> halves;
+        for (int k = 0; k < h; ++k) {
+            for (int l = 0; l < w; ++l) {
+                const size_t i = static_cast<size_t>(((k + c.py) >> 1) * planes[1].stride + c.px / 2 + l / 2);
+                halves.push_back(
+                    Reference(planes[0].bytes[static_cast<size_t>((k + c.py) * planes[0].stride + c.px + l)],
+                              planes[1].bytes[i], planes[2].bytes[i]));
+            }
+        }
+        if (c.hshift && c.vshift)
+            EXPECT_EQ(out, halves);
+        else
+            EXPECT_NE(out, halves);
+    }
+}
+
+}  // namespace

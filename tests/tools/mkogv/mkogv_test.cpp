@@ -1,0 +1,151 @@
+// qh_mkogv: what it writes, read back with plain libogg and libtheora.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/common/TempDir.h"
+#include "tests/gfx/video/PlainTheora.h"
+
+namespace {
+
+class mkogv : public testing::Test {
+protected:
+    // Runs the tool; its exit code.
+    int Run(const std::string& args, const std::string& out) {
+        const std::string command = std::string(QH_MKOGV_EXE) + " " + args + (out.empty() ? "" : " '" + out + "'") +
+                                    " 2>'" + (dir_ / "stderr.txt") + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Runs it with success expected, then reads the file back.
+    plaintheora::Clip Make(const std::string& args, std::string* bytes = nullptr) {
+        const std::string out = dir_ / "out.ogv";
+        EXPECT_EQ(Run(args, out), 0) << testutil::ReadFile(dir_ / "stderr.txt");
+        const std::string data = plaintheora::ReadBytes(out);
+        if (bytes) *bytes = data;
+        return plaintheora::Decode(data);
+    }
+
+    testutil::TempDir dir_;
+};
+
+TEST_F(mkogv, FlatFramesCarryTheirIndexInLumaOverGreyChroma) {
+    const plaintheora::Clip clip = Make("--size 64x48 --fps 25 --frames 50");
+    ASSERT_TRUE(clip.headersComplete);
+    EXPECT_EQ(clip.info.pixel_fmt, TH_PF_420);
+    EXPECT_EQ(clip.info.fps_numerator, 25u);
+    EXPECT_EQ(clip.info.fps_denominator, 1u);
+    ASSERT_EQ(clip.frames.size(), 50u);
+    for (int k = 0; k < 50; ++k) {
+        SCOPED_TRACE(k);
+        const plaintheora::Frame& f = clip.frames[static_cast<size_t>(k)];
+        EXPECT_DOUBLE_EQ(f.time, (k + 1) / 25.0);
+        for (int y : {0, 23, 47}) {
+            for (int x : {0, 31, 63}) {
+                EXPECT_NEAR(f.planes[0].At(x, y), 16 + 4 * k, 1);
+                EXPECT_EQ(plaintheora::FlatIndex(f.planes[0].At(x, y)), k);
+            }
+        }
+        EXPECT_NEAR(f.planes[1].At(10, 10), 128, 1);
+        EXPECT_NEAR(f.planes[2].At(10, 10), 128, 1);
+    }
+}
+
+TEST_F(mkogv, SizesOffsetsRatesAndFormatsReachTheHeader) {
+    struct Case {
+        std::string args;
+        unsigned frameW, frameH, picW, picH, picX, picY, fpsN, fpsD;
+        th_pixel_fmt format;
+        int chromaW, chromaH;
+    } cases[] = {
+        {"", 64, 48, 64, 48, 0, 0, 25, 1, TH_PF_420, 32, 24},  // the defaults
+        {"--size 100x60 --frame 112x64 --frames 3", 112, 64, 100, 60, 0, 0, 25, 1, TH_PF_420, 56, 32},
+        {"--size 640x360 --offset 2,2 --frame 656x368 --frames 1", 656, 368, 640, 360, 2, 2, 25, 1, TH_PF_420, 328,
+         184},
+        {"--size 20x10 --offset 5,7", 32, 32, 20, 10, 5, 7, 25, 1, TH_PF_420, 16, 16},  // frame rounded up to 16
+        {"--fps 30000/1001 --frames 2", 64, 48, 64, 48, 0, 0, 30000, 1001, TH_PF_420, 32, 24},
+        {"--format 422 --frames 2", 64, 48, 64, 48, 0, 0, 25, 1, TH_PF_422, 32, 48},
+        {"--format 444 --frames 2", 64, 48, 64, 48, 0, 0, 25, 1, TH_PF_444, 64, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const plaintheora::Clip clip = Make(c.args);
+        ASSERT_TRUE(clip.headersComplete);
+        EXPECT_EQ(clip.info.frame_width, c.frameW);
+        EXPECT_EQ(clip.info.frame_height, c.frameH);
+        EXPECT_EQ(clip.info.pic_width, c.picW);
+        EXPECT_EQ(clip.info.pic_height, c.picH);
+        EXPECT_EQ(clip.info.pic_x, c.picX);
+        EXPECT_EQ(clip.info.pic_y, c.picY);
+        EXPECT_EQ(clip.info.fps_numerator, c.fpsN);
+        EXPECT_EQ(clip.info.fps_denominator, c.fpsD);
+        EXPECT_EQ(clip.info.pixel_fmt, c.format);
+        ASSERT_FALSE(clip.frames.empty());
+        EXPECT_EQ(clip.frames[0].planes[1].width, c.chromaW);
+        EXPECT_EQ(clip.frames[0].planes[1].height, c.chromaH);
+    }
+}
+
+TEST_F(mkogv, MovingFramesDifferFromEachOtherAndAcrossThePicture) {
+    const plaintheora::Clip clip = Make("--size 128x96 --frames 3 --pattern moving");
+    ASSERT_EQ(clip.frames.size(), 3u);
+    EXPECT_NE(clip.frames[0].planes[0].bytes, clip.frames[1].planes[0].bytes);
+    EXPECT_NE(clip.frames[1].planes[2].bytes, clip.frames[2].planes[2].bytes);
+    // A ramp along x and y: no two of these samples are alike.
+    const plaintheora::Plane& y = clip.frames[0].planes[0];
+    EXPECT_NE(y.At(60, 60), y.At(70, 60));
+    EXPECT_NE(y.At(60, 60), y.At(60, 70));
+    const plaintheora::Plane& cb = clip.frames[0].planes[1];
+    EXPECT_NE(cb.At(0, 0), cb.At(20, 0));
+}
+
+TEST_F(mkogv, HeadersOnlyCutsAndForeignStreams) {
+    std::string whole;
+    const plaintheora::Clip full = Make("--frames 3", &whole);
+    ASSERT_EQ(full.frames.size(), 3u);
+
+    std::string bytes;
+    const plaintheora::Clip headers = Make("--frames 3 --headers-only", &bytes);
+    EXPECT_TRUE(headers.headersComplete);
+    EXPECT_EQ(headers.headerPackets, 3);
+    EXPECT_EQ(headers.dataPackets, 0);
+    const size_t headerBytes = bytes.size();
+    EXPECT_EQ(whole.compare(0, headerBytes, bytes), 0) << "the same header pages start the full file";
+
+    const plaintheora::Clip cut = Make("--frames 3 --cut 1000", &bytes);
+    EXPECT_EQ(bytes, whole.substr(0, 1000));
+
+    const plaintheora::Clip inHeaders = Make("--frames 3 --cut-in-headers", &bytes);
+    EXPECT_LT(bytes.size(), headerBytes);
+    EXPECT_TRUE(inHeaders.theora) << "the first page is whole";
+    EXPECT_EQ(inHeaders.headerPackets, 1);
+    EXPECT_FALSE(inHeaders.headersComplete);
+
+    const plaintheora::Clip foreign = Make("--non-theora", &bytes);
+    EXPECT_EQ(foreign.bosStreams, 1);
+    EXPECT_FALSE(foreign.theora);
+    EXPECT_GT(bytes.size(), 4096u * 2) << "more than the first read";
+}
+
+TEST_F(mkogv, BadArgumentsWriteNothingAndExitWithTwo) {
+    const char* bad[] = {
+        "--frame 100x64",              // not a multiple of 16
+        "--size 64x48 --frame 48x48",  // the picture does not fit
+        "--size 64x48 --offset 8,0 --frame 64x48",
+        "--format 411",
+        "--pattern noise",
+        "--quality 64",
+        "--size 64",
+        "--frobnicate",
+    };
+    for (const char* args : bad) {
+        SCOPED_TRACE(args);
+        const std::string out = dir_ / "bad.ogv";
+        EXPECT_EQ(Run(args, out), 2);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_EQ(Run("--frames 3", ""), 2) << "no output file";
+}
+
+}  // namespace
