@@ -7,12 +7,20 @@
 // and our YCbCr conversion cost.
 //
 // BM_YuvToArgb640x360: the conversion of one 4:2:0 picture alone.
+//
+// Particles, through the particle manager on a headless 800 x 600 renderer:
+// BM_ParticleStep/n: one Simulate (1/60 s) of a continuous effect of about n
+// live particles with a wobble (so fixed 0.025 s steps: two frames in three
+// run one); particles_per_second = live particles simulated per second.
+// BM_ParticleFrame/n: the manager's update, the scene's draw of about n
+// ADDITIVE 16 x 16 particles and the device flush, as one frame of the game.
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +29,8 @@
 #include "core/Singleton.h"
 #include "gfx/Gfx.h"
 #include "gfx/Video.h"
+#include "scene/ParticleEmitter.h"
+#include "scene/ParticleManager.h"
 
 namespace {
 
@@ -164,5 +174,104 @@ void BM_YuvToArgb640x360(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_YuvToArgb640x360)->Unit(benchmark::kMicrosecond);
+
+// ---- particles ----
+
+// An effect that keeps about n particles alive: a life of 2 s, n / 2 births a
+// second over most of the screen, run for 4 s before measuring.
+class ParticleScene {
+public:
+    ParticleScene(int n, bool wobble) {
+        gfx_ = Gfx::Instance();
+        ok_ = gfx_->Init(800, 600, true, 32, false, true);
+        if (!ok_) return;
+        // A 16 x 16 soft dot, found by name like a loaded picture.
+        texture_ = gfx_->CreateTexture(32, 32, 0);
+        int32_t pitch = 0;
+        if (auto* bits = static_cast<uint8_t*>(gfx_->LockTexture(texture_, &pitch))) {
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const int d = std::abs(2 * x - 15) + std::abs(2 * y - 15);
+                    const uint32_t a = d >= 30 ? 0u : static_cast<uint32_t>(255 - d * 8);
+                    const uint32_t texel = a << 24 | a << 16 | a << 8 | a;
+                    std::memcpy(bits + y * pitch + x * 4, &texel, 4);
+                }
+            gfx_->UnlockTexture(texture_);
+        }
+        gfx_->SetTextureName(texture_, "bench_spark");
+        PARTICLE_DESCRIPTOR d;
+        ParticleDescriptorSetDefaults(d);
+        d.limit = static_cast<uint32_t>(n);
+        d.intensity = static_cast<float>(n) / 2.0f;
+        d.lifetime = 2.0f;
+        d.lifetimeSpread = 0.0f;
+        d.blend = BLEND_ADDITIVE;
+        d.texture = "bench_spark";
+        d.beginSize = d.middleSize = d.endSize = 16.0f;
+        d.zoneSize = math::vector2(700.0f, 500.0f);
+        d.typeBits = PARTICLE_VELOCITY_NORMAL;
+        d.gravity = math::vector2(0.0f, 20.0f);
+        if (wobble) {
+            d.timeDeviationScale = 0.5f;
+            d.timeDeviationFrequency = 4.0f;
+        }
+        ParticleManager* manager = ParticleManager::Instance();
+        manager->AddDescriptor("bench", d);
+        emitter_ = manager->CreateEmitter(nullptr, "bench", 400.0f, 300.0f);
+        ok_ = emitter_ != nullptr;
+        if (!ok_) return;
+        for (int i = 0; i < 240; ++i) manager->Update(1.0f / 60.0f);
+    }
+    ~ParticleScene() {
+        Singleton<ParticleManager>::Destroy();
+        if (texture_ != -1) gfx_->ReleaseTexture(texture_);
+        Singleton<Gfx>::Destroy();
+    }
+    bool Ok() const { return ok_; }
+    ParticleSprite* Sprite() const { return emitter_->GetParticleSprite(); }
+    Gfx* Renderer() const { return gfx_; }
+
+private:
+    Gfx* gfx_ = nullptr;
+    int32_t texture_ = -1;
+    ParticleEmitter* emitter_ = nullptr;
+    bool ok_ = false;
+};
+
+void BM_ParticleStep(benchmark::State& state) {
+    ParticleScene scene(static_cast<int>(state.range(0)), true);
+    if (!scene.Ok()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    ParticleSprite* sprite = scene.Sprite();
+    double simulated = 0.0;
+    for (auto _ : state) {
+        sprite->Simulate(1.0f / 60.0f);
+        simulated += sprite->GetLiveCount();
+    }
+    state.counters["live"] = static_cast<double>(sprite->GetLiveCount());
+    state.counters["particles_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParticleStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticleFrame(benchmark::State& state) {
+    ParticleScene scene(static_cast<int>(state.range(0)), false);
+    if (!scene.Ok()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    ParticleManager* manager = ParticleManager::Instance();
+    Gfx* gfx = scene.Renderer();
+    for (auto _ : state) {
+        manager->Update(1.0f / 60.0f);
+        gfx->Render();
+    }
+    state.counters["live"] = static_cast<double>(scene.Sprite()->GetLiveCount());
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+// The device draws on band threads: frames per second of the wall clock.
+BENCHMARK(BM_ParticleFrame)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

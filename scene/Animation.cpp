@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "scene/AnimationLoad.h"
 #include "scene/AnimationManager.h"
+#include "scene/ParticleEmitter.h"
 
 // ---- IAnimation ----
 
@@ -315,8 +316,10 @@ void AnimParticle::ApplyAt(float t, TransformNode* node) {
     const int32_t value = EvaluateStep(t);
     if (value == state->last) return;
     state->last = value;
-    // No emitter is ever handed to this state yet, so a stop has nothing to do.
-    if (value < 0) state->emitter = nullptr;
+    if (value < 0 && state->emitter) {
+        state->emitter->StopEmitting();
+        state->emitter = nullptr;
+    }
 }
 
 void AnimSort::Begin(ILoadable* parent, IElementLoad* element) {

@@ -18,6 +18,7 @@
 #include "scene/TransformNode.h"
 
 class Animator;
+class ParticleEmitter;
 
 // Four-character ids, first character in the high byte ('POS_' = 0x504F535F).
 constexpr uint32_t AnimTypeId(const char (&id)[5]) {
@@ -228,11 +229,12 @@ public:
     void ApplyAt(float t, TransformNode* node) override;
 };
 
-// Records the key value per node; nothing fills the emitter of its state yet.
+// Records the key value per node; a negative value stops the emitter its
+// state holds. Nothing hands an emitter to the state: the key only records.
 class AnimParticle : public CurveAnimation<int32_t> {
 public:
     struct State {
-        void* emitter;
+        ParticleEmitter* emitter;
         int32_t last;
     };
     uint32_t GetTypeId() const override { return animtype::kParticle; }

@@ -109,8 +109,11 @@ bool Model::BuildFromDescriptor(MODEL_DESCRIPTOR* descriptor) {
         if (auto* anim = dynamic_cast<SpriteAnim*>(sprite)) anim->Setup(record);
         sprite->SetFps(record.fps);
     }
-    for (const MORPH_DESCRIPTOR& record : descriptor->morphs)
-        static_cast<SpriteMorph*>(AddSprite(&CreateSpriteMorph))->SetupMorph(record);
+    for (const MORPH_DESCRIPTOR& record : descriptor->morphs) {
+        // A grid that cannot be built leaves no sprite.
+        auto* morph = static_cast<SpriteMorph*>(AddSprite(&CreateSpriteMorph));
+        if (!morph->SetupMorph(record)) RemoveSprite(morph);
+    }
     MarkDirty();
 
     if (descriptor->bounds) {

@@ -155,12 +155,3 @@ public:
     virtual void OnDeviceLost(Gfx* renderer) = 0;
     virtual void OnDeviceReset(Gfx* renderer) = 0;
 };
-
-// Stands in for the sprite kinds whose subsystems come later (video, animation
-// rows): it draws nothing and does not animate.
-class SpritePlaceholder : public Sprite {
-public:
-    explicit SpritePlaceholder(TransformNode* owner) : Sprite(owner) {}
-    void Draw() override {}
-    bool IsOnScreen() override { return false; }
-};

@@ -38,9 +38,10 @@ void SpriteAnim::ReleaseFrameTextures() {
 void SpriteAnim::AllocateFrames(uint32_t n) {
     ReleaseFrameTextures();
     frames_.assign(n, GfxQuad());
+    frameCount_ = n;
 }
 
-uint32_t SpriteAnim::GetFrameCount() { return static_cast<uint32_t>(frames_.size()); }
+uint32_t SpriteAnim::GetFrameCount() { return frameCount_; }
 
 void SpriteAnim::FillFrame(GfxQuad& frame, const SPRITE_DESCRIPTOR& record, bool flipx, bool flipy) {
     const float left = static_cast<float>(record.dx), top = static_cast<float>(record.dy);
@@ -124,8 +125,8 @@ void SpriteAnim::SetTime(float seconds) {
 }
 
 float SpriteAnim::GetLength() {
-    if (frames_.empty()) return 0.0f;
-    return static_cast<float>(frames_.size()) * frameTime_;
+    if (frameCount_ == 0) return 0.0f;
+    return static_cast<float>(frameCount_) * frameTime_;
 }
 
 void SpriteAnim::SetReverse(bool reverse) { reverse_ = reverse; }
@@ -146,7 +147,7 @@ void SpriteAnim::SetFrame(uint32_t index) {
 }
 
 uint32_t SpriteAnim::GetFrameAtTime() const {
-    const uint32_t count = static_cast<uint32_t>(frames_.size());
+    const uint32_t count = frameCount_;
     if (count == 0) return 0;
     // Before the start, and frame numbers that are no number or beyond the
     // unsigned range, are frame 0 whichever the direction.
@@ -158,8 +159,8 @@ uint32_t SpriteAnim::GetFrameAtTime() const {
 
 void SpriteAnim::Update() {
     // Without frames there is nothing to step through.
-    if (frames_.empty()) return;
-    const float count = static_cast<float>(frames_.size());
+    if (frameCount_ == 0) return;
+    const float count = static_cast<float>(frameCount_);
     if (playOnce_ && playing_ && time_ >= count * frameTime_) {
         if (rewindAtEnd_) SetTime(0.0f);
         playing_ = false;

@@ -85,6 +85,9 @@ protected:
     const MODEL_DESCRIPTOR* modelDefinition_ = nullptr;
     bool cornersStale_ = false;
     std::vector<GfxQuad> frames_;
+    // What the timing steps through: the frame records here, the rows of an
+    // animation array (scene/SpriteAnimArray.h).
+    uint32_t frameCount_ = 0;
     const math::matrix3* world_ = nullptr;
     int32_t current_ = -1;
     float time_ = 0.0f;

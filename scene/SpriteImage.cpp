@@ -12,10 +12,6 @@ SpriteImage::~SpriteImage() {
 
 Sprite* CreateSpriteImage(TransformNode* owner) { return new SpriteImage(owner); }
 
-Sprite* CreateSpriteVideo(TransformNode* owner) { return new SpritePlaceholder(owner); }
-
-Sprite* CreateSpriteAnimArray(TransformNode* owner) { return new SpritePlaceholder(owner); }
-
 void SpriteImage::Setup(const SPRITE_DESCRIPTOR& record) {
     quad_.SetZ(0.5f);
     const float left = static_cast<float>(record.dx), top = static_cast<float>(record.dy);

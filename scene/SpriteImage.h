@@ -1,7 +1,7 @@
 // SpriteImage: one still picture cut out of a texture. The model builds one per
-// picture record of its definition; the sprite kinds whose subsystems come
-// later (video pictures, animation rows, morph grids) are made through their
-// factories here too.
+// picture record of its definition, and through the factories below a video
+// sprite (scene/SpriteVideo.h) for ".ogv" pictures and an animation array
+// (scene/SpriteAnimArray.h) for animation records with index lists.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,7 @@ private:
 };
 
 Sprite* CreateSpriteImage(TransformNode* owner);
-// A picture fed by a video (a placeholder until videos play: draws nothing).
+// A picture fed by a video (scene/SpriteVideo.h).
 Sprite* CreateSpriteVideo(TransformNode* owner);
-// A frame animation drawing several pictures per frame (a placeholder until
-// animation rows are built: draws nothing).
+// A frame animation drawing several pictures per frame (scene/SpriteAnimArray.h).
 Sprite* CreateSpriteAnimArray(TransformNode* owner);

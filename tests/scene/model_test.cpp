@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "scene/SpriteAnim.h"
+#include "scene/SpriteAnimArray.h"
 #include "scene/SpriteImage.h"
 #include "scene/SpriteMorph.h"
+#include "scene/SpriteVideo.h"
 #include "tests/scene/SceneFixture.h"
 
 namespace scenetest {
@@ -45,12 +47,14 @@ std::string Kinds(const Model* m) {
             out += "kept";
         else if (dynamic_cast<SpriteImage*>(s))
             out += "image";
+        else if (dynamic_cast<SpriteAnimArray*>(s))
+            out += "animarray";
         else if (dynamic_cast<SpriteAnim*>(s))
             out += "anim";
         else if (dynamic_cast<SpriteMorph*>(s))
             out += "morph";
-        else if (dynamic_cast<SpritePlaceholder*>(s))
-            out += "placeholder";
+        else if (dynamic_cast<SpriteVideo*>(s))
+            out += "video";
         else
             out += "?";
     }
@@ -78,7 +82,7 @@ TEST_F(model, ABuildKeepsTextAndMeshSpritesThenAddsPicturesAnimationsAndMorphsIn
     m->AddSprite(&CreateKept);
     ASSERT_TRUE(m->BuildFromDescriptor(&d));
     // ".ogv" makes a video picture (case-sensitive; no texture is no video).
-    EXPECT_EQ(Kinds(m), "kept image placeholder image image anim placeholder morph");
+    EXPECT_EQ(Kinds(m), "kept image video image image anim animarray morph");
     EXPECT_EQ(m->GetDescriptor(), &d);
     EXPECT_FALSE(m->IsFadeable()) << "the list was not empty: fadeable is not taken";
 

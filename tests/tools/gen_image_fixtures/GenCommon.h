@@ -134,6 +134,8 @@ void WriteJpegFixtures(const Output& out);
 void WriteCompanionFixtures(const Output& out);
 // The scene's textures (tex/quads.png, tex/holes.png), in their own folder.
 void WriteSceneFixtures(const Output& out);
+// The textures of the particle, morph and mesh fixtures (tests/fixtures/fx).
+void WriteFxFixtures(const Output& out);
 
 // Shared by the companion fixtures.
 Bytes EncodeGif(const Image& indices, const std::vector<uint32_t>& paletteRgb, int transparent);

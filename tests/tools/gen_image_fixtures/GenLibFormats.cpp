@@ -500,8 +500,12 @@ int main(int argc, char** argv) {
         gen::WriteSceneFixtures(gen::Output(argv[2]));
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--fx") == 0) {
+        gen::WriteFxFixtures(gen::Output(argv[2]));
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_image_fixtures OUTPUT_FOLDER | --scene SCENE_FOLDER\n");
+        std::fprintf(stderr, "usage: gen_image_fixtures OUTPUT_FOLDER | --scene SCENE_FOLDER | --fx FX_FOLDER\n");
         return 2;
     }
     gen::Output out(argv[1]);
