@@ -155,3 +155,11 @@ public:
     virtual void OnDeviceLost(Gfx* renderer) = 0;
     virtual void OnDeviceReset(Gfx* renderer) = 0;
 };
+
+// A plain sprite that draws nothing and does not animate.
+class SpritePlaceholder : public Sprite {
+public:
+    explicit SpritePlaceholder(TransformNode* owner) : Sprite(owner) {}
+    void Draw() override {}
+    bool IsOnScreen() override { return false; }
+};

@@ -1,0 +1,16 @@
+// Whole-file reading and writing, and UTF-8 decoding, for the data generator.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qhdatagen {
+
+bool ReadFile(const std::string& path, std::string& out);
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF);
+// false at the first bad sequence.
+bool DecodeUtf8(std::string_view utf8, std::u32string& out);
+
+}  // namespace qhdatagen

@@ -1,0 +1,225 @@
+// qhdatagen: makes the game's data tree from its sources.
+//
+//   qhdatagen [--fontgen PATH] SRC OUT
+//
+// Walks the folders of SRC (files directly in SRC, such as its README, are
+// not data; names starting with '.' are skipped) and writes into OUT:
+//   NAME.png.img   picture recipe  -> NAME.png (RGBA PNG)
+//   NAME.font      font recipe     -> NAME.png + NAME.xml (through fontgen)
+//   NAME.txt.utf8  strings table   -> NAME.txt (UTF-16LE, BOM, CR LF)
+//   anything else                  -> copied as it is
+// The recipe language is described in data/README.md. The same sources always
+// give the same bytes. A fault prints "<file>:<line>: <reason>" and exits 1.
+// --fontgen defaults to the fontgen program beside this one; labels and fonts
+// use DejaVu Sans.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/sys/Fs.h"
+#include "platform/sys/PngWrite.h"
+#include "tools/qhdatagen/Files.h"
+#include "tools/qhdatagen/Labels.h"
+#include "tools/qhdatagen/Recipes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A fault already worded as "<where>: <reason>".
+struct Failure {
+    std::string message;
+};
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Lower(std::string text) {
+    for (char& ch : text)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return text;
+}
+
+enum class Kind { Picture, Font, Strings, Copy };
+
+struct Source {
+    std::string rel;      // path below SRC, '/' separators
+    std::string display;  // the path as messages name it
+    Kind kind = Kind::Copy;
+    std::string outRel;   // the main output below OUT (for a font: the atlas)
+};
+
+// The sources in byte order of their names, folder by folder.
+void Walk(const fs::path& dir, const std::string& rel, bool top, std::vector<std::string>& files) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec)) entries.push_back(*it);
+    if (ec) throw Failure{dir.string() + ": cannot list the folder"};
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename().string() < b.path().filename().string();
+    });
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        if (entry.is_directory(ec))
+            Walk(entry.path(), rel + name + "/", false, files);
+        else if (!top && entry.is_regular_file(ec))
+            files.push_back(rel + name);
+    }
+}
+
+Source Classify(const std::string& rel, const std::string& display) {
+    Source s{rel, display, Kind::Copy, rel};
+    if (EndsWith(rel, ".img")) {
+        if (!EndsWith(rel, ".png.img")) throw Failure{display + ": picture recipes are named NAME.png.img"};
+        s.kind = Kind::Picture;
+        s.outRel = rel.substr(0, rel.size() - 4);
+    } else if (EndsWith(rel, ".font")) {
+        s.kind = Kind::Font;
+        s.outRel = rel.substr(0, rel.size() - 5) + ".png";
+    } else if (EndsWith(rel, ".utf8")) {
+        if (!EndsWith(rel, ".txt.utf8")) throw Failure{display + ": strings tables are named NAME.txt.utf8"};
+        s.kind = Kind::Strings;
+        s.outRel = rel.substr(0, rel.size() - 5);
+    }
+    return s;
+}
+
+std::string ReadSource(const Source& s, const fs::path& root) {
+    std::string text;
+    if (!qhdatagen::ReadFile((root / s.rel).string(), text)) throw Failure{s.display + ": cannot read"};
+    return text;
+}
+
+Failure At(const Source& s, const qhdatagen::RecipeError& e) {
+    return Failure{s.display + (e.Line() > 0 ? ":" + std::to_string(e.Line()) : std::string()) + ": " + e.what()};
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    if (!qhdatagen::WriteFile(path.string(), bytes)) throw Failure{path.string() + ": cannot write"};
+}
+
+void Generate(const std::string& srcArg, const std::string& outArg, const std::string& fontgen) {
+    const fs::path src(srcArg), out(outArg);
+    std::error_code ec;
+    if (!fs::is_directory(src, ec)) throw Failure{srcArg + ": not a folder"};
+    const fs::path srcFull = fs::weakly_canonical(src, ec), outFull = fs::weakly_canonical(out, ec);
+    const std::string srcText = srcFull.string() + "/", outText = outFull.string() + "/";
+    if (outText.compare(0, srcText.size(), srcText) == 0 || srcText.compare(0, outText.size(), outText) == 0)
+        throw Failure{outArg + ": the output may not lie inside the sources, nor they in it"};
+
+    std::string prefix = srcArg;
+    while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+    std::vector<std::string> files;
+    Walk(src, "", true, files);
+
+    // Every output once: names are compared as the pack stores them, lower-cased.
+    std::vector<Source> sources;
+    std::map<std::string, std::string> made;
+    for (const std::string& rel : files) {
+        Source s = Classify(rel, prefix + "/" + rel);
+        std::vector<std::string> outputs{s.outRel};
+        if (s.kind == Kind::Font) outputs.push_back(s.outRel.substr(0, s.outRel.size() - 4) + ".xml");
+        for (const std::string& o : outputs) {
+            const auto [it, added] = made.emplace(Lower(o), s.display);
+            if (!added) throw Failure{s.display + ": makes " + o + ", as " + it->second + " does"};
+        }
+        sources.push_back(std::move(s));
+    }
+
+    qhdatagen::Labels labels(fontgen, kFont);
+    for (const Source& s : sources) {
+        const fs::path target = out / s.outRel;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) throw Failure{target.parent_path().string() + ": cannot make the folder"};
+        switch (s.kind) {
+            case Kind::Picture: {
+                std::unique_ptr<qhdatagen::Canvas> canvas;
+                try {
+                    canvas = qhdatagen::MakePicture(ReadSource(s, src), labels);
+                } catch (const qhdatagen::RecipeError& e) {
+                    throw At(s, e);
+                }
+                std::string error;
+                if (!platform::WritePngFile(target.string(), canvas->Pixels().data(), canvas->Width(),
+                                            canvas->Height(), true, &error))
+                    throw Failure{target.string() + ": " + error};
+                break;
+            }
+            case Kind::Font: {
+                qhdatagen::FontRecipe font;
+                try {
+                    font = qhdatagen::ReadFontRecipe(ReadSource(s, src));
+                } catch (const qhdatagen::RecipeError& e) {
+                    throw At(s, e);
+                }
+                const std::string xml = s.outRel.substr(0, s.outRel.size() - 4) + ".xml";
+                std::vector<std::string> args{"--ttf",   kFont,
+                                              "--px",    std::to_string(font.px),
+                                              "--codes", font.codes,
+                                              "--texture", font.texture.empty() ? s.outRel : font.texture,
+                                              "--png",   target.string(),
+                                              "--xml",   (out / xml).string()};
+                if (font.hasDy) {
+                    args.push_back("--dy");
+                    args.push_back(std::to_string(font.dy));
+                }
+                if (!qhdatagen::RunTool(fontgen, args)) throw Failure{s.display + ": the font generator failed"};
+                break;
+            }
+            case Kind::Strings: {
+                std::string table;
+                try {
+                    table = qhdatagen::MakeStringsTable(ReadSource(s, src));
+                } catch (const qhdatagen::RecipeError& e) {
+                    throw At(s, e);
+                }
+                Write(target, table);
+                break;
+            }
+            case Kind::Copy:
+                Write(target, ReadSource(s, src));
+                break;
+        }
+    }
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: qhdatagen [--fontgen PATH] SRC OUT\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string fontgen;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--fontgen" && i + 1 < args.size())
+            fontgen = args[++i];
+        else if (!args[i].empty() && args[i][0] != '-')
+            paths.push_back(args[i]);
+        else
+            return Usage();
+    }
+    if (paths.size() != 2) return Usage();
+    if (fontgen.empty()) {
+        const std::string self = platform::ModulePath();
+        const size_t slash = platform::LastSeparator(self);
+        fontgen = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/fontgen";
+    }
+    try {
+        Generate(paths[0], paths[1], fontgen);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "%s\n", f.message.c_str());
+        return 1;
+    }
+    return 0;
+}
