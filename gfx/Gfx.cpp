@@ -9,6 +9,7 @@
 #include "core/Timer.h"
 #include "scene/Model.h"
 #include "scene/Sprite.h"
+#include "scene/SpriteText.h"
 #include "scene/TransformNode.h"
 
 using namespace platform::win;
@@ -56,6 +57,7 @@ Gfx::~Gfx() { Shutdown(); }
 
 void Gfx::Shutdown() {
     dimConnection_.Disconnect();
+    DeleteDebugTextSprite();
     if (root_) {
         ClipCursor(nullptr);
         if (TransformNode::GetSceneRoot() == root_) TransformNode::SetSceneRoot(nullptr);
@@ -66,6 +68,7 @@ void Gfx::Shutdown() {
     }
     drawList_.clear();
     animated_.clear();
+    DeleteFonts();
 }
 
 // ---- creation and set-up ----
@@ -93,6 +96,12 @@ bool Gfx::InitCommon(int32_t width, int32_t height, bool windowed, int32_t, bool
     cursorNode_->SetParent(root_, false);
     std::fputs("cursor created\n", stdout);
     std::fflush(stdout);
+
+    DeleteDebugTextSprite();
+    debugTextSprite_ = SpriteText::Create(nullptr);
+    debugTextSprite_->SetOffset(math::vector2(10.0f, 10.0f));
+    debugTextSprite_->SetAlign(5);
+    debugTextSprite_->SetColor(0xFFFFFFFFu);
 
     dimConnection_.Connect(GetSignal(SIGNAL_SCREEN_DIM), &Gfx::OnDimSignal, this);
     systemCursor_ = ArrowCursor();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,9 @@ class ModelRegistry;
 struct MODEL_DESCRIPTOR;
 class Sprite;
 class Sprite3D;
+class SpriteText;
 class TransformNode;
+class gfxFont;
 
 // Singleton<Gfx> creates the renderer through the game's factory.
 template <>
@@ -325,6 +328,35 @@ public:
     // 0 for a name the table does not hold.
     uint32_t GetTextureBlockMask(const char* name) const;
 
+    // ---- fonts and text (gfx/GfxFonts.cpp) ----
+    // The font registry: an ordered list of named fonts; an index is a place in
+    // the list and stays valid for the whole run (entries are never removed).
+    // Definition files that register fonts may be walked on loading threads
+    // while the main thread lays text out, so the list has a lock of its own; a
+    // font is filled from its definition before it joins the list and does not
+    // change afterwards, so a font handed out may be read without the lock.
+    //
+    // Registers name with a font read from the definition file (the file
+    // walked with the new font as the document's data; a file that cannot be
+    // read leaves a font without letters or texture, which draws boxes). The
+    // new index; a name registered already logs "Font:<name> exist. File
+    // is:<file>" and gives the existing index.
+    int32_t AddFont(const char* name, const char* file);
+    // The first font whose name is exactly equal, -1 when none. A null name
+    // gives 0, or -1 when the registry is empty.
+    int32_t FindFont(const char* name) const;
+    // The font at index; -1 gives font 0 when there is one; else null.
+    gfxFont* GetFont(int32_t index) const;
+    int32_t GetFontCount() const;
+    // The registry name of an index; null out of range.
+    const char* GetFontName(int32_t index) const;
+    // The text sprite made at initialisation for debug output (no owner,
+    // offset (10, 10), left-top, white). Nothing draws it.
+    SpriteText* GetDebugTextSprite() const { return debugTextSprite_; }
+    // The number of the next "tmpflt_<n>" texture of this renderer (0 first);
+    // Model::BakeToTexture names its textures with it.
+    int32_t NextBakedTextureNumber();
+
     // ---- debugging aids (collected per frame, emptied after every presented frame) ----
     void DebugPrint(const char* format, ...) QH_PRINTF_FORMAT(2, 3);
     void AddDebugMessage(uint32_t value, const char* format, ...) QH_PRINTF_FORMAT(3, 4);
@@ -418,4 +450,19 @@ protected:
     // Texture name -> block mask; filled by definition files, also on loading threads.
     mutable std::mutex textureBlockLock_;
     std::map<std::string, uint32_t> textureBlocks_;
+
+    // ---- fonts and text ----
+    struct FontEntry {
+        std::string name;
+        gfxFont* font = nullptr;  // owned; deleted in Shutdown
+        int32_t fileMapOffset = -1;  // -1: read from its definition file
+    };
+    // Gives the fonts' texture references back and deletes the fonts. Runs in
+    // Shutdown, which the device renderer calls while it is still whole.
+    void DeleteFonts();
+    void DeleteDebugTextSprite();
+    mutable std::mutex fontLock_;
+    std::deque<FontEntry> fonts_;  // a deque: names handed out never move
+    SpriteText* debugTextSprite_ = nullptr;
+    int32_t bakedTextureCounter_ = 0;
 };

@@ -7,12 +7,15 @@
 #include "core/File.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
+#include "gfx/ImageDecoders.h"
 #include "platform/sys/Fs.h"
 #include "scene/ModelDescriptor.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteAnim.h"
 #include "scene/SpriteImage.h"
 #include "scene/SpriteMorph.h"
+#include "scene/SpriteText.h"
+#include "ui/PanelManager.h"
 
 namespace {
 
@@ -24,15 +27,29 @@ constexpr int32_t kReapplyMaxHeight = 1024;
 // The renderer's cursor model and caption are models.
 Model* CreateHookModel(TransformNode* parent) { return Model::Create(parent); }
 bool LoadHookModel(Model* model, const char* name) { return model->Load(name); }
+void SetHookText(Model* model, const char* text, const char* font, const math::vector2* offset) {
+    if (font) model->GetTextSprite()->SetFont(font);
+    if (offset) model->GetTextSprite()->SetOffset(*offset);
+    model->SetText(text);
+}
 
 struct InstallModelHooks {
     InstallModelHooks() {
         GfxModelHooks hooks;
         hooks.create = &CreateHookModel;
         hooks.load = &LoadHookModel;
+        hooks.setText = &SetHookText;
         SetGfxModelHooks(hooks);
     }
 } s_installModelHooks;
+
+constexpr uint32_t kTextSpriteFlags = 0xF00;  // shown in every button state
+constexpr uint32_t kBakeFill = 0xFF777777u;   // texels a bake finds outside the old texture
+
+// Whether a texel lies inside a texture of the given size.
+bool IsPixelInTexture(int64_t x, int64_t y, const math::vector2& size) {
+    return x >= 0 && y >= 0 && static_cast<float>(x) < size.x && static_cast<float>(y) < size.y;
+}
 
 int32_t AddWrapping(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -222,14 +239,126 @@ std::vector<Callback*> Model::GetCallbackSprites() const {
 
 // ---- text ----
 
+SpriteText* Model::GetTextSprite() {
+    if (textSprite_) return textSprite_;
+    const int32_t sort = static_cast<int32_t>(static_cast<uint32_t>(GetSort(false, true)) + 2u);
+    SpriteText* text = SpriteText::Create(this);
+    text->SetSort(sort);
+    text->SetLayer(layer_);
+    text->AddFlags(kTextSpriteFlags);
+    sprites_.push_back(text);
+    textSprite_ = text;
+    return text;
+}
+
 SpriteText* Model::SetTextW(const char16_t* text) {
-    (void)text;
-    return nullptr;
+    SpriteText* sprite = GetTextSprite();
+    sprite->SetTextW(text);
+    return sprite;
 }
 
 SpriteText* Model::SetText(const char* text) {
-    (void)text;
-    return nullptr;
+    SpriteText* sprite = GetTextSprite();
+    if (!text || std::strncmp(text, "$ID_", 4) != 0) {
+        sprite->SetText(text);
+        return sprite;
+    }
+    // The table answers unknown keys with texts that never change or move, so
+    // the outer text stays good while nested names are looked up.
+    PanelManager* panels = PanelManager::Instance();
+    const char16_t* localised = panels->GetLocalisation(text + 1);
+    std::u16string result;
+    std::string name;
+    bool inName = false;
+    for (const char16_t* p = localised; p && *p; ++p) {
+        if (!inName) {
+            if (*p == u'$') {
+                inName = true;
+                name.clear();
+            } else {
+                result += *p;
+            }
+            continue;
+        }
+        if (*p != u'$') {
+            name += static_cast<char>(*p & 0xFF);  // names are keys: the low byte of each unit
+            continue;
+        }
+        inName = false;
+        if (name.empty()) {
+            result += u'$';
+        } else if (const char16_t* nested = panels->GetLocalisation(name.c_str())) {
+            result += nested;
+        }
+    }
+    return SetTextW(result.c_str());
+}
+
+void Model::ClearText() {
+    if (textSprite_) textSprite_->SetTextW(u"");
+}
+
+bool Model::BakeToTexture(const math::vector2& offset) {
+    Gfx* gfx = Gfx::Instance();
+    SpriteImage* target = nullptr;
+    for (Sprite* s : sprites_) {
+        if ((target = dynamic_cast<SpriteImage*>(s))) break;
+    }
+
+    if (target) {
+        const math::rect r = target->GetTextureRect();
+        const int32_t x0 = TruncToInt(r.min.x), y0 = TruncToInt(r.min.y);
+        const int32_t x1 = TruncToInt(r.max.x), y1 = TruncToInt(r.max.y);
+        // In 64 bits: the corners may lie far apart; sides beyond 2^30 cannot be rounded up.
+        const int64_t w64 = static_cast<int64_t>(x1) - x0, h64 = static_cast<int64_t>(y1) - y0;
+        const bool usable = w64 > 0 && h64 > 0 && w64 <= (1 << 30) && h64 <= (1 << 30);
+        const auto w = static_cast<int32_t>(usable ? w64 : 0), h = static_cast<int32_t>(usable ? h64 : 0);
+        const int32_t old = target->GetTexture();
+        const int32_t baked = usable ? gfx->CreateTexture(RoundUpToPowerOfTwo(w), RoundUpToPowerOfTwo(h), 0) : -1;
+        if (baked != -1) {
+            const math::vector2 oldSize = gfx->GetTextureSize(old);
+            int32_t oldPitch = 0, pitch = 0;
+            const auto* from = static_cast<const uint8_t*>(gfx->LockTexture(old, &oldPitch));
+            auto* to = static_cast<uint8_t*>(gfx->LockTexture(baked, &pitch));
+            if (to) {
+                for (int32_t y = 0; y < h; ++y) {
+                    for (int32_t x = 0; x < w; ++x) {
+                        const int64_t sx = static_cast<int64_t>(x0) + x, sy = static_cast<int64_t>(y0) + y;
+                        uint32_t texel = kBakeFill;
+                        if (from && IsPixelInTexture(sx, sy, oldSize))
+                            std::memcpy(&texel, from + sy * oldPitch + sx * 4, sizeof texel);
+                        std::memcpy(to + static_cast<int64_t>(y) * pitch + static_cast<int64_t>(x) * 4, &texel,
+                                    sizeof texel);
+                    }
+                }
+                gfx->UnlockTexture(baked);
+            }
+            if (from) gfx->UnlockTexture(old);
+            gfx->ReleaseTexture(old);
+            const math::rect area(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h));
+            target->SetTexture(baked, &area);
+            gfx->ReleaseTexture(baked);  // the creation reference: the sprite holds its own
+            char name[32];
+            std::snprintf(name, sizeof name, "tmpflt_%i", gfx->NextBakedTextureNumber());
+            gfx->SetTextureName(baked, name);
+        }
+    }
+
+    if (textSprite_) {
+        if (target) textSprite_->BakeInto(target, offset, 0);
+        RemoveSprite(textSprite_);
+    }
+
+    while (TransformNode* child = GetFirstChild()) {
+        if (auto* model = dynamic_cast<Model*>(child); model && target && model->FindTextSprite())
+            model->FindTextSprite()->BakeInto(target, model->GetPosition(), 0);
+        // A child that others hold must still leave the model; attaching it to
+        // the scene root is how a node leaves its parent.
+        if (child->GetRefCount() > 1) child->SetParent(nullptr, false);
+        if (GetFirstChild() == child && child->GetRefCount() > 1) break;  // no scene root to move it to
+        child->Release();
+    }
+    return true;
 }
 
 // ---- overrides of the node ----

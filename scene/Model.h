@@ -64,9 +64,29 @@ public:
     std::vector<SpriteAnim*> GetSpriteAnims() const;
     std::vector<Callback*> GetCallbackSprites() const;
 
-    // ---- text (the text sprites come with fonts; until then there is none) ----
+    // ---- text ----
+    // The model's text sprite, made on first use: two sorts above the highest
+    // of the model and its descendant models, in the model's layer, shown in
+    // every button state (flags 0xF00), appended to the sprite list.
+    SpriteText* GetTextSprite();
+    // The text sprite when there is one (never makes it).
+    SpriteText* FindTextSprite() const { return textSprite_; }
+    // The wide text on the text sprite; returns the sprite.
     virtual SpriteText* SetTextW(const char16_t* text);
+    // A text beginning "$ID_" is looked up in the localisation table (without
+    // the '$'); inside the result "$name$" is replaced by name's localised text
+    // (nothing when it has none), "$$" gives '$', and a name left open at the
+    // end is dropped. Any other text is shown as 8-bit text. Returns the sprite.
     virtual SpriteText* SetText(const char* text);
+    // An empty wide text, when there is a text sprite.
+    void ClearText();
+    // Flattens the model into its first picture: that picture gets a texture of
+    // its own ("tmpflt_<n>", texels outside the old texture 0xFF777777), the
+    // text is drawn into it at offset and the text sprite deleted, then every
+    // child is released (a child model's text drawn in at the child's
+    // position first). A child that others still hold leaves the model for
+    // the scene root and keeps their references. True.
+    bool BakeToTexture(const math::vector2& offset);
 
     // ---- overrides of the node ----
     // Mode 1 RGB only, 2 alpha only (the own alpha follows), else the whole
@@ -152,7 +172,7 @@ private:
     // The morph grid is forgotten whenever sprites are deleted.
     void ForgetMorph() { morph_ = nullptr; }
 
-    Sprite* textSprite_ = nullptr;
+    SpriteText* textSprite_ = nullptr;
     std::vector<Sprite*> sprites_;
     math::rect localBounds_;
     math::rect worldBounds_;

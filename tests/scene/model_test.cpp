@@ -376,7 +376,9 @@ TEST_F(model, CreationLoadingAndTheCursorHook) {
     EXPECT_EQ(m->GetPositions().GetCount(), 0);
     EXPECT_TRUE(m->Load("path"));
     EXPECT_EQ(m->GetPositions().GetCount(), 5);
-    EXPECT_EQ(m->SetText("no text sprites yet"), nullptr);
+    SpriteText* text = m->SetText("a plain text");  // the text sprite, made on demand
+    EXPECT_NE(text, nullptr);
+    EXPECT_EQ(text, m->FindTextSprite());
 
     // The renderer's cursor is a model of the registry.
     gfx_->SetCursorModel("sq_blue", nullptr);

@@ -44,5 +44,6 @@ int RunAnim(const Args& args);
 int RunMove(const Args& args);
 int RunRender(const Args& args);
 int RunModels(const Args& args);
+int RunText(const Args& args);
 
 }  // namespace probe

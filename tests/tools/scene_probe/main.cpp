@@ -3,6 +3,7 @@
 //   move  moves a node frame by frame and prints a CSV timeline
 //   render  renders a named scene headless: its sorted draw list or the frame
 //   models  loads a model definition file and prints the model registry
+//   text  lays a text out in a model and prints or renders it
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,7 @@ const Subcommand kSubcommands[] = {
     {"move", &probe::RunMove},
     {"render", &probe::RunRender},
     {"models", &probe::RunModels},
+    {"text", &probe::RunText},
 };
 
 int Usage() {
