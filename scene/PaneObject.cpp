@@ -40,7 +40,8 @@ PaneObject::~PaneObject() {
         data->OnPaneDestroy();
         if (data->IsOwnedByPane()) delete data;
     }
-    if (descriptor_) descriptor_->Release();
+    // The descriptor's release hook does nothing; a pane may outlive the
+    // manager that owns the descriptor, so it is not called.
 }
 
 // ---- node operations ----
@@ -112,9 +113,9 @@ void PaneObject::Update() {
             }
         }
     }
-    blockers_.erase(std::remove_if(blockers_.begin(), blockers_.end(),
-                                   [](const ref<PaneObject>& r) { return !r.IsValid(); }),
-                    blockers_.end());
+    blockers_.erase(
+        std::remove_if(blockers_.begin(), blockers_.end(), [](const ref<PaneObject>& r) { return !r.IsValid(); }),
+        blockers_.end());
     if (!IsInteractive(true)) return;
 
     Mouse* mouse = Mouse::Instance();
@@ -228,9 +229,7 @@ std::vector<PaneObject*> PanelsWithRecords(PaneObject* pane, bool fadeIn) {
 
 std::vector<PaneObject*> PaneObject::FindPanelsWithFadeIn(PaneObject* pane) { return PanelsWithRecords(pane, true); }
 
-std::vector<PaneObject*> PaneObject::FindPanelsWithFadeOut(PaneObject* pane) {
-    return PanelsWithRecords(pane, false);
-}
+std::vector<PaneObject*> PaneObject::FindPanelsWithFadeOut(PaneObject* pane) { return PanelsWithRecords(pane, false); }
 
 // ---- closing ----
 
@@ -241,7 +240,9 @@ void PaneObject::Close(bool allPanes, bool withTransition) {
     PanelManager* panels = PanelManager::Instance();
     panels->ResetControls(allPanes ? nullptr : this);
     panels->OnPanelClosing(this);
-    if (withTransition) panels->StartCloseTransition(this);
-    else if (AnimationManager::Exists()) AnimationManager::Instance()->RemoveAnimator(this);
+    if (withTransition)
+        panels->StartCloseTransition(this);
+    else if (AnimationManager::Exists())
+        AnimationManager::Instance()->RemoveAnimator(this);
     if (self.IsValid()) panels->MarkClosing(this);
 }

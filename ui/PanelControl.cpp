@@ -52,8 +52,10 @@ bool PanelControl::ApplyDescriptor() {
 void PanelControl::ApplyCommon() {
     const CONTROL_DESCRIPTOR* d = descriptor_;
     if (!d) return;
-    if (d->absolute) SetWorldPosition(d->position);
-    else SetPosition(d->position);
+    if (d->absolute)
+        SetWorldPosition(d->position);
+    else
+        SetPosition(d->position);
     SetShowChilds(d->showChilds);
     SetName(d->name);
     // The bounds grow before scale and rotation are applied.
@@ -128,14 +130,18 @@ bool PanelControlButton::Draw(Gfx* renderer) {
 }
 
 SpriteText* PanelControlButton::SetTextW(const char16_t* text) {
-    if (text) textW_ = text;
-    else textW_.reset();
+    if (text)
+        textW_ = text;
+    else
+        textW_.reset();
     return Model::SetTextW(text);
 }
 
 SpriteText* PanelControlButton::SetText(const char* text) {
-    if (text) text_ = text;
-    else text_.reset();
+    if (text)
+        text_ = text;
+    else
+        text_.reset();
     return Model::SetText(text);
 }
 
@@ -159,17 +165,23 @@ void PanelControlButton::ApplyStyle() {
     const BUTTON_DESCRIPTOR* d = GetButtonDescriptor();
     if (!d || !d->style || !d->text || !d->text->text) return;
     int32_t slot = BUTTON_STYLE::NORMAL;
-    if (!IsEnabled()) slot = BUTTON_STYLE::DISABLED;
-    else if (visualState_ == STATE_ACTIVE) slot = BUTTON_STYLE::ACTIVE;
-    else if (visualState_ == STATE_PRESSED) slot = BUTTON_STYLE::PRESSED;
+    if (!IsEnabled())
+        slot = BUTTON_STYLE::DISABLED;
+    else if (visualState_ == STATE_ACTIVE)
+        slot = BUTTON_STYLE::ACTIVE;
+    else if (visualState_ == STATE_PRESSED)
+        slot = BUTTON_STYLE::PRESSED;
     // A style without the slot uses its Normal slot; without that the look stays.
     const BUTTON_STATE* state = d->style->GetState(slot);
     if (!state) state = d->style->GetState(BUTTON_STYLE::NORMAL);
     if (!state) return;
     ApplyButtonTextLook(this, *d->text, *state);
-    if (textW_) Model::SetTextW(textW_->c_str());
-    else if (text_) Model::SetText(text_->c_str());
-    else Model::SetText(d->text->text);
+    if (textW_)
+        Model::SetTextW(textW_->c_str());
+    else if (text_)
+        Model::SetText(text_->c_str());
+    else
+        Model::SetText(d->text->text);
 }
 
 void PanelControlButton::SetEnabled(bool on) {

@@ -134,8 +134,7 @@ bool CONTROL_DESCRIPTOR::Load(IFileMapperLoader* loader) {
     data = loader->ReadInt();
     sort = loader->ReadInt();
     if (!ok || loader->HasError()) return false;
-    return LoadSub(loader, nextRef, next) && LoadSub(loader, childRef, firstChild) &&
-           LoadSub(loader, textRef, text);
+    return LoadSub(loader, nextRef, next) && LoadSub(loader, childRef, firstChild) && LoadSub(loader, textRef, text);
 }
 
 CONTROL_DESCRIPTOR* NewControlDescriptor(int32_t controlType) {

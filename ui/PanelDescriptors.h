@@ -58,7 +58,7 @@ struct CONTROL_DESCRIPTOR : public IFileMapperObject {
     const char* name = nullptr;
     math::vector2 position;
     math::vector2 scale{1.0f, 1.0f};
-    float rotation = 0.0f;  // radians
+    float rotation = 0.0f;            // radians
     const char* modelName = nullptr;  // "mdl_idx"; a particle control's particle system
     CONTROL_DESCRIPTOR* next = nullptr;
     CONTROL_DESCRIPTOR* firstChild = nullptr;
@@ -160,9 +160,7 @@ struct BUTTON_STYLE : public IFileMapperObject {
 
     std::unique_ptr<BUTTON_STATE> states[kStates];
 
-    BUTTON_STATE* GetState(int32_t slot) const {
-        return slot >= 0 && slot < kStates ? states[slot].get() : nullptr;
-    }
+    BUTTON_STATE* GetState(int32_t slot) const { return slot >= 0 && slot < kStates ? states[slot].get() : nullptr; }
     void Save(IFileMapperSaver* saver) override;
     // Starts after the class value.
     bool Load(IFileMapperLoader* loader) override;

@@ -261,9 +261,12 @@ void PanelManager::Update() {
                   panels_.end());
     for (const auto& [name, watch] : watches_) {
         Gfx* gfx = Gfx::Instance();
-        if (watch.kind == 1) gfx->DebugPrint("%s : %s\n", name.c_str(), watch.text.c_str());
-        else if (watch.kind == 2) gfx->DebugPrint("%s : %i\n", name.c_str(), watch.i);
-        else if (watch.kind == 3) gfx->DebugPrint("%s : %f\n", name.c_str(), static_cast<double>(watch.f));
+        if (watch.kind == 1)
+            gfx->DebugPrint("%s : %s\n", name.c_str(), watch.text.c_str());
+        else if (watch.kind == 2)
+            gfx->DebugPrint("%s : %i\n", name.c_str(), watch.i);
+        else if (watch.kind == 3)
+            gfx->DebugPrint("%s : %f\n", name.c_str(), static_cast<double>(watch.f));
     }
 }
 
@@ -357,8 +360,10 @@ bool PanelManager::BuildControlTree(CONTROL_DESCRIPTOR* descriptor, TransformNod
     if (descriptor->firstChild) BuildControlTree(descriptor->firstChild, control, fadeable);
     if (descriptor->animation && AnimationManager::Instance()->FindAnimationId(descriptor->animation) >= 0) {
         control->PlayAnimation(descriptor->animation, descriptor->time);
-        if (descriptor->offset != 0.0f) control->SetProgress(descriptor->offset);
-        else if (descriptor->delay != 0.0f) control->SetTime(-descriptor->delay);
+        if (descriptor->offset != 0.0f)
+            control->SetProgress(descriptor->offset);
+        else if (descriptor->delay != 0.0f)
+            control->SetTime(-descriptor->delay);
     }
     return true;
 }
@@ -388,7 +393,8 @@ void PanelManager::StartOpenTransition(PaneObject* pane, bool closeOthers) {
         if (const PANELANIM_DESCRIPTOR* record = pane->FindFadeIn(other->GetName(), &index))
             picks.push_back({index, record});
     }
-    if (picks.empty() && pane->GetDescriptor()) picks.push_back({-1, FirstWithoutPattern(pane->GetDescriptor()->fadeIn)});
+    if (picks.empty() && pane->GetDescriptor())
+        picks.push_back({-1, FirstWithoutPattern(pane->GetDescriptor()->fadeIn)});
     ref<PaneObject> alive(pane);
     pane->PlayTransition(LowestPick(picks), &PaneObject::OpenEnd);
     if (!closeOthers || !alive.IsValid()) return;
@@ -413,7 +419,8 @@ void PanelManager::StartCloseTransition(PaneObject* pane) {
         if (index >= 0) key = index;
         if (record) picks.push_back({key, record});
     }
-    if (picks.empty() && pane->GetDescriptor()) picks.push_back({-1, FirstWithoutPattern(pane->GetDescriptor()->fadeOut)});
+    if (picks.empty() && pane->GetDescriptor())
+        picks.push_back({-1, FirstWithoutPattern(pane->GetDescriptor()->fadeOut)});
     pane->PlayTransition(LowestPick(picks), &PaneObject::CloseEnd);
 }
 
@@ -671,8 +678,10 @@ void PanelManager::FinishLoading(IFileMapperLoader* loader) {
         }
         // A style of that name made by a definition file stays: buttons may point at it.
         auto [it, added] = styles_.try_emplace(name);
-        if (added) it->second.reset(style);
-        else delete style;
+        if (added)
+            it->second.reset(style);
+        else
+            delete style;
     }
     pendingStyles_.clear();
     ClearReaderError(loader);

@@ -25,8 +25,8 @@ inline std::string Vec(const math::vector2& v) { return "(" + Num(v.x) + "," + N
 inline std::string DumpText(const TEXT_DESCRIPTOR* t) {
     if (!t) return "null";
     return "{text " + Str(t->text) + " font " + Str(t->font) + " color " + std::to_string(t->color) + " align " +
-           std::to_string(t->align) + " pixels " + std::to_string(t->pixels) + " offset " + Vec(t->offset) +
-           " scale " + Num(t->scale) + " flags " + std::to_string(t->flags) + "}";
+           std::to_string(t->align) + " pixels " + std::to_string(t->pixels) + " offset " + Vec(t->offset) + " scale " +
+           Num(t->scale) + " flags " + std::to_string(t->flags) + "}";
 }
 
 inline std::string DumpControl(const CONTROL_DESCRIPTOR* c, const std::string& indent = "") {
@@ -35,10 +35,10 @@ inline std::string DumpControl(const CONTROL_DESCRIPTOR* c, const std::string& i
         out += indent + "control " + Str(c->name) + " type " + std::to_string(c->controlType) + " pos " +
                Vec(c->position) + " scale " + Vec(c->scale) + " rot " + Num(c->rotation) + " model " +
                Str(c->modelName) + " absolute " + std::to_string(c->absolute) + " showchilds " +
-               std::to_string(c->showChilds) + " hide " + std::to_string(c->hide) + " animation " +
-               Str(c->animation) + " time " + Num(c->time) + " offset " + Num(c->offset) + " delay " +
-               Num(c->delay) + " flags " + std::to_string(c->flags) + " data " + std::to_string(c->data) +
-               " sort " + std::to_string(c->sort) + " text " + DumpText(c->text) + "\n";
+               std::to_string(c->showChilds) + " hide " + std::to_string(c->hide) + " animation " + Str(c->animation) +
+               " time " + Num(c->time) + " offset " + Num(c->offset) + " delay " + Num(c->delay) + " flags " +
+               std::to_string(c->flags) + " data " + std::to_string(c->data) + " sort " + std::to_string(c->sort) +
+               " text " + DumpText(c->text) + "\n";
         if (auto* b = dynamic_cast<const BUTTON_DESCRIPTOR*>(c)) {
             out += indent + "  actions";
             for (int32_t i = 0; i < b->ActionCount(); ++i)
@@ -52,7 +52,8 @@ inline std::string DumpControl(const CONTROL_DESCRIPTOR* c, const std::string& i
         if (auto* e = dynamic_cast<const EDITOR_DESCRIPTOR*>(c))
             out += indent + "  editor " + Str(e->okButton) + " " + Str(e->cancelButton) + " " +
                    std::to_string(e->maxLength) + " " + std::to_string(static_cast<int>(e->cursor)) + "\n";
-        if (auto* s = dynamic_cast<const SLIDER_DESCRIPTOR*>(c)) out += indent + "  slider " + std::to_string(s->offset) + "\n";
+        if (auto* s = dynamic_cast<const SLIDER_DESCRIPTOR*>(c))
+            out += indent + "  slider " + std::to_string(s->offset) + "\n";
         out += DumpControl(c->firstChild, indent + "  ");
     }
     return out;
@@ -78,10 +79,9 @@ inline std::string DumpPanel(const PANEL_DESCRIPTOR* d) {
     if (!d) return "null\n";
     std::string out = "panel " + Str(d->name) + " fadeable " + std::to_string(d->fadeable) + " modal " +
                       std::to_string(d->modal) + " moveable " + std::to_string(d->moveable) + " exposure " +
-                      Num(d->exposure) + " handler keys " + HandlerKeys(d) + " layer " +
-                      std::to_string(d->layer) + " dynamic " + std::to_string(d->dynamic) + " music " +
-                      Str(d->music) + " pos " + Vec(d->position) + " points " + std::to_string(d->points != nullptr) +
-                      "\n";
+                      Num(d->exposure) + " handler keys " + HandlerKeys(d) + " layer " + std::to_string(d->layer) +
+                      " dynamic " + std::to_string(d->dynamic) + " music " + Str(d->music) + " pos " +
+                      Vec(d->position) + " points " + std::to_string(d->points != nullptr) + "\n";
     out += DumpTransitions("fadeout", d->fadeOut);
     out += DumpTransitions("fadein", d->fadeIn);
     return out + DumpControl(d->firstControl, "  ");
@@ -106,7 +106,8 @@ inline std::string DumpManager(PanelManager* pm, const std::vector<std::string>&
     std::vector<std::string> names;
     for (const auto& [name, entry] : pm->GetRegistry()) names.push_back(name);
     for (const std::string& name : names) out += DumpPanel(pm->GetPanelDescriptor(name.c_str()));
-    for (const std::string& style : styles) out += "style " + style + "\n" + DumpStyle(pm->FindButtonStyle(style.c_str()));
+    for (const std::string& style : styles)
+        out += "style " + style + "\n" + DumpStyle(pm->FindButtonStyle(style.c_str()));
     return out;
 }
 

@@ -133,7 +133,7 @@ protected:
         StandInCalls().clear();
     }
 
-    void LoadFonts() {}
+    void LoadFonts() { ASSERT_EQ(gfx_->AddFont("box", "box.xml"), 0); }
 
     PanelManager* Panels() { return PanelManager::Instance(); }
     bool LoadPanels(const char* file = "panels.xml") { return WalkDocument(file); }
@@ -181,8 +181,7 @@ protected:
         GetWinMouse()->HandleMessage(nullptr, platform::win::WM_MOUSEMOVE, 0, PointParam(x, y));
     }
     static void Press(bool down) {
-        GetWinMouse()->HandleMessage(nullptr, down ? platform::win::WM_LBUTTONDOWN : platform::win::WM_LBUTTONUP, 0,
-                                     0);
+        GetWinMouse()->HandleMessage(nullptr, down ? platform::win::WM_LBUTTONDOWN : platform::win::WM_LBUTTONUP, 0, 0);
     }
     // One frame's panel and animation steps with dt as the last frame's real
     // and smoothed time, then the mouse's frame end.
@@ -215,11 +214,11 @@ protected:
 using Trace = std::vector<std::string>;
 
 // Both coordinates of a vector, each within float rounding.
-#define EXPECT_VEC2(value, ex, ey)                       \
-    do {                                                 \
-        const math::vector2 v_ = (value);                \
-        EXPECT_FLOAT_EQ(v_.x, static_cast<float>(ex));   \
-        EXPECT_FLOAT_EQ(v_.y, static_cast<float>(ey));   \
+#define EXPECT_VEC2(value, ex, ey)                     \
+    do {                                               \
+        const math::vector2 v_ = (value);              \
+        EXPECT_FLOAT_EQ(v_.x, static_cast<float>(ex)); \
+        EXPECT_FLOAT_EQ(v_.y, static_cast<float>(ey)); \
     } while (0)
 
 }  // namespace uitest

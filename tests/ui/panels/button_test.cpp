@@ -1,11 +1,12 @@
 // Buttons: the click and press machines driven frame by frame, take-over by
 // sort, disabling, hiding, shortcuts and a click that ends its own panel.
+#include "scene/SpriteText.h"
 #include "tests/ui/panels/UiFixture.h"
 
 namespace uitest {
 namespace {
 
-constexpr int kInX = 40, kInY = 30;     // inside "b" (20, 20, 64 x 24)
+constexpr int kInX = 40, kInY = 30;      // inside "b" (20, 20, 64 x 24)
 constexpr int kOutX = 200, kOutY = 200;  // outside every button
 
 struct Frame {
@@ -32,7 +33,10 @@ const Trace kClick{"snd btn_press", "sig2 b", "sig4 b"};
 const MachineCase kMachineCases[] = {
     {"HoverInAndOut", false, false, {{true, false, kEnter, A}, {true, false, {}, A}, {false, false, {"sig4 b"}, N}}},
     // One frame after the click the button takes the pointer again.
-    {"Click", false, false, {{true, false, kEnter, A}, {true, true, {}, P}, {true, false, kClick, A}, {true, false, kEnter, A}}},
+    {"Click",
+     false,
+     false,
+     {{true, false, kEnter, A}, {true, true, {}, P}, {true, false, kClick, A}, {true, false, kEnter, A}}},
     {"PressInsideOutInRelease",
      false,
      false,
@@ -49,8 +53,14 @@ const MachineCase kMachineCases[] = {
       {true, false, {"snd btn_over"}, A},
       {true, false, {}, A},
       {false, false, {"sig4 b"}, N}}},
-    {"PressOutsideAndReleaseOutside", false, false, {{true, false, kEnter, A}, {false, true, {}, A}, {false, false, {"sig4 b"}, N}}},
-    {"Silence", false, true, {{true, false, {"sig3 b"}, A}, {true, true, {}, P}, {true, false, {"sig2 b", "sig4 b"}, A}}},
+    {"PressOutsideAndReleaseOutside",
+     false,
+     false,
+     {{true, false, kEnter, A}, {false, true, {}, A}, {false, false, {"sig4 b"}, N}}},
+    {"Silence",
+     false,
+     true,
+     {{true, false, {"sig3 b"}, A}, {true, true, {}, P}, {true, false, {"sig2 b", "sig4 b"}, A}}},
     // Press mode fires when the button goes down; held it stays pressed.
     {"PressModeFiresOnDown",
      true,
@@ -83,8 +93,10 @@ TEST_F(button, Machines) {
         Events();
         for (size_t i = 0; i < c.frames.size(); ++i) {
             const Frame& f = c.frames[i];
-            if (f.inside) MoveTo(kInX, kInY);
-            else MoveTo(kOutX, kOutY);
+            if (f.inside)
+                MoveTo(kInX, kInY);
+            else
+                MoveTo(kOutX, kOutY);
             Press(f.down);
             Step();
             EXPECT_EQ(Events(), f.events) << "frame " << i;
@@ -263,6 +275,87 @@ TEST_F(button, ShortcutsGoToTheHighestSortThatHasTheKey) {
     app.DispatchShortcut(13);
     app.DispatchShortcut(65);
     EXPECT_EQ(Events(), (Trace{"sig2 b", "sig4 b", "sig2 a", "sig4 a"}));
+}
+
+struct Look {
+    uint32_t color;
+    float x, y;
+};
+
+Look LookOf(PanelControlButton* b) {
+    SpriteText* t = b->FindTextSprite();
+    return t ? Look{t->GetColor(), t->GetOffset().x, t->GetOffset().y} : Look{0, 0, 0};
+}
+
+// The style's state for the look goes onto the text sprite: its colour and
+// the text record's offset plus the state's. A style without the slot uses
+// its Normal slot; without Normal the text keeps its look.
+TEST_F(button, StyledTextFollowsTheLook) {
+    ASSERT_TRUE(LoadPanels());
+    BUTTON_STYLE* pressedOnly = Panels()->CreateButtonStyle("pressed_only");
+    pressedOnly->states[BUTTON_STYLE::PRESSED] = std::make_unique<BUTTON_STATE>();
+    pressedOnly->states[BUTTON_STYLE::PRESSED]->color = 0xFF00FF00u;
+    struct Case {
+        const char* style;
+        Look normal, active, pressed, disabled;
+    } cases[] = {
+        {"menu", {0xFFC8D0E0u, 8, 6}, {0xFFFFE070u, 9, 6}, {0xFFFFFFFFu, 9, 7}, {0xFF909090u, 8, 6}},
+        {"plain", {0xFF112233u, 10, 9}, {0xFF112233u, 10, 9}, {0xFFFFFFFFu, 8, 6}, {0xFF112233u, 10, 9}},
+        {"pressed_only", {0xFF445566u, 8, 6}, {0xFF445566u, 8, 6}, {0xFF00FF00u, 8, 6}, {0xFF00FF00u, 8, 6}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        BUTTON_DESCRIPTOR* d = ButtonAt("b", 20, 20);
+        d->style = Panels()->FindButtonStyle(c.style);
+        d->text = new TEXT_DESCRIPTOR();
+        d->text->text = "$ID_OPEN";
+        d->text->font = "box";
+        d->text->color = 0xFF445566u;
+        d->text->offset = math::vector2(8, 6);
+        const std::string name = "S" + std::to_string(n++);
+        Define(name.c_str(), {d});
+        PaneObject* pane = Panels()->AddPanel(name.c_str(), nullptr);
+        auto* b = pane->FindChild<PanelControlButton>("b");
+        auto expect = [&](const Look& l, const char* what) {
+            const Look got = LookOf(b);
+            EXPECT_EQ(got.color, l.color) << what;
+            EXPECT_FLOAT_EQ(got.x, l.x) << what;
+            EXPECT_FLOAT_EQ(got.y, l.y) << what;
+        };
+        expect(c.normal, "normal");
+        b->SetVisualState(PanelControlButton::STATE_ACTIVE);
+        expect(c.active, "active");
+        b->SetVisualState(PanelControlButton::STATE_PRESSED);
+        expect(c.pressed, "pressed");
+        b->SetEnabled(false);
+        expect(c.disabled, "disabled");
+        // The text is set again after each look: the localised text stays.
+        ASSERT_NE(b->GetTextCopy(), nullptr);
+        EXPECT_EQ(*b->GetTextCopy(), "$ID_OPEN");
+        ASSERT_NE(b->GetTextCopyW(), nullptr);
+        EXPECT_EQ(*b->GetTextCopyW(), u"Open");
+        EXPECT_EQ(b->FindTextSprite()->GetCharCount(), 4u);
+        pane->Release();
+    }
+}
+
+// A clone stands under the same parent with the same descriptor and texts.
+TEST_F(button, CloneKeepsTheTexts) {
+    BUTTON_DESCRIPTOR* d = ButtonAt("b", 20, 20);
+    d->keys = {27};
+    Define("P", {d});
+    PaneObject* pane = Panels()->AddPanel("P", nullptr);
+    auto* b = pane->FindChild<PanelControlButton>("b");
+    b->SetTextW(u"wide");
+    b->SetText("narrow");
+    auto* copy = dynamic_cast<PanelControlButton*>(b->Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetParent(), pane);
+    EXPECT_EQ(copy->GetDescriptor(), d);
+    EXPECT_EQ(*copy->GetTextCopy(), "narrow");
+    EXPECT_EQ(*copy->GetTextCopyW(), u"wide");
+    EXPECT_EQ(copy->GetVisualState(), PanelControlButton::STATE_NORMAL);
 }
 
 }  // namespace

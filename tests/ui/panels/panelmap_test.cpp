@@ -105,7 +105,7 @@ uint32_t PanelRecord(Words& w, uint32_t fadeInCount = 0) {
     w.U(kNull).U(kNull).U(kNull);  // handler keys
     w.U(0).U(0);                   // layer, dynamic
     const uint32_t controlRef = w.Here();
-    w.U(w.Here() + 20);  // the control right after this record
+    w.U(w.Here() + 20);         // the control right after this record
     w.U(kNull).U(0).U(0).U(0);  // music, position, no points
     return controlRef;
 }
@@ -248,8 +248,10 @@ TEST_F(panelmap, TruncatedAtEveryCut) {
     for (uint32_t cut = offset; cut <= table; ++cut) {
         MemoryLoader loader(bytes, cut, table);
         IFileMapperObject* record = Panels()->LoadObject(&loader, offset);
-        if (record) ++records;
-        else ++nothing;
+        if (record)
+            ++records;
+        else
+            ++nothing;
         delete record;
     }
     EXPECT_GT(nothing, 0);
@@ -270,18 +272,19 @@ TEST_F(panelmap, DamagedRecords) {
          false, ""},
         {"SelfChild", [](Words& w, uint32_t, uint32_t control, const uint32_t* refs) { w.Patch(refs[1], control); },
          false, ""},
-        {"AncestorAsChild", [](Words& w, uint32_t, uint32_t, const uint32_t* refs) { w.Patch(refs[1], MemoryLoader::kStart); },
-         false, ""},
+        {"AncestorAsChild",
+         [](Words& w, uint32_t, uint32_t, const uint32_t* refs) { w.Patch(refs[1], MemoryLoader::kStart); }, false, ""},
         {"ControlOutsideTheFile", [](Words& w, uint32_t ref, uint32_t, const uint32_t*) { w.Patch(ref, 0x7FFFFFF0u); },
          false, ""},
-        {"TextOutsideTheFile", [](Words& w, uint32_t, uint32_t, const uint32_t* refs) { w.Patch(refs[2], 0xFFFFFFF0u); },
-         false, ""},
-        {"NameOutsideTheStrings", [](Words& w, uint32_t, uint32_t control, const uint32_t*) { w.Patch(control + 4, 5); },
-         false, ""},
+        {"TextOutsideTheFile",
+         [](Words& w, uint32_t, uint32_t, const uint32_t* refs) { w.Patch(refs[2], 0xFFFFFFF0u); }, false, ""},
+        {"NameOutsideTheStrings",
+         [](Words& w, uint32_t, uint32_t control, const uint32_t*) { w.Patch(control + 4, 5); }, false, ""},
         {"BadClass", [](Words& w, uint32_t, uint32_t control, const uint32_t*) { w.Patch(control, 9); }, false,
          "PNLS: bad record class 9\n"},
-        {"HugeTransitionCount", [](Words& w, uint32_t, uint32_t, const uint32_t*) { w.Patch(MemoryLoader::kStart + 20, 0x10000000u); },
-         false, ""},
+        {"HugeTransitionCount",
+         [](Words& w, uint32_t, uint32_t, const uint32_t*) { w.Patch(MemoryLoader::kStart + 20, 0x10000000u); }, false,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,8 +309,8 @@ TEST_F(panelmap, DamagedRecords) {
 
 // Children nest up to the depth limit; one more level is refused.
 TEST_F(panelmap, NestingDepth) {
-    for (uint32_t levels : {static_cast<uint32_t>(PanelManager::kMaxLoadDepth) - 1,
-                            static_cast<uint32_t>(PanelManager::kMaxLoadDepth)}) {
+    for (uint32_t levels :
+         {static_cast<uint32_t>(PanelManager::kMaxLoadDepth) - 1, static_cast<uint32_t>(PanelManager::kMaxLoadDepth)}) {
         SCOPED_TRACE(levels);
         Words w;
         PanelRecord(w);

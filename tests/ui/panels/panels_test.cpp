@@ -125,7 +125,9 @@ TEST_F(panels, OpenTransitionChoice) {
         float duration;  // 0: no transition
     } cases[] = {
         // X is listed first, but the lowest record number wins.
-        {"Lowest", {Transition("Y", "fade_in", 100), Transition("X", "fade_in", 200), Transition(nullptr, "fade_in", 300)}, 0.1f},
+        {"Lowest",
+         {Transition("Y", "fade_in", 100), Transition("X", "fade_in", 200), Transition(nullptr, "fade_in", 300)},
+         0.1f},
         {"FirstWithoutPattern",
          {Transition("Z", "fade_in", 100), Transition(nullptr, "fade_in", 300), Transition(nullptr, "fade_in", 400)},
          0.3f},
