@@ -44,3 +44,12 @@ bool MusicManager::TakeTrackEnded() {
 }
 
 void MusicManager::OnTrackEnded(void*) { StandInRecord("MusicManager::OnTrackEnded"); }
+
+int32_t PlayMusic(const char* name, float) {
+    const std::string track = name ? name : "";
+    StandInRecord("PlayMusic " + track);
+    MusicManager* music = MusicManager::Instance();
+    if (track.empty() || track == music->current_) return -1;
+    music->current_ = track;
+    return music->nextHandle_++;
+}

@@ -1,6 +1,10 @@
 // Streamed music. Placeholder: the calls the engine makes each frame and on
-// activation, and the end-of-track callback.
+// activation, the end-of-track callback, and the current track that panels
+// compare and restore.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "core/Singleton.h"
 #include "core/Update.h"
@@ -14,8 +18,18 @@ public:
     // Returns and clears the end-of-track flag.
     bool TakeTrackEnded();
     void SetTrackEnded() { trackEnded_ = true; }
+    // The current track's name: never null, "" until a track was started.
+    const char* GetCurrentMusic() const { return current_.c_str(); }
 
 private:
+    friend int32_t PlayMusic(const char* name, float unused);
     void OnTrackEnded(void*);
     bool trackEnded_ = false;
+    std::string current_;
+    int32_t nextHandle_ = 1;
 };
+
+// Starts the named track (the float has no effect; callers pass -1). Recorded
+// as "PlayMusic <name>"; a non-empty name becomes the current track. The
+// handle, or -1 for a null or empty name or the track already current.
+int32_t PlayMusic(const char* name, float unused);

@@ -399,8 +399,9 @@ void ResetGlobalPause() {
 }
 
 PaneObject* FindPanelNode(const char* name) {
-    // Until panes hang under the renderer's root, the panel manager knows them.
-    return PanelManager::Instance()->FindPanel(name);
+    // Panes hang under the renderer's root (the scene root).
+    TransformNode* root = TransformNode::GetSceneRoot();
+    return root ? root->FindByPath<PaneObject>(name) : nullptr;
 }
 
 void ActionExit(PanelControl*) {

@@ -144,7 +144,7 @@ void Functors::OnButtonClicked(PanelControl* control) {
     ref<PanelControl> alive(control);
     auto* descriptor = control ? dynamic_cast<BUTTON_DESCRIPTOR*>(control->GetDescriptor()) : nullptr;
     auto* button = dynamic_cast<PanelControlButton*>(control);
-    if (!descriptor || !button || !descriptor->hasActions) return;
+    if (!descriptor || !button || !descriptor->HasActions()) return;
     // An action may destroy the clicked button (its panel released at once):
     // the remaining actions of the click are then not run.
     for (int32_t i = 0; i < descriptor->ActionCount() && alive.IsValid(); ++i) {
@@ -195,10 +195,12 @@ const char* OwnActionParam(PanelControl* control, int32_t ownIndex) {
 }  // namespace
 
 void ActionAddPanel(PanelControl* control) {
+    if (control) control->SetActionFlag(true);
     if (const char* name = OwnActionParam(control, 1)) PanelManager::Instance()->AddPanel(name, nullptr);
 }
 
 void ActionNewPanel(PanelControl* control) {
+    if (control) control->SetActionFlag(true);
     if (const char* name = OwnActionParam(control, 2)) PanelManager::Instance()->NewPanel(name, nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 class Localisation {
 public:
@@ -35,6 +36,12 @@ public:
     // or a null text logs "localisation error"; an unknown key logs
     // "can't find localisation:<key>" and nothing is added.
     void Set(const char* key, const char16_t* text);
+
+    // Every entry in ascending key order (the file map writes the table so).
+    const std::map<std::string, std::u16string>& Entries() const { return entries_; }
+    // Adds the entry, or replaces the text of a key already present (the file
+    // map's table read back).
+    void Put(const std::string& key, std::u16string text) { entries_[key] = std::move(text); }
 
 private:
     // Adds the entries of a whole file's bytes (an odd last byte is ignored).

@@ -1,50 +1,172 @@
-// Panel controls. Placeholder with what the application shell, the built-in
-// actions and keyboard routing use; controls grow here with the user interface.
+// Panel controls. PanelControl is the base of every control of a panel: a
+// Model built from a CONTROL_DESCRIPTOR (ui/PanelDescriptors.h) that takes part
+// in its panel's per-frame mouse step and may answer keys. PanelControlButton
+// is the clickable control: a small state machine over the mouse, normal,
+// active and pressed looks (state-flagged sprites and a styled text), the
+// hover and press sounds, the button signals (2 clicked, 3 hover entered,
+// 4 hover left) and keyboard shortcuts.
+//
+// The mouse owner: one process-wide pointer to the control that holds the
+// mouse (a hovered or pressed button, a dragged slider knob), null when none.
+// Opening a panel clears it; a pane is dragged only while it is null.
+//
+// Check boxes, edit boxes, progress bars and sliders are placeholders here
+// with what the application shell and the built-in actions use.
+//
+// Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "scene/Model.h"
 
+struct BUTTON_DESCRIPTOR;
 struct CONTROL_DESCRIPTOR;
 class PaneObject;
 
 class PanelControl : public Model {
 public:
-    PanelControl(const char* name, PaneObject* panel, CONTROL_DESCRIPTOR* descriptor);
+    explicit PanelControl(CONTROL_DESCRIPTOR* descriptor = nullptr);
+    // Removes the control's Animator and gives up the mouse when it holds it.
     ~PanelControl() override;
 
-    PaneObject* GetPanel() const { return panel_; }
+    // A new control for the descriptor at the front of parent's children
+    // (null: the scene root), DYNAMIC when the parent is.
+    static PanelControl* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
+
     CONTROL_DESCRIPTOR* GetDescriptor() const { return descriptor_; }
+    // The pane above the control through nested controls; null when another
+    // kind of node comes first.
+    PaneObject* GetPanel() const;
     bool IsEnabled() const { return enabled_; }
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    void SetActionFlag(bool on) { actionFlag_ = on; }
+    bool GetActionFlag() const { return actionFlag_; }
+
+    // ---- the control's own operations ----
+    // The model from the descriptor's model name, then the common fields.
+    virtual bool ApplyDescriptor();
+    // The mouse step of the child controls, in child order; false as soon as
+    // one answers false (an action may have ended the panel).
+    virtual bool ProcessMouse();
+    // A key offered to the control (shortcuts, typed characters).
+    virtual bool HandleKey(int32_t key) {
+        (void)key;
+        return false;
+    }
+    // A key pressed while the control has the keyboard.
+    virtual void OnKeyDown(int32_t key) { (void)key; }
+    virtual void SetEnabled(bool on) { enabled_ = on; }
+    // Forgets the input state; the base resets the child controls.
+    virtual void ResetState();
+
+    static void SetMouseOwner(PanelControl* control);
+    static PanelControl* GetMouseOwner();
+
+protected:
+    // Position, name, build bounds, scale, rotation, text, visibility, flags, value.
+    void ApplyCommon();
+
+    // Attaches a new control as Create describes.
+    template <class T>
+    static T* Attach(T* control, TransformNode* parent);
 
 private:
-    PaneObject* panel_;
     CONTROL_DESCRIPTOR* descriptor_;
+    bool actionFlag_ = false;
     bool enabled_ = true;
 };
 
 class PanelControlButton : public PanelControl {
 public:
-    PanelControlButton(const char* name, PaneObject* panel, CONTROL_DESCRIPTOR* descriptor, int32_t sort = 0);
+    // Visual states: the same numbers as the sprite flags B_NORMAL, B_ACTIVE, B_PRESSED.
+    enum : int32_t { STATE_NONE = -1, STATE_NORMAL = 0x100, STATE_ACTIVE = 0x200, STATE_PRESSED = 0x400 };
+    // Sprite flags of the button looks.
+    enum : uint32_t {
+        B_NORMAL = 0x100,
+        B_ACTIVE = 0x200,
+        B_PRESSED = 0x400,
+        B_DISABLED = 0x800,
+        B_CHECKED = 0x1000,
+        B_UNCHECKED = 0x2000,
+        kStateFlags = 0x3F00,
+    };
+    // Mouse phases.
+    enum Phase : int32_t {
+        PHASE_IDLE = 0,
+        PHASE_HOVER = 1,
+        PHASE_PRESSED = 2,  // press mode only
+        PHASE_ENTERED_HELD = 3,
+        PHASE_PRESSED_INSIDE = 4,
+        PHASE_PRESSED_OUTSIDE = 5,
+    };
+
+    explicit PanelControlButton(CONTROL_DESCRIPTOR* descriptor = nullptr);
+    // Leaves the application's shortcut list.
     ~PanelControlButton() override;
 
-    int32_t GetSort() const { return sort_; }
-    // Shortcut keys: a key in the list clicks the button.
-    void AddShortcut(int16_t key) { keys_.push_back(key); }
-    bool HandleKey(int16_t key);
+    static PanelControlButton* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
+
+    // A new button under the same parent with the same descriptor and texts.
+    TransformNode* Clone() const override;
+    // State-flagged sprites show only in their looks (see the source).
+    bool Draw(Gfx* renderer) override;
+    // Keep a copy of the text, then set it on the model.
+    SpriteText* SetTextW(const char16_t* text) override;
+    SpriteText* SetText(const char* text) override;
+
+    // Joins the shortcut list when the descriptor has keys, builds the model
+    // and sets the normal look.
+    bool ApplyDescriptor() override;
+    bool ProcessMouse() override;
+    // A key of the descriptor's shortcut list clicks an enabled, visible button.
+    bool HandleKey(int32_t key) override;
+    // Stores the flag and applies the current look again.
+    void SetEnabled(bool on) override;
+    void ResetState() override;
+    // Stops the panel's exposure timer, plays "btn_press", raises signal 2
+    // (the actions run) and, when the button still exists, signal 4; true
+    // when the button still exists.
+    virtual bool Click();
+
+    void SetVisualState(int32_t state);
+    int32_t GetVisualState() const { return visualState_; }
+    int32_t GetPhase() const { return phase_; }
+    // The descriptor's "sort" (0 without descriptor): shortcut order and
+    // which of two overlapping buttons gets the pointer.
+    using Model::GetSort;
+    int32_t GetSort() const;
+    BUTTON_DESCRIPTOR* GetButtonDescriptor() const;
+    // The kept text copies (none: null).
+    const std::string* GetTextCopy() const { return text_ ? &*text_ : nullptr; }
+    const std::u16string* GetTextCopyW() const { return textW_ ? &*textW_ : nullptr; }
+
+protected:
+    bool ProcessClickMode();
+    bool ProcessPressMode();
 
 private:
-    int32_t sort_;
-    std::vector<int16_t> keys_;
+    // Whether this button may take the pointer from the owner.
+    bool CanTakeOver(PanelControl* owner) const;
+    void TakeOver(PanelControl* owner);
+    void PlaySound(const char* name) const;
+    void Raise(int32_t signal);
+    // The style's look for the visual state on the text sprite, then the text again.
+    void ApplyStyle();
+
+    int32_t visualState_ = STATE_NONE;
+    int32_t phase_ = PHASE_IDLE;
+    int32_t reserved_ = 0;
+    std::optional<std::string> text_;
+    std::optional<std::u16string> textW_;
 };
 
+// Placeholder: a button with a checked flag.
 class PanelControlCheckBox : public PanelControlButton {
 public:
     using PanelControlButton::PanelControlButton;
+    static PanelControlCheckBox* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
     bool IsChecked() const { return checked_; }
     void SetChecked(bool checked) { checked_ = checked; }
 
@@ -52,10 +174,35 @@ private:
     bool checked_ = false;
 };
 
+// Placeholder: joins the application's edit-box stack for its lifetime and
+// records the keys it gets.
 class PanelControlEditBox : public PanelControl {
 public:
-    PanelControlEditBox(const char* name, PaneObject* panel, CONTROL_DESCRIPTOR* descriptor);
+    explicit PanelControlEditBox(CONTROL_DESCRIPTOR* descriptor = nullptr);
     ~PanelControlEditBox() override;
-    void OnKeyDown(uint8_t key);
-    void HandleKey(char16_t character);
+    static PanelControlEditBox* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
+    void OnKeyDown(int32_t key) override;
+    bool HandleKey(int32_t character) override;
 };
+
+// Placeholder: a plain control.
+class PanelControlProgress : public PanelControl {
+public:
+    using PanelControl::PanelControl;
+    static PanelControlProgress* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
+};
+
+// Placeholder: a plain control.
+class PanelControlSliderHor : public PanelControl {
+public:
+    using PanelControl::PanelControl;
+    static PanelControlSliderHor* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
+};
+
+template <class T>
+T* PanelControl::Attach(T* control, TransformNode* parent) {
+    control->SetParent(parent, false);
+    if (TransformNode* attached = control->GetParent(); attached && attached->IsDynamic())
+        control->SetDynamic(true, true);
+    return control;
+}

@@ -1,10 +1,14 @@
 // A tutorial running in its panel. Placeholder with what the built-in
-// "tut_close" action uses.
+// "tut_close" action uses: it owns its panel as the panel's owner object,
+// and the pane never deletes it (the tutorial manager does).
 #pragma once
 
-class TutorialCD {
+#include "scene/CustomData.h"
+
+class TutorialCD : public CustomData {
 public:
-    virtual ~TutorialCD() = default;
+    ~TutorialCD() override = default;
+    bool IsOwnedByPane() override { return false; }
     void Deactivate() { active_ = false; }
     bool IsActive() const { return active_; }
 

@@ -19,14 +19,16 @@ using testutil::TestApp;
 
 namespace {
 
-// Records signals 10, 11 and 12 in the shared call record.
+// Records signals 0, 10, 11 and 12 in the shared call record.
 struct PauseSignals {
-    Signal pause, activate, dim;
+    Signal created, pause, activate, dim;
     PauseSignals() {
+        created.Connect(GetSignal(SIGNAL_PANEL_CREATED), &PauseSignals::OnCreated, this);
         pause.Connect(GetSignal(SIGNAL_GLOBAL_PAUSE), &PauseSignals::OnPause, this);
         activate.Connect(GetSignal(SIGNAL_APP_ACTIVATE), &PauseSignals::OnActivate, this);
         dim.Connect(GetSignal(SIGNAL_SCREEN_DIM), &PauseSignals::OnDim, this);
     }
+    void OnCreated(PaneObject* pane) { StandInRecord(std::string("sig0 ") + pane->GetName()); }
     void OnPause(bool p) { StandInRecord(std::string("sig10 ") + (p ? "1" : "0")); }
     void OnActivate(bool a) { StandInRecord(std::string("sig11 ") + (a ? "1" : "0")); }
     void OnDim(bool d) { StandInRecord(std::string("sig12 ") + (d ? "1" : "0")); }
@@ -40,6 +42,25 @@ struct Recorder : IUpdate {
         StandInRecord("upd " + name);
         return true;
     }
+};
+
+// Panes hang under this root for the test's length (the renderer's root
+// stands in): the pause rule looks for its panel there.
+struct ScopedSceneRoot {
+    TransformNode root;
+    ScopedSceneRoot() { TransformNode::SetSceneRoot(&root); }
+    ~ScopedSceneRoot() { TransformNode::SetSceneRoot(nullptr); }
+};
+
+void RegisterPausePanel() {
+    PanelManager::Instance()->RegisterDescriptor("GlobalPause", std::make_unique<PANEL_DESCRIPTOR>());
+}
+
+// Records the clicks of buttons (signal 2) by name.
+struct ClickRecorder {
+    Signal clicked;
+    ClickRecorder() { clicked.Connect(GetSignal(SIGNAL_BUTTON_CLICKED), &ClickRecorder::OnClicked, this); }
+    void OnClicked(PanelControl* c) { StandInRecord(std::string("click ") + c->GetName()); }
 };
 
 class GameApp : public TestApp {
@@ -58,12 +79,24 @@ TEST_F(AppTest, FrameRunsTheServicesInOrder) {
     Timer::Instance();
     Recorder a("a"), b("b");
     MusicManager::Instance()->SetTrackEnded();
+    // A panel whose "exposure" button is clicked in its first update shows
+    // where the panel step runs: its press sound is recorded.
+    auto probe = std::make_unique<PANEL_DESCRIPTOR>();
+    probe->exposure = 0.0f;
+    BUTTON_DESCRIPTOR* exposure = new BUTTON_DESCRIPTOR();
+    exposure->controlType = CONTROL_BUTTON;
+    exposure->name = "exposure";
+    exposure->position = math::vector2(100.0f, 100.0f);  // away from the pointer
+    probe->firstControl = exposure;
+    PanelManager::Instance()->RegisterDescriptor("Probe", std::move(probe));
+    ASSERT_NE(PanelManager::Instance()->AddPanel("Probe", nullptr), nullptr);
     GetWinMouse()->HandleMessage(nullptr, platform::win::WM_LBUTTONDOWN, 0, 0);
     GetWinMouse()->HandleMessage(nullptr, platform::win::WM_LBUTTONUP, 0, 0);
     clock->Advance(20000000);
+    Timer::Instance()->SetRealDelta(0.01);  // the last frame's time, which the exposure timer counts down
     Calls().clear();
     app.Update();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"game part", "pre a", "pre b", "PanelManager::Update", "upd a",
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"game part", "pre a", "pre b", "PlaySoundEffect btn_press -1.000 #1", "upd a",
                                                  "upd b", "AnimationManager::Update", "ParticleManager::Update",
                                                  "SoundManager::Update", "MusicManager::OnTrackEnded"}));
     EXPECT_NEAR(Timer::Instance()->GetRealDelta(), 0.02, 1e-6);  // ticked
@@ -94,14 +127,15 @@ TEST_F(AppTest, PauseCounterStartsAtOneAndMayGoBelowZero) {
 TEST_F(AppTest, DeactivationHoldsOnePauseWithThePausePanel) {
     TestApp app;
     app.SetActiveForTest(true);
-    PanelManager::Instance()->AllowPanel("GlobalPause");
+    ScopedSceneRoot scene;
+    RegisterPausePanel();
     SetGlobalPause(false);
     SoundManager::Instance();
     MusicManager::Instance();
     PauseSignals sig;
     Calls().clear();
     app.Activate(false);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"PanelManager::AddPanel GlobalPause", "sig12 1", "sig10 1",
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"sig0 GlobalPause", "sig12 1", "sig10 1",
                                                  "sig11 0", "MusicManager::Pause", "SoundManager::Pause"}));
     EXPECT_EQ(GetGlobalPauseCount(), 1);
 
@@ -117,12 +151,13 @@ TEST_F(AppTest, DeactivationHoldsOnePauseWithThePausePanel) {
 
 TEST_F(AppTest, ReleasingTheLastPauseWhileInactiveReopensThePausePanel) {
     TestApp app;
-    PanelManager::Instance()->AllowPanel("GlobalPause");
+    ScopedSceneRoot scene;
+    RegisterPausePanel();
     PauseSignals sig;
     SetGlobalPause(false);  // inactive, no pause panel open: it opens and keeps one pause
     EXPECT_TRUE(IsGlobalPaused());
     EXPECT_EQ(GetGlobalPauseCount(), 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"PanelManager::AddPanel GlobalPause", "sig12 1"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"sig0 GlobalPause", "sig12 1"}));
     Calls().clear();
     SetGlobalPause(true);
     SetGlobalPause(false);  // the panel is open now: nothing reopens
@@ -138,46 +173,65 @@ TEST_F(AppTest, WithoutAPausePanelNoPauseIsHeld) {
     EXPECT_EQ(GetGlobalPauseCount(), 0);
     app.Activate(false);
     EXPECT_EQ(GetGlobalPauseCount(), 0);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"PanelManager::AddPanel GlobalPause", "sig12 0", "sig10 0",
-                                                 "PanelManager::AddPanel GlobalPause", "sig11 0"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"sig12 0", "sig10 0", "sig11 0"}));
 }
 
 TEST_F(AppTest, KeysGoToTheNewestEditBoxOtherwiseToShortcutsAndHooks) {
     TestApp app;
-    PaneObject pane("P");
-    BUTTON_DESCRIPTOR d;
-    PanelControlButton low("low", &pane, &d, 1), high("high", &pane, &d, 5), same("same", &pane, &d, 5);
-    low.AddShortcut(27);
-    high.AddShortcut(27);
-    same.AddShortcut(27);
-    same.AddShortcut(13);
-    high.AddShortcut(13);
+    ClickRecorder clicks;
+    PaneObject* pane = PaneObject::Create(nullptr);
+    pane->SetName("P");
+    pane->AddRef();  // closing without a transition releases the pane once
+    BUTTON_DESCRIPTOR low, high, same;
+    struct Setup {
+        BUTTON_DESCRIPTOR* d;
+        const char* name;
+        int32_t sort;
+        std::vector<uint8_t> keys;
+    } setups[] = {{&low, "low", 1, {27}}, {&high, "high", 5, {27, 13}}, {&same, "same", 5, {27, 13}}};
+    PanelControlButton* highButton = nullptr;
+    for (Setup& s : setups) {
+        s.d->controlType = CONTROL_BUTTON;
+        s.d->name = s.name;
+        s.d->sort = s.sort;
+        s.d->keys = s.keys;
+        s.d->silence = true;
+        PanelControlButton* b = PanelControlButton::Create(pane, s.d);
+        b->ApplyDescriptor();  // joins the shortcut list, in this order
+        if (s.d == &high) highButton = b;
+    }
 
     app.HandleKeyDown(27);
     app.HandleKeyDown(13);  // equal sort: the one added first
     app.HandleKeyUp(13);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"shortcut high 27", "OnKeyDown 27", "shortcut high 13",
-                                                 "OnKeyDown 13", "OnKeyUp 13"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"click high", "OnKeyDown 27", "click high", "OnKeyDown 13",
+                                                 "OnKeyUp 13"}));
 
     Calls().clear();
-    high.SetEnabled(false);
+    highButton->SetEnabled(false);
     app.HandleKeyDown(27);
-    EXPECT_EQ(Calls().front(), "shortcut same 27");
-    pane.Close(true, true);  // a closing panel's buttons never fire
+    EXPECT_EQ(Calls().front(), "click same");
+    pane->Close(true, true);  // a closing panel's buttons never fire
     Calls().clear();
     app.HandleKeyDown(27);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"OnKeyDown 27"}));
 
     Calls().clear();
     {
-        PanelControlEditBox older("older", &pane, nullptr), newer("newer", &pane, nullptr);
+        PanelControlEditBox* older = PanelControlEditBox::Create(pane, nullptr);
+        PanelControlEditBox* newer = PanelControlEditBox::Create(pane, nullptr);
+        older->SetName("older");
+        newer->SetName("newer");
         app.HandleKeyDown(0xE9);
         app.HandleKeyUp(65);
         app.HandleChar(u'a');
         app.HandleChar(8);  // below 32: never reaches a box
         EXPECT_EQ(Calls(), (std::vector<std::string>{"editbox newer key 233", "editbox newer char 97"}));
+        delete older;
+        delete newer;
     }
     Calls().clear();
     app.HandleKeyDown(200);  // passed on as a signed byte
     EXPECT_EQ(Calls(), (std::vector<std::string>{"OnKeyDown -56"}));
+    pane->Release();
 }

@@ -102,7 +102,7 @@ TEST_F(FunctorsTest, AClickRunsTheActionsInOrderSkippingUnknownOnes) {
     d.AddAction(F().FindAction("pause"), nullptr);
     d.AddAction(-1, nullptr);
     d.AddAction(F().FindAction("fadein"), nullptr);
-    PanelControlButton button("b", nullptr, &d);
+    PanelControlButton button(&d);
     GetSignal(SIGNAL_BUTTON_CLICKED)->Emit(static_cast<PanelControl*>(&button));
     EXPECT_EQ(GetGlobalPauseCount(), 2);
     EXPECT_EQ(rec.seen, (std::vector<std::string>{"dim on"}));  // already paused: no signal 10
@@ -114,45 +114,59 @@ TEST_F(FunctorsTest, AnActionThatDestroysTheButtonEndsTheClick) {
     BUTTON_DESCRIPTOR d;
     d.AddAction(F().FindAction("release"), nullptr);
     d.AddAction(F().FindAction("count"), nullptr);
-    g_button = std::make_unique<PanelControlButton>("b", nullptr, &d);
+    g_button = std::make_unique<PanelControlButton>(&d);
     g_calls = 0;
     GetSignal(SIGNAL_BUTTON_CLICKED)->Emit(static_cast<PanelControl*>(g_button.get()));
     EXPECT_EQ(g_button, nullptr);
     EXPECT_EQ(g_calls, 0);
 }
 
+namespace {
+std::vector<std::string> g_opened;
+void OnOpened(PaneObject* pane) { g_opened.push_back(pane->GetName()); }
+}  // namespace
+
 TEST_F(FunctorsTest, PanelActionsReadTheirOwnParameter) {
-    PanelManager::Instance()->AllowPanel("Options");
-    PanelManager::Instance()->AllowPanel("Help");
+    PanelManager* panels = PanelManager::Instance();
+    panels->RegisterDescriptor("Options", std::make_unique<PANEL_DESCRIPTOR>());
+    panels->RegisterDescriptor("Help", std::make_unique<PANEL_DESCRIPTOR>());
+    g_opened.clear();
+    Signal opened;
+    opened.Connect(GetSignal(SIGNAL_PANEL_CREATED), &OnOpened);
     BUTTON_DESCRIPTOR d;
     d.AddAction(F().FindAction("newpanel"), "Help");
     d.AddAction(F().FindAction("addpanel"), "Options");
-    PanelControlButton button("b", nullptr, &d);
+    PanelControlButton button(&d);
     GetSignal(SIGNAL_BUTTON_CLICKED)->Emit(static_cast<PanelControl*>(&button));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"PanelManager::NewPanel Help", "PanelManager::AddPanel Help",
-                                                 "PanelManager::AddPanel Options"}));
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"Help", "Options"}));
+    EXPECT_NE(panels->FindPanel("Help"), nullptr);
+    EXPECT_NE(panels->FindPanel("Options"), nullptr);
+    EXPECT_TRUE(button.GetActionFlag());
 }
 
 TEST_F(FunctorsTest, CloseTutorialAndClickActions) {
     SignalRecorder rec;
-    PaneObject pane("Tut");
-    TutorialCD tutorial;
-    pane.SetTutorial(&tutorial);
+    TutorialCD tutorial;  // not owned by its pane: it outlives it
+    PaneObject* pane = PaneObject::Create(nullptr);
+    pane->SetName("Tut");
+    pane->AddRef();  // closing without a transition releases the pane once
+    pane->SetCustomData(&tutorial);
     BUTTON_DESCRIPTOR d;
-    PanelControlButton button("ok", &pane, &d);
-    F().RunAction(F().FindAction("tut_close"), &button);
+    PanelControlButton* button = PanelControlButton::Create(pane, &d);
+    F().RunAction(F().FindAction("tut_close"), button);
     EXPECT_FALSE(tutorial.IsActive());
-    F().RunAction(F().FindAction("tut_click"), &button);
-    F().RunAction(F().FindAction("close"), &button);
-    EXPECT_TRUE(pane.IsClosing());
-    PanelControlButton orphan("x", nullptr, &d);
+    F().RunAction(F().FindAction("tut_click"), button);
+    F().RunAction(F().FindAction("close"), button);
+    EXPECT_TRUE(pane->IsClosing());
+    PanelControlButton orphan(&d);
     F().RunAction(F().FindAction("close"), &orphan);  // no panel: nothing
     EXPECT_EQ(rec.seen, (std::vector<std::string>{"tutorial 1"}));
+    pane->Release();
 }
 
 TEST_F(FunctorsTest, FullscreenRestoresTheBoxAndAsksTheRenderer) {
     BUTTON_DESCRIPTOR d;
-    PanelControlCheckBox box("fullscreen", nullptr, &d);
+    PanelControlCheckBox box(&d);
     box.SetChecked(true);  // the click has just checked it
     F().RunAction(F().FindAction("fullscreen"), &box);
     EXPECT_FALSE(box.IsChecked());  // shows its old state until the renderer switches
@@ -186,8 +200,11 @@ TEST_F(FunctorsTest, PanelSignalsRunTheDescriptorsHandlers) {
     desc.destroyHandler = F().FindPanelDestroy("d");
     desc.animCompleteHandler = F().FindPanelAnimComplete("a");
     {
-        PaneObject pane("P", &desc);
-        PaneObject plain("Q");  // no descriptor: signals raise nothing
+        PaneObject pane;
+        pane.SetName("P");
+        pane.SetDescriptor(&desc);
+        PaneObject plain;  // no descriptor: signals raise nothing
+        plain.SetName("Q");
         GetSignal(SIGNAL_PANEL_CREATED)->Emit(&pane);
         GetSignal(SIGNAL_PANEL_CREATED)->Emit(&plain);
         GetSignal(SIGNAL_ANIMATION_COMPLETE)->EmitRef<TransformNode>(&pane);
