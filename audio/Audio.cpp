@@ -22,11 +22,6 @@ int32_t PlaySoundEffect(const char* name, float volume) {
     return handle;
 }
 
-int32_t PlayMusic(const char* name, float) {
-    StandInRecord(std::string("PlayMusic ") + (name ? name : ""));
-    return -1;
-}
-
 float AttenuationToVolume(int32_t attenuation) {
     const float volume = std::pow(10.0f, static_cast<float>(attenuation) / 3333.3f);
     if (!(volume > 0.0f)) return 0.0f;

@@ -30,7 +30,3 @@ int32_t PlaySoundEffect(const char* name, float volume);
 // 10 ^ (attenuation / 3333.3), attenuation in hundredths of a decibel, clamped
 // to [0, 1]: 0 gives 1.0.
 float AttenuationToVolume(int32_t attenuation);
-
-// Starts the named music track; the float has no effect. Recorded as
-// "PlayMusic <name>"; the stand-in plays nothing and answers -1.
-int32_t PlayMusic(const char* name, float);

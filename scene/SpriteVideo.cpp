@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "audio/SoundManager.h"
+#include "audio/MusicManager.h"
 #include "core/Log.h"
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
