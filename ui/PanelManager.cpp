@@ -12,6 +12,8 @@
 #include "scene/AnimationManager.h"
 #include "scene/ModelDescriptor.h"
 #include "scene/PaneObject.h"
+#include "scene/ParticleEmitter.h"
+#include "scene/ParticleManager.h"
 #include "ui/LogoObject.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelDescriptors.h"
@@ -325,6 +327,7 @@ bool PanelManager::BuildPanel(PaneObject* pane, PANEL_DESCRIPTOR* descriptor) {
 bool PanelManager::BuildControlTree(CONTROL_DESCRIPTOR* descriptor, TransformNode* parent, bool fadeable) {
     if (!descriptor) return false;
     PanelControl* control = nullptr;
+    TransformNode* node = nullptr;
     switch (descriptor->controlType) {
         case CONTROL_PLAIN:
             control = PanelControl::Create(parent, descriptor);
@@ -344,26 +347,35 @@ bool PanelManager::BuildControlTree(CONTROL_DESCRIPTOR* descriptor, TransformNod
         case CONTROL_SLIDERHOR:
             control = PanelControlSliderHor::Create(parent, descriptor);
             break;
+        case CONTROL_PARTICLE:
+            // An effect of the particle system the model name names, at the
+            // control's position under the parent.
+            node = ParticleManager::Instance()->CreateEmitter(parent, descriptor->modelName, descriptor->position.x,
+                                                              descriptor->position.y);
+            break;
         default:
-            // Particle controls wait for the particle manager; "Panel" and
-            // unknown types build nothing. The rest of the chain is skipped.
+            // "Panel" and unknown types build nothing. The rest of the chain is skipped.
             break;
     }
-    if (!control) {
+    if (control) node = control;
+    if (!node) {
         LogPrintf("can't build control:%s (type %i)", descriptor->name ? descriptor->name : "",
                   descriptor->controlType);
         return false;
     }
-    control->SetFadeable(fadeable);
-    control->ApplyDescriptor();
+    if (control) {
+        control->SetFadeable(fadeable);
+        control->ApplyDescriptor();
+    }
     if (descriptor->next) BuildControlTree(descriptor->next, parent, fadeable);
+    // An effect is no control: the children of a particle control hang from the scene root.
     if (descriptor->firstChild) BuildControlTree(descriptor->firstChild, control, fadeable);
     if (descriptor->animation && AnimationManager::Instance()->FindAnimationId(descriptor->animation) >= 0) {
-        control->PlayAnimation(descriptor->animation, descriptor->time);
+        node->PlayAnimation(descriptor->animation, descriptor->time);
         if (descriptor->offset != 0.0f)
-            control->SetProgress(descriptor->offset);
+            node->SetProgress(descriptor->offset);
         else if (descriptor->delay != 0.0f)
-            control->SetTime(-descriptor->delay);
+            node->SetTime(-descriptor->delay);
     }
     return true;
 }

@@ -129,7 +129,9 @@ public:
     static math::rect& BuildBounds();
     // Builds the control chain under parent (null: the scene root); false when
     // nothing could be built for the head, whose siblings and children are
-    // then not built either ("can't build control:%s (type %i)").
+    // then not built either ("can't build control:%s (type %i)"). A particle
+    // control (type 6) is an effect of the particle system its model name
+    // names, at its position; its children hang from the scene root.
     static bool BuildControlTree(CONTROL_DESCRIPTOR* descriptor, TransformNode* parent, bool fadeable);
 
     // The track names pushed by panels that named music (the shared music stack).
