@@ -37,7 +37,7 @@ endfunction()
 # executable for a tests/ folder; test names read <prefix>.Suite.Case.
 function(qh_test_dir)
     cmake_parse_arguments(T "" "PREFIX;NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES})
+    add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/common/RecordStandIns.cpp)
     target_compile_options(${T_NAME} PRIVATE ${QH_WARNING_FLAGS})
     qh_link_engine(${T_NAME})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

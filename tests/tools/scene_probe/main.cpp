@@ -4,6 +4,7 @@
 //   render  renders a named scene headless: its sorted draw list or the frame
 //   models  loads a model definition file and prints the model registry
 //   text  lays a text out in a model and prints or renders it
+#include "core/StandIn.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetStandInRecording(true);  // timelines print the audio placeholder's calls
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     for (const Subcommand& s : kSubcommands) {
