@@ -15,6 +15,9 @@ public:
     virtual ~MusicManager() = default;
     void Pause();
     void Resume();
+    // The cross-fade time of later track changes, seconds (stored only, until music plays).
+    void SetFadeTime(float seconds) { fadeTime_ = seconds; }
+    float GetFadeTime() const { return fadeTime_; }
     // Returns and clears the end-of-track flag.
     bool TakeTrackEnded();
     void SetTrackEnded() { trackEnded_ = true; }
@@ -25,6 +28,7 @@ private:
     friend int32_t PlayMusic(const char* name, float unused);
     void OnTrackEnded(void*);
     bool trackEnded_ = false;
+    float fadeTime_ = 3.0f;
     std::string current_;
     int32_t nextHandle_ = 1;
 };

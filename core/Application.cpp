@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
+#include "core/Config.h"
+#include "core/Document.h"
 #include "core/File.h"
 #include "core/Functors.h"
 #include "core/Log.h"
@@ -198,7 +201,16 @@ void Application::AdjustViewSize(float*, float*, float*, float*) {}
 
 void Application::AdjustViewScale(float*, float*, float*, float*) {}
 
-PanelControlProgress* Application::FindProgressControl(TransformNode*) { return nullptr; }
+PanelControlProgress* Application::FindProgressControl(TransformNode* node) {
+    return node ? node->FindChild<PanelControlProgress>("progress") : nullptr;
+}
+
+void Application::OnLoadingFinished() {
+    const std::string name = panelAfterLoad_;
+    panelAfterLoad_.clear();
+    // No "Panel" element named one: the name is null.
+    PanelManager::Instance()->NewPanel(name.empty() ? nullptr : name.c_str(), nullptr);
+}
 
 bool Application::Update() {
     const float dt = GetFrameTime();
@@ -363,11 +375,121 @@ LResult Application::HandleMessage(WindowHandle window, uint32_t message, WParam
     return 0;
 }
 
-// ---- configuration (placeholder until the configuration loader lands) ----
+// ---- configuration and loading phase ----
 
-bool Application::LoadConfig(const char*, bool) { return true; }
+namespace {
+// Loading state (under the application lock).
+int32_t g_loadingThreads = 0;
+int32_t g_progressTotal = 0;
+int32_t g_progressDone = 0;
+// Nesting depth of full configuration passes (main thread).
+int32_t g_configPass = 0;
 
-void Application::NextLogo() {}
+class LoadingLock {
+public:
+    LoadingLock() { EnterLoadingLock(); }
+    ~LoadingLock() { LeaveLoadingLock(); }
+    LoadingLock(const LoadingLock&) = delete;
+    LoadingLock& operator=(const LoadingLock&) = delete;
+};
+
+// A document walked on a loading thread: the thread is counted already.
+void LoadingThreadProc(IDocumentLoad* walker, const std::string& path) {
+    const bool ok = walker->Load(path.c_str(), true) && !walker->IsAborted();
+    // Nobody waits for the thread's answer: its failure goes to the log here.
+    if (!ok) LogPrintf("can't load data:%s", path.c_str());
+    delete walker;
+    LoadingLock hold;
+    --g_loadingThreads;
+}
+}  // namespace
+
+bool Application::LoadConfig(const char* path, bool withLogos) {
+    if (withLogos) {
+        std::unique_ptr<XMLDocumentLoad> walker(XMLDocumentLoad::Create("Logo"));
+        if (!path || !walker->Load(path, false) || walker->IsAborted())
+            return SetErrorText(StrFormat("can't load:%s", path ? path : ""));
+    } else {
+        Gfx::Instance()->HideCursor();
+        NoLogo marker;
+        ++g_configPass;
+        const bool ok = LoadDataWith(path, &marker);
+        --g_configPass;
+        if (!ok) return false;
+    }
+    configPath_ = path ? path : "";
+    if (withLogos && logos_.empty()) return LoadConfig(path, false);
+    if (!logos_.empty()) ShowFirstLogo();
+    return true;
+}
+
+void Application::NextLogo() {
+    // A late call after the last logo has nothing to end.
+    if (logos_.empty()) return;
+    logos_.pop_front();
+    if (!logos_.empty()) {
+        ShowFirstLogo();
+        return;
+    }
+    const std::string path = configPath_;
+    LoadConfig(path.c_str(), false);
+    configPath_.clear();
+}
+
+void Application::ShowFirstLogo() {
+    const LogoRecord& logo = logos_.front();
+    PanelManager::Instance()->ShowLogo(logo.name.c_str(), logo.time, logo.hold, logo.rotate, logo.scale);
+}
+
+void Application::AddLoadingFile(const char* name, int32_t weight) {
+    if (!name) return;
+    LoadingLock hold;
+    loadingFiles_.push_back(LoadingFile{name, weight});
+}
+
+std::vector<Application::LoadingFile> Application::GetLoadingFiles() {
+    LoadingLock hold;
+    return loadingFiles_;
+}
+
+bool Application::LoadDocument(const char* path, IData* data, bool background) {
+    bool threaded = false;
+    {
+        LoadingLock hold;
+        if (g_progressTotal == 0)
+            for (const LoadingFile& file : loadingFiles_) g_progressTotal += file.weight;
+        if (path) {
+            for (auto it = loadingFiles_.begin(); it != loadingFiles_.end(); ++it) {
+                if (it->name == path) {
+                    threaded = true;
+                    loadingFiles_.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    if (!path) {
+        LogPrintf("can't load data:%s", "");
+        return false;
+    }
+    IDocumentLoad* walker = CreateDocumentLoad(path);
+    walker->SetData(data);
+    if (threaded) {
+        {
+            // Counted before the thread exists: no frame may take the phase
+            // for finished between its creation and its first step.
+            LoadingLock hold;
+            ++g_loadingThreads;
+        }
+        std::string copy = path;
+        platform::Thread::StartDetached([walker, copy] { LoadingThreadProc(walker, copy); }, "loading");
+        return true;
+    }
+    const bool ok = walker->Load(path, background) && !walker->IsAborted();
+    delete walker;
+    if (!ok) LogPrintf("can't load data:%s", path);
+    return ok;
+}
 
 // ---- process-wide ----
 
@@ -418,4 +540,39 @@ void LeaveLoadingLock() {
     if (Application* app = Application::Get()) app->GetLock().Leave();
 }
 
-int32_t GetLoadingThreadCount() { return 0; }
+int32_t GetLoadingThreadCount() {
+    LoadingLock hold;
+    if (g_loadingThreads == 0) g_progressDone = g_progressTotal;
+    return g_loadingThreads;
+}
+
+void SetLoadingThreadCount(int32_t count) {
+    LoadingLock hold;
+    g_loadingThreads = count;
+}
+
+float GetLoadingProgress() {
+    LoadingLock hold;
+    if (g_progressTotal <= 0) return 1.0f;
+    const float p = static_cast<float>(g_progressDone) / static_cast<float>(g_progressTotal);
+    return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
+}
+
+void AdvanceLoadingProgress() {
+    LoadingLock hold;
+    ++g_progressDone;
+}
+
+bool IsConfigurationPassRunning() { return g_configPass > 0; }
+
+void WaitForLoadingThreads() {
+    while (GetLoadingThreadCount() > 0) platform::Sleep(100);
+}
+
+void ResetLoadingState() {
+    LoadingLock hold;
+    g_loadingThreads = 0;
+    g_progressTotal = 0;
+    g_progressDone = 0;
+    g_configPass = 0;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class PanelControlProgress;
 class PanelControl;
 class PaneObject;
 class TransformNode;
+class IData;
 
 // Creates the renderer singleton (the game passes its renderer accessor).
 using RendererCreator = void (*)();
@@ -50,7 +52,10 @@ public:
     virtual void AddSignals() {}
     virtual void OnKeyDown(int8_t key) { (void)key; }
     virtual void OnKeyUp(int8_t key) { (void)key; }
-    virtual void OnLoadingFinished() {}
+    // The end of the loading phase: opens the panel named by the
+    // configuration's "Panel" element (no owner) and forgets the name.
+    virtual void OnLoadingFinished();
+    // The descendant "progress" of the node that is a progress bar; null for a null node.
     virtual PanelControlProgress* FindProgressControl(TransformNode* node);
     // The engine part of a frame; always true.
     virtual bool Update();
@@ -92,11 +97,48 @@ public:
     void RemoveUpdate(IUpdate* object) { updates_.Remove(object); }
     UpdateList& GetUpdateList() { return updates_; }
 
-    // Configuration and loading phase.
+    // ---- configuration and loading phase (core/Config.h has the element loaders) ----
+    // A logo screen: an image file (kind 0) shown for time seconds, hold of
+    // them fully visible, or a panel (kind 1, time and hold -1).
+    struct LogoRecord {
+        std::string name;
+        float time = 0.0f;
+        float hold = 0.0f;
+        int32_t kind = 0;
+        int32_t rotate = 0;
+        float scale = 1.0f;
+    };
+    // A data file to be walked on a loading thread, with its weight in the progress.
+    struct LoadingFile {
+        std::string name;
+        int32_t weight = 0;
+    };
+
+    // With logos: the "Logo" children of the root join the logo queue (the
+    // error text "can't load:<path>" and false when the file cannot be read);
+    // without logos, or with no logo queued: the whole file is walked. Then
+    // the first queued logo is shown.
     bool LoadConfig(const char* path, bool withLogos);
+    // The current logo has ended: the next one is shown, or, after the last,
+    // the whole configuration file is walked.
     void NextLogo();
+    void AddLogo(const LogoRecord& logo) { logos_.push_back(logo); }
+    const std::deque<LogoRecord>& GetLogos() const { return logos_; }
+    const char* GetConfigPath() const { return configPath_.c_str(); }
     void SetPanelAfterLoad(const char* name) { panelAfterLoad_ = name ? name : ""; }
     const char* GetPanelAfterLoad() const { return panelAfterLoad_.c_str(); }
+
+    // Every data file of the program is walked through these: XML, or binary
+    // for a name ending in ".xmlb". A file named by a "Thread" element is
+    // walked on a loading thread of its own (true at once); the next load of
+    // the same name runs on the calling thread. False, with "can't load
+    // data:<path>" logged, when the file cannot be read.
+    bool LoadData(const char* path) { return LoadDocument(path, nullptr, false); }
+    bool LoadDataWith(const char* path, IData* data) { return LoadDocument(path, data, false); }
+    bool LoadDocument(const char* path, IData* data, bool background);
+    // Under the application lock.
+    void AddLoadingFile(const char* name, int32_t weight);
+    std::vector<LoadingFile> GetLoadingFiles();
 
     // Keyboard routing and the Alt+Enter toggle.
     void ToggleFullscreen();
@@ -141,9 +183,14 @@ protected:
     std::string pausePanelName_ = "GlobalPause";
     std::string language_;
     std::string panelAfterLoad_;
+    std::deque<LogoRecord> logos_;
+    std::string configPath_;
+    std::vector<LoadingFile> loadingFiles_;
     platform::CriticalSection lock_{platform::kRankApplication, "application"};
 
 private:
+    void ShowFirstLogo();
+
     static Application* s_application;
 };
 
@@ -167,5 +214,21 @@ void ActionExit(PanelControl* control = nullptr);
 // The application lock; nothing happens without an application.
 void EnterLoadingLock();
 void LeaveLoadingLock();
-// Loading threads running (-1 once the loading phase has ended).
+// Loading state, read and written under the application lock.
+// Loading threads running: a thread is counted from just before it is made
+// until its walk has ended; -1 once the loading phase has ended (a later
+// thread raises it to 0 and lowers it back). Reading 0 completes the progress.
 int32_t GetLoadingThreadCount();
+void SetLoadingThreadCount(int32_t count);
+// Elements walked on loading threads / the sum of the threads' weights,
+// limited to 0..1; 1 while the total is 0.
+float GetLoadingProgress();
+// One more element walked on a loading thread.
+void AdvanceLoadingProgress();
+// True while LoadConfig walks the whole configuration file: the loading phase
+// never ends in the middle of it.
+bool IsConfigurationPassRunning();
+// Waits in 100 ms steps while a loading thread runs (before the teardown).
+void WaitForLoadingThreads();
+// Thread count, progress and pass back to their initial values (tests).
+void ResetLoadingState();

@@ -1,6 +1,7 @@
 // The program's entry point.
 #include <string>
 
+#include "core/Application.h"
 #include "core/Log.h"
 #include "core/Pack.h"
 #include "core/Singleton.h"
@@ -31,10 +32,14 @@ int main(int argc, char** argv) {
         LogPrintf("Version:%i.%i", 1, 0);
         qhGameManager::Instance()->LoadCursors();
         app->Run();
+        // The generation mode ends the program with its own code.
+        if (qhApplication::GetGenerationExitCode() != -1) result = qhApplication::GetGenerationExitCode();
     } else {
         platform::win::MessageBox(nullptr, app->GetErrorText(), "Error", platform::win::MB_OK);
         result = -1;
     }
+    // Nothing is torn down under a loading thread still walking its file.
+    WaitForLoadingThreads();
     SingletonDestroyList::Global()->RunAll();
     platform::DebugOutput("Out app\n");
     file::ClosePack();

@@ -1,16 +1,34 @@
 #include "game/qhApplication.h"
 
 #include "core/FileMap.h"
+#include "core/Functors.h"
+#include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Random.h"
 #include "core/Signal.h"
 #include "core/Timer.h"
 #include "game/qhGameManager.h"
+#include "gfx/Gfx.h"
 #include "platform/base/Crt.h"
+#include "platform/sys/Fs.h"
+#include "platform/win/Window.h"
 #include "scene/AnimationManager.h"
+#include "ui/PanelManager.h"
 
 namespace {
 bool g_generationMode = false;
+int g_generationExitCode = -1;
+constexpr const char* kFileMapName = "qh.data";
+
+// The pause panel's destroy handler: closing it releases the pause it held.
+void GlobalPauseDestroy(PaneObject*) { SetGlobalPause(false); }
+
+bool ExistsOnDisk(const std::string& path) {
+    FILE* f = platform::Open(path, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
 
 // The animation events the game's data names.
 const AnimationEvent kEventTable[] = {{"null", 0}, {"event1", 1}, {nullptr, 0}};
@@ -19,6 +37,8 @@ const AnimationEvent kEventTable[] = {{"null", 0}, {"event1", 1}, {nullptr, 0}};
 void qhApplication::SetGenerationMode(bool on) { g_generationMode = on; }
 
 bool qhApplication::IsGenerationMode() { return g_generationMode; }
+
+int qhApplication::GetGenerationExitCode() { return g_generationExitCode; }
 
 qhApplication::qhApplication() {
     verticalSync_ = true;
@@ -38,10 +58,55 @@ bool qhApplication::Init() {
     platform::Srand(seeder.Next());
 
     if (!Application::Init()) return SetErrorText("Can't init app");
+    Functors::Instance()->AddPanelDestroy("GlobalPauseDestroy", &GlobalPauseDestroy);
+    QueueSplashLogos();
     // The binary resource cache; without it everything loads from the definition files.
-    if (!g_generationMode) Singleton<FileMapperLoad>::Instance()->LoadFile("qh.data");
+    if (!g_generationMode) Singleton<FileMapperLoad>::Instance()->LoadFile(kFileMapName);
     if (!LoadConfig("Data/config.xml", true)) return false;
     return true;
+}
+
+void qhApplication::QueueSplashLogos() {
+    for (int i = 1;; ++i) {
+        std::string path = StrFormat("Branding/splash%i.png", i);
+        if (!ExistsOnDisk(path)) {
+            path = StrFormat("Branding/splash%i.jpg", i);
+            if (!ExistsOnDisk(path)) break;
+        }
+        LogoRecord logo;
+        logo.name = path;
+        logo.time = 5.0f;
+        logo.hold = 3.0f;
+        logo.kind = 0;
+        logo.rotate = 0;
+        logo.scale = 1.0f;
+        AddLogo(logo);
+    }
+}
+
+void qhApplication::OnLoadingFinished() {
+    Gfx* gfx = Gfx::Instance();
+    gfx->SetSystemCursor(false);  // no player profiles yet: the game's own cursor
+    gfx->SetCursorModel("Cursor", nullptr);
+    gfx->ShowCursor();
+    PanelManager::Instance()->NewPanel("MainMenu", nullptr);
+    // The program starts paused and the game's "start" action releases that
+    // pause; until the game's actions exist the front end stands for the
+    // running game and releases it here, so that losing the focus opens the
+    // pause panel.
+    SetGlobalPause(false);
+    if (!g_generationMode) return;
+
+    bool written;
+    {
+        FileMapperSaver saver;
+        written = saver.AssignStringOffsets() && saver.WriteFile(kFileMapName);
+    }
+    if (!written) LogPrintf("can't write file map:%s", kFileMapName);
+    // The program ends here, without the closing hook: the window goes and
+    // the message loop stops; the entry point returns this code.
+    g_generationExitCode = written ? 0 : 1;
+    if (GetWindow()) platform::win::DestroyWindow(GetWindow());
 }
 
 bool qhApplication::Update() {

@@ -21,7 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/FileMap.h"
 #include "core/Math.h"
+#include "core/Ref.h"
 #include "core/Signal.h"
 #include "core/Singleton.h"
 #include "gfx/GfxMesh.h"
@@ -32,6 +34,8 @@
 class Gfx;
 class Model;
 class ModelRegistry;
+class PaneObject;
+class PanelControlProgress;
 struct MODEL_DESCRIPTOR;
 class Sprite;
 class Sprite3D;
@@ -73,7 +77,27 @@ using FullscreenCheckHook = void (*)(TransformNode* root, bool fullscreen);
 void SetFullscreenCheckHook(FullscreenCheckHook hook);
 FullscreenCheckHook GetFullscreenCheckHook();
 
-class Gfx : public Singleton<Gfx> {
+// The renderer's texture-block table as one file-map object (the "txts" entry
+// of 'GFX_'): the entry count, then per entry the name's string reference and
+// the mask.
+class TxtBlockMapper : public IFileMapperObject {
+public:
+    // offset: where the record lies in the file map (0 when made for saving).
+    TxtBlockMapper(Gfx* gfx, uint32_t offset) : gfx_(gfx), offset_(offset) {}
+    void Save(IFileMapperSaver* saver) override;
+    // Reads the record at its offset into the table; a name already present
+    // keeps its mask. A count larger than the bytes left could hold is cut to
+    // the entries that are there ("bad txts record" logged). Always true.
+    bool Load(IFileMapperLoader* loader) override;
+
+private:
+    Gfx* gfx_;
+    uint32_t offset_;
+};
+
+// The renderer is also the file map's 'GFX_' mapper: its model registry
+// (group 0), fonts (group 1) and texture-block table (group 2, "txts").
+class Gfx : public Singleton<Gfx>, public IFileMapper {
 public:
     static constexpr int32_t kBatchEntries = 8192;
     static constexpr float kFullBrightness = 255.0f;
@@ -328,6 +352,69 @@ public:
     // 0 for a name the table does not hold.
     uint32_t GetTextureBlockMask(const char* name) const;
 
+    // ---- texture blocks and background loading (gfx/GfxBlocks.cpp; main thread) ----
+    // Textures are grouped into blocks by the table above. Switching to another
+    // set of blocks releases the textures of blocks no longer wanted and queues
+    // the missing ones; after every presented frame the renderer loads queued
+    // textures for at most kLoadingBudget seconds (at least one) and moves the
+    // loading bar. With the queue empty and no loading thread running the
+    // loading phase ends: the callback runs with 0, Timer::Reset, and the
+    // loading thread count becomes -1. It never ends while the configuration
+    // pass is being walked (IsConfigurationPassRunning).
+    using LoadingCallback = void (*)(void* receiver, int32_t value);
+    static constexpr double kLoadingBudget = 0.1;
+    // A block texture held by the renderer: handle is the reference it owns,
+    // -1 while still queued or when its load failed.
+    struct LoadedBlock {
+        std::string name;
+        uint32_t mask = 0;
+        int32_t handle = -1;
+    };
+    // Keeps the callback and the bar, then LoadTextureBlocks (mask). The panel is not used.
+    void BeginLoading(uint32_t mask, PaneObject* panel, PanelControlProgress* bar, LoadingCallback callback,
+                      void* receiver);
+    // The bar is held weakly: a bar that dies is forgotten.
+    void SetLoadingBar(PanelControlProgress* bar);
+    PanelControlProgress* GetLoadingBar() const { return loadingBar_.Get(); }
+    // Switches the block textures to the blocks of the mask, then draws one
+    // frame (whose loading step loads the first textures). Blocks the old and
+    // the new mask share stay loaded.
+    void LoadTextureBlocks(uint32_t mask);
+    // One loading step (after every presented frame).
+    void ProcessLoadingQueue();
+    // Shows value on the bar, stores it, stops loading and draws one frame.
+    void SetLoadingProgress(float value);
+    float GetLoadingValue() const { return loadingValue_; }
+    // With b 0 the textures of a's blocks are released; answers how many table
+    // entries are in b's blocks and not in a's (0 when a equals b).
+    int32_t ReleaseBlockTextures(uint32_t a, uint32_t b);
+    // 1 while block loading is active.
+    int32_t GetLoadingState() const { return loadingState_; }
+    const std::vector<LoadedBlock>& GetLoadedBlocks() const { return loadedBlocks_; }
+    const std::deque<std::string>& GetLoadingQueue() const { return loadingQueue_; }
+    int32_t GetLoadingTotal() const { return loadingTotal_; }
+    // The table in its order (a copy taken under its lock).
+    std::vector<std::pair<std::string, uint32_t>> GetTextureBlocks() const;
+    // A name already in the table keeps its mask.
+    void InsertTextureBlock(const char* name, uint32_t mask);
+
+    // ---- the file map's 'GFX_' mapper (gfx/GfxFileMap.cpp) ----
+    uint32_t GetTypeId() override;
+    uint32_t GetGroupCount() override;
+    uint32_t GetObjectCount(uint32_t group) override;
+    // Group 0 past the registry's end gives "unknown"; group 2 makes the "txts" mapper.
+    void GetObjectName(const char*& name, uint32_t group, uint32_t index) override;
+    IFileMapperObject* GetObject(uint32_t group, uint32_t index) override;
+    // Deletes the "txts" mapper (once, after the writer's second pass).
+    void ReleaseTemporaries() override;
+    void RegisterObject(uint32_t group, const char* name, uint32_t offset) override;
+    // Reads the fonts and the texture-block table (skipped without a "txts" entry).
+    void FinishLoading(IFileMapperLoader* loader) override;
+    // A model record read at the offset; null for kFileMapNull (the reader is
+    // not touched) and for a damaged record ("Damaged model record at <offset>").
+    IFileMapperObject* LoadObject(IFileMapperLoader* loader, uint32_t offset) override;
+    TxtBlockMapper* GetTxtBlockMapper() const { return txtBlockMapper_.get(); }
+
     // ---- fonts and text (gfx/GfxFonts.cpp) ----
     // The font registry: an ordered list of named fonts; an index is a place in
     // the list and stays valid for the whole run (entries are never removed).
@@ -383,8 +470,6 @@ protected:
     void ExtendBatchRun(int32_t texture, uint32_t blend, Sprite3D* custom);
     // Advances the dimming ramp by the raw frame time (before every clear).
     void AdvanceDim();
-    // Background texture loading after a presented frame.
-    void ProcessLoadingQueue() {}
     void ClearDebugText();
     // Teardown of the device-independent part (the device renderer's destructor runs it first).
     void Shutdown();
@@ -450,6 +535,19 @@ protected:
     // Texture name -> block mask; filled by definition files, also on loading threads.
     mutable std::mutex textureBlockLock_;
     std::map<std::string, uint32_t> textureBlocks_;
+
+    // ---- block loading (main thread) ----
+    std::vector<LoadedBlock> loadedBlocks_;
+    std::deque<std::string> loadingQueue_;
+    int32_t loadingTotal_ = 0;
+    int32_t loadingState_ = 0;
+    float loadingValue_ = 0.0f;
+    ref<PanelControlProgress> loadingBar_;
+    LoadingCallback loadingCallback_ = nullptr;
+    void* loadingReceiver_ = nullptr;
+
+    // The "txts" object between its creation and ReleaseTemporaries / FinishLoading.
+    std::unique_ptr<TxtBlockMapper> txtBlockMapper_;
 
     // ---- fonts and text ----
     struct FontEntry {

@@ -1,6 +1,7 @@
 // The renderer's font registry and its text helpers (gfx/Gfx.h, "fonts and text").
 #include <memory>
 
+#include "core/Application.h"
 #include "core/Document.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
@@ -24,13 +25,14 @@ int32_t Gfx::AddFont(const char* name, const char* file) {
     }
 
     // The definition is read without the lock (it loads a texture and may
-    // register further fonts), then the finished font joins the list.
-    // The application's LoadDataWith (configuration) is the intended reader;
-    // until it exists the document walker reads the file with the font as the
-    // document's data, which is what LoadDataWith does. Its result is not
+    // register further fonts), then the finished font joins the list. The
+    // file is walked with the font as the document's data; its result is not
     // checked: an unreadable file leaves an empty font.
     auto font = std::make_unique<gfxFont>();
-    if (file) WalkDocument(file, font.get(), false);
+    if (file) {
+        if (Application* app = Application::Get()) app->LoadDataWith(file, font.get());
+        else WalkDocument(file, font.get(), false);
+    }
 
     std::lock_guard<std::mutex> hold(fontLock_);
     // Another thread may have registered the name meanwhile.

@@ -15,8 +15,6 @@ void Gfx::AddModelReference(const char* id, const char* ref) { modelRegistry_->A
 
 void Gfx::ResolveModelReferences() { modelRegistry_->ResolveReferences(); }
 
-MODEL_DESCRIPTOR* Gfx::AcquireModelDescriptor(const char* name) { return modelRegistry_->Acquire(name); }
-
 std::vector<math::vector2> Gfx::GetModelPositions(const char* name) { return modelRegistry_->GetPositions(name); }
 
 void Gfx::AddTextureToBlocks(const char* name, uint32_t mask) {

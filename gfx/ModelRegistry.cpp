@@ -1,5 +1,7 @@
 #include "gfx/ModelRegistry.h"
 
+#include <iterator>
+
 #include "core/Log.h"
 
 bool ModelRegistry::Register(const char* name, std::unique_ptr<MODEL_DESCRIPTOR> record) {
@@ -41,13 +43,51 @@ void ModelRegistry::ResolveReferences() {
     }
 }
 
-MODEL_DESCRIPTOR* ModelRegistry::Acquire(const char* name) {
+MODEL_DESCRIPTOR* ModelRegistry::Acquire(const char* name, RecordReader reader, void* context) {
     if (!name) return nullptr;
     std::lock_guard<std::mutex> hold(lock_);
     auto it = entries_.find(name);
-    if (it == entries_.end() || !it->second.record) return nullptr;
-    ++it->second.refCount;
-    return it->second.record;
+    if (it == entries_.end()) return nullptr;
+    ModelRegistryEntry& entry = it->second;
+    if (entry.record) {
+        ++entry.refCount;
+        return entry.record;
+    }
+    if (entry.offset == kFileMapNull) return nullptr;
+    for (const auto& [other, known] : entries_) {
+        if (known.record && known.offset == entry.offset) {
+            entry.record = known.record;
+            entry.refCount = 1;
+            return entry.record;
+        }
+    }
+    if (!reader) return nullptr;
+    std::unique_ptr<MODEL_DESCRIPTOR> record = reader(context, entry.offset);
+    if (!record) return nullptr;
+    record->registryEntry = &entry;
+    record->name = it->first.c_str();
+    entry.record = record.get();
+    entry.refCount = 1;
+    records_.push_back(std::move(record));
+    return entry.record;
+}
+
+void ModelRegistry::RegisterMapped(const char* name, uint32_t offset) {
+    if (!name) return;
+    std::lock_guard<std::mutex> hold(lock_);
+    entries_[name] = ModelRegistryEntry{nullptr, offset, 0};
+}
+
+const char* ModelRegistry::NameAt(size_t index) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (index >= entries_.size()) return nullptr;
+    return std::next(entries_.begin(), static_cast<std::ptrdiff_t>(index))->first.c_str();
+}
+
+MODEL_DESCRIPTOR* ModelRegistry::RecordAt(size_t index) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (index >= entries_.size()) return nullptr;
+    return std::next(entries_.begin(), static_cast<std::ptrdiff_t>(index))->second.record;
 }
 
 std::vector<math::vector2> ModelRegistry::GetPositions(const char* name) {

@@ -46,9 +46,21 @@ public:
     // same record; an entry id had is replaced); an unknown one logs
     // "invalid ref:%s". The queue is emptied.
     void ResolveReferences();
+    // Makes the record of an entry known only by its file-map offset; null
+    // when it cannot be read.
+    using RecordReader = std::unique_ptr<MODEL_DESCRIPTOR> (*)(void* context, uint32_t offset);
     // The record with one more reference counted on its entry; null for a
-    // null or unknown name, and for an entry not read yet.
-    MODEL_DESCRIPTOR* Acquire(const char* name);
+    // null or unknown name. An entry not read yet is read with the reader
+    // (null without one, or when it fails): the record takes the key's text
+    // as its name and points at its entry, whose count becomes 1. Entries
+    // listed at the same offset (references) share the record read first.
+    MODEL_DESCRIPTOR* Acquire(const char* name, RecordReader reader = nullptr, void* context = nullptr);
+    // A file-map entry: the name with its offset and no record yet.
+    void RegisterMapped(const char* name, uint32_t offset);
+    // The index-th entry in name order: its name (null past the end) and its
+    // record (null past the end or while not read).
+    const char* NameAt(size_t index) const;
+    MODEL_DESCRIPTOR* RecordAt(size_t index) const;
     // The points of the model's "Positions" (empty when unknown or without
     // them); the record is acquired and not given back.
     std::vector<math::vector2> GetPositions(const char* name);

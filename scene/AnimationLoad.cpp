@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/Application.h"
 #include "core/Document.h"
 #include "core/LoadData.h"
 #include "core/Log.h"
@@ -208,5 +209,6 @@ std::string AnimationChainName(const std::string& path) {
 bool LoadSplinesFile(const char* path) {
     if (!path) return false;
     AnimationNameData name(path);
-    return WalkDocument(path, &name);
+    Application* app = Application::Get();
+    return app ? app->LoadDataWith(path, &name) : WalkDocument(path, &name);
 }

@@ -1,6 +1,9 @@
 #include "scene/ModelLoad.h"
 
+#include "core/Application.h"
+#include "core/Config.h"
 #include "core/Document.h"
+#include "core/LoadData.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
 #include "gfx/ModelRegistry.h"
@@ -81,12 +84,23 @@ void FrameLoad::Begin(ILoadable* parent, IElementLoad* element) {
 // ---- Animation ----
 
 void AnimationLoad::Begin(ILoadable* parent, IElementLoad* element) {
-    (void)parent;
+    if (dynamic_cast<AnimationsLoad*>(parent)) {
+        // Under the configuration's "Animations": a keyframe animation file.
+        keyframeFile_ = true;
+        const char* name = element->Attribute("name").AsString();
+        AnimationNameData data(name);
+        Application* app = Application::Get();
+        const bool ok = app ? app->LoadDataWith(name, &data) : WalkDocument(name, &data);
+        if (!ok) LogPrintf("Animation not found:%s", name ? name : "");
+        if (element->IsBackgroundLoad()) AdvanceLoadingProgress();
+        return;
+    }
     record_.fps = element->Attribute("fps").AsFloat();
     record_.flags = static_cast<uint32_t>(element->GetFlags());
 }
 
 void AnimationLoad::AddChild(ILoadable* child) {
+    if (keyframeFile_) return;
     if (auto* sprite = dynamic_cast<SpriteLoad*>(child))
         frames_.push_back(sprite);
     else if (auto* frame = dynamic_cast<FrameLoad*>(child))
@@ -94,6 +108,7 @@ void AnimationLoad::AddChild(ILoadable* child) {
 }
 
 void AnimationLoad::End(ILoadable* parent) {
+    if (keyframeFile_) return;
     if (!frames_.empty()) {
         record_.frames.clear();
         for (SpriteLoad* sprite : frames_) record_.frames.push_back(sprite->GetRecord());

@@ -42,9 +42,10 @@ private:
     std::vector<int32_t> indices_;
 };
 
-// A frame animation of a model. (Under the configuration's "Animations" the
-// element names a keyframe animation file instead; that reading belongs to the
-// configuration loaders.)
+// A frame animation of a model. Under the configuration's "Animations" the
+// element names a keyframe animation file ("name") instead: the file is loaded
+// at once ("Animation not found:<name>" when it fails) and, on a loading
+// thread, counts one step of the loading progress.
 class AnimationLoad : public ILoadable {
 public:
     void Begin(ILoadable* parent, IElementLoad* element) override;
@@ -53,6 +54,7 @@ public:
     const ANIM_DESCRIPTOR& GetRecord() const { return record_; }
 
 private:
+    bool keyframeFile_ = false;
     ANIM_DESCRIPTOR record_;
     std::vector<SpriteLoad*> frames_;
     std::vector<FrameLoad*> lists_;

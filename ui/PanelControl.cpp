@@ -440,6 +440,20 @@ PanelControlProgress* PanelControlProgress::Create(TransformNode* parent, CONTRO
     return Attach(new PanelControlProgress(descriptor), parent);
 }
 
+bool PanelControlProgress::ApplyDescriptor() {
+    const bool built = PanelControl::ApplyDescriptor();
+    SetProgress(value_);
+    return built;
+}
+
+void PanelControlProgress::SetProgress(float value) {
+    // The comparisons are false for NaN, which therefore gives 0.
+    value_ = value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
+    const auto threshold = static_cast<uint32_t>(value_ * 253.0f);
+    SetBlend(MakeAlphaRefBlend(threshold));
+    GetSignal(SIGNAL_PROGRESS_CHANGED)->Emit(static_cast<const void*>(static_cast<PanelControl*>(this)));
+}
+
 PanelControlSliderHor* PanelControlSliderHor::Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor) {
     return Attach(new PanelControlSliderHor(descriptor), parent);
 }

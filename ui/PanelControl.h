@@ -185,11 +185,25 @@ public:
     bool HandleKey(int32_t character) override;
 };
 
-// Placeholder: a plain control.
+// A progress bar (control type 4): a value from 0 to 1 without mouse or
+// keyboard handling. Its sprites drawn with ALPHAREF show the pixels whose
+// alpha is at most value x 253, so a picture whose alpha rises from one end
+// to the other fills up as the value grows. Each change raises signal 8.
 class PanelControlProgress : public PanelControl {
 public:
     using PanelControl::PanelControl;
     static PanelControlProgress* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
+
+    // The common build, then the current value is shown.
+    bool ApplyDescriptor() override;
+    // Clamped to [0, 1] (NaN gives 0) and stored; the ALPHAREF sprites take
+    // the threshold value x 253 (truncated); signal 8 is raised with the bar,
+    // also when the value does not change.
+    void SetProgress(float value);
+    float GetProgress() const { return value_; }
+
+private:
+    float value_ = 0.0f;
 };
 
 // Placeholder: a plain control.

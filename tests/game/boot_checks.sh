@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Runs the game binary headless (or under SDL's offscreen driver) and checks
-# what a player and a test harness see: output, log, exit codes.
+# what a player and a test harness see: output, log, exit codes, screenshots.
+#   boot_checks.sh CASE GAME [PNGCMP GOLDEN_DIR]
+# With QH_UPDATE_GOLDEN=1 the screenshot cases write their golden instead.
 set -u
 case_name="$1"
 game="$2"
+pngcmp="${3:-}"
+golden_dir="${4:-}"
+run_dir="$(dirname "$game")"
 T="$(mktemp -d)"
 trap 'rm -rf "$T"' EXIT
 mkdir "$T/Documents"
@@ -13,6 +18,24 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$T/out" 2>/dev/null; echo "---
 expect_line() { grep -qxF -- "$2" "$1" || fail "missing line '$2' in $(basename "$1")"; }
 
 headless() { env QH_VIDEO=headless QH_FIXED_STEP_MS=16 "$@"; }
+# The main menu's golden run: the logos take 88 frames, the menu's
+# transitions end within 0.5 s, nothing loops.
+menu_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=200 "$@"; }
+log_of() { echo "$1/Documents/Brass Otter/Quillhart/Quillhart_log.txt"; }
+L="$(log_of "$T")"
+
+# same_as_golden SHOT NAME: the screenshot equals tests/golden/game/NAME.
+same_as_golden() {
+    if [ "${QH_UPDATE_GOLDEN:-}" = 1 ]; then
+        cp "$1" "$golden_dir/$2" || fail "cannot write the golden $2"
+        return 0
+    fi
+    "$pngcmp" "$1" "$golden_dir/$2" >"$T/cmp" 2>&1 || fail "$2: $(cat "$T/cmp")"
+}
+# A copy of the run folder (program, pack, loose Branding) to write into.
+copy_run() {
+    mkdir "$1" && cp "$game" "$run_dir/qh.dat" "$1/" && cp -r "$run_dir/Branding" "$1/" || fail "cannot copy the run folder"
+}
 
 case "$case_name" in
 headless)
@@ -31,8 +54,63 @@ log_file)
     expect_line "$L" "Version:1.0"
     # Without a Documents folder the data folder falls back to "Data" beside the program.
     rm -rf "$T/Documents"
-    mkdir "$T/run" && cp "$game" "$T/run/"
+    copy_run "$T/run"
     headless QH_EXIT_AFTER_FRAMES=2 "$T/run/$(basename "$game")" >"$T/out" 2>"$T/err" || fail "fallback exit $?"
+    ;;
+main_menu)
+    menu_run QH_SCREENSHOT="$T/menu.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    same_as_golden "$T/menu.png" main_menu.png
+    grep -e "can't load" -e "not found" "$L" && fail "the log reports missing data"
+    expect_line "$L" "Application:Quillhart 1.0 EN"
+    expect_line "$T/err" "dbg: NewLoading"
+    expect_line "$T/err" "dbg: NewMainMenu"
+    ;;
+gen_file_map)
+    copy_run "$T/run"
+    env QH_VIDEO=headless QH_FIXED_STEP_MS=80 "$T/run/quillhart" -GenFileMap >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "generation exit $rc"
+    [ "$(head -c4 "$T/run/qh.data")" = PMLF ] || fail "qh.data does not start with PMLF"
+    for id in _XFG SLNP SMNA; do grep -q "$id" "$T/run/qh.data" || fail "qh.data has no $id section"; done
+    ls "$T/run" | grep -q temp.tmp && fail "temp.tmp left behind"
+    grep -q "file map" "$L" && fail "the log reports the file map"
+    # A start with the file map reaches the same main menu.
+    menu_run QH_SCREENSHOT="$T/menu.png" "$T/run/quillhart" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc with the file map"
+    same_as_golden "$T/menu.png" main_menu.png
+    ;;
+gen_file_map_unwritable)
+    copy_run "$T/run"
+    mkdir "$T/run/qh.data"
+    env QH_VIDEO=headless QH_FIXED_STEP_MS=80 "$T/run/quillhart" -GenFileMap >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 1 ] || fail "exit $rc, expected 1"
+    expect_line "$L" "can't write file map:qh.data"
+    ;;
+no_pack)
+    mkdir "$T/run" && cp "$game" "$T/run/"
+    headless QH_EXIT_AFTER_FRAMES=5 "$T/run/$(basename "$game")" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 255 ] || fail "exit $rc, expected 255 (-1)"
+    expect_line "$T/err" "Error: can't load:Data/config.xml"
+    ;;
+focus_pause)
+    # The menu is at 1024x768 (800x600 scaled by 1.28); "Resume" is at (512, 489).
+    printf '150 focus off\n' >"$T/off.txt"
+    menu_run QH_INPUT_SCRIPT="$T/off.txt" QH_SCREENSHOT="$T/paused.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (focus lost)"
+    "$pngcmp" "$T/paused.png" "$golden_dir/main_menu.png" >/dev/null 2>&1 && fail "losing the focus opened no pause panel"
+    printf '150 focus off\n152 focus on\n154 move 512 489\n155 down left\n156 up left\n157 move 0 0\n' >"$T/resume.txt"
+    menu_run QH_INPUT_SCRIPT="$T/resume.txt" QH_SCREENSHOT="$T/resumed.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (resumed)"
+    # Undimmed and without the panel: the pause was released.
+    same_as_golden "$T/resumed.png" main_menu.png
+    ;;
+menu_quit)
+    # "Quit" is at (400, 442) of the menu, (512, 566) on the screen.
+    printf '150 move 512 566\n151 down left\n152 up left\n' >"$T/quit.txt"
+    env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_INPUT_SCRIPT="$T/quit.txt" "$game" \
+        >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    expect_line "$T/err" "dbg: Out app"
     ;;
 input_script)
     printf '2 keydown 0x41 a\n2 keyup 0x41\n3 altenter\n4 close\n' >"$T/in.txt"

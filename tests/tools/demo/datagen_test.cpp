@@ -124,7 +124,11 @@ TEST_F(Datagen, TheRunFolderHasThePackAndTheLooseBranding) {
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         tree.push_back(lower);
     }
-    EXPECT_EQ(names, tree);
+    // The pack lists a folder's files before its subfolders: compare as sets.
+    std::vector<std::string> listed = names;
+    std::sort(listed.begin(), listed.end());
+    std::sort(tree.begin(), tree.end());
+    EXPECT_EQ(listed, tree);
     for (const char* name : {"data/en/texts.txt", "data/fonts/menu.png", "data/fonts/menu.xml", "data/fonts/small.png",
                              "data/fonts/small.xml", "data/gfx/logo/engine.png"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;

@@ -1,0 +1,129 @@
+// Texture blocks and background texture loading (gfx/Gfx.h).
+#include <algorithm>
+
+#include "core/Application.h"
+#include "core/Timer.h"
+#include "gfx/Gfx.h"
+#include "ui/PanelControl.h"
+
+namespace {
+void ShowOnBar(PanelControlProgress* bar, float value) {
+    if (bar) bar->SetProgress(value);
+}
+}  // namespace
+
+void Gfx::InsertTextureBlock(const char* name, uint32_t mask) {
+    if (!name) return;
+    std::lock_guard<std::mutex> hold(textureBlockLock_);
+    textureBlocks_.emplace(name, mask);
+}
+
+std::vector<std::pair<std::string, uint32_t>> Gfx::GetTextureBlocks() const {
+    std::lock_guard<std::mutex> hold(textureBlockLock_);
+    return {textureBlocks_.begin(), textureBlocks_.end()};
+}
+
+void Gfx::SetLoadingBar(PanelControlProgress* bar) { loadingBar_ = bar; }
+
+void Gfx::BeginLoading(uint32_t mask, PaneObject*, PanelControlProgress* bar, LoadingCallback callback,
+                       void* receiver) {
+    loadingCallback_ = callback;
+    loadingReceiver_ = receiver;
+    SetLoadingBar(bar);
+    LoadTextureBlocks(mask);
+}
+
+void Gfx::LoadTextureBlocks(uint32_t mask) {
+    loadingState_ = 1;
+    // Each entry gives back exactly the reference it holds: a texture that a
+    // sprite loaded under the same name meanwhile keeps the sprite's.
+    for (auto it = loadedBlocks_.begin(); it != loadedBlocks_.end();) {
+        if (it->mask & mask) {
+            ++it;
+            continue;
+        }
+        if (it->handle != -1) ReleaseTexture(it->handle);
+        loadingQueue_.erase(std::remove(loadingQueue_.begin(), loadingQueue_.end(), it->name), loadingQueue_.end());
+        it = loadedBlocks_.erase(it);
+    }
+    for (const auto& [name, blocks] : GetTextureBlocks()) {
+        if (!(blocks & mask)) continue;
+        const bool held = std::any_of(loadedBlocks_.begin(), loadedBlocks_.end(),
+                                      [&](const LoadedBlock& b) { return b.name == name; });
+        if (held) continue;
+        loadingQueue_.push_back(name);
+        loadedBlocks_.push_back(LoadedBlock{name, blocks, -1});
+    }
+    // Names still queued from an earlier switch count too, so the bar's share
+    // runs from 0 to 1 over everything left to load.
+    loadingTotal_ = static_cast<int32_t>(loadingQueue_.size());
+    loadingState_ = 1;
+    Render();
+}
+
+void Gfx::ProcessLoadingQueue() {
+    if (loadingState_ != 1) return;
+    double spent = 0.0;
+    StopWatch watch;
+    watch.Start();
+    for (;;) {
+        if (loadingQueue_.empty()) {
+            if (GetLoadingThreadCount() > 0 || IsConfigurationPassRunning()) {
+                ShowOnBar(loadingBar_.Get(), (GetLoadingProgress() + 1.0f) / 2.0f);
+                return;
+            }
+            LoadingCallback callback = loadingCallback_;
+            void* receiver = loadingReceiver_;
+            loadingState_ = 0;
+            loadingBar_.Reset();
+            loadingCallback_ = nullptr;
+            loadingReceiver_ = nullptr;
+            if (callback && receiver) callback(receiver, 0);
+            Timer::Instance()->Reset();
+            SetLoadingThreadCount(-1);
+            return;
+        }
+        const std::string name = loadingQueue_.front();
+        loadingQueue_.pop_front();
+        int32_t handle = FindTexture(name.c_str());
+        if (handle == -1) handle = LoadTexture(name.c_str());
+        for (LoadedBlock& block : loadedBlocks_) {
+            if (block.name == name) {
+                block.handle = handle;
+                break;
+            }
+        }
+        if (loadingBar_.IsValid()) {
+            float p = loadingTotal_ > 0
+                          ? 1.0f - static_cast<float>(loadingQueue_.size()) / static_cast<float>(loadingTotal_)
+                          : 1.0f;
+            p = (GetLoadingProgress() + p) / 2.0f;
+            ShowOnBar(loadingBar_.Get(), p);
+        }
+        spent += watch.GetElapsed();
+        if (spent >= kLoadingBudget) return;
+    }
+}
+
+void Gfx::SetLoadingProgress(float value) {
+    ShowOnBar(loadingBar_.Get(), value);
+    loadingValue_ = value;
+    loadingState_ = 0;
+    Render();
+}
+
+int32_t Gfx::ReleaseBlockTextures(uint32_t a, uint32_t b) {
+    if (a == b) return 0;
+    int32_t added = 0;
+    for (const auto& [name, blocks] : GetTextureBlocks()) {
+        if ((blocks & b) && !(blocks & a)) ++added;
+        if (!(blocks & a) || b != 0) continue;
+        auto it = std::find_if(loadedBlocks_.begin(), loadedBlocks_.end(),
+                               [&](const LoadedBlock& block) { return block.name == name; });
+        if (it == loadedBlocks_.end()) continue;
+        if (it->handle != -1) ReleaseTexture(it->handle);
+        loadingQueue_.erase(std::remove(loadingQueue_.begin(), loadingQueue_.end(), name), loadingQueue_.end());
+        loadedBlocks_.erase(it);
+    }
+    return added;
+}

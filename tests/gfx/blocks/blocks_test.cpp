@@ -1,0 +1,336 @@
+// Texture blocks on the device renderer with a fake clock: which textures a
+// switch releases, keeps and queues, whose references it gives back, how many
+// textures one loading step loads, and how the loading phase ends.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cmath>
+#include <limits>
+
+#include "core/Application.h"
+#include "core/Signal.h"
+#include "core/Timer.h"
+#include "scene/ModelDescriptor.h"
+#include "ui/PanelControl.h"
+#include "gfx/Gfx_DX8.h"
+#include "platform/sys/Clock.h"
+#include "platform/testing/Png.h"
+#include "tests/common/RendererFixture.h"
+#include "tests/common/TempDir.h"
+
+namespace {
+
+using platform::testing::Image;
+
+// Loading a texture takes g_loadMs of the fake clock: the clock moves when the
+// loading step looks a new name up.
+double g_loadMs = 0.0;
+platform::FakeClock* g_clock = nullptr;
+
+class TimedGfx : public Gfx_DX8 {
+public:
+    int32_t FindTexture(const char* name) override {
+        if (g_clock && name && last_ != name) {
+            last_ = name;
+            g_clock->AdvanceMs(g_loadMs);
+        }
+        return Gfx_DX8::FindTexture(name);
+    }
+    void ForgetLastName() { last_.clear(); }
+
+private:
+    std::string last_;
+};
+
+struct CallbackRecord {
+    std::vector<int32_t> values;
+};
+void RecordCallback(void* receiver, int32_t value) { static_cast<CallbackRecord*>(receiver)->values.push_back(value); }
+
+class BlocksTest : public gfxtest::RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        g_clock = &clock_.clock();
+        g_loadMs = 0.0;
+        ResetLoadingState();
+        SetGfxFactory([]() -> Gfx* { return new TimedGfx(); });
+        gfx_ = static_cast<TimedGfx*>(MakeRenderer());
+    }
+    void TearDown() override {
+        RendererTest::TearDown();
+        SetGfxFactory(nullptr);
+        ResetLoadingState();
+        g_clock = nullptr;
+    }
+
+    // A small picture file in the block of mask.
+    std::string Block(const std::string& name, uint32_t mask) {
+        const std::string path = pictures_ / name;
+        EXPECT_TRUE(platform::testing::WritePng(path, Image(4, 4, 0xFF336699u)));
+        if (mask) gfx_->AddTextureToBlocks(path.c_str(), mask);
+        return path;
+    }
+    int32_t Count(int32_t handle) {
+        gfx_->AddTextureRef(handle);
+        return gfx_->ReleaseTexture(handle);
+    }
+    // Whether the name has a texture (the lookup's reference given back).
+    bool Loaded(const std::string& name) {
+        const int32_t handle = gfx_->FindTexture(name.c_str());
+        if (handle == -1) return false;
+        gfx_->ReleaseTexture(handle);
+        return true;
+    }
+    int32_t HeldHandle(const std::string& name) const {
+        for (const Gfx::LoadedBlock& b : gfx_->GetLoadedBlocks())
+            if (b.name == name) return b.handle;
+        return -2;  // no entry
+    }
+    bool Queued(const std::string& name) const {
+        for (const std::string& q : gfx_->GetLoadingQueue())
+            if (q == name) return true;
+        return false;
+    }
+
+    platform::ScopedFakeClock clock_;
+    testutil::TempDir pictures_;
+    TimedGfx* gfx_ = nullptr;
+    CallbackRecord record_;
+};
+
+TEST_F(BlocksTest, SwitchReleasesOnlyDroppedBlocksAndKeepsShared) {
+    const std::string one = Block("one.png", 0b001);
+    const std::string two = Block("two.png", 0b010);
+    const std::string three = Block("three.png", 0b100);
+    const std::string loose = Block("loose.png", 0);
+    const int32_t looseHandle = gfx_->LoadTexture(loose.c_str());
+
+    gfx_->LoadTextureBlocks(0b011);
+    const int32_t oneHandle = HeldHandle(one);
+    const int32_t twoHandle = HeldHandle(two);
+    ASSERT_NE(oneHandle, -1);
+    ASSERT_NE(twoHandle, -1);
+    EXPECT_EQ(HeldHandle(three), -2);
+
+    gfx_->LoadTextureBlocks(0b110);
+    EXPECT_FALSE(Loaded(one)) << "block 1 only: destroyed";
+    EXPECT_EQ(HeldHandle(one), -2);
+    EXPECT_EQ(HeldHandle(two), twoHandle) << "block 2 stays, not loaded again";
+    EXPECT_EQ(Count(twoHandle), 1);
+    EXPECT_NE(HeldHandle(three), -1) << "block 3 only: queued and loaded by the frame";
+    EXPECT_EQ(Count(looseHandle), 1) << "a texture in no block is never released";
+
+    gfx_->LoadTextureBlocks(0);
+    EXPECT_TRUE(gfx_->GetLoadedBlocks().empty());
+    EXPECT_EQ(Count(looseHandle), 1);
+}
+
+TEST_F(BlocksTest, ReferencesTakenByOthersSurviveASwitch) {
+    g_loadMs = 200.0;  // one texture per step
+    const std::string first = Block("first.png", 1);
+    const std::string queued = Block("queued.png", 1);
+    const std::string missing = pictures_ / "missing.png";
+    gfx_->AddTextureToBlocks(missing.c_str(), 1);
+    const std::string other = Block("other.png", 2);
+
+    gfx_->LoadTextureBlocks(1);
+    // The table's order is by name: first.png goes in the first step.
+    ASSERT_EQ(gfx_->GetLoadingQueue().size(), 2u);
+    // A sprite loads a name that is still queued.
+    const int32_t spriteHandle = gfx_->LoadTexture(queued.c_str());
+    gfx_->ForgetLastName();
+    gfx_->Render();  // missing.png fails
+    EXPECT_EQ(HeldHandle(missing), -1);
+    ASSERT_TRUE(Queued(queued));
+
+    // Switched away while loading: nothing held is over-released, the
+    // dropped names leave the queue, the new block is queued.
+    gfx_->LoadTextureBlocks(2);
+    EXPECT_FALSE(Queued(queued));
+    EXPECT_EQ(Count(spriteHandle), 1) << "the sprite keeps its texture";
+    EXPECT_FALSE(Loaded(first));
+    EXPECT_EQ(gfx_->GetLoadedBlocks().size(), 1u);
+    EXPECT_EQ(gfx_->GetLoadedBlocks()[0].name, other);
+    EXPECT_EQ(gfx_->ReleaseTexture(spriteHandle), 0);
+}
+
+TEST_F(BlocksTest, ANameLoadedOutsideTheBlocksGainsTheBlockReference) {
+    const std::string name = Block("shared.png", 4);
+    const int32_t outside = gfx_->LoadTexture(name.c_str());
+    gfx_->LoadTextureBlocks(4);
+    EXPECT_EQ(HeldHandle(name), outside) << "not decoded again";
+    EXPECT_EQ(Count(outside), 2);
+    gfx_->LoadTextureBlocks(0);
+    EXPECT_EQ(Count(outside), 1);
+}
+
+TEST_F(BlocksTest, StepStopsOnceTheTimeSumReachesTheBudget) {
+    struct Case {
+        double loadMs;
+        size_t loadedByFirstStep;
+    };
+    // 0.03 + 0.06 + 0.09 passes 0.1 after the third; a slow texture still loads alone.
+    for (const Case c : {Case{30.0, 3}, Case{200.0, 1}, Case{0.0, 5}}) {
+        SCOPED_TRACE(c.loadMs);
+        gfx_->LoadTextureBlocks(0);
+        g_loadMs = c.loadMs;
+        for (int i = 0; i < 5; ++i) Block("t" + std::to_string(i) + ".png", 8);
+        gfx_->LoadTextureBlocks(8);  // its frame runs the first step
+        EXPECT_EQ(5u - gfx_->GetLoadingQueue().size(), c.loadedByFirstStep);
+    }
+}
+
+TEST_F(BlocksTest, EmptyQueueEndsThePhaseOnceWithoutThreads) {
+    const std::string name = Block("a.png", 1);
+    gfx_->LoadTextureBlocks(1);
+    const int32_t handle = HeldHandle(name);
+    SetLoadingThreadCount(0);
+    Timer::Instance()->SetRealDelta(0.5);
+
+    // Everything of the mask is loaded already: nothing is queued and the
+    // switch's own frame ends the phase.
+    gfx_->BeginLoading(1, nullptr, nullptr, &RecordCallback, &record_);
+    EXPECT_EQ(gfx_->GetLoadingTotal(), 0);
+    EXPECT_EQ(HeldHandle(name), handle);
+    EXPECT_EQ(record_.values, std::vector<int32_t>{0});
+    EXPECT_EQ(gfx_->GetLoadingState(), 0);
+    EXPECT_EQ(GetLoadingThreadCount(), -1);
+    EXPECT_FLOAT_EQ(Timer::Instance()->GetRealDelta(), 0.01f);
+
+    gfx_->Render();
+    EXPECT_EQ(record_.values.size(), 1u) << "the callback is forgotten";
+}
+
+TEST_F(BlocksTest, RunningThreadKeepsThePhaseOpen) {
+    Block("a.png", 1);
+    SetLoadingThreadCount(1);
+    gfx_->BeginLoading(1, nullptr, nullptr, &RecordCallback, &record_);
+    gfx_->Render();
+    EXPECT_TRUE(record_.values.empty());
+    EXPECT_EQ(gfx_->GetLoadingState(), 1);
+
+    SetLoadingThreadCount(0);
+    gfx_->Render();
+    EXPECT_EQ(record_.values, std::vector<int32_t>{0});
+    EXPECT_EQ(GetLoadingThreadCount(), -1);
+}
+
+TEST_F(BlocksTest, SetLoadingProgressStopsLoadingAndDrawsAFrame) {
+    Block("a.png", 1);
+    Block("b.png", 1);
+    g_loadMs = 200.0;
+    gfx_->BeginLoading(1, nullptr, nullptr, &RecordCallback, &record_);
+    ASSERT_EQ(gfx_->GetLoadingQueue().size(), 1u);
+    int frames = 0;
+    platform::d3d::SetPresentCallback([&frames](auto...) { ++frames; });
+    gfx_->SetLoadingProgress(0.7f);
+    EXPECT_EQ(frames, 1);
+    EXPECT_FLOAT_EQ(gfx_->GetLoadingValue(), 0.7f);
+    EXPECT_EQ(gfx_->GetLoadingState(), 0);
+    gfx_->Render();
+    EXPECT_EQ(gfx_->GetLoadingQueue().size(), 1u) << "no step runs while stopped";
+    EXPECT_TRUE(record_.values.empty());
+}
+
+TEST_F(BlocksTest, ReleaseBlockTexturesCountsTheNewBlocks) {
+    const std::string a = Block("a.png", 0b01);
+    Block("b.png", 0b10);
+    Block("c.png", 0b11);
+    gfx_->LoadTextureBlocks(0b01);
+    EXPECT_EQ(gfx_->ReleaseBlockTextures(0b01, 0b01), 0);
+    EXPECT_EQ(gfx_->ReleaseBlockTextures(0b01, 0b10), 1) << "b only; c is in both";
+    EXPECT_TRUE(Loaded(a)) << "a non-zero b releases nothing";
+    EXPECT_EQ(gfx_->ReleaseBlockTextures(0b01, 0), 0);
+    EXPECT_FALSE(Loaded(a)) << "released with b 0";
+    EXPECT_TRUE(gfx_->GetLoadedBlocks().empty());
+}
+
+class BarApp : public Application {
+public:
+    void OnClose() override {}
+};
+
+TEST_F(BlocksTest, BarSharesTexturesAndThreadsHalfEach) {
+    BarApp app;
+    app.AddLoadingFile("threaded.xml", 2);
+    app.LoadData("absent.xml");  // takes the total (2) from the list
+    AdvanceLoadingProgress();    // the thread is half done
+    SetLoadingThreadCount(1);
+    g_loadMs = 200.0;  // one texture per frame
+    for (int i = 0; i < 4; ++i) Block("b" + std::to_string(i) + ".png", 1);
+    PanelControlProgress* bar = PanelControlProgress::Create(gfx_->GetRootNode(), nullptr);
+
+    gfx_->BeginLoading(1, nullptr, bar, &RecordCallback, &record_);
+    EXPECT_FLOAT_EQ(bar->GetProgress(), (0.5f + 0.25f) / 2.0f);
+    gfx_->Render();
+    EXPECT_FLOAT_EQ(bar->GetProgress(), (0.5f + 0.5f) / 2.0f) << "queue half done";
+    gfx_->Render();
+    gfx_->Render();
+    EXPECT_TRUE(gfx_->GetLoadingQueue().empty());
+    gfx_->Render();
+    EXPECT_FLOAT_EQ(bar->GetProgress(), (0.5f + 1.0f) / 2.0f) << "queue empty, the thread running";
+    EXPECT_TRUE(record_.values.empty());
+
+    SetLoadingThreadCount(0);
+    gfx_->Render();
+    EXPECT_EQ(record_.values.size(), 1u);
+    EXPECT_EQ(gfx_->GetLoadingBar(), nullptr);
+    gfx_->SetLoadingBar(bar);
+    gfx_->SetLoadingProgress(0.7f);
+    EXPECT_FLOAT_EQ(bar->GetProgress(), 0.7f);
+}
+
+TEST_F(BlocksTest, ABarThatDiesIsForgotten) {
+    Block("a.png", 1);
+    Block("b.png", 1);
+    g_loadMs = 200.0;
+    PanelControlProgress* bar = PanelControlProgress::Create(gfx_->GetRootNode(), nullptr);
+    gfx_->BeginLoading(1, nullptr, bar, nullptr, nullptr);
+    ASSERT_EQ(gfx_->GetLoadingBar(), bar);
+    bar->Release();
+    EXPECT_EQ(gfx_->GetLoadingBar(), nullptr);
+    gfx_->Render();  // the next step has no bar to move
+    EXPECT_TRUE(gfx_->GetLoadingQueue().empty());
+}
+
+// The bar's value and the ALPHAREF threshold its sprites take.
+TEST_F(BlocksTest, ProgressValueSetsTheAlphaThreshold) {
+    auto record = std::make_unique<MODEL_DESCRIPTOR>();
+    record->sprites.resize(2);
+    record->sprites[0].blend = BLEND_ALPHAREF;
+    record->sprites[1].blend = BLEND_NORMAL;
+    gfx_->RegisterModel("Bar", std::move(record));
+    PanelControlProgress* bar = PanelControlProgress::Create(gfx_->GetRootNode(), nullptr);
+    ASSERT_TRUE(bar->Load("Bar"));
+    ASSERT_EQ(bar->GetSpriteCount(), 2);
+
+    struct Signals {
+        std::vector<float> values;
+        void On(PanelControl* c) { values.push_back(static_cast<PanelControlProgress*>(c)->GetProgress()); }
+    } heard;
+    Signal connection;
+    connection.Connect(GetSignal(SIGNAL_PROGRESS_CHANGED), &Signals::On, &heard);
+
+    struct Case {
+        float value;
+        float stored;
+        uint32_t threshold;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases{{0.5f, 0.5f, 126},  {1.5f, 1.0f, 253}, {-0.2f, 0.0f, 0},
+                                  {nan, 0.0f, 0},      {0.25f, 0.25f, 63}, {0.25f, 0.25f, 63}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        bar->SetProgress(c.value);
+        EXPECT_FLOAT_EQ(bar->GetProgress(), c.stored);
+        EXPECT_EQ(bar->GetSprite(0)->GetBlend(), (c.threshold << 24) | BLEND_ALPHAREF);
+        EXPECT_EQ(bar->GetSprite(1)->GetBlend(), static_cast<uint32_t>(BLEND_NORMAL));
+    }
+    EXPECT_EQ(heard.values.size(), cases.size()) << "signal 8 on every call, also without a change";
+}
+
+}  // namespace

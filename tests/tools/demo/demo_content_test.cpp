@@ -1,0 +1,313 @@
+// The demo data as the game will read it (the generated tree that goes into
+// the pack): every file, model, font, animation, panel, action, handler and
+// text the definitions name exists, and the configuration keeps the order
+// the loading phase relies on.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/base/Text.h"
+#include "tests/common/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TreeRoot() { return std::string(QH_BINARY_DIR) + "/demo-data"; }
+
+// The engine's built-in actions, and what the game's code registers or names.
+const std::set<std::string> kBuiltInActions{"close",      "addpanel", "newpanel",   "pause",     "resume",   "forceresume",
+                                            "fadein",     "fadeout",  "exit",       "fullscreen", "tut_close", "tut_click"};
+const std::set<std::string> kGameHandlers{"GlobalPauseDestroy"};
+const char* const kGameModels[] = {"Cursor"};
+const char* const kGamePanels[] = {"MainMenu", "GlobalPause"};
+constexpr int kFrontEndBlock = 0x200;
+
+const char* Attr(const TiXmlElement* e, const char* name) {
+    const char* value = e->Attribute(name);
+    return value ? value : "";
+}
+
+// All elements below (and including) e, depth first in document order.
+void Walk(const TiXmlElement* e, std::vector<const TiXmlElement*>& out) {
+    out.push_back(e);
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) Walk(c, out);
+}
+
+// An animation chain's name: the file name without folders, cut at its first '.'.
+std::string ChainName(const std::string& path) {
+    std::string name = path.substr(path.find_last_of("\\/") + 1);
+    return name.substr(0, name.find('.'));
+}
+
+// The demo read the way the loading phase reads it.
+class DemoContent : public ::testing::Test {
+protected:
+    struct ConfigElement {
+        std::string name;
+        const TiXmlElement* element;
+    };
+
+    void SetUp() override {
+        config_ = Parse("data/config.xml");
+        ASSERT_TRUE(config_ && config_->RootElement());
+        for (const TiXmlElement* e = config_->RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+            elements_.push_back({e->Value(), e});
+        for (const ConfigElement& c : elements_) {
+            const std::string name = Attr(c.element, "name");
+            if (c.name == "Data") ReadDefinitions(name);
+            if (c.name == "Localisation") ReadStrings(Localised(name));
+        }
+    }
+
+    bool Exists(const std::string& path) const { return fs::is_regular_file(TreeRoot() + "/" + path); }
+    static std::string Localised(std::string path) {
+        const size_t at = path.find("%%");
+        if (at != std::string::npos) path.replace(at, 2, "EN");
+        return path;
+    }
+
+    TiXmlDocument* Parse(const std::string& path) {
+        auto& doc = docs_[path];
+        if (!doc) {
+            doc = std::make_unique<TiXmlDocument>();
+            if (!doc->LoadFile((TreeRoot() + "/" + path).c_str())) {
+                ADD_FAILURE() << "cannot read " << path;
+                return doc.get();
+            }
+        }
+        return doc.get();
+    }
+
+    void ReadDefinitions(const std::string& path) {
+        if (!Exists(path)) return;  // reported by the file test
+        const TiXmlElement* root = Parse(path)->RootElement();
+        if (!root) return;
+        std::vector<const TiXmlElement*> all;
+        Walk(root, all);
+        for (const TiXmlElement* e : all) {
+            const std::string tag = e->Value();
+            if (tag == "Model" || tag == "Reference") {
+                models_[Attr(e, "id")] = path;
+            } else if (tag == "Sprite" && e->Attribute("texture")) {
+                int block = 0;
+                e->QueryIntAttribute("txt_block", &block);
+                textures_[Attr(e, "texture")] |= block;
+                const TiXmlElement* model = e->Parent()->ToElement();
+                if (model && block) blockModels_[Attr(model, "id")] |= block;
+            } else if (tag == "Font" && e->Attribute("file")) {
+                fonts_[Attr(e, "name")] = path;
+                fontFiles_.push_back(Attr(e, "file"));
+            } else if (tag == "Panel") {
+                panels_[Attr(e, "name")] = {e, path};
+            } else if (tag == "Animation" && std::string(root->Value()) == "Animations") {
+                animationFiles_[path].push_back(Attr(e, "name"));
+                chains_.insert(ChainName(Attr(e, "name")));
+            }
+        }
+    }
+
+    void ReadStrings(const std::string& path) {
+        stringsPath_ = path;
+        const std::string bytes = testutil::ReadFile(TreeRoot() + "/" + path);
+        ASSERT_GE(bytes.size(), 2u);
+        ASSERT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find(u"\r\n", start);
+            if (end == std::u16string::npos) end = text.size();
+            const std::u16string line = text.substr(start, end - start);
+            const size_t semi = line.find(u';');
+            if (semi != std::u16string::npos) keys_.insert(platform::ToUtf8(line.substr(0, semi)));
+            start = end + 2;
+        }
+    }
+
+    // Index of the first configuration element with that tag (and name, when given); -1 when none.
+    int IndexOf(const std::string& tag, const std::string& name = "") const {
+        for (size_t i = 0; i < elements_.size(); ++i)
+            if (elements_[i].name == tag && (name.empty() || name == Attr(elements_[i].element, "name")))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // Every element of a panel's definition.
+    std::vector<const TiXmlElement*> PanelElements(const std::string& panel) const {
+        std::vector<const TiXmlElement*> all;
+        auto it = panels_.find(panel);
+        if (it != panels_.end()) Walk(it->second.first, all);
+        return all;
+    }
+
+    std::map<std::string, std::unique_ptr<TiXmlDocument>> docs_;
+    TiXmlDocument* config_ = nullptr;
+    std::vector<ConfigElement> elements_;
+    std::map<std::string, std::string> models_;       // model -> defining file
+    std::map<std::string, int> textures_;             // texture -> block mask
+    std::map<std::string, int> blockModels_;          // model -> block mask of its sprites
+    std::map<std::string, std::string> fonts_;        // font -> registering file
+    std::vector<std::string> fontFiles_;
+    std::map<std::string, std::pair<const TiXmlElement*, std::string>> panels_;  // panel -> element, file
+    std::map<std::string, std::vector<std::string>> animationFiles_;             // list file -> files
+    std::set<std::string> chains_;
+    std::set<std::string> keys_;
+    std::string stringsPath_;
+};
+
+TEST_F(DemoContent, EveryNamedFileExists) {
+    for (const ConfigElement& c : elements_) {
+        const std::string name = Attr(c.element, "name");
+        if (c.name == "Data" || c.name == "Thread" || c.name == "Logo") {
+            EXPECT_TRUE(Exists(name)) << c.name << " " << name;
+        }
+        if (c.name == "Localisation") {
+            EXPECT_TRUE(Exists(Localised(name))) << name;
+        }
+    }
+    EXPECT_FALSE(stringsPath_.empty());
+    for (const std::string& file : fontFiles_) {
+        ASSERT_TRUE(Exists(file)) << file;
+        const TiXmlElement* font = Parse(file)->RootElement();
+        ASSERT_NE(font, nullptr) << file;
+        EXPECT_TRUE(Exists(Attr(font, "texture"))) << file;
+    }
+    for (const auto& [texture, block] : textures_) EXPECT_TRUE(Exists(texture)) << texture;
+    for (const auto& [list, files] : animationFiles_)
+        for (const std::string& file : files) {
+            ASSERT_TRUE(Exists(file)) << file;
+            EXPECT_STREQ(Parse(file)->RootElement()->Value(), "Splines") << file;
+        }
+}
+
+TEST_F(DemoContent, EverythingThePanelsAndTheGameNameExists) {
+    for (const char* model : kGameModels) EXPECT_EQ(models_.count(model), 1u) << model;
+    for (const char* panel : kGamePanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
+    ASSERT_NE(IndexOf("Loading"), -1);
+    EXPECT_EQ(panels_.count(Attr(elements_[static_cast<size_t>(IndexOf("Loading"))].element, "name")), 1u);
+
+    for (const auto& [panel, where] : panels_) {
+        SCOPED_TRACE(panel);
+        const TiXmlElement* p = where.first;
+        for (const char* handler : {"createFunc", "destroyFunc", "animFunc"})
+            if (p->Attribute(handler)) {
+                EXPECT_EQ(kGameHandlers.count(Attr(p, handler)), 1u) << Attr(p, handler);
+            }
+        for (const TiXmlElement* e : PanelElements(panel)) {
+            const std::string tag = e->Value();
+            if (tag == "PanelControl") {
+                if (e->Attribute("mdl_idx")) {
+                    EXPECT_EQ(models_.count(Attr(e, "mdl_idx")), 1u) << Attr(e, "mdl_idx");
+                }
+                if (e->Attribute("animation")) {
+                    EXPECT_EQ(chains_.count(Attr(e, "animation")), 1u) << Attr(e, "animation");
+                }
+            } else if (tag == "FadeIn" || tag == "FadeOut") {
+                EXPECT_EQ(chains_.count(Attr(e, "name")), 1u) << Attr(e, "name");
+            } else if (tag == "Text") {
+                if (e->Attribute("font")) {
+                    EXPECT_EQ(fonts_.count(Attr(e, "font")), 1u) << Attr(e, "font");
+                }
+                const std::string text = Attr(e, "text");
+                if (text.rfind("$ID_", 0) == 0) {
+                    EXPECT_EQ(keys_.count(text.substr(1)), 1u) << text;
+                }
+            } else if (tag == "Action") {
+                const std::string action = Attr(e, "name");
+                EXPECT_EQ(kBuiltInActions.count(action), 1u) << action;
+                if (action == "addpanel" || action == "newpanel") {
+                    EXPECT_EQ(panels_.count(Attr(e, "param")), 1u) << Attr(e, "param");
+                }
+            }
+        }
+    }
+}
+
+TEST_F(DemoContent, ConfigurationKeepsTheLoadingOrder) {
+    // A "Thread" precedes the one "Data" that loads its file.
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        if (elements_[i].name != "Thread") continue;
+        const std::string file = Attr(elements_[i].element, "name");
+        const int data = IndexOf("Data", file);
+        EXPECT_GT(data, static_cast<int>(i)) << file;
+        EXPECT_EQ(IndexOf("Animations", file), -1) << file;
+    }
+
+    const int loading = IndexOf("Loading");
+    ASSERT_NE(loading, -1);
+    const TiXmlElement* load = elements_[static_cast<size_t>(loading)].element;
+    EXPECT_STREQ(Attr(load, "load"), "true");
+    int mask = 0;
+    load->QueryIntAttribute("val", &mask);
+    EXPECT_EQ(mask, kFrontEndBlock);
+
+    // Fonts, strings, the loading panel and everything its block holds are
+    // defined by files read before "Loading".
+    auto before = [&](const std::string& file) {
+        const int at = IndexOf("Data", file);
+        return at != -1 && at < loading;
+    };
+    EXPECT_LT(IndexOf("Localisation"), loading);
+    for (const auto& [font, file] : fonts_) EXPECT_TRUE(before(file)) << font;
+    const std::string panel = Attr(load, "name");
+    ASSERT_EQ(panels_.count(panel), 1u);
+    EXPECT_TRUE(before(panels_.at(panel).second));
+    bool hasBar = false;
+    for (const TiXmlElement* e : PanelElements(panel)) {
+        if (std::string(e->Value()) != "PanelControl") continue;
+        if (e->Attribute("mdl_idx")) {
+            EXPECT_TRUE(before(models_[Attr(e, "mdl_idx")])) << Attr(e, "mdl_idx");
+        }
+        hasBar = hasBar || (std::string(Attr(e, "name")) == "progress" && std::string(Attr(e, "type")) == "Progress");
+    }
+    EXPECT_TRUE(hasBar);
+    int blockTextures = 0;
+    for (const auto& [model, blocks] : blockModels_)
+        if (blocks & mask) {
+            EXPECT_TRUE(before(models_[model])) << model;
+        }
+    for (const auto& [texture, blocks] : textures_) blockTextures += (blocks & mask) ? 1 : 0;
+    EXPECT_GT(blockTextures, 0);
+}
+
+TEST_F(DemoContent, ThreadFileListsOnlyAnimationsThatNothingOpenWhileLoadingUses) {
+    std::vector<std::string> threaded;
+    for (const ConfigElement& c : elements_)
+        if (c.name == "Thread") threaded.push_back(Attr(c.element, "name"));
+    ASSERT_EQ(threaded.size(), 1u);
+    const TiXmlElement* root = Parse(threaded[0])->RootElement();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->Value(), "Animations");
+    EXPECT_EQ(root->Attribute("name"), nullptr);
+    int count = 0;
+    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement(), ++count)
+        EXPECT_STREQ(e->Value(), "Animation");
+    // One step per animation: the weight is the count.
+    int weight = 0;
+    elements_[static_cast<size_t>(IndexOf("Thread"))].element->QueryIntAttribute("val", &weight);
+    EXPECT_EQ(weight, count);
+
+    std::set<std::string> loaded;
+    for (const std::string& file : animationFiles_[threaded[0]]) loaded.insert(ChainName(file));
+    const int loading = IndexOf("Loading");
+    const std::string panel = Attr(elements_[static_cast<size_t>(loading)].element, "name");
+    for (const TiXmlElement* e : PanelElements(panel)) {
+        const std::string tag = e->Value();
+        if (tag == "FadeIn" || tag == "FadeOut") {
+            EXPECT_EQ(loaded.count(Attr(e, "name")), 0u) << Attr(e, "name");
+        }
+        if (tag == "PanelControl" && e->Attribute("animation")) {
+            EXPECT_EQ(loaded.count(Attr(e, "animation")), 0u) << Attr(e, "animation");
+        }
+    }
+}
+
+}  // namespace
