@@ -10,8 +10,9 @@
 // mouse (a hovered or pressed button, a dragged slider knob), null when none.
 // Opening a panel clears it; a pane is dragged only while it is null.
 //
-// Check boxes, edit boxes, progress bars and sliders are placeholders here
-// with what the application shell and the built-in actions use.
+// The value controls (check box, slider, progress bar, edit box) have files
+// of their own; this header brings them along at its end, so the panel
+// manager and the application shell see every control type through it.
 //
 // Main thread only.
 #pragma once
@@ -162,43 +163,6 @@ private:
     std::optional<std::u16string> textW_;
 };
 
-// Placeholder: a button with a checked flag.
-class PanelControlCheckBox : public PanelControlButton {
-public:
-    using PanelControlButton::PanelControlButton;
-    static PanelControlCheckBox* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
-    bool IsChecked() const { return checked_; }
-    void SetChecked(bool checked) { checked_ = checked; }
-
-private:
-    bool checked_ = false;
-};
-
-// Placeholder: joins the application's edit-box stack for its lifetime and
-// records the keys it gets.
-class PanelControlEditBox : public PanelControl {
-public:
-    explicit PanelControlEditBox(CONTROL_DESCRIPTOR* descriptor = nullptr);
-    ~PanelControlEditBox() override;
-    static PanelControlEditBox* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
-    void OnKeyDown(int32_t key) override;
-    bool HandleKey(int32_t character) override;
-};
-
-// Placeholder: a plain control.
-class PanelControlProgress : public PanelControl {
-public:
-    using PanelControl::PanelControl;
-    static PanelControlProgress* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
-};
-
-// Placeholder: a plain control.
-class PanelControlSliderHor : public PanelControl {
-public:
-    using PanelControl::PanelControl;
-    static PanelControlSliderHor* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
-};
-
 template <class T>
 T* PanelControl::Attach(T* control, TransformNode* parent) {
     control->SetParent(parent, false);
@@ -206,3 +170,9 @@ T* PanelControl::Attach(T* control, TransformNode* parent) {
         control->SetDynamic(true, true);
     return control;
 }
+
+// The value controls, after the classes they build on.
+#include "ui/PanelControlCheckBox.h"
+#include "ui/PanelControlEditBox.h"
+#include "ui/PanelControlProgress.h"
+#include "ui/PanelControlSliderHor.h"
