@@ -72,7 +72,8 @@ ModelRegistry* CreateModelRegistry();
 void DestroyModelRegistry(ModelRegistry* registry);
 
 // Called after every device reset with the scene root and the full-screen
-// flag, so open option panels tick their "fullscreen" check boxes.
+// flag, so open option panels tick their "fullscreen" check boxes. The user
+// interface installs it (PanelControlCheckBox::SetFullscreenBoxes).
 using FullscreenCheckHook = void (*)(TransformNode* root, bool fullscreen);
 void SetFullscreenCheckHook(FullscreenCheckHook hook);
 FullscreenCheckHook GetFullscreenCheckHook();

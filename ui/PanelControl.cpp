@@ -4,7 +4,6 @@
 #include "core/Application.h"
 #include "core/Mouse.h"
 #include "core/Signal.h"
-#include "core/StandIn.h"
 #include "gfx/Gfx.h"
 #include "scene/AnimationManager.h"
 #include "scene/ModelDescriptor.h"
@@ -407,53 +406,4 @@ void PanelControlButton::ResetState() {
     phase_ = PHASE_IDLE;
     SetVisualState(STATE_NORMAL);
     PanelControl::ResetState();
-}
-
-// ---- placeholders ----
-
-PanelControlCheckBox* PanelControlCheckBox::Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor) {
-    return Attach(new PanelControlCheckBox(descriptor), parent);
-}
-
-PanelControlEditBox::PanelControlEditBox(CONTROL_DESCRIPTOR* descriptor) : PanelControl(descriptor) {
-    if (Application* app = Application::Get()) app->AddEditBox(this);
-}
-
-PanelControlEditBox::~PanelControlEditBox() {
-    if (Application* app = Application::Get()) app->RemoveEditBox(this);
-}
-
-PanelControlEditBox* PanelControlEditBox::Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor) {
-    return Attach(new PanelControlEditBox(descriptor), parent);
-}
-
-void PanelControlEditBox::OnKeyDown(int32_t key) {
-    StandInRecord(std::string("editbox ") + GetName() + " key " + std::to_string(key));
-}
-
-bool PanelControlEditBox::HandleKey(int32_t character) {
-    StandInRecord(std::string("editbox ") + GetName() + " char " + std::to_string(character));
-    return true;
-}
-
-PanelControlProgress* PanelControlProgress::Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor) {
-    return Attach(new PanelControlProgress(descriptor), parent);
-}
-
-bool PanelControlProgress::ApplyDescriptor() {
-    const bool built = PanelControl::ApplyDescriptor();
-    SetProgress(value_);
-    return built;
-}
-
-void PanelControlProgress::SetProgress(float value) {
-    // The comparisons are false for NaN, which therefore gives 0.
-    value_ = value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
-    const auto threshold = static_cast<uint32_t>(value_ * 253.0f);
-    SetBlend(MakeAlphaRefBlend(threshold));
-    GetSignal(SIGNAL_PROGRESS_CHANGED)->Emit(static_cast<const void*>(static_cast<PanelControl*>(this)));
-}
-
-PanelControlSliderHor* PanelControlSliderHor::Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor) {
-    return Attach(new PanelControlSliderHor(descriptor), parent);
 }

@@ -10,8 +10,9 @@
 // mouse (a hovered or pressed button, a dragged slider knob), null when none.
 // Opening a panel clears it; a pane is dragged only while it is null.
 //
-// Check boxes, edit boxes, progress bars and sliders are placeholders here
-// with what the application shell and the built-in actions use.
+// The value controls (check box, slider, progress bar, edit box) have files
+// of their own; this header brings them along at its end, so the panel
+// manager and the application shell see every control type through it.
 //
 // Main thread only.
 #pragma once
@@ -162,57 +163,6 @@ private:
     std::optional<std::u16string> textW_;
 };
 
-// Placeholder: a button with a checked flag.
-class PanelControlCheckBox : public PanelControlButton {
-public:
-    using PanelControlButton::PanelControlButton;
-    static PanelControlCheckBox* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
-    bool IsChecked() const { return checked_; }
-    void SetChecked(bool checked) { checked_ = checked; }
-
-private:
-    bool checked_ = false;
-};
-
-// Placeholder: joins the application's edit-box stack for its lifetime and
-// records the keys it gets.
-class PanelControlEditBox : public PanelControl {
-public:
-    explicit PanelControlEditBox(CONTROL_DESCRIPTOR* descriptor = nullptr);
-    ~PanelControlEditBox() override;
-    static PanelControlEditBox* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
-    void OnKeyDown(int32_t key) override;
-    bool HandleKey(int32_t character) override;
-};
-
-// A progress bar (control type 4): a value from 0 to 1 without mouse or
-// keyboard handling. Its sprites drawn with ALPHAREF show the pixels whose
-// alpha is at most value x 253, so a picture whose alpha rises from one end
-// to the other fills up as the value grows. Each change raises signal 8.
-class PanelControlProgress : public PanelControl {
-public:
-    using PanelControl::PanelControl;
-    static PanelControlProgress* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
-
-    // The common build, then the current value is shown.
-    bool ApplyDescriptor() override;
-    // Clamped to [0, 1] (NaN gives 0) and stored; the ALPHAREF sprites take
-    // the threshold value x 253 (truncated); signal 8 is raised with the bar,
-    // also when the value does not change.
-    void SetProgress(float value);
-    float GetProgress() const { return value_; }
-
-private:
-    float value_ = 0.0f;
-};
-
-// Placeholder: a plain control.
-class PanelControlSliderHor : public PanelControl {
-public:
-    using PanelControl::PanelControl;
-    static PanelControlSliderHor* Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor);
-};
-
 template <class T>
 T* PanelControl::Attach(T* control, TransformNode* parent) {
     control->SetParent(parent, false);
@@ -220,3 +170,9 @@ T* PanelControl::Attach(T* control, TransformNode* parent) {
         control->SetDynamic(true, true);
     return control;
 }
+
+// The value controls, after the classes they build on.
+#include "ui/PanelControlCheckBox.h"
+#include "ui/PanelControlEditBox.h"
+#include "ui/PanelControlProgress.h"
+#include "ui/PanelControlSliderHor.h"

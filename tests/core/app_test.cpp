@@ -220,15 +220,18 @@ TEST_F(AppTest, KeysGoToTheNewestEditBoxOtherwiseToShortcutsAndHooks) {
     {
         PanelControlEditBox* older = PanelControlEditBox::Create(pane, nullptr);
         PanelControlEditBox* newer = PanelControlEditBox::Create(pane, nullptr);
-        older->SetName("older");
-        newer->SetName("newer");
-        app.HandleKeyDown(0xE9);
-        app.HandleKeyUp(65);
         app.HandleChar(u'a');
-        app.HandleChar(8);  // below 32: never reaches a box
-        EXPECT_EQ(Calls(), (std::vector<std::string>{"editbox newer key 233", "editbox newer char 97"}));
-        delete older;
+        app.HandleChar(u'b');
+        app.HandleKeyDown(37);  // Left, to the newest box only
+        app.HandleKeyUp(37);
+        EXPECT_EQ(newer->GetTextBeforeCaret(), u"a");
+        EXPECT_EQ(newer->GetTextAfterCaret(), u"b");
+        EXPECT_EQ(older->GetText(), u"");
+        EXPECT_EQ(Calls(), std::vector<std::string>{});  // the hooks heard nothing
         delete newer;
+        app.HandleChar(u'c');  // the older box has the keys again
+        EXPECT_EQ(older->GetText(), u"c");
+        delete older;
     }
     Calls().clear();
     app.HandleKeyDown(200);  // passed on as a signed byte

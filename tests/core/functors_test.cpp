@@ -147,6 +147,7 @@ TEST_F(FunctorsTest, PanelActionsReadTheirOwnParameter) {
 TEST_F(FunctorsTest, CloseTutorialAndClickActions) {
     SignalRecorder rec;
     TutorialCD tutorial;  // not owned by its pane: it outlives it
+    tutorial.Activate();
     PaneObject* pane = PaneObject::Create(nullptr);
     pane->SetName("Tut");
     pane->AddRef();  // closing without a transition releases the pane once

@@ -1,9 +1,8 @@
 // The panel tests' fixture: a headless device renderer whose working folder is
 // <build>/fixtures/ui (models, atlas, box font, strings, fade_in, panels), the
-// log captured in a file, the functors with the test's own action, and a
-// recorder that writes the panel and button signals into the shared call
-// record, where sounds, music and the test action land too. Events() reads
-// that record as a compact trace ("sig3 b", "snd btn_over", "mus x", "act ...").
+// log captured in a file, the functors with the test's own action, and the
+// signal recorder of tests/common/UiTrace.h. Events() reads the call record
+// as a compact trace ("sig3 b", "snd btn_over", "mus x", "act ...").
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,6 +33,7 @@
 #include "scene/PaneObject.h"
 #include "tests/common/SingletonScope.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/UiTrace.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelDescriptors.h"
 #include "ui/PanelManager.h"
@@ -57,41 +57,6 @@ inline void TestAction(PanelControl* control) {
 }
 
 inline void OnCreateHandler(PaneObject* pane) { StandInRecord(std::string("create ") + pane->GetName()); }
-
-// Signals 0 to 4 in the shared call record, connected after Functors::Init
-// so that it hears each raise before the functors do.
-struct SignalTrace {
-    Signal created, destroyed, clicked, entered, left;
-    SignalTrace() {
-        created.Connect(GetSignal(SIGNAL_PANEL_CREATED), &SignalTrace::OnPane0, this);
-        destroyed.Connect(GetSignal(SIGNAL_PANEL_DESTROYED), &SignalTrace::OnPane1, this);
-        clicked.Connect(GetSignal(SIGNAL_BUTTON_CLICKED), &SignalTrace::OnButton2, this);
-        entered.Connect(GetSignal(SIGNAL_BUTTON_HOVER_ENTER), &SignalTrace::OnButton3, this);
-        left.Connect(GetSignal(SIGNAL_BUTTON_HOVER_LEAVE), &SignalTrace::OnButton4, this);
-    }
-    void OnPane0(PaneObject* p) { StandInRecord(std::string("sig0 ") + p->GetName()); }
-    void OnPane1(PaneObject* p) { StandInRecord(std::string("sig1 ") + p->GetName()); }
-    void OnButton2(PanelControl* c) { StandInRecord(std::string("sig2 ") + c->GetName()); }
-    void OnButton3(PanelControl* c) { StandInRecord(std::string("sig3 ") + c->GetName()); }
-    void OnButton4(PanelControl* c) { StandInRecord(std::string("sig4 ") + c->GetName()); }
-};
-
-// The trace lines of the call record: signals, the test action, handlers,
-// and sounds and music shortened to "snd <name>" and "mus <name>".
-inline std::vector<std::string> TraceOf(const std::vector<std::string>& calls) {
-    std::vector<std::string> out;
-    for (const std::string& c : calls) {
-        if (c.rfind("PlaySoundEffect ", 0) == 0) {
-            const size_t end = c.find(' ', 16);
-            out.push_back("snd " + c.substr(16, end - 16));
-        } else if (c.rfind("PlayMusic ", 0) == 0) {
-            out.push_back("mus " + c.substr(10));
-        } else if (c.rfind("sig", 0) == 0 || c.rfind("act ", 0) == 0 || c.rfind("create ", 0) == 0) {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
 
 inline platform::win::LParam PointParam(int x, int y) {
     return static_cast<platform::win::LParam>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu));
