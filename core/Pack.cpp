@@ -478,6 +478,21 @@ void Storage::ForEachEntry(const std::function<void(const std::string&, const Pa
 
 Storage* MountedPack() { return g_mounted; }
 
+namespace {
+
+// The directory of the pack in f (whose data starts at base); null, logged,
+// when it is not a pack we can read. The storage owns f either way.
+std::unique_ptr<Storage> ReadPack(FILE* f, uint64_t base, const std::string& path) {
+    auto storage = std::make_unique<Storage>();
+    if (!storage->ReadDirectory(f, base)) {
+        BadPack(path);
+        return nullptr;
+    }
+    return storage;
+}
+
+}  // namespace
+
 bool OpenExePack() {
     platform::CsLock lock(FileLock());
     const std::string path = platform::ModulePath();
@@ -488,11 +503,8 @@ bool OpenExePack() {
         std::fclose(f);
         return false;
     }
-    auto storage = std::make_unique<Storage>();
-    if (!storage->ReadDirectory(f, static_cast<uint64_t>(base))) {
-        BadPack(path);
-        return false;
-    }
+    auto storage = ReadPack(f, static_cast<uint64_t>(base), path);
+    if (!storage) return false;
     delete g_mounted;
     g_mounted = storage.release();
     return true;
@@ -502,11 +514,8 @@ bool OpenPack(const std::string& path) {
     platform::CsLock lock(FileLock());
     FILE* f = platform::Open(path, "rb");
     if (!f) return false;
-    auto storage = std::make_unique<Storage>();
-    if (!storage->ReadDirectory(f, 0)) {
-        BadPack(path);
-        return false;
-    }
+    auto storage = ReadPack(f, 0, path);
+    if (!storage) return false;
     delete g_mounted;
     g_mounted = storage.release();
     return true;
@@ -517,11 +526,8 @@ bool MergePack(const std::string& path) {
     if (!g_mounted) return false;
     FILE* f = platform::Open(path, "rb");
     if (!f) return false;
-    auto storage = std::make_unique<Storage>();
-    if (!storage->ReadDirectory(f, 0)) {
-        BadPack(path);
-        return false;
-    }
+    auto storage = ReadPack(f, 0, path);
+    if (!storage) return false;
     g_mounted->Merge(std::move(storage));
     return true;
 }

@@ -516,6 +516,9 @@ protected:
     };
     // The next "tmptxt_"/"tmpmod_" name under the texture lock.
     const char* NextDerivedName(const char* prefix, char* buffer, size_t size);
+    // Creates a texture rounded up to powers of two and locks it: its bits and
+    // the bytes per row, or null (nothing left behind) when either step fails.
+    uint8_t* CreateLockedTexture(int32_t width, int32_t height, int32_t* handle, size_t* rowBytes);
     // The cached JPEG decode of a file; null when the file cannot be opened.
     const DecodedPicture* CachedPicture(const char* name);
 

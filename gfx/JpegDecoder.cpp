@@ -998,6 +998,59 @@ void JpegDecoder::LoadNextRowProgressive() {
 // ---------------------------------------------------------------------------
 // Pixels
 
+namespace {
+
+constexpr int kConstBits = 13;
+constexpr int kPass1Bits = 2;
+
+// One 8-point pass of the integer inverse DCT over d[0], d[s], ... d[7s].
+// r[i] receives output i before the pass's rounding shift.
+inline void Idct8(const int16_t* d, int s, int32_t r[8]) {
+    int32_t z2 = d[2 * s], z3 = d[6 * s];
+    int32_t z1 = (z2 + z3) * 4433;
+    int32_t tmp2 = z1 + z3 * -15137;
+    int32_t tmp3 = z1 + z2 * 6270;
+    int32_t tmp0 = (d[0] + d[4 * s]) * (1 << kConstBits);
+    int32_t tmp1 = (d[0] - d[4 * s]) * (1 << kConstBits);
+    int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+    int32_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+
+    tmp0 = d[7 * s];
+    tmp1 = d[5 * s];
+    tmp2 = d[3 * s];
+    tmp3 = d[s];
+    z1 = tmp0 + tmp3;
+    z2 = tmp1 + tmp2;
+    z3 = tmp0 + tmp2;
+    int32_t z4 = tmp1 + tmp3;
+    int32_t z5 = (z3 + z4) * 9633;
+    tmp0 *= 2446;
+    tmp1 *= 16819;
+    tmp2 *= 25172;
+    tmp3 *= 12299;
+    z1 *= -7373;
+    z2 *= -20995;
+    z3 *= -16069;
+    z4 *= -3196;
+    z3 += z5;
+    z4 += z5;
+    tmp0 += z1 + z3;
+    tmp1 += z2 + z4;
+    tmp2 += z2 + z3;
+    tmp3 += z1 + z4;
+
+    r[0] = tmp10 + tmp3;
+    r[7] = tmp10 - tmp3;
+    r[1] = tmp11 + tmp2;
+    r[6] = tmp11 - tmp2;
+    r[2] = tmp12 + tmp1;
+    r[5] = tmp12 - tmp1;
+    r[3] = tmp13 + tmp0;
+    r[4] = tmp13 - tmp0;
+}
+
+}  // namespace
+
 // Integer 8x8 inverse DCT (Loeffler, Ligtenberg, Moschytz) with 13-bit
 // constants: rows first keeping 2 extra bits, then columns.
 void JpegDecoder::InverseDct(const int16_t* block, uint8_t* out, int setCount) {
@@ -1009,11 +1062,10 @@ void JpegDecoder::InverseDct(const int16_t* block, uint8_t* out, int setCount) {
         return;
     }
 
-    constexpr int kConstBits = 13;
-    constexpr int kPass1Bits = 2;
     // Row outputs are kept in 16 bits: with 16-bit inputs no 32-bit sum can
     // overflow in either pass, whatever corrupt data put into the block.
     int16_t ws[64];
+    int32_t r[8];
     for (int row = 0; row < 8; row++) {
         const int16_t* d = block + row * 8;
         int16_t* w = ws + row * 8;
@@ -1022,49 +1074,10 @@ void JpegDecoder::InverseDct(const int16_t* block, uint8_t* out, int setCount) {
             for (int i = 0; i < 8; i++) w[i] = dc;
             continue;
         }
-        int32_t z2 = d[2], z3 = d[6];
-        int32_t z1 = (z2 + z3) * 4433;
-        int32_t tmp2 = z1 + z3 * -15137;
-        int32_t tmp3 = z1 + z2 * 6270;
-        int32_t tmp0 = (d[0] + d[4]) * (1 << kConstBits);
-        int32_t tmp1 = (d[0] - d[4]) * (1 << kConstBits);
-        int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-        int32_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-
-        tmp0 = d[7];
-        tmp1 = d[5];
-        tmp2 = d[3];
-        tmp3 = d[1];
-        z1 = tmp0 + tmp3;
-        z2 = tmp1 + tmp2;
-        z3 = tmp0 + tmp2;
-        int32_t z4 = tmp1 + tmp3;
-        int32_t z5 = (z3 + z4) * 9633;
-        tmp0 *= 2446;
-        tmp1 *= 16819;
-        tmp2 *= 25172;
-        tmp3 *= 12299;
-        z1 *= -7373;
-        z2 *= -20995;
-        z3 *= -16069;
-        z4 *= -3196;
-        z3 += z5;
-        z4 += z5;
-        tmp0 += z1 + z3;
-        tmp1 += z2 + z4;
-        tmp2 += z2 + z3;
-        tmp3 += z1 + z4;
-
+        Idct8(d, 1, r);
         constexpr int kShift = kConstBits - kPass1Bits;
         constexpr int32_t kRound = 1 << (kShift - 1);
-        w[0] = static_cast<int16_t>((tmp10 + tmp3 + kRound) >> kShift);
-        w[7] = static_cast<int16_t>((tmp10 - tmp3 + kRound) >> kShift);
-        w[1] = static_cast<int16_t>((tmp11 + tmp2 + kRound) >> kShift);
-        w[6] = static_cast<int16_t>((tmp11 - tmp2 + kRound) >> kShift);
-        w[2] = static_cast<int16_t>((tmp12 + tmp1 + kRound) >> kShift);
-        w[5] = static_cast<int16_t>((tmp12 - tmp1 + kRound) >> kShift);
-        w[3] = static_cast<int16_t>((tmp13 + tmp0 + kRound) >> kShift);
-        w[4] = static_cast<int16_t>((tmp13 - tmp0 + kRound) >> kShift);
+        for (int i = 0; i < 8; i++) w[i] = static_cast<int16_t>((r[i] + kRound) >> kShift);
     }
 
     for (int col = 0; col < 8; col++) {
@@ -1075,49 +1088,10 @@ void JpegDecoder::InverseDct(const int16_t* block, uint8_t* out, int setCount) {
             for (int i = 0; i < 8; i++) o[i * 8] = v;
             continue;
         }
-        int32_t z2 = d[16], z3 = d[48];
-        int32_t z1 = (z2 + z3) * 4433;
-        int32_t tmp2 = z1 + z3 * -15137;
-        int32_t tmp3 = z1 + z2 * 6270;
-        int32_t tmp0 = (d[0] + d[32]) * (1 << kConstBits);
-        int32_t tmp1 = (d[0] - d[32]) * (1 << kConstBits);
-        int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-        int32_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-
-        tmp0 = d[56];
-        tmp1 = d[40];
-        tmp2 = d[24];
-        tmp3 = d[8];
-        z1 = tmp0 + tmp3;
-        z2 = tmp1 + tmp2;
-        z3 = tmp0 + tmp2;
-        int32_t z4 = tmp1 + tmp3;
-        int32_t z5 = (z3 + z4) * 9633;
-        tmp0 *= 2446;
-        tmp1 *= 16819;
-        tmp2 *= 25172;
-        tmp3 *= 12299;
-        z1 *= -7373;
-        z2 *= -20995;
-        z3 *= -16069;
-        z4 *= -3196;
-        z3 += z5;
-        z4 += z5;
-        tmp0 += z1 + z3;
-        tmp1 += z2 + z4;
-        tmp2 += z2 + z3;
-        tmp3 += z1 + z4;
-
+        Idct8(d, 8, r);
         constexpr int kShift = kConstBits + kPass1Bits + 3;
         constexpr int32_t kRound = 1 << (kShift - 1);
-        o[0] = Clamp255(((tmp10 + tmp3 + kRound) >> kShift) + 128);
-        o[56] = Clamp255(((tmp10 - tmp3 + kRound) >> kShift) + 128);
-        o[8] = Clamp255(((tmp11 + tmp2 + kRound) >> kShift) + 128);
-        o[48] = Clamp255(((tmp11 - tmp2 + kRound) >> kShift) + 128);
-        o[16] = Clamp255(((tmp12 + tmp1 + kRound) >> kShift) + 128);
-        o[40] = Clamp255(((tmp12 - tmp1 + kRound) >> kShift) + 128);
-        o[24] = Clamp255(((tmp13 + tmp0 + kRound) >> kShift) + 128);
-        o[32] = Clamp255(((tmp13 - tmp0 + kRound) >> kShift) + 128);
+        for (int i = 0; i < 8; i++) o[i * 8] = Clamp255(((r[i] + kRound) >> kShift) + 128);
     }
 }
 

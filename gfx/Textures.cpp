@@ -140,17 +140,27 @@ int32_t Gfx::LoadTexture(const char* name) {
     return handle;
 }
 
+uint8_t* Gfx::CreateLockedTexture(int32_t width, int32_t height, int32_t* handle, size_t* rowBytes) {
+    *handle = CreateTexture(RoundUpToPowerOfTwo(width), RoundUpToPowerOfTwo(height), 0);
+    if (*handle == -1) return nullptr;
+    int32_t pitch = 0;
+    auto* bits = static_cast<uint8_t*>(LockTexture(*handle, &pitch));
+    if (!bits) {
+        ReleaseTexture(*handle);
+        *handle = -1;
+        return nullptr;
+    }
+    *rowBytes = static_cast<size_t>(pitch) & ~size_t{3};
+    return bits;
+}
+
 int32_t Gfx::UploadTexture(const uint32_t* pixels, int32_t width, int32_t height) {
     if (!pixels || width <= 0 || height <= 0) return -1;
-    const int32_t handle = CreateTexture(RoundUpToPowerOfTwo(width), RoundUpToPowerOfTwo(height), 0);
-    if (handle == -1) return -1;
-    int32_t pitch = 0;
-    void* bits = LockTexture(handle, &pitch);
-    if (!bits) {
-        ReleaseTexture(handle);
-        return -1;
-    }
-    CopyPixelsWithEdge(bits, pixels, width, height, pitch);
+    int32_t handle = -1;
+    size_t rowBytes = 0;
+    uint8_t* bits = CreateLockedTexture(width, height, &handle, &rowBytes);
+    if (!bits) return -1;
+    CopyPixelsWithEdge(bits, pixels, width, height, static_cast<int32_t>(rowBytes));
     UnlockTexture(handle);
     return handle;
 }
@@ -237,15 +247,10 @@ const char* Gfx::CreateGrayscaleFromFile(const char* name, float brightness) {
     brightness = std::min(std::max(brightness, 0.0f), 1.0f);
     const DecodedPicture* picture = CachedPicture(name);
     if (!picture || !picture->pixels) return nullptr;
-    const int32_t handle = CreateTexture(RoundUpToPowerOfTwo(picture->width), RoundUpToPowerOfTwo(picture->height), 0);
-    if (handle == -1) return nullptr;
-    int32_t pitch = 0;
-    auto* to = static_cast<uint8_t*>(LockTexture(handle, &pitch));
-    if (!to) {
-        ReleaseTexture(handle);
-        return nullptr;
-    }
-    const size_t toRow = static_cast<size_t>(pitch) & ~size_t{3};
+    int32_t handle = -1;
+    size_t toRow = 0;
+    uint8_t* to = CreateLockedTexture(picture->width, picture->height, &handle, &toRow);
+    if (!to) return nullptr;
     for (int32_t y = 0; y < picture->height; ++y) {
         const uint32_t* in = picture->pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(picture->width);
         auto* out = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * toRow);
@@ -315,16 +320,10 @@ const char* Gfx::CreateMaskedTexture(const char* pictureName, const char* maskPa
 
     const WinRect r = FindOpaqueBounds(mask.get(), maskWidth, maskHeight);
     if (bounds) *bounds = r;
-    const int32_t handle =
-        CreateTexture(RoundUpToPowerOfTwo(r.right - r.left), RoundUpToPowerOfTwo(r.bottom - r.top), 0);
-    if (handle == -1) return nullptr;
-    int32_t pitch = 0;
-    auto* to = static_cast<uint8_t*>(LockTexture(handle, &pitch));
-    if (!to) {
-        ReleaseTexture(handle);
-        return nullptr;
-    }
-    const size_t toRow = static_cast<size_t>(pitch) & ~size_t{3};
+    int32_t handle = -1;
+    size_t toRow = 0;
+    uint8_t* to = CreateLockedTexture(r.right - r.left, r.bottom - r.top, &handle, &toRow);
+    if (!to) return nullptr;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         const size_t at = static_cast<size_t>(y) * static_cast<size_t>(maskWidth);
         auto* out = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y - r.top) * toRow);
@@ -439,17 +438,12 @@ int32_t Gfx_DX8::LoadImageTile(const char* path, int32_t column, int32_t row, ma
 
     const int64_t tileWidth = x1 - x0, tileHeight = y1 - y0;
     if (tileWidth <= 0 || tileHeight <= 0) return -1;
-    const int32_t handle = CreateTexture(RoundUpToPowerOfTwo(static_cast<int32_t>(tileWidth)),
-                                         RoundUpToPowerOfTwo(static_cast<int32_t>(tileHeight)), 0);
-    if (handle == -1) return -1;
-    int32_t pitch = 0;
-    auto* to = static_cast<uint8_t*>(LockTexture(handle, &pitch));
-    if (!to) {
-        ReleaseTexture(handle);
-        return -1;
-    }
+    int32_t handle = -1;
+    size_t toRow = 0;
+    uint8_t* to =
+        CreateLockedTexture(static_cast<int32_t>(tileWidth), static_cast<int32_t>(tileHeight), &handle, &toRow);
+    if (!to) return -1;
     // Only what lies inside the decoded picture is copied.
-    const size_t toRow = static_cast<size_t>(pitch) & ~size_t{3};
     const int64_t firstCol = std::max<int64_t>(0, -x0), endCol = std::min<int64_t>(tileWidth, tileSource_.width - x0);
     const int64_t firstRow = std::max<int64_t>(0, -y0), endRow = std::min<int64_t>(tileHeight, tileSource_.height - y0);
     for (int64_t i = firstRow; i < endRow && firstCol < endCol; ++i) {

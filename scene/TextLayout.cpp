@@ -331,13 +331,15 @@ int MultiTagWChar::ParseTag(const char16_t* text, size_t at, Style& style, size_
     return 0;
 }
 
-void MultiTagWChar::StripTags(std::u16string& out, const char16_t* text) {
+void MultiTagWChar::StripTags(std::u16string& out, const char16_t* text) { StripTagsStyled(out, text, true); }
+
+void MultiTagWChar::StripTagsStyled(std::u16string& out, const char16_t* text, bool styleSpaces) {
     out.clear();
     if (!text) return;
     Style style = StartStyle();
     for (size_t i = 0; text[i];) {
         const char16_t c = text[i];
-        if (c == u'\n') {
+        if (c == u'\n' || (c == u' ' && !styleSpaces)) {
             out += c;
             ++i;
         } else if (c == u'%') {
@@ -441,29 +443,9 @@ void MultiTagWChar::SetTextW(const char16_t* text) {
 
 math::vector2 MultiTagWCharExpand::GetGlyphOrigin() const { return offset_; }
 
-void MultiTagWCharExpand::StripTags(std::u16string& out, const char16_t* text) {
-    out.clear();
-    if (!text) return;
-    Style style = StartStyle();
-    for (size_t i = 0; text[i];) {
-        const char16_t c = text[i];
-        if (c == u'\n' || c == u' ') {
-            out += c;
-            ++i;
-        } else if (c == u'%') {
-            size_t used = 1;
-            if (ParseTag(text, i, style, &used) != 0) {
-                out += u'%';
-                PushCharStyle(style);
-            }
-            i += used;
-        } else {
-            out += c;
-            PushCharStyle(style);
-            ++i;
-        }
-    }
-}
+// Spaces only separate words here: they are laid out as gaps, not glyphs,
+// so they take no style entry.
+void MultiTagWCharExpand::StripTags(std::u16string& out, const char16_t* text) { StripTagsStyled(out, text, false); }
 
 void MultiTagWCharExpand::SplitWords(const std::u16string& text) {
     words_.clear();

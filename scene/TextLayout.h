@@ -181,6 +181,9 @@ protected:
     // The style a text starts with: the sprite's colour, the text's font.
     Style StartStyle() const;
     void PushCharStyle(const Style& style);
+    // Removes the tags, giving every shown character its style entry; spaces
+    // get one only when styleSpaces is set.
+    void StripTagsStyled(std::u16string& out, const char16_t* text, bool styleSpaces);
     void ClearStyles();
     // {width, height} per line, over the characters of code 32 and above in
     // their own font, scale and offset; the width of a space in the style of

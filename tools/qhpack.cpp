@@ -50,18 +50,6 @@ int Usage() {
     return 2;
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = platform::Open(path, "rb");
-    if (!f) return false;
-    out.clear();
-    uint8_t chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 std::string StoredName(const std::string& name) {
     std::string out = name;
     for (char& c : out) {
@@ -310,12 +298,12 @@ int main(int argc, char** argv) {
     for (Input& in : inputs) {
         in.name = StoredName(in.name);
         if (in.name.empty()) return Fail("empty name for %s", in.source);
-        if (!ReadWhole(in.source, in.contents)) return Fail("cannot read %s", in.source);
+        if (!platform::ReadWholeFile(in.source, in.contents)) return Fail("cannot read %s", in.source);
     }
 
     std::vector<uint8_t> prefix;
     if (!appendTo.empty()) {
-        if (!ReadWhole(appendTo, prefix)) return Fail("cannot read %s", appendTo);
+        if (!platform::ReadWholeFile(appendTo, prefix)) return Fail("cannot read %s", appendTo);
         const std::string marker = file::PackMarker();
         if (std::search(prefix.begin(), prefix.end(), marker.begin(), marker.end()) != prefix.end())
             return Fail("%s already holds the pack marker; the program would find it first", appendTo);

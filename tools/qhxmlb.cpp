@@ -70,21 +70,9 @@ struct TypeRule {
 };
 using TypeTable = std::map<std::pair<std::string, std::string>, TypeRule>;
 
-bool ReadWhole(const std::string& path, std::string& out) {
-    FILE* f = platform::Open(path, "rb");
-    if (!f) return false;
-    out.clear();
-    char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool LoadTypes(const std::string& path, TypeTable& table) {
     std::string text;
-    if (!ReadWhole(path, text)) {
+    if (!platform::ReadWholeFile(path, text)) {
         std::fprintf(stderr, "qhxmlb: cannot read %s\n", path.c_str());
         return false;
     }
@@ -178,7 +166,7 @@ int Convert(const std::string& typesPath, const std::string& inPath, const std::
     TypeTable types;
     if (!LoadTypes(typesPath, types)) return 1;
     std::string text;
-    if (!ReadWhole(inPath, text)) {
+    if (!platform::ReadWholeFile(inPath, text)) {
         std::fprintf(stderr, "qhxmlb: cannot read %s\n", inPath.c_str());
         return 1;
     }
@@ -271,7 +259,7 @@ int32_t Get32(const std::string& d, int64_t at) {
 
 int Dump(const std::string& path) {
     std::string d;
-    if (!ReadWhole(path, d)) {
+    if (!platform::ReadWholeFile(path, d)) {
         std::fprintf(stderr, "qhxmlb: cannot read %s\n", path.c_str());
         return 1;
     }

@@ -97,6 +97,35 @@ bool Remove(const std::string& path) {
     return !IsDirectory(resolved) && ::unlink(resolved.c_str()) == 0;
 }
 
+namespace {
+
+template <typename Bytes>
+bool ReadInto(const std::string& path, Bytes& out) {
+    FILE* f = Open(path, "rb");
+    if (!f) return false;
+    out.clear();
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& out) { return ReadInto(path, out); }
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) { return ReadInto(path, out); }
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
+    FILE* f = Open(path, "wb");
+    if (!f) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) Remove(path);
+    return ok;
+}
+
 bool Exists(const std::string& path) {
     struct stat st;
     return ::stat(Resolve(path).c_str(), &st) == 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +24,13 @@ std::string Resolve(std::string_view path);
 // translation). Write modes create the last component as spelled inside the
 // resolved folder.
 FILE* Open(const std::string& path, const char* mode);
+
+// A whole file through Open; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// Creates or replaces a file with these bytes; false, and no file left behind,
+// when any step fails.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 bool MakeDir(const std::string& path);         // true when it exists afterwards
 bool Remove(const std::string& path);          // files only

@@ -6,32 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sys/PngErrors.h"
+
 namespace platform {
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-
-void SetError(std::string* error, const std::string& text) {
-    if (error) *error = text;
-}
-
-// libpng reports errors by longjmp; the message is kept for the caller.
-struct PngErrorState {
-    char message[256] = {};
-};
-
-void OnPngError(png_structp png, png_const_charp text) {
-    auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
-    std::snprintf(state->message, sizeof state->message, "%s", text ? text : "libpng error");
-    png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
+using namespace png_errors;
 
 // The part that libpng may leave by longjmp touches no object with a destructor
 // of its own: the buffers belong to the caller.

@@ -7,35 +7,14 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/sys/PngErrors.h"
 #include "platform/sys/PngWrite.h"
 
 namespace platform::testing {
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-void SetError(std::string* error, const std::string& text) {
-    if (error) *error = text;
-}
-
-// libpng reports errors by longjmp; the message is kept for the caller.
-struct PngErrorState {
-    char message[256] = {};
-};
-
-void OnPngError(png_structp png, png_const_charp text) {
-    auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
-    std::snprintf(state->message, sizeof state->message, "%s", text ? text : "libpng error");
-    png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
+using namespace png_errors;
 
 struct ReadBuffers {
     std::vector<png_byte> pixels;

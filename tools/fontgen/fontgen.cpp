@@ -149,24 +149,6 @@ bool ParseBox(const std::string& text, Options& o) {
     return o.boxW > 0 && o.boxH > 0;
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = platform::Open(path, "rb");
-    if (!f) return false;
-    uint8_t chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
-bool WriteWhole(const std::string& path, const void* data, size_t size) {
-    FILE* f = platform::Open(path, "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
-
 int Fail(const std::string& message) {
     std::fprintf(stderr, "fontgen: %s\n", message.c_str());
     return 1;
@@ -209,7 +191,7 @@ public:
     }
     // An error message, or empty when the face is ready at px pixels.
     std::string Open(const std::string& path, int px) {
-        if (!ReadWhole(path, bytes_) || bytes_.empty()) return "cannot read " + path;
+        if (!platform::ReadWholeFile(path, bytes_) || bytes_.empty()) return "cannot read " + path;
         if (FT_Init_FreeType(&library_)) return "cannot start FreeType";
         if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0, &face_))
             return "not a font: " + path;
@@ -411,8 +393,8 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> png;
     if (!fontgen::EncodePng(rgba.data(), size, size, png)) return Fail("cannot encode the atlas");
-    if (!WriteWhole(o.png, png.data(), png.size())) return Fail("cannot write " + o.png);
+    if (!platform::WriteWholeFile(o.png, png.data(), png.size())) return Fail("cannot write " + o.png);
     const std::string xml = Definition(font, o.texture);
-    if (!WriteWhole(o.xml, xml.data(), xml.size())) return Fail("cannot write " + o.xml);
+    if (!platform::WriteWholeFile(o.xml, xml.data(), xml.size())) return Fail("cannot write " + o.xml);
     return 0;
 }

@@ -1,29 +1,6 @@
 #include "tools/qhdatagen/Files.h"
 
-#include <cstdio>
-
-#include "platform/sys/Fs.h"
-
 namespace qhdatagen {
-
-bool ReadFile(const std::string& path, std::string& out) {
-    FILE* f = platform::Open(path, "rb");
-    if (!f) return false;
-    out.clear();
-    char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    FILE* f = platform::Open(path, "wb");
-    if (!f) return false;
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 bool DecodeUtf8(std::string_view utf8, std::u32string& out) {
     out.clear();

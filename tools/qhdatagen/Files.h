@@ -1,13 +1,10 @@
-// Whole-file reading and writing, and UTF-8 decoding, for the data generator.
+// UTF-8 decoding for the data generator.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace qhdatagen {
-
-bool ReadFile(const std::string& path, std::string& out);
-bool WriteFile(const std::string& path, const std::string& bytes);
 
 // Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF);
 // false at the first bad sequence.

@@ -108,7 +108,7 @@ std::string Labels::Make(int px, const std::set<uint32_t>& codes, Atlas& atlas) 
     for (size_t i = 0; i < image.pixels.size(); ++i) atlas.coverage[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
 
     std::string xml;
-    if (!ReadFile(stem + ".xml", xml)) return "cannot read the label font definition";
+    if (!platform::ReadWholeFile(stem + ".xml", xml)) return "cannot read the label font definition";
     TiXmlDocument doc;
     doc.Parse(xml.c_str());
     const TiXmlElement* root = doc.RootElement();

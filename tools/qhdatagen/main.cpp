@@ -93,7 +93,7 @@ Source Classify(const std::string& rel, const std::string& display) {
 
 std::string ReadSource(const Source& s, const fs::path& root) {
     std::string text;
-    if (!qhdatagen::ReadFile((root / s.rel).string(), text)) throw Failure{s.display + ": cannot read"};
+    if (!platform::ReadWholeFile((root / s.rel).string(), text)) throw Failure{s.display + ": cannot read"};
     return text;
 }
 
@@ -102,7 +102,7 @@ Failure At(const Source& s, const qhdatagen::RecipeError& e) {
 }
 
 void Write(const fs::path& path, const std::string& bytes) {
-    if (!qhdatagen::WriteFile(path.string(), bytes)) throw Failure{path.string() + ": cannot write"};
+    if (!platform::WriteWholeFile(path.string(), bytes.data(), bytes.size())) throw Failure{path.string() + ": cannot write"};
 }
 
 void Generate(const std::string& srcArg, const std::string& outArg, const std::string& fontgen) {
