@@ -596,29 +596,20 @@ void JpegDecoder::InitFrame() {
     } else if (compsInFrame_ == 3) {
         if (compH_[1] != 1 || compV_[1] != 1 || compH_[2] != 1 || compV_[2] != 1)
             Fail(kJpegUnsupportedSampling);
-        if (compH_[0] == 1 && compV_[0] == 1) {
-            scanType_ = 1;
-            maxBlocksPerMcu_ = 3;
-            maxMcuX_ = 8;
-            maxMcuY_ = 8;
-        } else if (compH_[0] == 2 && compV_[0] == 1) {
-            scanType_ = 2;
-            maxBlocksPerMcu_ = 4;
-            maxMcuX_ = 16;
-            maxMcuY_ = 8;
-        } else if (compH_[0] == 1 && compV_[0] == 2) {
-            scanType_ = 3;
-            maxBlocksPerMcu_ = 4;
-            maxMcuX_ = 8;
-            maxMcuY_ = 16;
-        } else if (compH_[0] == 2 && compV_[0] == 2) {
-            scanType_ = 4;
-            maxBlocksPerMcu_ = 6;
-            maxMcuX_ = 16;
-            maxMcuY_ = 16;
-        } else {
-            Fail(kJpegUnsupportedSampling);
-        }
+        // Luma sampling factors -> scan type, blocks per MCU, MCU size.
+        struct Layout {
+            int h, v, scanType, blocks, mcuX, mcuY;
+        };
+        static constexpr Layout kLayouts[] = {
+            {1, 1, 1, 3, 8, 8}, {2, 1, 2, 4, 16, 8}, {1, 2, 3, 4, 8, 16}, {2, 2, 4, 6, 16, 16}};
+        const Layout* layout = nullptr;
+        for (const Layout& l : kLayouts)
+            if (compH_[0] == l.h && compV_[0] == l.v) layout = &l;
+        if (!layout) Fail(kJpegUnsupportedSampling);
+        scanType_ = layout->scanType;
+        maxBlocksPerMcu_ = layout->blocks;
+        maxMcuX_ = layout->mcuX;
+        maxMcuY_ = layout->mcuY;
     } else {
         Fail(kJpegUnsupportedColourspace);
     }
