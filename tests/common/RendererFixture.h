@@ -150,6 +150,29 @@ protected:
     win::Rect fullscreenRect_;
 };
 
+// A renderer made for every test (windowed 800 x 600); the textures handed to
+// Keep are released before the renderer goes.
+class RendererWithTexturesTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        gfx_ = MakeRenderer();
+    }
+    void TearDown() override {
+        for (int32_t t : textures_) gfx_->ReleaseTexture(t);
+        RendererTest::TearDown();
+    }
+    int32_t Keep(int32_t texture) {
+        textures_.push_back(texture);
+        return texture;
+    }
+
+    Gfx_DX8* gfx_ = nullptr;
+
+private:
+    std::vector<int32_t> textures_;
+};
+
 // A test double of a mesh sprite: counts device notices and custom draws.
 class FakeSprite3D : public Sprite3D {
 public:

@@ -5,23 +5,9 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/Capture.h"
 
-namespace {
-
-// Points the log at a fresh file for one test and restores "no log" after.
-class LogFile {
-public:
-    LogFile() : path_(dir_ / "test_log.txt") { SetLogPath(path_); }
-    ~LogFile() { SetLogPath(""); }
-    std::string Contents() const { return testutil::ReadFile(path_); }
-
-private:
-    testutil::TempDir dir_;
-    std::string path_;
-};
-
-}  // namespace
+using testutil::LogCapture;
 
 TEST(StrToInt, ParsesAsTheEngineExpects) {
     struct Case {
@@ -42,9 +28,9 @@ TEST(StrToInt, ParsesAsTheEngineExpects) {
 }
 
 TEST(StrToInt, WideNullLogsCantAtoi) {
-    LogFile log;
+    LogCapture log;
     EXPECT_EQ(WStrToInt(nullptr), -1);
-    EXPECT_EQ(log.Contents(), "Can't atoi\n");
+    EXPECT_EQ(log.Text(), "Can't atoi\n");
 }
 
 TEST(TextHelpers, PrefixTests) {
@@ -72,22 +58,22 @@ TEST(TextHelpers, NullSafeCompares) {
 }
 
 TEST(Log, LinesAreCutAt511CharactersAndWrittenAsFormatted) {
-    LogFile log;
+    LogCapture log;
     LogPrintf("%s", std::string(600, 'x').c_str());
     LogPrintf("Loading:%s...", "data/%%/server.xml");
-    EXPECT_EQ(log.Contents(), std::string(511, 'x') + "\nLoading:data/%%/server.xml...\n");
+    EXPECT_EQ(log.Text(), std::string(511, 'x') + "\nLoading:data/%%/server.xml...\n");
 }
 
 TEST(Log, NothingIsWrittenBeforeThePathIsSet) {
     SetLogPath("");
     LogPrintf("lost %d", 1);  // must not fail
-    LogFile log;
+    LogCapture log;
     LogPrintf("kept");
-    EXPECT_EQ(log.Contents(), "kept\n");
+    EXPECT_EQ(log.Text(), "kept\n");
 }
 
 TEST(Log, LinesOfSeveralThreadsNeverInterleave) {
-    LogFile log;
+    LogCapture log;
     const int kLines = 1000;
     auto writer = [](char c) {
         std::string text(100, c);
@@ -96,7 +82,7 @@ TEST(Log, LinesOfSeveralThreadsNeverInterleave) {
     std::thread a(writer, 'a'), b(writer, 'b');
     a.join();
     b.join();
-    std::string contents = log.Contents();
+    std::string contents = log.Text();
     int count[2] = {0, 0};
     size_t pos = 0;
     while (pos < contents.size()) {

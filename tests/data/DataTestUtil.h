@@ -9,9 +9,8 @@
 
 #include "core/Application.h"
 #include "core/Loader.h"
-#include "core/Log.h"
 #include "core/Pack.h"
-#include "platform/sys/Diag.h"
+#include "tests/common/Capture.h"
 #include "tests/common/TempDir.h"
 
 namespace datatest {
@@ -19,29 +18,8 @@ namespace datatest {
 inline std::string Fixture(const std::string& name) { return std::string(QH_BINARY_DIR) + "/tests/fixtures/data/" + name; }
 inline std::string Source(const std::string& name) { return std::string(QH_SOURCE_DIR) + "/" + name; }
 
-// The log pointed at a fresh file for the test's life.
-class LogCapture {
-public:
-    LogCapture() : path_(dir_ / "log.txt") { SetLogPath(path_); }
-    ~LogCapture() { SetLogPath(""); }
-    std::string Text() const { return testutil::ReadFile(path_); }
-
-private:
-    testutil::TempDir dir_;
-    std::string path_;
-};
-
-class DebugCapture {
-public:
-    DebugCapture() {
-        platform::SetDebugSink([this](const char* text) { text_ += text; });
-    }
-    ~DebugCapture() { platform::SetDebugSink({}); }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
+using testutil::DebugCapture;
+using testutil::LogCapture;
 
 class TestApp : public Application {
 public:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/FileMap.h"
@@ -159,6 +160,27 @@ protected:
             if (e.offset > start && e.offset < end) end = e.offset;
         return {start, end};
     }
+    // Full() written as the only record: the file's bytes and the record's span.
+    void WriteFullAlone(std::string* bytes, uint32_t* start, uint32_t* end) {
+        MODEL_DESCRIPTOR full = Full();
+        mapper_.models = {{"full", &full}};
+        *bytes = Write();
+        mapper_.models.clear();
+        RecordMapper probe;
+        FileMapperLoad probeReader;
+        ASSERT_TRUE(Read(*bytes, probe, probeReader));
+        std::tie(*start, *end) = RecordSpan(*bytes, probe);
+    }
+    // A fresh mapper and reader, and the first record they load (it goes first).
+    struct FirstRecord {
+        RecordMapper loaded;
+        FileMapperLoad reader;
+        std::unique_ptr<IFileMapperObject> back;
+    };
+    void LoadFirst(const std::string& bytes, FirstRecord* out) {
+        ASSERT_TRUE(Read(bytes, out->loaded, out->reader));
+        out->back.reset(out->loaded.LoadObject(&out->reader, out->loaded.registered.at(0).offset));
+    }
 
     testutil::TempDir dir_;
     RecordMapper mapper_;
@@ -269,49 +291,37 @@ TEST_F(records, TextRecordsLeadWithTheirClassValue) {
 // The records end where the string table begins: moving its start forward
 // cuts the record at every length.
 TEST_F(records, ARecordCutAtAnyLengthReadsAsNull) {
-    MODEL_DESCRIPTOR full = Full();
-    mapper_.models = {{"full", &full}};
-    const std::string bytes = Write();
-    RecordMapper probe;
-    FileMapperLoad probeReader;
-    ASSERT_TRUE(Read(bytes, probe, probeReader));
-    const auto [start, end] = RecordSpan(bytes, probe);
+    std::string bytes;
+    uint32_t start = 0, end = 0;
+    ASSERT_NO_FATAL_FAILURE(WriteFullAlone(&bytes, &start, &end));
     ASSERT_GT(end - start, 200u);
     for (uint32_t length = 0; length <= end - start; ++length) {
         std::string cut = bytes;
         SetWord(cut, 4, start + length);
         SetWord(cut, 8, static_cast<uint32_t>(cut.size()) - (start + length));
-        RecordMapper loaded;
-        FileMapperLoad reader;
-        ASSERT_TRUE(Read(cut, loaded, reader)) << length;
-        std::unique_ptr<IFileMapperObject> back(loaded.LoadObject(&reader, loaded.registered.at(0).offset));
+        FirstRecord first;
+        ASSERT_NO_FATAL_FAILURE(LoadFirst(cut, &first)) << length;
         if (length < end - start)
-            EXPECT_EQ(back, nullptr) << "cut at " << length;
+            EXPECT_EQ(first.back, nullptr) << "cut at " << length;
         else
-            EXPECT_NE(back, nullptr);
+            EXPECT_NE(first.back, nullptr);
     }
 }
 
 // Every word of the record in turn replaced by a huge number: counts the file
 // cannot hold are refused before anything is allocated for them.
 TEST_F(records, CountsLargerThanTheFileAreRefused) {
-    MODEL_DESCRIPTOR full = Full();
-    mapper_.models = {{"full", &full}};
-    const std::string bytes = Write();
-    RecordMapper probe;
-    FileMapperLoad probeReader;
-    ASSERT_TRUE(Read(bytes, probe, probeReader));
-    const auto [start, end] = RecordSpan(bytes, probe);
+    std::string bytes;
+    uint32_t start = 0, end = 0;
+    ASSERT_NO_FATAL_FAILURE(WriteFullAlone(&bytes, &start, &end));
     int refused = 0;
     for (uint32_t at = start; at < end; at += 4) {
         for (uint32_t huge : {0x7FFFFFFFu, 0xFFFFFFF0u}) {
             std::string damaged = bytes;
             SetWord(damaged, at, huge);
-            RecordMapper loaded;
-            FileMapperLoad reader;
-            ASSERT_TRUE(Read(damaged, loaded, reader));
-            std::unique_ptr<IFileMapperObject> back(loaded.LoadObject(&reader, loaded.registered.at(0).offset));
-            refused += back == nullptr;
+            FirstRecord first;
+            ASSERT_NO_FATAL_FAILURE(LoadFirst(damaged, &first)) << at;
+            refused += first.back == nullptr;
         }
     }
     // At least every count word: sprites, animations, frames, lists, list

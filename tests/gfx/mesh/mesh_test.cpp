@@ -12,7 +12,7 @@
 namespace {
 
 using gfxtest::Image;
-using gfxtest::RendererTest;
+using gfxtest::RendererWithTexturesTest;
 using gfxtest::SpriteNode;
 namespace d3d = platform::d3d;
 
@@ -78,20 +78,9 @@ void AddRect(std::vector<GfxMeshVertex>* vertices, std::vector<GfxMeshFace>* fac
     faces->push_back({b + 1, b + 3, b + 2, mtl});
 }
 
-class mesh : public RendererTest {
+class mesh : public RendererWithTexturesTest {
 protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        gfx_ = MakeRenderer();
-    }
-    void TearDown() override {
-        for (int32_t t : textures_) gfx_->ReleaseTexture(t);
-        RendererTest::TearDown();
-    }
-    int32_t Flat(uint32_t argb) {
-        textures_.push_back(MakeTexture(gfx_, Image(32, 32, argb)));
-        return textures_.back();
-    }
+    int32_t Flat(uint32_t argb) { return Keep(MakeTexture(gfx_, Image(32, 32, argb))); }
     // The vertex buffer of a mesh, as bytes.
     std::vector<uint8_t> Vertices(int32_t handle, int32_t count, int32_t* stride, int32_t* colourOffset) {
         auto* data = static_cast<const uint8_t*>(gfx_->LockMeshVertices(handle, stride, colourOffset));
@@ -123,9 +112,7 @@ protected:
         return gfx_->GetDevice()->LastPresented();
     }
 
-    Gfx_DX8* gfx_ = nullptr;
     SpriteNode* node_ = nullptr;
-    std::vector<int32_t> textures_;
 };
 
 TEST_F(mesh, TheLayoutFollowsColourAndTextureSets) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using gfxtest::RendererTest;
+using gfxtest::RendererWithTexturesTest;
 
 std::string Clip(const std::string& name) { return std::string(QH_BINARY_DIR) + "/fixtures/video/" + name; }
 
@@ -44,26 +44,17 @@ std::vector<uint32_t> ReferencePicture(const VideoPlane planes[3], int px, int p
     return out;
 }
 
-class video : public RendererTest {
+class video : public RendererWithTexturesTest {
 protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        gfx_ = MakeRenderer();
-    }
-    void TearDown() override {
-        for (int32_t t : textures_) gfx_->ReleaseTexture(t);
-        RendererTest::TearDown();
-    }
-
-    // A texture filled with a value no frame produces.
-    int32_t Texture(int w, int h) {
-        const int32_t t = gfx_->CreateTexture(w, h, 0);
-        textures_.push_back(t);
+    // A texture filled with a value no frame produces, the player's target.
+    int32_t ShowOn(gfxVideo& player, int w, int h) {
+        const int32_t t = Keep(gfx_->CreateTexture(w, h, 0));
         int32_t pitch = 0;
         auto* bits = static_cast<uint32_t*>(gfx_->LockTexture(t, &pitch));
         EXPECT_NE(bits, nullptr);
         if (bits) std::fill(bits, bits + static_cast<size_t>(pitch / 4) * h, kUntouched);
         gfx_->UnlockTexture(t);
+        player.SetTexture(t);
         return t;
     }
     std::vector<uint32_t> Read(int32_t t, int w, int h) {
@@ -86,8 +77,6 @@ protected:
     int ShownIndex(int32_t t) { return plaintheora::FlatIndex(static_cast<int>((Pixel(t, 5, 5) >> 16) & 0xFF)); }
 
     static constexpr uint32_t kUntouched = 0x12345678u;
-    Gfx_DX8* gfx_ = nullptr;
-    std::vector<int32_t> textures_;
 };
 
 TEST_F(video, OpeningPrintsTheCommentsAndDescribesTheStreamOnTheDebugOutput) {
@@ -126,8 +115,7 @@ TEST_F(video, AnUpdateShowsTheFirstFrameWhoseTimeIsNotBeforeThePlayingTime) {
         SCOPED_TRACE(testing::PrintToString(c.steps));
         gfxVideo player;
         ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
-        const int32_t t = Texture(64, 64);
-        player.SetTexture(t);
+        const int32_t t = ShowOn(player, 64, 64);
         for (float dt : c.steps) EXPECT_TRUE(player.Update(dt));
         EXPECT_EQ(ShownIndex(t), c.frame);
         EXPECT_DOUBLE_EQ(player.GetFrameTime(), (c.frame + 1) / 25.0);
@@ -137,8 +125,7 @@ TEST_F(video, AnUpdateShowsTheFirstFrameWhoseTimeIsNotBeforeThePlayingTime) {
 TEST_F(video, AnUpdateBeforeTheShownFrameEndsDecodesAndUploadsNothing) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
-    const int32_t t = Texture(64, 64);
-    player.SetTexture(t);
+    const int32_t t = ShowOn(player, 64, 64);
     ASSERT_TRUE(player.Update(0.1f));
     const int64_t granule = player.GetGranulePosition();
     EXPECT_TRUE(player.Update(0.015f));  // 0.115 < 0.12
@@ -151,8 +138,7 @@ TEST_F(video, AnUpdateBeforeTheShownFrameEndsDecodesAndUploadsNothing) {
 TEST_F(video, ANonLoopingVideoEndsAfterItsLastFrameAndKeepsIt) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
-    const int32_t t = Texture(64, 64);
-    player.SetTexture(t);
+    const int32_t t = ShowOn(player, 64, 64);
     EXPECT_TRUE(player.Update(1.9f));
     EXPECT_FALSE(player.Update(0.2f));
     EXPECT_EQ(ShownIndex(t), 47);
@@ -163,8 +149,7 @@ TEST_F(video, ALoopingVideoRestartsWithFrameTimesStillRising) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, true));
     EXPECT_TRUE(player.IsLooping());
-    const int32_t t = Texture(64, 64);
-    player.SetTexture(t);
+    const int32_t t = ShowOn(player, 64, 64);
     ASSERT_TRUE(player.Update(2.1f));
     EXPECT_EQ(ShownIndex(t), 2);  // 0.1 s into the second pass
     EXPECT_DOUBLE_EQ(player.GetFrameTime(), 53 / 25.0);
@@ -179,12 +164,26 @@ TEST_F(video, ALoopingVideoRestartsWithFrameTimesStillRising) {
 // ---- size, offset and formats ----
 
 TEST_F(video, ThePictureIsCutToTheMaximumSize) {
+    const struct {
+        const char* clip;
+        int maxWidth, maxHeight;
+        int width, height;
+    } sizes[] = {
+        {"offset.ogv", 512, 512, 512, 360},  // wider than the maximum: cut to it
+        {"small.ogv", 128, 64, 100, 60},     // within it: its own size
+    };
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.clip);
+        gfxVideo player;
+        ASSERT_TRUE(player.Open(Clip(c.clip), c.maxWidth, c.maxHeight, false));
+        EXPECT_EQ(player.GetWidth(), c.width);
+        EXPECT_EQ(player.GetHeight(), c.height);
+    }
+
+    // The cut picture fills its 512 x 360 and writes nothing right of or below it.
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("offset.ogv"), 512, 512, false));
-    EXPECT_EQ(player.GetWidth(), 512);
-    EXPECT_EQ(player.GetHeight(), 360);
-    const int32_t t = Texture(1024, 512);
-    player.SetTexture(t);
+    const int32_t t = ShowOn(player, 1024, 512);
     ASSERT_TRUE(player.Update(0.0f));
     const std::vector<uint32_t> shown = Read(t, 1024, 512);
     for (int y : {0, 359}) {
@@ -192,11 +191,6 @@ TEST_F(video, ThePictureIsCutToTheMaximumSize) {
         EXPECT_EQ(shown[static_cast<size_t>(y) * 1024 + 512], kUntouched) << y;
     }
     for (int x : {0, 511}) EXPECT_EQ(shown[360u * 1024 + x], kUntouched) << x;
-
-    gfxVideo small;
-    ASSERT_TRUE(small.Open(Clip("small.ogv"), 128, 64, false));
-    EXPECT_EQ(small.GetWidth(), 100);
-    EXPECT_EQ(small.GetHeight(), 60);
 }
 
 TEST_F(video, ThePictureOffsetMovesLumaAndChromaReads) {
@@ -204,8 +198,7 @@ TEST_F(video, ThePictureOffsetMovesLumaAndChromaReads) {
     ASSERT_TRUE(player.Open(Clip("offset.ogv"), 640, 360, false));
     EXPECT_EQ(player.GetPictureX(), 2);
     EXPECT_EQ(player.GetPictureY(), 2);
-    const int32_t t = Texture(1024, 512);
-    player.SetTexture(t);
+    const int32_t t = ShowOn(player, 1024, 512);
     ASSERT_TRUE(player.Update(0.0f));
     const VideoPlane both[3] = {player.GetPlane(0), player.GetPlane(1), player.GetPlane(2)};
     // Pixel (0, 0): luma column 2 row 2, chroma column 1 row 1.
@@ -236,8 +229,7 @@ TEST_F(video, PlaneCopiesHoldTheDecodedFrameAndChromaUsesThePlanesShifts) {
         EXPECT_EQ(player.GetPlane(1).height, f.chromaHeight);
         EXPECT_EQ(player.GetPlane(2).hshift, f.hshift);
         EXPECT_EQ(player.GetPlane(2).vshift, f.vshift);
-        const int32_t t = Texture(64, 64);
-        player.SetTexture(t);
+        const int32_t t = ShowOn(player, 64, 64);
         const plaintheora::Clip plain = plaintheora::DecodeFile(Clip(f.clip));
         ASSERT_GE(plain.frames.size(), 3u);
         const float steps[3] = {0.0f, 0.06f, 0.04f};  // frames 0, 1, 2 (ending at 0.04, 0.08, 0.12 s)
@@ -257,8 +249,7 @@ TEST_F(video, PlaneCopiesHoldTheDecodedFrameAndChromaUsesThePlanesShifts) {
 TEST_F(video, ALoopingVideoWithoutFramesEndsInOneUpdateAndSaysSoOnce) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("headers_only.ogv"), 64, 48, true));
-    const int32_t t = Texture(64, 64);
-    player.SetTexture(t);
+    const int32_t t = ShowOn(player, 64, 64);
     ClearLog();
     EXPECT_FALSE(player.Update(0.0f));
     EXPECT_FALSE(player.Update(0.5f));
@@ -291,8 +282,7 @@ TEST_F(video, FilesThatCannotBePlayedOpenAsMissingFiles) {
         EXPECT_FALSE(player.Open(c.path, 64, 48, true));
         EXPECT_FALSE(player.IsOpen());
         EXPECT_EQ(LogText(), c.log);
-        const int32_t t = Texture(64, 64);
-        player.SetTexture(t);
+        const int32_t t = ShowOn(player, 64, 64);
         // Never an end, never a picture.
         EXPECT_TRUE(player.Update(0.0f));
         EXPECT_TRUE(player.Update(10.0f));
@@ -335,8 +325,7 @@ TEST_F(video, ACorruptHeaderIsLogged) {
 TEST_F(video, APausedPlayerStandsStillUnlessItIsNotPausable) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
-    const int32_t t = Texture(64, 64);
-    player.SetTexture(t);
+    const int32_t t = ShowOn(player, 64, 64);
     player.Pause();
     EXPECT_TRUE(player.Update(0.5f));
     EXPECT_EQ(player.GetPlayingTime(), 0.0f);

@@ -14,6 +14,7 @@
 #include "platform/sys/Diag.h"
 #include "platform/testing/Golden.h"
 #include "platform/testing/Image.h"
+#include "tests/common/Capture.h"
 
 namespace d3dtest {
 
@@ -99,23 +100,7 @@ inline Image MakeImage(int w, int h, uint32_t (*f)(int x, int y)) {
     return img;
 }
 
-// Captures the debug output for the lifetime of the object.
-class DebugCapture {
-public:
-    DebugCapture() {
-        platform::SetDebugSink([this](const char* text) { text_ += text; });
-    }
-    ~DebugCapture() { platform::SetDebugSink(nullptr); }
-    const std::string& Text() const { return text_; }
-    int Count(const std::string& needle) const {
-        int n = 0;
-        for (size_t at = text_.find(needle); at != std::string::npos; at = text_.find(needle, at + 1)) ++n;
-        return n;
-    }
-
-private:
-    std::string text_;
-};
+using testutil::DebugCapture;
 
 class DeviceTest : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "scene/AnimationManager.h"
 #include "scene/Mover.h"
 #include "scene/TransformNode.h"
+#include "tests/common/Capture.h"
 #include "tests/common/TempDir.h"
 
 namespace animtest {
@@ -136,17 +137,7 @@ protected:
     Signal completions_;
 };
 
-// The log pointed at a fresh file for the test's life.
-class LogCapture {
-public:
-    LogCapture() : path_(dir_ / "log.txt") { SetLogPath(path_); }
-    ~LogCapture() { SetLogPath(""); }
-    std::string Text() const { return testutil::ReadFile(path_); }
-
-private:
-    testutil::TempDir dir_;
-    std::string path_;
-};
+using testutil::LogCapture;
 
 // Every stored field of every member, keys with exact bits: chains built from
 // XML, binary documents and the file map compare equal through this.

@@ -124,6 +124,28 @@ inline uint32_t Argb(int a, int r, int g, int b) {
            static_cast<uint32_t>(b);
 }
 
+// One 0xAARRGGBB pixel of an RGBA picture.
+inline void PutArgb(Image& img, int x, int y, uint32_t argb) {
+    uint8_t* p = img.At(x, y);
+    p[0] = static_cast<uint8_t>(argb >> 16);
+    p[1] = static_cast<uint8_t>(argb >> 8);
+    p[2] = static_cast<uint8_t>(argb);
+    p[3] = static_cast<uint8_t>(argb >> 24);
+}
+
+// A w x h rectangle of one colour at (x0, y0) of an RGBA picture.
+inline void FillArgb(Image& img, int x0, int y0, int w, int h, uint32_t argb) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) PutArgb(img, x, y, argb);
+}
+
+// A w x h RGBA picture of one colour (transparent black by default).
+inline Image BlankRgba(int w, int h, uint32_t argb = 0) {
+    Image img{w, h, 4, Bytes(static_cast<size_t>(w) * h * 4, 0)};
+    FillArgb(img, 0, 0, w, h, argb);
+    return img;
+}
+
 // The writers, one per format.
 void WriteTgaFixtures(const Output& out);
 void WriteGifFixtures(const Output& out);

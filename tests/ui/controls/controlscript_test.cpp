@@ -5,14 +5,13 @@
 // compared with the .trace file beside the script, and chosen frames with
 // goldens. On a mismatch the actual trace and pictures go to
 // <build>/test-artifacts/ui/.
-#include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "gfx/Gfx.h"
-#include "platform/sys/Clock.h"
 #include "platform/testing/Golden.h"
-#include "tests/common/ScriptDriver.h"
+#include "tests/common/ScriptRun.h"
 #include "tests/ui/controls/ControlFixture.h"
 #include "ui/Tutorial.h"
 #include "ui/TutorialManager.h"
@@ -20,67 +19,30 @@
 namespace ctltest {
 namespace {
 
-namespace win = platform::win;
 using platform::testing::Image;
 
-constexpr double kStepMs = 16.0;
-
-class controlscript : public ::testing::Test {
+class controlscript : public testutil::ScriptRunTest {
 protected:
-    void SetUp() override {
-        StandInCalls().clear();
-        win::ResetForTests();
-        auto backend = std::make_unique<win::HeadlessBackend>();
-        driver_ = std::make_unique<testutil::ScriptDriver>(backend.get());
-        win::SetBackend(std::move(backend));
-        startDir_ = std::filesystem::current_path().string();
-        ASSERT_TRUE(platform::SetWorkingDir(FixtureDir())) << FixtureDir();
-    }
-    void TearDown() override {
-        trace_.reset();
-        app_.reset();
-        singletons_.Reset();
-        PanelControl::SetMouseOwner(nullptr);
-        SetLogPath("");
-        platform::SetWorkingDir(startDir_);
-        win::ResetForTests();
-        StandInCalls().clear();
-    }
+    controlscript()
+        : ScriptRunTest(FixtureDir(), std::string(QH_SOURCE_DIR) + "/tests/fixtures/controls/scripts/", "ui") {}
 
-    // Runs the script's frames: before each frame's update the hook runs
-    // (the driver's own steps); the frames named in goldens are compared.
-    void Run(const std::string& script, int frames, const std::function<void(int)>& hook,
-             const std::map<int, std::string>& goldens) {
-        platform::ScopedFakeClock clock;
-        clock->SetSleepMovesTime(false);
-        app_ = std::make_unique<testutil::ScriptApp>(320, 240);
-        app_->SetDataFolder(home_.str().c_str());
-        ASSERT_TRUE(app_->Create("QuillhartControls", "QuillhartControls", nullptr, nullptr));
-        Gfx* gfx = Gfx::Instance();
-        gfx->SetClearColor(0xFF000000u);
+    // Runs the script with the definition files loaded; the frames named in
+    // goldens are compared.
+    void Run(const std::string& script, int frames, const FrameHook& hook, const std::map<int, std::string>& goldens) {
+        StartApp("QuillhartControls");
+        if (HasFatalFailure()) return;
         // The tests' actions come before the panels file names them; the
         // recorder connects after the functors.
-        LoadControlData(gfx);
+        LoadControlData(Gfx::Instance());
         trace_ = std::make_unique<ControlTrace>();
         ASSERT_TRUE(WalkDocument("panels.xml"));
         ASSERT_TRUE(WalkDocument("tut.xml"));
 
-        const std::string scripts = std::string(QH_SOURCE_DIR) + "/tests/fixtures/controls/scripts/";
-        ASSERT_TRUE(driver_->Load(scripts + script + ".txt"));
-        std::string actual;
         std::map<int, Image> shown;
-        StandInCalls().clear();
-        for (int frame = 0; frame < frames; ++frame) {
-            driver_->Feed(static_cast<uint64_t>(frame));
-            testutil::ScriptDriver::Pump();
-            hook(frame);
-            app_->OnIdle();
-            actual += testutil::ScriptDriver::TakeTrace(frame);
-            if (goldens.count(frame)) shown[frame] = win::LastPresented();
-            clock->AdvanceMs(kStepMs);
-        }
-        ASSERT_TRUE(driver_->AllFed()) << "events after the last frame";
-        testutil::ExpectTrace(actual, scripts + script + ".trace", "ui", script + ".trace");
+        RunScript(script, frames, hook, [&](int frame) {
+            if (goldens.count(frame)) shown[frame] = platform::win::LastPresented();
+        });
+        if (HasFatalFailure()) return;
         for (const auto& [frame, golden] : goldens)
             platform::testing::ExpectMatchesGolden(shown[frame], "tests/golden/ui/" + golden);
     }
@@ -101,13 +63,6 @@ protected:
         ASSERT_NE(bar, nullptr);
         bar->SetProgress(0.5f);
     }
-
-    testutil::SingletonScope singletons_;
-    testutil::TempDir home_;
-    std::unique_ptr<testutil::ScriptDriver> driver_;
-    std::string startDir_;
-    std::unique_ptr<testutil::ScriptApp> app_;
-    std::unique_ptr<ControlTrace> trace_;
 };
 
 // Signal 6 follows the knob in every held frame, 6 and 5 come with the

@@ -1,10 +1,8 @@
 // The tutorial manager's 'TUTL' file-map section: written and read back,
 // read lazily, never redefined from a definition file, and damaged or cut
 // records read without harm.
-#include <fstream>
-#include <iterator>
-
 #include "core/FileMap.h"
+#include "tests/common/MapFile.h"
 #include "tests/common/MemoryLoader.h"
 #include "tests/ui/controls/TutorialDump.h"
 
@@ -12,28 +10,14 @@ namespace ctltest {
 namespace {
 
 using testutil::MemoryLoader;
+using testutil::WordAt;
 
 class tutorialmap : public ControlTest {
 protected:
     std::string MapPath() const { return log_ / "qh.data"; }
-    bool WriteMap() {
-        FileMapperSaver saver;
-        return saver.AssignStringOffsets() && saver.WriteFile(MapPath());
-    }
-    std::vector<uint8_t> MapBytes() const {
-        std::ifstream in(MapPath(), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    void WriteBytes(const std::vector<uint8_t>& bytes) const {
-        std::ofstream(MapPath(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    static uint32_t At(const std::vector<uint8_t>& b, size_t i) {
-        return uint32_t{b[i]} | uint32_t{b[i + 1]} << 8 | uint32_t{b[i + 2]} << 16 | uint32_t{b[i + 3]} << 24;
-    }
-    static void Patch(std::vector<uint8_t>& b, size_t i, uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[i + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
-    }
+    bool WriteMap() const { return testutil::WriteFileMap(MapPath()); }
+    std::vector<uint8_t> MapBytes() const { return testutil::ReadBytes(MapPath()); }
+    void WriteBytes(const std::vector<uint8_t>& bytes) const { testutil::WriteBytes(MapPath(), bytes); }
     // A new run: a fresh tutorial manager fed by the program's reader.
     void NewRunReadingTheMap() {
         Singleton<TutorialManager>::Destroy();
@@ -113,7 +97,7 @@ TEST_F(tutorialmap, TruncatedAtEveryCut) {
     const uint32_t offset = Tutorials()->GetFileMapOffset("tut_intro");
     ASSERT_NE(offset, kFileMapNull);
     const std::vector<uint8_t> bytes = MapBytes();
-    const uint32_t table = At(bytes, 4);
+    const uint32_t table = WordAt(bytes, 4);
     uint32_t firstWhole = 0;
     for (uint32_t cut = offset; cut <= table; ++cut) {
         MemoryLoader loader(bytes, cut, table);
@@ -135,12 +119,12 @@ TEST_F(tutorialmap, DamagedRecords) {
     const uint32_t offset = Tutorials()->GetFileMapOffset("probe");
     ASSERT_NE(offset, kFileMapNull);
     const std::vector<uint8_t> sound = MapBytes();
-    ASSERT_EQ(At(sound, offset + kStateCount), 1u);
-    ASSERT_EQ(At(sound, offset + kObjectCount), 1u);
-    ASSERT_EQ(At(sound, offset + kRectCount), 1u);
-    ASSERT_EQ(At(sound, offset + kRows), 1u);
-    ASSERT_EQ(At(sound, offset + kColumns), 3u);
-    ASSERT_EQ(At(sound, offset + kClickCell), static_cast<uint32_t>(TutorialTransition::END));
+    ASSERT_EQ(WordAt(sound, offset + kStateCount), 1u);
+    ASSERT_EQ(WordAt(sound, offset + kObjectCount), 1u);
+    ASSERT_EQ(WordAt(sound, offset + kRectCount), 1u);
+    ASSERT_EQ(WordAt(sound, offset + kRows), 1u);
+    ASSERT_EQ(WordAt(sound, offset + kColumns), 3u);
+    ASSERT_EQ(WordAt(sound, offset + kClickCell), static_cast<uint32_t>(TutorialTransition::END));
 
     const struct Case {
         const char* name;
@@ -160,7 +144,7 @@ TEST_F(tutorialmap, DamagedRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = sound;
-        for (const auto& [at, value] : c.patches) Patch(bytes, offset + at, value);
+        for (const auto& [at, value] : c.patches) testutil::PatchWord(bytes, offset + at, value);
         WriteBytes(bytes);
         NewRunReadingTheMap();
         ClearLog();
@@ -170,7 +154,7 @@ TEST_F(tutorialmap, DamagedRecords) {
     }
 
     std::vector<uint8_t> bytes = sound;
-    Patch(bytes, offset + kClickCell, 99);
+    testutil::PatchWord(bytes, offset + kClickCell, 99);
     WriteBytes(bytes);
     NewRunReadingTheMap();
     Tutorial* t = Tutorials()->GetTutorial("probe");

@@ -1,8 +1,6 @@
 // The panel manager's 'PNLS' file-map section: written and read back, and
 // damaged records read without harm.
-#include <fstream>
-#include <iterator>
-
+#include "tests/common/MapFile.h"
 #include "tests/common/MemoryLoader.h"
 #include "tests/ui/panels/Dump.h"
 #include "tests/ui/panels/UiFixture.h"
@@ -49,17 +47,8 @@ protected:
         UiTest::TearDown();
     }
     std::string MapPath() const { return log_ / "qh.data"; }
-    bool WriteMap() {
-        FileMapperSaver saver;
-        return saver.AssignStringOffsets() && saver.WriteFile(MapPath());
-    }
-    std::vector<uint8_t> MapBytes() const {
-        std::ifstream in(MapPath(), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    static uint32_t At(const std::vector<uint8_t>& b, size_t i) {
-        return uint32_t{b[i]} | uint32_t{b[i + 1]} << 8 | uint32_t{b[i + 2]} << 16 | uint32_t{b[i + 3]} << 24;
-    }
+    bool WriteMap() const { return testutil::WriteFileMap(MapPath()); }
+    std::vector<uint8_t> MapBytes() const { return testutil::ReadBytes(MapPath()); }
     IFileMapperObject* Read(Words& w) {
         MemoryLoader loader(w.bytes, w.Here(), w.Here());
         return Panels()->LoadObject(&loader, MemoryLoader::kStart);
@@ -162,7 +151,7 @@ TEST_F(panelmap, TruncatedAtEveryCut) {
     NewRunReadingTheMap();
     const uint32_t offset = Panels()->GetRegistry().at("Loader").offset;
     const std::vector<uint8_t> bytes = MapBytes();
-    const uint32_t table = At(bytes, 4);
+    const uint32_t table = testutil::WordAt(bytes, 4);
     int nothing = 0, records = 0;
     for (uint32_t cut = offset; cut <= table; ++cut) {
         MemoryLoader loader(bytes, cut, table);

@@ -6,64 +6,32 @@
 // script, and three frames with goldens. On a mismatch the actual trace and
 // pictures go to <build>/test-artifacts/ui/.
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "gfx/Gfx.h"
-#include "platform/sys/Clock.h"
 #include "platform/testing/Golden.h"
 #include "platform/testing/Png.h"
-#include "tests/common/ScriptDriver.h"
+#include "tests/common/ScriptRun.h"
 #include "tests/ui/panels/UiFixture.h"
 
 namespace uitest {
 namespace {
 
-namespace win = platform::win;
 using platform::testing::Image;
 
 constexpr int kFrames = 23;
-constexpr double kStepMs = 16.0;
 
 std::string ArtifactDir() { return testutil::ArtifactDir("ui"); }
 
-class panelscript : public ::testing::Test {
+class panelscript : public testutil::ScriptRunTest {
 protected:
-    void SetUp() override {
-        StandInCalls().clear();
-        win::ResetForTests();
-        auto backend = std::make_unique<win::HeadlessBackend>();
-        driver_ = std::make_unique<testutil::ScriptDriver>(backend.get());
-        win::SetBackend(std::move(backend));
-        startDir_ = std::filesystem::current_path().string();
-        ASSERT_TRUE(platform::SetWorkingDir(FixtureDir())) << FixtureDir();
-    }
-    void TearDown() override {
-        trace_.reset();
-        app_.reset();
-        singletons_.Reset();
-        PanelControl::SetMouseOwner(nullptr);
-        SetLogPath("");
-        platform::SetWorkingDir(startDir_);
-        win::ResetForTests();
-        StandInCalls().clear();
-    }
-
-    testutil::SingletonScope singletons_;
-    testutil::TempDir home_;
-    std::unique_ptr<testutil::ScriptDriver> driver_;
-    std::string startDir_;
-    std::unique_ptr<testutil::ScriptApp> app_;
-    std::unique_ptr<SignalTrace> trace_;
+    panelscript() : ScriptRunTest(FixtureDir(), std::string(QH_SOURCE_DIR) + "/tests/fixtures/ui/scripts/", "ui") {}
 };
 
 TEST_F(panelscript, MenuDialog) {
-    platform::ScopedFakeClock clock;
-    clock->SetSleepMovesTime(false);
-    app_ = std::make_unique<testutil::ScriptApp>(320, 240);
-    app_->SetDataFolder(home_.str().c_str());
-    ASSERT_TRUE(app_->Create("QuillhartPanels", "QuillhartPanels", nullptr, nullptr));
+    StartApp("QuillhartPanels");
+    if (HasFatalFailure()) return;
     Gfx* gfx = Gfx::Instance();
-    gfx->SetClearColor(0xFF000000u);
 
     // The game's action is registered before the panels file names it; the
     // recorder connects after the functors.
@@ -75,25 +43,16 @@ TEST_F(panelscript, MenuDialog) {
     ASSERT_TRUE(PanelManager::Instance()->LoadLocalisation("data/%%/ui.txt"));
     ASSERT_TRUE(WalkDocument("panels.xml"));
 
-    const std::string scripts = std::string(QH_SOURCE_DIR) + "/tests/fixtures/ui/scripts/";
-    ASSERT_TRUE(driver_->Load(scripts + "menu_dialog.txt"));
-
-    std::string actual;
     Image frames[kFrames];
-    StandInCalls().clear();
-    for (int frame = 0; frame < kFrames; ++frame) {
-        driver_->Feed(static_cast<uint64_t>(frame));
-        testutil::ScriptDriver::Pump();
-        if (frame == 0) {
-            ASSERT_NE(PanelManager::Instance()->AddPanel("Menu", nullptr), nullptr);
-        }
-        app_->OnIdle();
-        actual += testutil::ScriptDriver::TakeTrace(frame);
-        frames[frame] = win::LastPresented();
-        clock->AdvanceMs(kStepMs);
-    }
-    ASSERT_TRUE(driver_->AllFed()) << "events after the last frame";
-    testutil::ExpectTrace(actual, scripts + "menu_dialog.trace", "ui", "menu_dialog.trace");
+    RunScript(
+        "menu_dialog", kFrames,
+        [](int frame) {
+            if (frame == 0) {
+                ASSERT_NE(PanelManager::Instance()->AddPanel("Menu", nullptr), nullptr);
+            }
+        },
+        [&frames](int frame) { frames[frame] = platform::win::LastPresented(); });
+    if (HasFatalFailure()) return;
 
     platform::testing::ExpectMatchesGolden(frames[5], "tests/golden/ui/menu_hover.png");
     platform::testing::ExpectMatchesGolden(frames[16], "tests/golden/ui/dialog_fading.png");
