@@ -780,15 +780,7 @@ void JpegDecoder::DecodeNextRowBaseline() {
             int16_t* p = rowBlocks_ + rowBlock * 64;
             const uint16_t* q = quant_[compQuant_[comp]];
 
-            int s = HuffmanDecode(huffTab_[compDcTab_[comp]]);
-            int diff = 0;
-            if (s) {
-                if (s > 16) Fail(kJpegDecodeError);
-                diff = Extend(GetBits(s), s);
-            }
-            // Wrapping sums: corrupt data may push the predictor anywhere.
-            uint32_t dc = static_cast<uint32_t>(lastDc_[comp]) + static_cast<uint32_t>(diff);
-            lastDc_[comp] = static_cast<int>(dc);
+            const uint32_t dc = NextDc(comp);
             p[0] = static_cast<int16_t>(dc * q[0]);
 
             int prev = blockSetCount_[rowBlock];
@@ -797,7 +789,7 @@ void JpegDecoder::DecodeNextRowBaseline() {
             for (; k < 64; k++) {
                 int rs = HuffmanDecode(ac);
                 int r = rs >> 4;
-                s = rs & 15;
+                int s = rs & 15;
                 if (s) {
                     if (r) {
                         if (k + r > 63) Fail(kJpegDecodeError);
@@ -851,17 +843,22 @@ void JpegDecoder::DecodeScanProgressive(BlockDecoder decode) {
     }
 }
 
-void JpegDecoder::DecodeBlockDcFirst(int comp, int blockX, int blockY) {
-    int16_t* p = CoeffBlock(dcCoeffs_[comp], blockX, blockY);
-    int s = HuffmanDecode(huffTab_[compDcTab_[comp]]);
+uint32_t JpegDecoder::NextDc(int comp) {
+    const int s = HuffmanDecode(huffTab_[compDcTab_[comp]]);
     int diff = 0;
     if (s) {
         if (s > 16) Fail(kJpegDecodeError);
         diff = Extend(GetBits(s), s);
     }
-    uint32_t dc = static_cast<uint32_t>(lastDc_[comp]) + static_cast<uint32_t>(diff);
+    // Wrapping sums: corrupt data may push the predictor anywhere.
+    const uint32_t dc = static_cast<uint32_t>(lastDc_[comp]) + static_cast<uint32_t>(diff);
     lastDc_[comp] = static_cast<int>(dc);
-    p[0] = static_cast<int16_t>(dc << succLow_);
+    return dc;
+}
+
+void JpegDecoder::DecodeBlockDcFirst(int comp, int blockX, int blockY) {
+    int16_t* p = CoeffBlock(dcCoeffs_[comp], blockX, blockY);
+    p[0] = static_cast<int16_t>(NextDc(comp) << succLow_);
 }
 
 void JpegDecoder::DecodeBlockDcRefine(int comp, int blockX, int blockY) {

@@ -185,6 +185,8 @@ private:
     void DecodeNextRowBaseline();
     void ProcessRestart();
     void DecodeScanProgressive(BlockDecoder decode);
+    // Decodes the next DC difference of a component and returns its new DC value.
+    uint32_t NextDc(int component);
     void DecodeBlockDcFirst(int component, int blockX, int blockY);
     void DecodeBlockDcRefine(int component, int blockX, int blockY);
     void DecodeBlockAcFirst(int component, int blockX, int blockY);
