@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/File.h"
 #include "core/Hash.h"
 #include "core/Log.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Pack.h"
 #include "platform/sys/Fs.h"
 #include "platform/sys/Thread.h"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Hash.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelDescriptors.h"
 #include "ui/PanelManager.h"

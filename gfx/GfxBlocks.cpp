@@ -1,7 +1,7 @@
 // Texture blocks and background texture loading (gfx/Gfx.h).
 #include <algorithm>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
 #include "ui/PanelControl.h"

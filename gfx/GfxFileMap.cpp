@@ -8,7 +8,7 @@
 #include "core/Singleton.h"
 #include "gfx/Gfx.h"
 #include "gfx/ModelRegistry.h"
-#include "scene/Font.h"
+#include "gfx/Font.h"
 
 namespace {
 constexpr uint32_t kGroupModels = 0;

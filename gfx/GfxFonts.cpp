@@ -1,11 +1,11 @@
 // The renderer's font registry and its text helpers (gfx/Gfx.h, "fonts and text").
 #include <memory>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Document.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
-#include "scene/Font.h"
+#include "gfx/Font.h"
 #include "scene/SpriteText.h"
 
 int32_t Gfx::AddFont(const char* name, const char* file) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "gfx/RenderTarget.h"

@@ -21,7 +21,7 @@
 
 #include "core/FileMap.h"
 #include "core/Math.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 struct ModelRegistryEntry {
     MODEL_DESCRIPTOR* record = nullptr;  // null until read from the file map

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Document.h"
 #include "core/LoadData.h"
 #include "core/Log.h"

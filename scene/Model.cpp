@@ -9,7 +9,7 @@
 #include "gfx/Gfx.h"
 #include "gfx/ImageDecoders.h"
 #include "platform/sys/Fs.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteAnim.h"
 #include "scene/SpriteImage.h"

@@ -1,5 +1,5 @@
 // The drawable node: a TransformNode that owns a list of sprites built from a
-// MODEL_DESCRIPTOR (scene/ModelDescriptor.h), local and world bounds, a colour
+// MODEL_DESCRIPTOR (gfx/ModelDescriptor.h), local and world bounds, a colour
 // with its own alpha, a layer, and the shapes used for clicking on it (hit
 // polygons from the definition, or a hit mask of one byte per cell). Scene
 // objects, hotspots, panel controls and particle emitters are models.

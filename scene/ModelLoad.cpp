@@ -1,7 +1,7 @@
 #include "scene/ModelLoad.h"
 
-#include "core/Application.h"
-#include "core/Config.h"
+#include "core/app/Application.h"
+#include "core/app/Config.h"
 #include "core/Document.h"
 #include "core/LoadData.h"
 #include "core/Log.h"

@@ -19,7 +19,7 @@
 
 #include "core/Loader.h"
 #include "core/Math.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 class ModelLoad;
 

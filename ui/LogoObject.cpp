@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 namespace {
 constexpr float kQuarterTurn = 3.14159265f / 2.0f;

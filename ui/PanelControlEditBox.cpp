@@ -1,7 +1,7 @@
 #include "ui/PanelControlEditBox.h"
 
-#include "core/Application.h"
-#include "scene/PaneObject.h"
+#include "core/app/Application.h"
+#include "ui/PaneObject.h"
 #include "scene/SpriteText.h"
 #include "scene/TextEdit.h"
 #include "ui/PanelDescriptors.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Functors.h"
 #include "core/Log.h"
 #include "ui/PanelManager.h"

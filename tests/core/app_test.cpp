@@ -8,7 +8,7 @@
 #include "gfx/Gfx.h"
 #include "platform/sys/Clock.h"
 #include "player/OnlineScores.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "tests/common/AppFixture.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelDescriptors.h"

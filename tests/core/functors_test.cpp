@@ -3,7 +3,7 @@
 #include "core/Functors.h"
 #include "core/Hash.h"
 #include "core/Log.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "tests/common/AppFixture.h"
 #include "tests/common/TempDir.h"
 #include "ui/PanelControl.h"

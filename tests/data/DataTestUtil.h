@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Loader.h"
 #include "core/Pack.h"
 #include "tests/common/Capture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/FileMap.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "tests/common/TempDir.h"
 #include "tests/scene/RecordText.h"
 

@@ -9,7 +9,7 @@
 #include "platform/d3d/D3D.h"
 #include "platform/testing/Image.h"
 #include "platform/testing/Png.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "tests/core/config/ConfigFixture.h"
 #include "ui/LogoObject.h"
 #include "ui/PanelControl.h"

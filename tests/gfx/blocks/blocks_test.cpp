@@ -10,10 +10,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Signal.h"
 #include "core/Timer.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "ui/PanelControl.h"
 #include "gfx/Gfx_DX8.h"
 #include "platform/sys/Clock.h"

@@ -13,7 +13,7 @@
 #include "gfx/Gfx_DX8.h"
 #include "gfx/ModelRegistry.h"
 #include "platform/sys/Fs.h"
-#include "scene/Font.h"
+#include "gfx/Font.h"
 #include "scene/ModelLoad.h"
 #include "tests/common/RendererFixture.h"
 #include "tests/common/TempDir.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "tests/common/RendererFixture.h"
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Mouse.h"
 #include "platform/sys/Clock.h"
 #include "tests/common/AppFixture.h"

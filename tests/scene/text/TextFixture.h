@@ -22,7 +22,7 @@
 #include "platform/sys/Fs.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Window.h"
-#include "scene/Font.h"
+#include "gfx/Font.h"
 #include "scene/Model.h"
 #include "scene/SpriteText.h"
 #include "scene/TextLayout.h"

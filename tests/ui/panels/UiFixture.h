@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Signal.h"
 #include "core/Singleton.h"
 #include "scene/AnimationLoad.h"
 #include "scene/ModelLoad.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "tests/common/HeadlessUiFixture.h"
 
 namespace uitest {

@@ -1,5 +1,5 @@
 // Panes (exposure, closing, owner objects) and start-up logos.
-#include "scene/CustomData.h"
+#include "ui/CustomData.h"
 #include "scene/Sprite.h"
 #include "tests/ui/panels/UiFixture.h"
 #include "ui/LogoObject.h"

@@ -1,4 +1,4 @@
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 #include <cstring>
 

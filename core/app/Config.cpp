@@ -1,15 +1,15 @@
-#include "core/Config.h"
+#include "core/app/Config.h"
 
 #include <string>
 #include <vector>
 
 #include "audio/MusicManager.h"
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Document.h"
 #include "core/LoadData.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelManager.h"
 

@@ -1,4 +1,4 @@
-#include "core/Application.h"
+#include "core/app/Application.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
-#include "core/Config.h"
+#include "core/app/Config.h"
 #include "core/Document.h"
 #include "core/File.h"
 #include "core/Functors.h"
@@ -19,7 +19,7 @@
 #include "platform/sys/Fs.h"
 #include "player/OnlineScores.h"
 #include "scene/AnimationManager.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "scene/ParticleManager.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelManager.h"

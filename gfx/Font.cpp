@@ -1,4 +1,4 @@
-#include "scene/Font.h"
+#include "gfx/Font.h"
 
 #include <cmath>
 

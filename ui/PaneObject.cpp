@@ -1,4 +1,4 @@
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "core/Signal.h"
 #include "core/Timer.h"
 #include "scene/AnimationManager.h"
-#include "scene/CustomData.h"
+#include "ui/CustomData.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelDescriptors.h"
 #include "ui/PanelManager.h"
