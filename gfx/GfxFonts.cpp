@@ -1,12 +1,10 @@
 // The renderer's font registry and its text helpers (gfx/Gfx.h, "fonts and text").
 #include <memory>
 
-#include "core/app/Application.h"
-#include "core/Document.h"
+#include "core/Loading.h"
 #include "core/Log.h"
-#include "gfx/Gfx.h"
 #include "gfx/Font.h"
-#include "scene/SpriteText.h"
+#include "gfx/Gfx.h"
 
 int32_t Gfx::AddFont(const char* name, const char* file) {
     if (!name) return -1;
@@ -29,10 +27,7 @@ int32_t Gfx::AddFont(const char* name, const char* file) {
     // file is walked with the font as the document's data; its result is not
     // checked: an unreadable file leaves an empty font.
     auto font = std::make_unique<gfxFont>();
-    if (file) {
-        if (Application* app = Application::Get()) app->LoadDataWith(file, font.get());
-        else WalkDocument(file, font.get(), false);
-    }
+    if (file) LoadDataFile(file, font.get());
 
     std::lock_guard<std::mutex> hold(fontLock_);
     // Another thread may have registered the name meanwhile.
@@ -85,7 +80,7 @@ void Gfx::DeleteFonts() {
 void Gfx::DeleteDebugTextSprite() {
     SpriteText* sprite = debugTextSprite_;
     debugTextSprite_ = nullptr;
-    DeleteSprite(sprite);
+    if (sprite) GetGfxScene()->DeleteDebugText(sprite);
 }
 
 int32_t Gfx::NextBakedTextureNumber() {

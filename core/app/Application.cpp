@@ -17,10 +17,10 @@
 #include "gfx/Gfx.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Fs.h"
-#include "player/OnlineScores.h"
 #include "scene/AnimationManager.h"
 #include "ui/PaneObject.h"
 #include "scene/ParticleManager.h"
+#include "ui/PanelActions.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelManager.h"
 
@@ -33,6 +33,19 @@ WindowHandle g_mainWindow = nullptr;
 bool g_quitting = false;
 int32_t g_pauseCount = 1;
 bool g_paused = true;
+OnlinePoll g_onlinePoll = nullptr;
+
+// The panels register the shell's built-in actions among theirs.
+struct InstallShellActions {
+    InstallShellActions() {
+        ShellActions actions;
+        actions.pause = &ActionPause;
+        actions.resume = &ActionResume;
+        actions.forceResume = &ActionForceResume;
+        actions.exit = &ActionExit;
+        SetShellActions(actions);
+    }
+} s_installShellActions;
 
 constexpr const char* kEngineRevision = "2361";
 constexpr const char* kAppRevision = "$WCREV$";
@@ -47,16 +60,28 @@ WindowHandle GetMainWindow() { return g_mainWindow; }
 
 bool IsQuitting() { return g_quitting; }
 
+void SetOnlinePoll(OnlinePoll poll) { g_onlinePoll = poll; }
+
 Application::Application() {
     s_application = this;
     g_quitting = false;  // one application per run; a new one starts afresh
     UpdateList::SetCurrent(&updates_);
+    SetDataLoader(&loader_);
+    SetGfxHost(this);
+    SetPanelHost(this);
+    file::SetLanguage(nullptr);
 }
 
 Application::~Application() {
     if (UpdateList::Current() == &updates_) UpdateList::SetCurrent(nullptr);
     if (ownsWindowClass_) UnregisterClass(name_.c_str());
     if (g_mainWindow == window_) g_mainWindow = nullptr;
+    if (GetPanelHost() == this) SetPanelHost(nullptr);
+    if (GetGfxHost() == this) SetGfxHost(nullptr);
+    if (GetDataLoader() == &loader_) {
+        SetDataLoader(nullptr);
+        file::SetLanguage(nullptr);
+    }
     if (s_application == this) s_application = nullptr;
 }
 
@@ -64,6 +89,10 @@ bool Application::SetErrorText(const char* text) {
     errorText_ = text ? text : "";
     return false;
 }
+
+const char* Application::GetLanguage() const { return file::GetLanguage(); }
+
+void Application::SetLanguage(const char* code) { file::SetLanguage(code); }
 
 void Application::SetPausePanelName(const char* name) { pausePanelName_ = name ? name : ""; }
 
@@ -222,7 +251,7 @@ bool Application::Update() {
     SoundManager::Instance()->Update(dt);
     MusicManager* music = MusicManager::Instance();
     if (music->TakeTrackEnded()) music->Invoke(nullptr);
-    if (OnlineScores::Exists()) OnlineScores::Instance()->Update();
+    if (g_onlinePoll) g_onlinePoll();
     Timer::Instance()->Tick();
     Mouse::Instance()->EndFrame();
     return true;
@@ -377,33 +406,6 @@ LResult Application::HandleMessage(WindowHandle window, uint32_t message, WParam
 
 // ---- configuration and loading phase ----
 
-namespace {
-// Loading state (under the application lock).
-int32_t g_loadingThreads = 0;
-int32_t g_progressTotal = 0;
-int32_t g_progressDone = 0;
-// Nesting depth of full configuration passes (main thread).
-int32_t g_configPass = 0;
-
-class LoadingLock {
-public:
-    LoadingLock() { EnterLoadingLock(); }
-    ~LoadingLock() { LeaveLoadingLock(); }
-    LoadingLock(const LoadingLock&) = delete;
-    LoadingLock& operator=(const LoadingLock&) = delete;
-};
-
-// A document walked on a loading thread: the thread is counted already.
-void LoadingThreadProc(IDocumentLoad* walker, const std::string& path) {
-    const bool ok = walker->Load(path.c_str(), true) && !walker->IsAborted();
-    // Nobody waits for the thread's answer: its failure goes to the log here.
-    if (!ok) LogPrintf("can't load data:%s", path.c_str());
-    delete walker;
-    LoadingLock hold;
-    --g_loadingThreads;
-}
-}  // namespace
-
 bool Application::LoadConfig(const char* path, bool withLogos) {
     if (withLogos) {
         std::unique_ptr<XMLDocumentLoad> walker(XMLDocumentLoad::Create("Logo"));
@@ -412,9 +414,9 @@ bool Application::LoadConfig(const char* path, bool withLogos) {
     } else {
         Gfx::Instance()->HideCursor();
         NoLogo marker;
-        ++g_configPass;
+        BeginConfigurationPass();
         const bool ok = LoadDataWith(path, &marker);
-        --g_configPass;
+        EndConfigurationPass();
         if (!ok) return false;
     }
     configPath_ = path ? path : "";
@@ -441,56 +443,6 @@ void Application::ShowFirstLogo() {
     PanelManager::Instance()->ShowLogo(logo.name.c_str(), logo.time, logo.hold, logo.rotate, logo.scale);
 }
 
-void Application::AddLoadingFile(const char* name, int32_t weight) {
-    if (!name) return;
-    LoadingLock hold;
-    loadingFiles_.push_back(LoadingFile{name, weight});
-}
-
-std::vector<Application::LoadingFile> Application::GetLoadingFiles() {
-    LoadingLock hold;
-    return loadingFiles_;
-}
-
-bool Application::LoadDocument(const char* path, IData* data, bool background) {
-    bool threaded = false;
-    {
-        LoadingLock hold;
-        if (g_progressTotal == 0)
-            for (const LoadingFile& file : loadingFiles_) g_progressTotal += file.weight;
-        if (path) {
-            for (auto it = loadingFiles_.begin(); it != loadingFiles_.end(); ++it) {
-                if (it->name == path) {
-                    threaded = true;
-                    loadingFiles_.erase(it);
-                    break;
-                }
-            }
-        }
-    }
-    if (!path) {
-        LogPrintf("can't load data:%s", "");
-        return false;
-    }
-    IDocumentLoad* walker = CreateDocumentLoad(path);
-    walker->SetData(data);
-    if (threaded) {
-        {
-            // Counted before the thread exists: no frame may take the phase
-            // for finished between its creation and its first step.
-            LoadingLock hold;
-            ++g_loadingThreads;
-        }
-        std::string copy = path;
-        platform::Thread::StartDetached([walker, copy] { LoadingThreadProc(walker, copy); }, "loading");
-        return true;
-    }
-    const bool ok = walker->Load(path, background) && !walker->IsAborted();
-    delete walker;
-    if (!ok) LogPrintf("can't load data:%s", path);
-    return ok;
-}
-
 // ---- process-wide ----
 
 void SetGlobalPause(bool pause) {
@@ -513,6 +465,10 @@ void SetGlobalPause(bool pause) {
 
 bool IsGlobalPaused() { return g_paused; }
 
+void ActionPause(PanelControl*) { SetGlobalPause(true); }
+void ActionResume(PanelControl*) { SetGlobalPause(false); }
+void ActionForceResume(PanelControl*) { ActionResume(nullptr); }
+
 int32_t GetGlobalPauseCount() { return g_pauseCount; }
 
 void ResetGlobalPause() {
@@ -530,49 +486,4 @@ void ActionExit(PanelControl*) {
     Application* app = Application::Get();
     if (app) app->OnClose();
     if (g_mainWindow) DestroyWindow(g_mainWindow);
-}
-
-void EnterLoadingLock() {
-    if (Application* app = Application::Get()) app->GetLock().Enter();
-}
-
-void LeaveLoadingLock() {
-    if (Application* app = Application::Get()) app->GetLock().Leave();
-}
-
-int32_t GetLoadingThreadCount() {
-    LoadingLock hold;
-    if (g_loadingThreads == 0) g_progressDone = g_progressTotal;
-    return g_loadingThreads;
-}
-
-void SetLoadingThreadCount(int32_t count) {
-    LoadingLock hold;
-    g_loadingThreads = count;
-}
-
-float GetLoadingProgress() {
-    LoadingLock hold;
-    if (g_progressTotal <= 0) return 1.0f;
-    const float p = static_cast<float>(g_progressDone) / static_cast<float>(g_progressTotal);
-    return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
-}
-
-void AdvanceLoadingProgress() {
-    LoadingLock hold;
-    ++g_progressDone;
-}
-
-bool IsConfigurationPassRunning() { return g_configPass > 0; }
-
-void WaitForLoadingThreads() {
-    while (GetLoadingThreadCount() > 0) platform::Sleep(100);
-}
-
-void ResetLoadingState() {
-    LoadingLock hold;
-    g_loadingThreads = 0;
-    g_progressTotal = 0;
-    g_progressDone = 0;
-    g_configPass = 0;
 }

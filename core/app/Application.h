@@ -1,6 +1,11 @@
 // The engine's application object: the main window, the message loop and the
 // frame step, keyboard routing, activation, the global pause and the exit
 // sequence. The game derives its own application from it.
+//
+// The application shell is the top of the engine's libraries: while it lives
+// it is the renderer's host (gfx/GfxHost.h), the panels' host
+// (ui/PanelHost.h) and, through its data loader, the one that walks every
+// data file (core/Loading.h).
 #pragma once
 
 #include <cstdint>
@@ -8,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Loading.h"
 #include "core/Update.h"
+#include "gfx/GfxHost.h"
 #include "platform/sys/Thread.h"
 #include "platform/win/Window.h"
+#include "ui/PanelHost.h"
 
 class PanelControlEditBox;
 class PanelControlButton;
@@ -23,7 +31,7 @@ class IData;
 // Creates the renderer singleton (the game passes its renderer accessor).
 using RendererCreator = void (*)();
 
-class Application {
+class Application : public IGfxHost, public IPanelHost {
 public:
     // A window placement: rectangle and style.
     struct Placement {
@@ -42,12 +50,12 @@ public:
     virtual void Run();
     // The first step of the exit sequence; the game saves and cleans up here.
     virtual void OnClose() = 0;
-    virtual void OnDeviceReset() {}
+    void OnDeviceReset() override {}
     // One frame; 0 once quitting.
     virtual int OnIdle();
     virtual float GetFrameTime();
-    virtual void AdjustViewSize(float* width, float* height, float* originX, float* originY);
-    virtual void AdjustViewScale(float* scaleX, float* scaleY, float* offsetX, float* offsetY);
+    void AdjustViewSize(float* width, float* height, float* originX, float* originY) override;
+    void AdjustViewScale(float* scaleX, float* scaleY, float* offsetX, float* offsetY) override;
     // Called first by Init, before anything connects: a subclass grows the signal table here.
     virtual void AddSignals() {}
     virtual void OnKeyDown(int8_t key) { (void)key; }
@@ -66,17 +74,18 @@ public:
 
     bool IsActive() const { return active_; }
     const char* GetErrorText() const { return errorText_.c_str(); }
-    bool SetErrorText(const char* text);  // always false
-    const char* GetLanguage() const { return language_.empty() ? "EN" : language_.c_str(); }
-    void SetLanguage(const char* code) { language_ = code ? code : ""; }
+    bool SetErrorText(const char* text) override;  // always false
+    // The file layer's language code (file::GetLanguage): "EN" until one is set.
+    const char* GetLanguage() const;
+    void SetLanguage(const char* code);
     void SetPausePanelName(const char* name);
     const char* GetPausePanelName() const { return pausePanelName_.c_str(); }
     void SetDataFolder(const char* path);
     const char* GetDataFolder() const { return dataFolder_.c_str(); }
     const char* GetName() const { return name_.c_str(); }
 
-    int32_t GetWidth() const { return width_; }
-    int32_t GetHeight() const { return height_; }
+    int32_t GetWidth() const override { return width_; }
+    int32_t GetHeight() const override { return height_; }
     bool IsWindowed() const { return windowed_; }
     void SetWindowed(bool windowed) { windowed_ = windowed; }
     bool GetVerticalSync() const { return verticalSync_; }
@@ -86,11 +95,11 @@ public:
     const Placement& GetWindowedPlacement() const { return windowedPlacement_; }
     const Placement& GetFullscreenPlacement() const { return fullscreenPlacement_; }
 
-    void AddEditBox(PanelControlEditBox* box);
-    void RemoveEditBox(PanelControlEditBox* box);
+    void AddEditBox(PanelControlEditBox* box) override;
+    void RemoveEditBox(PanelControlEditBox* box) override;
     const std::vector<PanelControlEditBox*>& GetEditBoxes() const { return editBoxes_; }
-    void AddShortcutButton(PanelControlButton* button);
-    void RemoveShortcutButton(PanelControlButton* button);
+    void AddShortcutButton(PanelControlButton* button) override;
+    void RemoveShortcutButton(PanelControlButton* button) override;
     const std::vector<PanelControlButton*>& GetShortcutButtons() const { return shortcutButtons_; }
 
     void AddUpdate(IUpdate* object) { updates_.Add(object); }
@@ -109,10 +118,7 @@ public:
         float scale = 1.0f;
     };
     // A data file to be walked on a loading thread, with its weight in the progress.
-    struct LoadingFile {
-        std::string name;
-        int32_t weight = 0;
-    };
+    using LoadingFile = ::LoadingFile;
 
     // With logos: the "Logo" children of the root join the logo queue (the
     // error text "can't load:<path>" and false when the file cannot be read);
@@ -121,24 +127,27 @@ public:
     bool LoadConfig(const char* path, bool withLogos);
     // The current logo has ended: the next one is shown, or, after the last,
     // the whole configuration file is walked.
-    void NextLogo();
+    void NextLogo() override;
     void AddLogo(const LogoRecord& logo) { logos_.push_back(logo); }
     const std::deque<LogoRecord>& GetLogos() const { return logos_; }
     const char* GetConfigPath() const { return configPath_.c_str(); }
-    void SetPanelAfterLoad(const char* name) { panelAfterLoad_ = name ? name : ""; }
+    void SetPanelAfterLoad(const char* name) override { panelAfterLoad_ = name ? name : ""; }
     const char* GetPanelAfterLoad() const { return panelAfterLoad_.c_str(); }
 
-    // Every data file of the program is walked through these: XML, or binary
+    // Every data file of the program is walked through these, by the
+    // application's data loader (DataLoader::LoadDocument): XML, or binary
     // for a name ending in ".xmlb". A file named by a "Thread" element is
     // walked on a loading thread of its own (true at once); the next load of
     // the same name runs on the calling thread. False, with "can't load
     // data:<path>" logged, when the file cannot be read.
     bool LoadData(const char* path) { return LoadDocument(path, nullptr, false); }
     bool LoadDataWith(const char* path, IData* data) { return LoadDocument(path, data, false); }
-    bool LoadDocument(const char* path, IData* data, bool background);
+    bool LoadDocument(const char* path, IData* data, bool background) {
+        return loader_.LoadDocument(path, data, background);
+    }
     // Under the application lock.
-    void AddLoadingFile(const char* name, int32_t weight);
-    std::vector<LoadingFile> GetLoadingFiles();
+    void AddLoadingFile(const char* name, int32_t weight) { loader_.AddLoadingFile(name, weight); }
+    std::vector<LoadingFile> GetLoadingFiles() { return loader_.GetLoadingFiles(); }
 
     // Keyboard routing and the Alt+Enter toggle.
     void ToggleFullscreen();
@@ -152,7 +161,7 @@ public:
                                              platform::win::WParam wParam, platform::win::LParam lParam);
 
     // The application lock guards the loading counters and the document walkers.
-    platform::CriticalSection& GetLock() { return lock_; }
+    platform::CriticalSection& GetLock() { return loader_.GetLock(); }
 
 protected:
     platform::win::LResult HandleMessage(platform::win::WindowHandle window, uint32_t message,
@@ -181,12 +190,10 @@ protected:
     std::string dataFolder_;
     std::vector<PanelControlButton*> shortcutButtons_;
     std::string pausePanelName_ = "GlobalPause";
-    std::string language_;
     std::string panelAfterLoad_;
     std::deque<LogoRecord> logos_;
     std::string configPath_;
-    std::vector<LoadingFile> loadingFiles_;
-    platform::CriticalSection lock_{platform::kRankApplication, "application"};
+    DataLoader loader_;
 
 private:
     void ShowFirstLogo();
@@ -208,27 +215,15 @@ void ResetGlobalPause();
 // The open panel of that name under the renderer's root, or null.
 PaneObject* FindPanelNode(const char* name);
 
-// The exit sequence: OnClose, then the main window is destroyed.
+// Built-in actions of the shell (Functors indexes 3, 4, 5 and 8; the panels
+// register them, ui/PanelActions.h): the global pause raised, released,
+// released; the exit sequence: OnClose, then the main window is destroyed.
+void ActionPause(PanelControl* control);
+void ActionResume(PanelControl* control);
+void ActionForceResume(PanelControl* control);
 void ActionExit(PanelControl* control = nullptr);
 
-// The application lock; nothing happens without an application.
-void EnterLoadingLock();
-void LeaveLoadingLock();
-// Loading state, read and written under the application lock.
-// Loading threads running: a thread is counted from just before it is made
-// until its walk has ended; -1 once the loading phase has ended (a later
-// thread raises it to 0 and lowers it back). Reading 0 completes the progress.
-int32_t GetLoadingThreadCount();
-void SetLoadingThreadCount(int32_t count);
-// Elements walked on loading threads / the sum of the threads' weights,
-// limited to 0..1; 1 while the total is 0.
-float GetLoadingProgress();
-// One more element walked on a loading thread.
-void AdvanceLoadingProgress();
-// True while LoadConfig walks the whole configuration file: the loading phase
-// never ends in the middle of it.
-bool IsConfigurationPassRunning();
-// Waits in 100 ms steps while a loading thread runs (before the teardown).
-void WaitForLoadingThreads();
-// Thread count, progress and pass back to their initial values (tests).
-void ResetLoadingState();
+// The online score client's step in the frame (Application::Update), which
+// the player library installs; without one the step does nothing.
+using OnlinePoll = void (*)();
+void SetOnlinePoll(OnlinePoll poll);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/Loader.h"
+#include "scene/ModelLoad.h"
 
 // Attached to the full configuration pass: "Logo" elements are ignored there.
 class NoLogo : public IData {};
@@ -46,7 +47,7 @@ public:
 
 // "Animations": loads the file "name"; its "Animation" children name keyframe
 // animation files, which the "Animation" loader reads.
-class AnimationsLoad : public ILoadable {
+class AnimationsLoad : public AnimationFileList {
 public:
     void Begin(ILoadable* parent, IElementLoad* element) override;
 };

@@ -96,7 +96,7 @@ TEST_F(batch, OneTextureWithTwoBlendWordsSplitsAndRepeatedValuesAreNotSetAgain) 
 
 TEST_F(batch, ACustomDrawBetweenQuadsOfOneTextureSplitsThemAndResetsTheState) {
     std::vector<std::string> record;
-    FakeSprite3D mesh(&record);
+    FakeCustomDraw mesh(&record);
     GfxQuad q = QuadAt(0, 0, 8, 8, white_, BLEND_ADDITIVE);
     gfx_->AddQuad(&q);
     gfx_->AddQuad(&q);
@@ -125,7 +125,7 @@ TEST_F(batch, ACustomDrawBetweenQuadsOfOneTextureSplitsThemAndResetsTheState) {
 
 TEST_F(batch, AQuadNeverExtendsACustomDrawsRun) {
     // The custom draw's run has no texture and blend 0, as an untextured NORMAL quad.
-    FakeSprite3D mesh;
+    FakeCustomDraw mesh;
     gfx_->AddCustomDraw(&mesh);
     GfxQuad q = QuadAt(0, 0, 8, 8, -1, BLEND_NORMAL);
     gfx_->AddQuad(&q);
@@ -192,7 +192,7 @@ TEST_F(batch, A8191QuadFlushDrawsThemAllAndThe8192ndIsRefused) {
 
 TEST_F(batch, CustomDrawsCountTowardTheSameLimit) {
     std::vector<std::string> record;
-    FakeSprite3D mesh;
+    FakeCustomDraw mesh;
     GfxQuad q = QuadAt(0, 0, 1, 1, white_);
     for (int i = 0; i < Gfx_DX8::kMaxEntries - 1; ++i) ASSERT_NE(gfx_->AddQuad(&q), nullptr);
     gfx_->AddCustomDraw(&mesh);  // the 8191st entry

@@ -36,7 +36,9 @@ protected:
     void SetUp() override {
         SetGfxFactory(&MakeRecorder);
         FxTest::SetUp();
-        Functors::Instance()->Init();
+        // The morph classes the panels' set-up registers (ui/PanelActions.h).
+        Functors::Instance()->AddMorphClass("cloth", CreateClothMC);
+        Functors::Instance()->AddMorphClass("tug", CreateTugMC);
         ASSERT_TRUE(LoadModels("models.xml"));
     }
     void TearDown() override {

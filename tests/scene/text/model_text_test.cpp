@@ -31,7 +31,6 @@ TEST_F(text, ALocalisedIdResolvesNestedNamesAndDollars) {
 TEST_F(text, NamesInsideALocalisedText) {
     ASSERT_TRUE(LoadFonts());
     ASSERT_TRUE(LoadTexts());
-    PanelManager* panels = PanelManager::Instance();
     const struct {
         const char16_t* stored;
         const char16_t* shown;
@@ -46,7 +45,7 @@ TEST_F(text, NamesInsideALocalisedText) {
         {u"$\u0149D_LAST$", u"kept", "name characters keep their low byte (U+0149 reads as 'I')"},
     };
     for (const auto& c : cases) {
-        panels->SetLocalisation("ID_HELLO", c.stored);
+        strings_.Set("ID_HELLO", c.stored);
         textscene::RecordingModel* m = MakeRecording(root_);
         m->SetText("$ID_HELLO");
         EXPECT_EQ(Shown(m), c.shown) << c.why;

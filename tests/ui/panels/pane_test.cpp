@@ -86,13 +86,7 @@ TEST_F(pane, OwnerDataIsDeletedOnlyWhenOwnedByThePane) {
 class logo : public UiTest {
 protected:
     // The logo takes its size from the application.
-    struct App : Application {
-        App() {
-            width_ = 320;
-            height_ = 240;
-        }
-        void OnClose() override {}
-    } app_;
+    TestPanelHost app_{320, 240};
     static constexpr const char* kImage = "data/tex/buttons.png";  // 128 x 128
 };
 
@@ -130,6 +124,7 @@ TEST_F(logo, FadesInHoldsAndFadesOut) {
     Step(0.5f);
     EXPECT_EQ(b->GetColor(), 0x7FFFFFFFu);
     Step(0.5f);  // the end: the application hears of it and the logo goes
+    EXPECT_EQ(app_.logosEnded, 1);
     EXPECT_FALSE(alive.IsValid());
     EXPECT_EQ(Events(), (Trace{"sig1 "}));
 }

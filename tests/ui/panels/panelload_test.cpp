@@ -161,11 +161,9 @@ TEST_F(panelload, Styles) {
 
 // A "Panel" outside "Panels" names the panel opened once loading ends.
 TEST_F(panelload, TopLevelPanelNamesThePanelAfterLoading) {
-    struct App : Application {
-        void OnClose() override {}
-    } app;
+    TestPanelHost app;
     ASSERT_TRUE(LoadPanels());
-    EXPECT_STREQ(app.GetPanelAfterLoad(), "AfterLoad");
+    EXPECT_EQ(app.panelAfterLoad, "AfterLoad");
     EXPECT_EQ(Panels()->GetPanelDescriptor("AfterLoad"), nullptr);
 }
 

@@ -1,6 +1,7 @@
-// The cursor model and the caption under the pointer node, through the model
-// hooks, and the system cursor option.
+// The cursor model and the caption under the pointer node, through the scene
+// the renderer draws, and the system cursor option.
 #include "tests/common/RendererFixture.h"
+#include "scene/DrawnScene.h"
 #include "scene/Model.h"
 
 namespace gfxtest {
@@ -20,36 +21,43 @@ public:
     math::vector2 offset;
 };
 
+// The scene with recording models for the cursor and the caption.
+class RecordingScene : public DrawnScene {
+public:
+    void LoadPointerModel(TransformNode* model, const char* definition) override {
+        static_cast<RecordingModel*>(model)->loads.push_back(definition);
+    }
+    void SetPointerText(TransformNode* model, const char* text, const char* font,
+                        const math::vector2* offset) override {
+        auto* r = static_cast<RecordingModel*>(model);
+        r->text = text;
+        if (font) r->font = font;
+        if (offset) r->offset = *offset;
+    }
+
+protected:
+    Model* CreateModel(TransformNode* parent) override {
+        auto* m = new RecordingModel();
+        m->SetParent(parent, false);
+        return m;
+    }
+};
+
 class cursor : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
-        GfxModelHooks hooks;
-        hooks.create = [](TransformNode* parent) -> Model* {
-            auto* m = new RecordingModel();
-            m->SetParent(parent, false);
-            return m;
-        };
-        hooks.load = [](Model* m, const char* name) {
-            static_cast<RecordingModel*>(m)->loads.push_back(name);
-            return true;
-        };
-        hooks.setText = [](Model* m, const char* text, const char* font, const math::vector2* offset) {
-            auto* r = static_cast<RecordingModel*>(m);
-            r->text = text;
-            if (font) r->font = font;
-            if (offset) r->offset = *offset;
-        };
-        SetGfxModelHooks(hooks);
+        SetGfxScene(&scene_);
         gfx_ = MakeRenderer(true, true);
     }
     void TearDown() override {
-        SetGfxModelHooks(GfxModelHooks{});
         RendererTest::TearDown();
+        SetGfxScene(&DrawnScene::Get());
     }
     RecordingModel* Child(const char* name) {
         return static_cast<RecordingModel*>(gfx_->GetCursorNode()->FindByPath<Model>(name));
     }
+    RecordingScene scene_;
     Gfx_DX8* gfx_ = nullptr;
 };
 

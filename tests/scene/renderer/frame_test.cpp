@@ -3,7 +3,7 @@
 // the debug text.
 #include <cmath>
 
-#include "tests/common/RendererFixture.h"
+#include "tests/common/SpriteFixture.h"
 #include "core/Mouse.h"
 #include "platform/Platform.h"
 #include "platform/d3dx/Math.h"

@@ -39,7 +39,7 @@ public:
     void* LockTexture(int32_t, int32_t*) override { return nullptr; }
     void UnlockTexture(int32_t) override {}
     int32_t CreateRenderTarget(int32_t, int32_t, bool) override { return -1; }
-    void AddCustomDraw(Sprite3D*) override {}
+    void AddCustomDraw(GfxCustomDraw*) override {}
     GfxVertex* AddQuad(const GfxQuad*) override { return nullptr; }
     GfxVertex* AddQuadFaded(const GfxQuad*) override { return nullptr; }
     void AddLine(const math::vector2&, const math::vector2&, uint32_t) override {}

@@ -6,7 +6,7 @@
 #include <new>
 #include <random>
 
-#include "tests/common/RendererFixture.h"
+#include "tests/common/SpriteFixture.h"
 
 namespace gfxtest {
 namespace {

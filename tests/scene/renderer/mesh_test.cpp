@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/GfxMesh.h"
-#include "tests/common/RendererFixture.h"
+#include "tests/common/SpriteFixture.h"
 
 namespace {
 

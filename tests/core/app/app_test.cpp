@@ -7,7 +7,6 @@
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
 #include "platform/sys/Clock.h"
-#include "player/OnlineScores.h"
 #include "ui/PaneObject.h"
 #include "tests/common/AppFixture.h"
 #include "ui/PanelControl.h"
@@ -102,10 +101,12 @@ TEST_F(AppTest, FrameRunsTheServicesInOrder) {
     EXPECT_NEAR(Timer::Instance()->GetRealDelta(), 0.02, 1e-6);  // ticked
     EXPECT_FALSE(Mouse::Instance()->IsClicked(0));                // frame ended
 
-    OnlineScores::Instance();
+    // The online score client's poll (the player library's) comes last.
+    SetOnlinePoll([] { StandInRecord("online poll"); });
     Calls().clear();
     app.Update();
-    EXPECT_EQ(Calls().back(), "OnlineScores::Update");  // only once it exists
+    SetOnlinePoll(nullptr);
+    EXPECT_EQ(Calls().back(), "online poll");
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "MusicManager::OnTrackEnded"), 0);
 }
 
