@@ -81,12 +81,14 @@ function(qh_executable name)
     qh_link_modules(${name} ${E_MODULES})
 endfunction()
 
-# qh_test_dir(PREFIX prefix NAME exe MODULE lib SOURCES ... [LIBS ...]): one
-# GoogleTest executable for a tests/ folder; test names read
-# <prefix>.Suite.Case. It links its module and what the module needs, and
-# nothing above (MODULE ALL: the whole-game tests).
+# qh_test_dir(PREFIX prefix NAME exe MODULE lib SOURCES ... [LIBS ...]
+#             [THREADS filter]): one GoogleTest executable for a tests/ folder;
+# test names read <prefix>.Suite.Case. It links its module and what the
+# module needs, and nothing above (MODULE ALL: the whole-game tests). The
+# tests that THREADS names (a --gtest_filter pattern: Suite.Case, Suite.*,
+# joined by ':') start threads and carry the ctest label "threads".
 function(qh_test_dir)
-    cmake_parse_arguments(T "" "PREFIX;NAME;MODULE" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(T "" "PREFIX;NAME;MODULE;THREADS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     if(NOT T_MODULE)
         message(FATAL_ERROR "qh_test_dir(${T_NAME}): MODULE is required")
     endif()
@@ -101,11 +103,26 @@ function(qh_test_dir)
     target_compile_definitions(${T_NAME} PRIVATE
         QH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QH_BINARY_DIR="${PROJECT_BINARY_DIR}")
     include(GoogleTest)
-    gtest_discover_tests(${T_NAME}
-        TEST_PREFIX "${T_PREFIX}."
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ${T_PROPERTIES})
+    if(T_THREADS)
+        gtest_discover_tests(${T_NAME}
+            TEST_PREFIX "${T_PREFIX}."
+            TEST_FILTER "-${T_THREADS}"
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ${T_PROPERTIES})
+        gtest_discover_tests(${T_NAME}
+            TEST_PREFIX "${T_PREFIX}."
+            TEST_FILTER "${T_THREADS}"
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ${T_PROPERTIES} LABELS threads)
+    else()
+        gtest_discover_tests(${T_NAME}
+            TEST_PREFIX "${T_PREFIX}."
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ${T_PROPERTIES})
+    endif()
 endfunction()
 
 # qh_write_layer_links(FILE): one line per engine library, the library and
