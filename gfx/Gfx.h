@@ -21,7 +21,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +34,7 @@
 #include "gfx/GfxQuad.h"
 #include "gfx/GfxScene.h"
 #include "platform/base/Text.h"
+#include "platform/sys/Thread.h"
 #include "platform/win/Window.h"
 
 class Gfx;
@@ -522,7 +522,7 @@ protected:
     const DecodedPicture* CachedPicture(const char* name);
 
     // Guards the texture table, the name counters and the reference counts.
-    mutable std::recursive_mutex textureLock_;
+    mutable platform::CriticalSection textureLock_{platform::kRankTextures, "textures"};
     // One counter for every "tmptxt_" and "tmpmod_" name, so no two derived
     // textures share a name.
     int32_t derivedNameCounter_ = 0;
@@ -536,7 +536,7 @@ protected:
     std::unique_ptr<ModelRegistry, void (*)(ModelRegistry*)> modelRegistry_{CreateModelRegistry(),
                                                                             &DestroyModelRegistry};
     // Texture name -> block mask; filled by definition files, also on loading threads.
-    mutable std::mutex textureBlockLock_;
+    mutable platform::CriticalSection textureBlockLock_{platform::kRankTextureBlocks, "texture blocks"};
     std::map<std::string, uint32_t> textureBlocks_;
 
     // ---- block loading (main thread) ----
@@ -563,7 +563,7 @@ protected:
     // Shutdown, which the device renderer calls while it is still whole.
     void DeleteFonts();
     void DeleteDebugTextSprite();
-    mutable std::mutex fontLock_;
+    mutable platform::CriticalSection fontLock_{platform::kRankFonts, "fonts"};
     std::deque<FontEntry> fonts_;  // a deque: names handed out never move
     SpriteText* debugTextSprite_ = nullptr;
     int32_t bakedTextureCounter_ = 0;

@@ -14,12 +14,12 @@ void ShowOnBar(ILoadingBar* bar, float value) {
 
 void Gfx::InsertTextureBlock(const char* name, uint32_t mask) {
     if (!name) return;
-    std::lock_guard<std::mutex> hold(textureBlockLock_);
+    platform::CsLock hold(textureBlockLock_);
     textureBlocks_.emplace(name, mask);
 }
 
 std::vector<std::pair<std::string, uint32_t>> Gfx::GetTextureBlocks() const {
-    std::lock_guard<std::mutex> hold(textureBlockLock_);
+    platform::CsLock hold(textureBlockLock_);
     return {textureBlocks_.begin(), textureBlocks_.end()};
 }
 

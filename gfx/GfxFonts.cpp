@@ -18,7 +18,7 @@ int32_t Gfx::AddFont(const char* name, const char* file) {
         return index;
     };
     {
-        std::lock_guard<std::mutex> hold(fontLock_);
+        platform::CsLock hold(fontLock_);
         if (const int32_t index = find(); index != -1) return exists(index);
     }
 
@@ -29,7 +29,7 @@ int32_t Gfx::AddFont(const char* name, const char* file) {
     auto font = std::make_unique<gfxFont>();
     if (file) LoadDataFile(file, font.get());
 
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     // Another thread may have registered the name meanwhile.
     if (const int32_t index = find(); index != -1) {
         ReleaseTexture(font->DetachTexture());
@@ -40,7 +40,7 @@ int32_t Gfx::AddFont(const char* name, const char* file) {
 }
 
 int32_t Gfx::FindFont(const char* name) const {
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     if (!name) return fonts_.empty() ? -1 : 0;
     for (size_t i = 0; i < fonts_.size(); ++i)
         if (fonts_[i].name == name) return static_cast<int32_t>(i);
@@ -48,19 +48,19 @@ int32_t Gfx::FindFont(const char* name) const {
 }
 
 gfxFont* Gfx::GetFont(int32_t index) const {
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     if (index == -1) return fonts_.empty() ? nullptr : fonts_.front().font;
     if (index < 0 || static_cast<size_t>(index) >= fonts_.size()) return nullptr;
     return fonts_[static_cast<size_t>(index)].font;
 }
 
 int32_t Gfx::GetFontCount() const {
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     return static_cast<int32_t>(fonts_.size());
 }
 
 const char* Gfx::GetFontName(int32_t index) const {
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     if (index < 0 || static_cast<size_t>(index) >= fonts_.size()) return nullptr;
     return fonts_[static_cast<size_t>(index)].name.c_str();
 }
@@ -68,7 +68,7 @@ const char* Gfx::GetFontName(int32_t index) const {
 void Gfx::DeleteFonts() {
     std::deque<FontEntry> fonts;
     {
-        std::lock_guard<std::mutex> hold(fontLock_);
+        platform::CsLock hold(fontLock_);
         fonts.swap(fonts_);
     }
     for (FontEntry& entry : fonts) {
@@ -84,6 +84,6 @@ void Gfx::DeleteDebugTextSprite() {
 }
 
 int32_t Gfx::NextBakedTextureNumber() {
-    std::lock_guard<std::recursive_mutex> hold(textureLock_);
+    platform::CsLock hold(textureLock_);
     return bakedTextureCounter_++;
 }

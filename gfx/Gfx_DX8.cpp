@@ -603,14 +603,14 @@ void Gfx_DX8::UnlockTexture(int32_t handle) {
 
 int32_t Gfx_DX8::AddTextureRef(int32_t handle) {
     if (handle == -1) return 0;
-    std::lock_guard<std::recursive_mutex> lock(textureLock_);
+    platform::CsLock lock(textureLock_);
     Unknown* object = HandleTable::Lookup(handle);
     return object ? static_cast<int32_t>(object->AddRef()) : 0;
 }
 
 int32_t Gfx_DX8::ReleaseTexture(int32_t handle) {
     if (handle == -1 || !device_) return 0;
-    std::lock_guard<std::recursive_mutex> lock(textureLock_);
+    platform::CsLock lock(textureLock_);
     Unknown* object = HandleTable::Lookup(handle);
     if (!object) {
         LogPrintf("Invalid texture operation");

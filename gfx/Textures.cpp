@@ -28,7 +28,7 @@ const platform::Guid GUID_TextureNameHash = {
 
 namespace {
 
-using TextureLock = std::lock_guard<std::recursive_mutex>;
+using TextureLock = platform::CsLock;
 
 constexpr const char* kBackgroundName = "_background_";
 // Tiles start every 2047 columns and 1023 rows and are at most 2048 x 1024, so
