@@ -183,8 +183,8 @@ public:
     int32_t LoadTexture(const char* name);
     // The 32-bit name hash ("abc" gives 0x4DA0ADB7, "" 0).
     static uint32_t HashName(const char* text);
-    // gfx/ImageFile.h: the decoded pixels (delete[] by the caller) or null.
-    static uint32_t* DecodeImageFile(const char* path, int& width, int& height, int& bits);
+    // gfx/ImageFile.h: the decoded pixels, or null.
+    static std::unique_ptr<uint32_t[]> DecodeImageFile(const char* path, int& width, int& height, int& bits);
     // (width, height) of an image file, (-1, -1) when unknown.
     static math::vector2 GetImageFileSize(const char* path);
     // A texture of the padded size (powers of two, at least 32) holding the

@@ -94,9 +94,10 @@ TEST(decoders, GifOverTarget) {
         file::Handle f = file::Open(Fixture(name), "rb");
         ASSERT_NE(f, nullptr);
         int w = e.width, h = e.height, bits = 0;
-        uint32_t* result = DecodeGIF(f, w, h, bits, target.data(), 0);
+        DecodedPixels result = DecodeGIF(f, w, h, bits, target.data(), 0);
         file::Close(f);
-        EXPECT_EQ(result, target.data());
+        EXPECT_TRUE(result);
+        EXPECT_EQ(result.pixels, nullptr) << "the target holds the picture";
         EXPECT_TRUE(SameWords(target.data(), e.width, e.height, e));
     }
 }
@@ -118,7 +119,7 @@ TEST(decoders, GifRejectsLeaveTargetUntouched) {
         file::Handle f = file::Open(Fixture(name), "rb");
         ASSERT_NE(f, nullptr);
         int w = 40, h = 30, bits = 0;
-        EXPECT_EQ(DecodeGIF(f, w, h, bits, target.data(), 0), nullptr) << name;
+        EXPECT_FALSE(DecodeGIF(f, w, h, bits, target.data(), 0)) << name;
         file::Close(f);
         EXPECT_EQ(target, before) << name;
     }
@@ -162,7 +163,7 @@ TEST(decoders, PngCompanionNotGreyLeavesTargetUntouched) {
         file::Handle f = file::Open(Fixture(c.name), "rb");
         ASSERT_NE(f, nullptr);
         int w = c.width, h = c.height, bits = 0;
-        EXPECT_EQ(DecodePNG(f, w, h, bits, target.data(), 3), nullptr) << c.name;
+        EXPECT_FALSE(DecodePNG(f, w, h, bits, target.data(), 3)) << c.name;
         file::Close(f);
         EXPECT_EQ(target, std::vector<uint32_t>(target.size(), 0xFF102030u)) << c.name;
     }

@@ -22,7 +22,7 @@ Loaded Load(const std::string& name) {
     if (!f) return l;
     PsdReader reader;
     l.result = reader.Load(f);
-    l.pixels.reset(reader.TakePixels());
+    l.pixels = reader.TakePixels();
     l.width = reader.GetWidth();
     l.height = reader.GetHeight();
     l.bits = reader.GetBits();

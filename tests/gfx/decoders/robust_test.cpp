@@ -117,9 +117,9 @@ TEST(robust, GifCompanions) {
             file::Handle f = file::Open(path, "rb");
             ASSERT_NE(f, nullptr);
             int tw = w, th = h, bits = 0;
-            uint32_t* result = DecodeGIF(f, tw, th, bits, target.data(), 0);
+            DecodedPixels result = DecodeGIF(f, tw, th, bits, target.data(), 0);
             file::Close(f);
-            EXPECT_TRUE(result == nullptr || result == target.data());
+            EXPECT_EQ(result.pixels, nullptr) << "an alpha merge makes no picture";
         }
     }
 }
