@@ -7,6 +7,10 @@
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
 #include "platform/sys/Clock.h"
+#include "scene/Animation.h"
+#include "scene/AnimationManager.h"
+#include "scene/ParticleEmitter.h"
+#include "scene/ParticleManager.h"
 #include "ui/PaneObject.h"
 #include "tests/common/AppFixture.h"
 #include "ui/PanelControl.h"
@@ -62,6 +66,24 @@ struct ClickRecorder {
     void OnClicked(PanelControl* c) { StandInRecord(std::string("click ") + c->GetName()); }
 };
 
+// An animation that records the first step the animation manager gives it
+// once armed.
+struct StepRecorder : IAnimation {
+    void Apply(float, TransformNode*) override {
+        if (!armed) return;
+        StandInRecord("animation step");
+        armed = false;
+    }
+    bool armed = false;
+};
+
+// Records the effects that finish (signal 15).
+struct FinishedEffects {
+    Signal finished;
+    FinishedEffects() { finished.Connect(GetSignal(SIGNAL_PARTICLES_FINISHED), &FinishedEffects::On, this); }
+    void On(TransformNode*) { StandInRecord("effect finished"); }
+};
+
 class GameApp : public TestApp {
 public:
     bool Update() override {
@@ -93,10 +115,22 @@ TEST_F(AppTest, FrameRunsTheServicesInOrder) {
     GetWinMouse()->HandleMessage(nullptr, platform::win::WM_LBUTTONUP, 0, 0);
     clock->Advance(20000000);
     Timer::Instance()->SetRealDelta(0.01);  // the last frame's time, which the exposure timer counts down
+    // The animation manager's step shows as an animation's step, the
+    // particle manager's as an effect that finished in the frame before and
+    // is reported in this one.
+    ScopedSceneRoot scene;
+    TransformNode animated;
+    auto* steps = new StepRecorder();
+    AnimationManager::Instance()->AnimateObject(steps, &animated);
+    FinishedEffects effects;
+    ParticleManager::Instance()->AddDescriptor("empty", PARTICLE_DESCRIPTOR());  // no particle: done at once
+    ASSERT_NE(ParticleManager::Instance()->CreateEmitter(nullptr, "empty", 0.0f, 0.0f), nullptr);
+    ParticleManager::Instance()->Update(0.0f);
+    steps->armed = true;
     Calls().clear();
     app.Update();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"game part", "pre a", "pre b", "PlaySoundEffect btn_press -1.000 #1", "upd a",
-                                                 "upd b", "AnimationManager::Update", "ParticleManager::Update",
+                                                 "upd b", "animation step", "effect finished",
                                                  "SoundManager::Update", "MusicManager::OnTrackEnded"}));
     EXPECT_NEAR(Timer::Instance()->GetRealDelta(), 0.02, 1e-6);  // ticked
     EXPECT_FALSE(Mouse::Instance()->IsClicked(0));                // frame ended
