@@ -133,17 +133,14 @@ TEST(jpeg, StatusCodes) {
     }
 }
 
-TEST(jpeg, CutInTheScanGivesLinesOrDecodeError) {
+// Past the cut the bit reader meets the endless end-of-image marker and reads
+// 1-bits: an all-ones code is no Huffman code, so the scan fails part way.
+TEST(jpeg, CutInTheScanGivesADecodeError) {
     JpegRun r = DecodeFile("jpeg/cut_in_scan.jpg");
-    ASSERT_GE(r.stage, 2);
-    if (r.stage == 3) {
-        EXPECT_EQ(r.lines, r.height);
-        EXPECT_EQ(r.status, 0);
-    } else {
-        EXPECT_EQ(r.lastReturn, kJpegDecodeError);
-        EXPECT_EQ(r.status, kJpegDecodeError);
-        EXPECT_LT(r.lines, r.height);
-    }
+    EXPECT_EQ(r.stage, 2);
+    EXPECT_EQ(r.lastReturn, kJpegDecodeError);
+    EXPECT_EQ(r.status, kJpegDecodeError);
+    EXPECT_LT(r.lines, r.height);
 }
 
 TEST(jpeg, FailureIsFinal) {

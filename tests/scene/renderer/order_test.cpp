@@ -3,6 +3,7 @@
 // gives one order whatever the input order and the sprites' addresses.
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <new>
 #include <random>
 
@@ -65,6 +66,28 @@ TEST_F(order, KeyThenLastXThenOwnerThenSpriteWhateverTheInputOrder) {
     for (int round = 0; round < 20; ++round) {
         // Drawing queues the quads, which moves each sprite's last x: put it back.
         for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->SetLastX(cases[i].lastX);
+        std::shuffle(input.begin(), input.end(), shuffle);
+        EXPECT_EQ(DrawOrder(input), expected) << "round " << round;
+    }
+}
+
+// A last x that is NaN counts as lower than every number, so the order stays
+// total: the NaN sprite, created last, still comes after the others, which a
+// comparison that took NaN for equal would put it before.
+TEST_F(order, ANaNLastXSortsBelowEveryNumber) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<const char*, float> cases[] = {{"x 3", 3.0f}, {"x -1e30", -1e30f}, {"x NaN", nan}};
+    std::vector<std::unique_ptr<RecordingSprite>> sprites;
+    for (const auto& [name, x] : cases) {
+        sprites.push_back(std::make_unique<RecordingSprite>(name, &record_));
+        sprites.back()->SetLastX(x);
+    }
+    std::vector<RecordingSprite*> input;
+    for (auto& sprite : sprites) input.push_back(sprite.get());
+    const std::vector<std::string> expected = {"x 3", "x -1e30", "x NaN"};
+    std::mt19937 shuffle(54321);
+    for (int round = 0; round < 6; ++round) {
+        for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->SetLastX(cases[i].second);
         std::shuffle(input.begin(), input.end(), shuffle);
         EXPECT_EQ(DrawOrder(input), expected) << "round " << round;
     }

@@ -215,6 +215,31 @@ TEST_F(panelmap, DamagedRecords) {
     }
 }
 
+// A record met again on its own load path ends the read at once: each record
+// of the cycle is read once, not again and again down to the depth limit.
+TEST_F(panelmap, ACycleIsReadOnce) {
+    struct Case {
+        const char* name;
+        void (*damage)(Words& w, uint32_t control, const uint32_t refs[3]);
+    } cases[] = {
+        {"SelfSibling", [](Words& w, uint32_t control, const uint32_t* refs) { w.Patch(refs[0], control); }},
+        {"SelfChild", [](Words& w, uint32_t control, const uint32_t* refs) { w.Patch(refs[1], control); }},
+        {"AncestorAsChild", [](Words& w, uint32_t, const uint32_t* refs) { w.Patch(refs[1], MemoryLoader::kStart); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Words w;
+        PanelRecord(w);
+        uint32_t refs[3];
+        const uint32_t control = ControlRecord(w, refs);
+        c.damage(w, control, refs);
+        MemoryLoader loader(w.bytes, w.Here(), w.Here());
+        EXPECT_EQ(Panels()->LoadObject(&loader, MemoryLoader::kStart), nullptr);
+        EXPECT_EQ(loader.Visits(MemoryLoader::kStart), 1u);
+        EXPECT_EQ(loader.Visits(control), 1u);
+    }
+}
+
 // Children nest up to the depth limit; one more level is refused.
 TEST_F(panelmap, NestingDepth) {
     for (uint32_t levels :

@@ -191,7 +191,9 @@ TEST_F(PhaseTest, LoadingReplacesAnOpenPanelOfItsName) {
     EXPECT_FALSE(watch.IsValid()) << "released once";
     PaneObject* now = PanelManager::Instance()->FindPanel("Plain");
     ASSERT_NE(now, nullptr);
-    EXPECT_NE(now, old);
+    // The old pane is gone: compared through the reference, never its address.
+    EXPECT_FALSE(watch.Is(now)) << "a new panel";
+    EXPECT_EQ(PanelManager::Instance()->FindPanels("Plain").size(), 1u) << "in the old one's place";
 }
 
 }  // namespace
