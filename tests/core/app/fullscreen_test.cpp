@@ -10,7 +10,7 @@
 namespace gfxtest {
 namespace {
 
-class reset : public RendererTest {};
+class ResetTest : public RendererTest {};
 
 struct Snapshot {
     bool windowed;
@@ -71,7 +71,7 @@ Snapshot Take(Application& app) {
     return s;
 }
 
-TEST_F(reset, AltEnterTwiceResetsTwiceAndReturnsToTheSameMode) {
+TEST_F(ResetTest, AltEnterTwiceResetsTwiceAndReturnsToTheSameMode) {
     AppEnvironment environment;
     testutil::TestApp app;
     app.SetWindowedForTest(true);

@@ -21,9 +21,9 @@ public:
     int resets = 0;
 };
 
-class reset : public RendererTest {};
+class ResetTest : public RendererTest {};
 
-TEST_F(reset, AWindowedResetCentresTheWindowThenMovesItToTheApplicationsRectangle) {
+TEST_F(ResetTest, AWindowedResetCentresTheWindowThenMovesItToTheApplicationsRectangle) {
     auto* gfx = static_cast<Gfx_DX8*>(Gfx::Instance());
     AttachWindow(gfx);
     win::Headless()->ClearCalls();
@@ -37,7 +37,7 @@ TEST_F(reset, AWindowedResetCentresTheWindowThenMovesItToTheApplicationsRectangl
     EXPECT_EQ(win::Headless()->CallTexts("ClipCursor"), std::vector<std::string>{"ClipCursor(null)"});
 }
 
-TEST_F(reset, AFullScreenResetMakesATopmostPopupOverTheDesktop) {
+TEST_F(ResetTest, AFullScreenResetMakesATopmostPopupOverTheDesktop) {
     auto* gfx = static_cast<Gfx_DX8*>(Gfx::Instance());
     AttachWindow(gfx);
     win::Headless()->ClearCalls();
@@ -54,7 +54,7 @@ TEST_F(reset, AFullScreenResetMakesATopmostPopupOverTheDesktop) {
     EXPECT_EQ(shown.height, 768);
 }
 
-TEST_F(reset, ALostDeviceSleepsSkipsFramesAndResetsOnceWhenItCan) {
+TEST_F(ResetTest, ALostDeviceSleepsSkipsFramesAndResetsOnceWhenItCan) {
     platform::ScopedFakeClock clock;
     CountingHost app;
     Gfx_DX8* gfx = MakeRenderer(true, true);
@@ -106,7 +106,7 @@ TEST_F(reset, ALostDeviceSleepsSkipsFramesAndResetsOnceWhenItCan) {
     gfx->ReleaseTexture(picture);
 }
 
-TEST_F(reset, ARefusedResetIsLoggedKeepsTheDeviceLostAndTheNextFrameRetries) {
+TEST_F(ResetTest, ARefusedResetIsLoggedKeepsTheDeviceLostAndTheNextFrameRetries) {
     Gfx_DX8* gfx = MakeRenderer(true, true);
     ClearLog();
     d3d::Surface* held = nullptr;

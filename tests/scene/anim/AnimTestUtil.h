@@ -143,4 +143,4 @@ std::string DescribeChain(const Animation* head, bool withName = true);
 
 }  // namespace animtest
 
-using anim = animtest::AnimFixture;
+using AnimTest = animtest::AnimFixture;

@@ -21,7 +21,7 @@ int& FinishedCount() {
 }
 void CountFinished(TransformNode*) { ++FinishedCount(); }
 
-TEST_F(particle, EffectsShareTheirDefinitionAndARedefinitionReachesOnlyLaterEffects) {
+TEST_F(ParticleTest, EffectsShareTheirDefinitionAndARedefinitionReachesOnlyLaterEffects) {
     PARTICLE_DESCRIPTOR d = Quiet(4, 0.0f);
     d.lifetime = 10.0f;
     ParticleSprite* a = Effect("x", d)->GetParticleSprite();
@@ -44,7 +44,7 @@ TEST_F(particle, EffectsShareTheirDefinitionAndARedefinitionReachesOnlyLaterEffe
     EXPECT_FLOAT_EQ(a->GetParticle(0).remaining, 9.0f);
 }
 
-TEST_F(particle, ADefinitionThatCannotBeHadMakesNothing) {
+TEST_F(ParticleTest, ADefinitionThatCannotBeHadMakesNothing) {
     Model* parent = Model::Create(root_);
     EXPECT_EQ(Manager()->CreateEmitter(parent, "unknown", 0.0f, 0.0f), nullptr);
     EXPECT_EQ(LogText().find("unknown"), std::string::npos) << "an unknown name is not logged";
@@ -56,7 +56,7 @@ TEST_F(particle, ADefinitionThatCannotBeHadMakesNothing) {
     EXPECT_NE(LogText().find("\nbad particle record:broken\n"), std::string::npos) << LogText();
 }
 
-TEST_F(particle, TheFileMapListsTheNamesInOrder) {
+TEST_F(ParticleTest, TheFileMapListsTheNamesInOrder) {
     const PARTICLE_DESCRIPTOR d = Quiet(1, 0.0f);
     for (const char* name : {"b", "a", "c"}) Manager()->AddDescriptor(name, d);
     EXPECT_EQ(Manager()->GetTypeId(), kFileMapParticles);
@@ -73,7 +73,7 @@ TEST_F(particle, TheFileMapListsTheNamesInOrder) {
     EXPECT_EQ(Manager()->LoadObject(nullptr, kFileMapNull), nullptr);
 }
 
-TEST_F(particle, TheEmitterForwardsAlphaSortLayerAndTransform) {
+TEST_F(ParticleTest, TheEmitterForwardsAlphaSortLayerAndTransform) {
     PARTICLE_DESCRIPTOR d = Quiet(2, 0.0f);
     d.sort = 7;
     d.gravity = math::vector2(0.0f, -5.0f);
@@ -114,7 +114,7 @@ TEST_F(particle, TheEmitterForwardsAlphaSortLayerAndTransform) {
     EXPECT_NEAR(s->GetParticle(0).remaining, before - 0.1f, 1e-5f);
 }
 
-TEST_F(particle, AStoppedEffectLivesOutItsParticlesAlsoWhenAKeyStopsIt) {
+TEST_F(ParticleTest, AStoppedEffectLivesOutItsParticlesAlsoWhenAKeyStopsIt) {
     FinishedCount() = 0;
     Signal listener;
     listener.Connect(GetSignal(SIGNAL_PARTICLES_FINISHED), &CountFinished);
@@ -161,7 +161,7 @@ TEST_F(particle, AStoppedEffectLivesOutItsParticlesAlsoWhenAKeyStopsIt) {
 // straight up, so never faster sideways than 132 sin 0.45 nor upwards than
 // 132 (gravity and friction only slow them); sizes up to the largest key, 14
 // (the last key names no size: they shrink to 0).
-TEST_F(particle, SparksKeepTheirDefinition) {
+TEST_F(ParticleTest, SparksKeepTheirDefinition) {
     ASSERT_TRUE(LoadParticleFile("fx.xml"));
     gfx_->SetClearColor(0xFF000000u);
     const math::vector2 emitter(80.0f, 104.0f);

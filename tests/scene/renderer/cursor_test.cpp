@@ -43,7 +43,7 @@ protected:
     }
 };
 
-class cursor : public RendererTest {
+class CursorTest : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
@@ -61,7 +61,7 @@ protected:
     Gfx_DX8* gfx_ = nullptr;
 };
 
-TEST_F(cursor, TheCursorModelIsMadeOnceUnderThePointerNodeAboveEverything) {
+TEST_F(CursorTest, TheCursorModelIsMadeOnceUnderThePointerNodeAboveEverything) {
     EXPECT_EQ(Child("_cursor_"), nullptr);
     gfx_->SetCursorModel("Cursor", nullptr);
     RecordingModel* model = Child("_cursor_");
@@ -73,7 +73,7 @@ TEST_F(cursor, TheCursorModelIsMadeOnceUnderThePointerNodeAboveEverything) {
     EXPECT_EQ(model->sorts, (std::vector<int32_t>{0x0FFFFFFF, 0x0FFFFFFF}));
 }
 
-TEST_F(cursor, TheSystemCursorOptionChoosesBetweenTheArrowAndTheModel) {
+TEST_F(CursorTest, TheSystemCursorOptionChoosesBetweenTheArrowAndTheModel) {
     gfx_->SetCursorModel("Cursor", nullptr);
     RecordingModel* model = Child("_cursor_");
     gfx_->ShowCursor();
@@ -94,7 +94,7 @@ TEST_F(cursor, TheSystemCursorOptionChoosesBetweenTheArrowAndTheModel) {
     EXPECT_FALSE(model->IsOwnVisible());
 }
 
-TEST_F(cursor, TheCaptionIsMadeOnceAboveTheCursorAndRemovedAgain) {
+TEST_F(CursorTest, TheCaptionIsMadeOnceAboveTheCursorAndRemovedAgain) {
     const math::vector2 offset(20.0f, 50.0f);
     gfx_->SetCursorCaption("$ID_CURSOR_EXIT", "and_22", &offset);
     RecordingModel* caption = Child("_caption_");

@@ -83,9 +83,9 @@ Image Gradient(int w, int h) {
     return img;
 }
 
-class frame : public RendererTest {};
+class FrameTest : public RendererTest {};
 
-TEST_F(frame, ASceneOfSpritesMatchesTheGoldenAndThePresentedFrameIsTheTarget) {
+TEST_F(FrameTest, ASceneOfSpritesMatchesTheGoldenAndThePresentedFrameIsTheTarget) {
     Gfx_DX8* gfx = MakeRenderer(true, true);
     gfx->SetClearColor(0xFF203040u);
     const int32_t background = MakeTexture(gfx, Gradient(64, 64));
@@ -163,7 +163,7 @@ TEST_F(frame, ASceneOfSpritesMatchesTheGoldenAndThePresentedFrameIsTheTarget) {
     for (int32_t t : {background, checker, disc}) gfx->ReleaseTexture(t);
 }
 
-TEST_F(frame, AnimatedSpritesUpdateOncePerQueueingAndOffScreenOnesAreNotDrawn) {
+TEST_F(FrameTest, AnimatedSpritesUpdateOncePerQueueingAndOffScreenOnesAreNotDrawn) {
     Gfx_DX8* gfx = MakeRenderer();
     std::vector<std::string> record;
     auto* node = new SpriteNode();
@@ -186,7 +186,7 @@ TEST_F(frame, AnimatedSpritesUpdateOncePerQueueingAndOffScreenOnesAreNotDrawn) {
     EXPECT_TRUE(record.empty()) << "the list is emptied after each update";
 }
 
-TEST_F(frame, ThePointerNodeFollowsTheMouseAndTheClearColourFillsTheFrame) {
+TEST_F(FrameTest, ThePointerNodeFollowsTheMouseAndTheClearColourFillsTheFrame) {
     Gfx_DX8* gfx = MakeRenderer(true, true);
     TransformNode* pointer = gfx->GetCursorNode();
     ASSERT_NE(pointer, nullptr);
@@ -208,7 +208,7 @@ TEST_F(frame, ThePointerNodeFollowsTheMouseAndTheClearColourFillsTheFrame) {
     EXPECT_EQ(shown.At(799, 599), 0xFF336699u);
 }
 
-TEST_F(frame, DebugTextIsCollectedAndEmptiedAfterAPresentedFrame) {
+TEST_F(FrameTest, DebugTextIsCollectedAndEmptiedAfterAPresentedFrame) {
     Gfx_DX8* gfx = MakeRenderer();
     gfx->DebugPrint("fps %d", 60);
     gfx->DebugPrint("%s", "panels");
@@ -223,7 +223,7 @@ TEST_F(frame, DebugTextIsCollectedAndEmptiedAfterAPresentedFrame) {
     EXPECT_TRUE(gfx->GetDebugMessages().empty());
 }
 
-TEST_F(frame, ScreenshotAtShutDownIsTheLastPresentedFrameInRgb) {
+TEST_F(FrameTest, ScreenshotAtShutDownIsTheLastPresentedFrameInRgb) {
     testutil::TempDir dir;
     const std::string path = dir / "shot.png";
     setenv("QH_VIDEO", "headless", 1);

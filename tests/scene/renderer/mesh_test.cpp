@@ -78,7 +78,7 @@ void AddRect(std::vector<GfxMeshVertex>* vertices, std::vector<GfxMeshFace>* fac
     faces->push_back({b + 1, b + 3, b + 2, mtl});
 }
 
-class mesh : public RendererWithTexturesTest {
+class MeshTest : public RendererWithTexturesTest {
 protected:
     int32_t Flat(uint32_t argb) { return Keep(MakeTexture(gfx_, Image(32, 32, argb))); }
     // The vertex buffer of a mesh, as bytes.
@@ -115,7 +115,7 @@ protected:
     SpriteNode* node_ = nullptr;
 };
 
-TEST_F(mesh, TheLayoutFollowsColourAndTextureSets) {
+TEST_F(MeshTest, TheLayoutFollowsColourAndTextureSets) {
     struct Case {
         int32_t sets;
         bool colour;
@@ -160,7 +160,7 @@ TEST_F(mesh, TheLayoutFollowsColourAndTextureSets) {
     }
 }
 
-TEST_F(mesh, MaterialRectanglesMapCoordinatesAndTheLastFaceWins) {
+TEST_F(MeshTest, MaterialRectanglesMapCoordinatesAndTheLastFaceWins) {
     MeshSprite sprite;
     const int32_t t = Flat(0xFFFFFFFFu);
     sprite.materials = {{t, 0.0f, 0.0f, 0.5f, 1.0f}, {t, 0.5f, 0.0f, 1.0f, 1.0f}, {-1, 0.25f, 0.25f, 0.75f, 0.75f}};
@@ -185,7 +185,7 @@ TEST_F(mesh, MaterialRectanglesMapCoordinatesAndTheLastFaceWins) {
     EXPECT_EQ(uv(1), std::make_pair(0.5f, 0.0f));
 }
 
-TEST_F(mesh, MeshesThatCannotBeMadeAnswerMinusOne) {
+TEST_F(MeshTest, MeshesThatCannotBeMadeAnswerMinusOne) {
     MeshSprite sprite;
     sprite.materials = {{-1}};
     std::vector<GfxMeshVertex> vertices(70000, V(0, 0, 0, 0, 0));
@@ -203,7 +203,7 @@ TEST_F(mesh, MeshesThatCannotBeMadeAnswerMinusOne) {
     EXPECT_EQ(LogText(), "mesh face outside its vertices\nmesh face outside its vertices\n");
 }
 
-TEST_F(mesh, HandleOperationsIgnoreWhatIsNotAMesh) {
+TEST_F(MeshTest, HandleOperationsIgnoreWhatIsNotAMesh) {
     const int32_t texture = Flat(0xFFFFFFFFu);
     d3d::CallLog log;
     gfx_->GetDevice()->SetCallLog(&log);
@@ -232,7 +232,7 @@ TEST_F(mesh, HandleOperationsIgnoreWhatIsNotAMesh) {
     EXPECT_EQ(gfx_->LockMeshVertices(handle, nullptr, nullptr), nullptr) << "released";
 }
 
-TEST_F(mesh, MeshTexturesAndTransformsReachTheDevice) {
+TEST_F(MeshTest, MeshTexturesAndTransformsReachTheDevice) {
     d3d::Device* device = gfx_->GetDevice();
     const int32_t texture = Flat(0xFF00FF00u);
     const int32_t target = gfx_->CreateRenderTarget(64, 64, true);
@@ -263,7 +263,7 @@ TEST_F(mesh, MeshTexturesAndTransformsReachTheDevice) {
     EXPECT_EQ(std::memcmp(gfx_->GetProjectionMatrix().m, m.m, sizeof m.m), 0);
 }
 
-TEST_F(mesh, SubsetsDrawWithDepthBetweenQuads) {
+TEST_F(MeshTest, SubsetsDrawWithDepthBetweenQuads) {
     MeshSprite sprite;
     sprite.SetSort(1);
     sprite.materials = {{Flat(0xFFFF0000u)}, {Flat(0xFF00FF00u)}};
@@ -287,7 +287,7 @@ TEST_F(mesh, SubsetsDrawWithDepthBetweenQuads) {
     EXPECT_EQ(shown.At(320, 240), 0xFFFFFF00u);
 }
 
-TEST_F(mesh, RecolouredVerticesAreTheSameVerticesAfterTheSort) {
+TEST_F(MeshTest, RecolouredVerticesAreTheSameVerticesAfterTheSort) {
     MeshSprite sprite;
     sprite.colour = true;
     sprite.sets = 0;
@@ -314,7 +314,7 @@ TEST_F(mesh, RecolouredVerticesAreTheSameVerticesAfterTheSort) {
     EXPECT_EQ(shown.At(120, 320), 0xFF0000FFu);
 }
 
-TEST_F(mesh, AMeshOutlivesADeviceReset) {
+TEST_F(MeshTest, AMeshOutlivesADeviceReset) {
     MeshSprite sprite;
     sprite.materials = {{Flat(0xFF00FF00u)}};
     std::vector<GfxMeshVertex> vertices;

@@ -12,7 +12,7 @@
 namespace gfxtest {
 namespace {
 
-class order : public RendererTest {
+class OrderTest : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
@@ -36,7 +36,7 @@ struct Case {
     int owner;  // index of the owner node (created in index order), -1 none
 };
 
-TEST_F(order, KeyThenLastXThenOwnerThenSpriteWhateverTheInputOrder) {
+TEST_F(OrderTest, KeyThenLastXThenOwnerThenSpriteWhateverTheInputOrder) {
     TransformNode owners[2];
     const Case cases[] = {
         {"key 5", 0, 5, 0.0f, -1},
@@ -74,7 +74,7 @@ TEST_F(order, KeyThenLastXThenOwnerThenSpriteWhateverTheInputOrder) {
 // A last x that is NaN counts as lower than every number, so the order stays
 // total: the NaN sprite, created last, still comes after the others, which a
 // comparison that took NaN for equal would put it before.
-TEST_F(order, ANaNLastXSortsBelowEveryNumber) {
+TEST_F(OrderTest, ANaNLastXSortsBelowEveryNumber) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::pair<const char*, float> cases[] = {{"x 3", 3.0f}, {"x -1e30", -1e30f}, {"x NaN", nan}};
     std::vector<std::unique_ptr<RecordingSprite>> sprites;
@@ -93,7 +93,7 @@ TEST_F(order, ANaNLastXSortsBelowEveryNumber) {
     }
 }
 
-TEST_F(order, KeysNearTheIntegerLimitsAndNegativeKeysStayOrdered) {
+TEST_F(OrderTest, KeysNearTheIntegerLimitsAndNegativeKeysStayOrdered) {
     // Keys far apart in both directions: a subtraction of them would overflow.
     std::vector<std::unique_ptr<RecordingSprite>> sprites;
     auto add = [&](const char* name, int32_t layer, int32_t sort) {
@@ -116,7 +116,7 @@ TEST_F(order, KeysNearTheIntegerLimitsAndNegativeKeysStayOrdered) {
     EXPECT_EQ(Gfx::CompareDrawOrder(sprites[6].get(), sprites[5].get()), -1);
 }
 
-TEST_F(order, EqualSpritesDoNotDependOnTheirAddresses) {
+TEST_F(OrderTest, EqualSpritesDoNotDependOnTheirAddresses) {
     // The same creation order, placed once at rising and once at falling
     // addresses: the drawing order is the same.
     auto run = [&](bool falling) {
@@ -137,7 +137,7 @@ TEST_F(order, EqualSpritesDoNotDependOnTheirAddresses) {
     EXPECT_EQ(falling, rising);
 }
 
-TEST_F(order, AnOwnerKeepsItsNumberAndANewNodeAtTheSameAddressGetsALaterOne) {
+TEST_F(OrderTest, AnOwnerKeepsItsNumberAndANewNodeAtTheSameAddressGetsALaterOne) {
     std::vector<std::string> record;
     auto* node = new TransformNode();
     RecordingSprite a("a", &record, node), b("b", &record, node);

@@ -42,7 +42,7 @@ struct Char {
     uint32_t colour;
 };
 
-class TextTest : public ::testing::Test {
+class TextFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         StandInCalls().clear();
@@ -124,6 +124,6 @@ inline std::string RectOf(SpriteText* t, uint32_t i) {
     return i < t->GetCharCount() ? R(t->GetCharRects()[i]) : "none";
 }
 
-class text : public TextTest {};
+class TextTest : public TextFixture {};
 
 }  // namespace texttest

@@ -15,7 +15,7 @@ textscene::RecordingModel* MakeRecording(TransformNode* parent) {
     return m;
 }
 
-TEST_F(text, ALocalisedIdResolvesNestedNamesAndDollars) {
+TEST_F(TextTest, ALocalisedIdResolvesNestedNamesAndDollars) {
     ASSERT_TRUE(LoadFonts());
     ASSERT_TRUE(LoadTexts());
     textscene::RecordingModel* m = MakeRecording(root_);
@@ -28,7 +28,7 @@ TEST_F(text, ALocalisedIdResolvesNestedNamesAndDollars) {
 }
 
 // Localised texts with names in them, stored under ID_HELLO.
-TEST_F(text, NamesInsideALocalisedText) {
+TEST_F(TextTest, NamesInsideALocalisedText) {
     ASSERT_TRUE(LoadFonts());
     ASSERT_TRUE(LoadTexts());
     const struct {
@@ -54,7 +54,7 @@ TEST_F(text, NamesInsideALocalisedText) {
 
 // Both keys unknown: the outer text is the first miss's answer, held while the
 // second miss is looked up; it must stay intact (and ASan quiet).
-TEST_F(text, TwoUnknownKeysInOneText) {
+TEST_F(TextTest, TwoUnknownKeysInOneText) {
     ASSERT_TRUE(LoadFonts());
     textscene::RecordingModel* m = MakeRecording(root_);
     m->SetText("$ID_A$ID_B$");
@@ -63,7 +63,7 @@ TEST_F(text, TwoUnknownKeysInOneText) {
     EXPECT_EQ(Shown(m), u"ID_AID_B");
 }
 
-TEST_F(text, AnyOtherTextIsOnePlainLineOfBytes) {
+TEST_F(TextTest, AnyOtherTextIsOnePlainLineOfBytes) {
     ASSERT_TRUE(LoadFonts());
     textscene::RecordingModel* m = MakeRecording(root_);
     SpriteText* sprite = m->SetText("Ab\xE9\n%%cd");
@@ -82,7 +82,7 @@ TEST_F(text, AnyOtherTextIsOnePlainLineOfBytes) {
 // A dedicated factory: sprites at chosen sorts stand for a model's pictures.
 Sprite* MakePlainSprite(TransformNode* owner) { return new SpritePlaceholder(owner); }
 
-TEST_F(text, TheTextSpriteLiesTwoAboveTheHighestSortOfTheModelAndItsChildren) {
+TEST_F(TextTest, TheTextSpriteLiesTwoAboveTheHighestSortOfTheModelAndItsChildren) {
     Model* m = MakeModel();
     m->AddSprite(&MakePlainSprite)->SetSort(3);
     m->AddSprite(&MakePlainSprite)->SetSort(7);
@@ -107,7 +107,7 @@ TEST_F(text, TheTextSpriteLiesTwoAboveTheHighestSortOfTheModelAndItsChildren) {
     EXPECT_EQ(m->FindTextSprite(), sprite);
 }
 
-TEST_F(text, ClearTextEmptiesTheTextAndMakesNoSprite) {
+TEST_F(TextTest, ClearTextEmptiesTheTextAndMakesNoSprite) {
     ASSERT_TRUE(LoadFonts());
     Model* bare = MakeModel();
     bare->ClearText();
@@ -122,7 +122,7 @@ TEST_F(text, ClearTextEmptiesTheTextAndMakesNoSprite) {
 
 // The caption under the pointer: a model with a localised text in the given
 // font, moved by the offset.
-TEST_F(text, TheCursorCaptionShowsALocalisedText) {
+TEST_F(TextTest, TheCursorCaptionShowsALocalisedText) {
     ASSERT_TRUE(LoadFonts());
     ASSERT_TRUE(LoadTexts());
     const math::vector2 offset(20.0f, 5.0f);

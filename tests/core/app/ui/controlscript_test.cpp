@@ -21,9 +21,9 @@ namespace {
 
 using platform::testing::Image;
 
-class controlscript : public testutil::ScriptRunTest {
+class ControlScriptTest : public testutil::ScriptRunTest {
 protected:
-    controlscript()
+    ControlScriptTest()
         : ScriptRunTest(FixtureDir(), std::string(QH_SOURCE_DIR) + "/tests/fixtures/controls/scripts/", "ui") {}
 
     // Runs the script with the definition files loaded; the frames named in
@@ -67,7 +67,7 @@ protected:
 
 // Signal 6 follows the knob in every held frame, 6 and 5 come with the
 // release; the picture shows the knob at 75 % (and the bar at 0.5).
-TEST_F(controlscript, OptionsSlider) {
+TEST_F(ControlScriptTest, OptionsSlider) {
     Run("options_slider", 14, &OpenOptions, {{12, "options_slider.png"}});
     auto* vol = PanelManager::Instance()->FindPanel("Options")->FindChild<PanelControlSliderHor>("vol");
     ASSERT_NE(vol, nullptr);
@@ -75,15 +75,15 @@ TEST_F(controlscript, OptionsSlider) {
 }
 
 // Hover, press, release: the click checks the box before its signal.
-TEST_F(controlscript, OptionsCheckBox) { Run("options_checked", 11, &OpenOptions, {{10, "options_checked.png"}}); }
+TEST_F(ControlScriptTest, OptionsCheckBox) { Run("options_checked", 11, &OpenOptions, {{10, "options_checked.png"}}); }
 
 // The keys reach the box through the edit-box stack; Enter clicks OK,
 // whose action reads the text.
-TEST_F(controlscript, NameEntry) { Run("name_entry", 19, OpenAtStart("NameEntry"), {{14, "name_cb.png"}}); }
+TEST_F(ControlScriptTest, NameEntry) { Run("name_entry", 19, OpenAtStart("NameEntry"), {{14, "name_cb.png"}}); }
 
 // Each state after a click on "click_1"; "ok_1" after the last ends the
 // tutorial and the panel fades out.
-TEST_F(controlscript, TutIntro) {
+TEST_F(ControlScriptTest, TutIntro) {
     auto start = [](int frame) {
         if (frame == 1) {
             ASSERT_TRUE(TutorialManager::Instance()->StartTutorial("tut_intro"));

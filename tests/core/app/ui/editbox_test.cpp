@@ -11,7 +11,7 @@ namespace {
 
 enum Key : uint8_t { BACK = 8, ENTER = 13, ESC = 27, END = 35, HOME = 36, LEFT = 37, RIGHT = 39, DEL = 46 };
 
-class editbox : public ControlTest {
+class EditBoxTest : public ControlTest {
 protected:
     void SetUp() override {
         app_ = std::make_unique<testutil::TestApp>();
@@ -53,7 +53,7 @@ struct Input {
     std::u16string more;  // typed after the keys
 };
 
-TEST_F(editbox, KeysTextCaretAndOk) {
+TEST_F(EditBoxTest, KeysTextCaretAndOk) {
     const struct Case {
         const char* name;
         std::vector<Input> input;
@@ -98,7 +98,7 @@ TEST_F(editbox, KeysTextCaretAndOk) {
     EXPECT_EQ(Events(), Trace{});  // no key reached a button
 }
 
-TEST_F(editbox, MaximumLength) {
+TEST_F(EditBoxTest, MaximumLength) {
     Type(u"abcdefghij");
     EXPECT_EQ(box_->GetText(), u"abcdefghij");
     EXPECT_FALSE(box_->HandleKey(u'k'));
@@ -114,7 +114,7 @@ TEST_F(editbox, MaximumLength) {
 
 // Letters, digits and '_' always; a space and 'é' only while "ID_ALPHABET"
 // holds them.
-TEST_F(editbox, Alphabet) {
+TEST_F(EditBoxTest, Alphabet) {
     const struct Case {
         char16_t c;
         bool withAlphabet;
@@ -142,7 +142,7 @@ TEST_F(editbox, Alphabet) {
 // Empty: OK is disabled (it was built before the box) and Enter does
 // nothing; with text Enter runs OK's actions, once, even though OK also has
 // Enter as its shortcut.
-TEST_F(editbox, EnterClicksOkOnlyWithText) {
+TEST_F(EditBoxTest, EnterClicksOkOnlyWithText) {
     EXPECT_FALSE(ok_->IsEnabled());
     Key(ENTER);
     EXPECT_EQ(Events(), Trace{});
@@ -154,7 +154,7 @@ TEST_F(editbox, EnterClicksOkOnlyWithText) {
     EXPECT_FALSE(pane.IsValid());  // closed without a transition
 }
 
-TEST_F(editbox, EscapeClicksCancel) {
+TEST_F(EditBoxTest, EscapeClicksCancel) {
     ref<PaneObject> pane(pane_);
     Type(u"x");
     Key(ESC);
@@ -164,7 +164,7 @@ TEST_F(editbox, EscapeClicksCancel) {
 
 // Keys go to the newest box; when its panel dies the older one gets them
 // again. Shortcut buttons get no keys while any box lives.
-TEST_F(editbox, TheNewestBoxGetsTheKeys) {
+TEST_F(EditBoxTest, TheNewestBoxGetsTheKeys) {
     auto keys = std::make_unique<PANEL_DESCRIPTOR>();
     keys->exposure = -1.0f;
     auto* help = static_cast<BUTTON_DESCRIPTOR*>(NewControlDescriptor(CONTROL_BUTTON));
@@ -199,7 +199,7 @@ TEST_F(editbox, TheNewestBoxGetsTheKeys) {
 
 // A box outside any pane has no OK or Cancel: Enter, Escape and its
 // refreshes leave a matching button alone.
-TEST_F(editbox, OutsideAnyPane) {
+TEST_F(EditBoxTest, OutsideAnyPane) {
     EDITOR_DESCRIPTOR d;
     d.controlType = CONTROL_EDITBOX;
     d.name = "loose";

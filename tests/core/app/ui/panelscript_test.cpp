@@ -23,12 +23,12 @@ constexpr int kFrames = 23;
 
 std::string ArtifactDir() { return testutil::ArtifactDir("ui"); }
 
-class panelscript : public testutil::ScriptRunTest {
+class PanelScriptTest : public testutil::ScriptRunTest {
 protected:
-    panelscript() : ScriptRunTest(FixtureDir(), std::string(QH_SOURCE_DIR) + "/tests/fixtures/ui/scripts/", "ui") {}
+    PanelScriptTest() : ScriptRunTest(FixtureDir(), std::string(QH_SOURCE_DIR) + "/tests/fixtures/ui/scripts/", "ui") {}
 };
 
-TEST_F(panelscript, MenuDialog) {
+TEST_F(PanelScriptTest, MenuDialog) {
     StartApp("QuillhartPanels");
     if (HasFatalFailure()) return;
     Gfx* gfx = Gfx::Instance();

@@ -6,11 +6,11 @@
 namespace uitest {
 namespace {
 
-class button : public UiTest {};
+class ButtonTest : public UiTest {};
 
 // Shortcut keys through the application: higher sort first; a key that the
 // first button does not have goes on to the next.
-TEST_F(button, ShortcutsGoToTheHighestSortThatHasTheKey) {
+TEST_F(ButtonTest, ShortcutsGoToTheHighestSortThatHasTheKey) {
     BUTTON_DESCRIPTOR* a = ButtonAt("a", 20, 20, 1);
     BUTTON_DESCRIPTOR* b = ButtonAt("b", 20, 60, 3);
     a->keys = {13, 27};
