@@ -422,6 +422,20 @@ TEST_F(HitTestTest, PolygonsDecideAloneBoundsOtherwise) {
     EXPECT_TRUE(square->HitTest(math::vector2(70.0f, 70.0f)));
 }
 
+// The mouse asks models through the hit test the scene installs: the
+// pointer is on a model where Model::HitTest says so, and on no other.
+TEST_F(HitTestTest, ThePointerIsOnAModelWhereItsHitTestSaysSo) {
+    ASSERT_TRUE(LoadModels());
+    Model* diamond = Place("zone_poly", 50, 50);
+    Frame();
+    WinMouse* mouse = GetWinMouse();
+    mouse->OnMove(platform::win::Point{50, 43});
+    EXPECT_EQ(mouse->PointerOnModel(diamond), 0);
+    mouse->OnMove(platform::win::Point{57, 57});  // inside the bounds, outside the diamond
+    EXPECT_EQ(mouse->PointerOnModel(diamond), -1);
+    EXPECT_EQ(mouse->PointerOnModel(nullptr), -1);
+}
+
 // Mask files live beside the model definitions: each test works in a copy.
 class HitMaskTest : public SceneTest {
 protected:
