@@ -945,7 +945,7 @@ void JpegDecoder::DecodeBlockAcFirst(int comp, int blockX, int blockY) {
         if (s) {
             if ((k += r) > 63) Fail(kJpegDecodeError);
             int v = Extend(GetBits(s), s);
-            p[kZag[k]] = static_cast<int16_t>(static_cast<uint32_t>(v) << succLow_);
+            p[k] = static_cast<int16_t>(static_cast<uint32_t>(v) << succLow_);
         } else if (r == 15) {
             if ((k += 15) > 63) Fail(kJpegDecodeError);
         } else {
@@ -984,7 +984,7 @@ void JpegDecoder::DecodeBlockAcRefine(int comp, int blockX, int blockY) {
                 break;
             }
             do {
-                int16_t* coef = p + kZag[k];
+                int16_t* coef = p + k;
                 if (*coef != 0) {
                     correct(coef);
                 } else if (--r < 0) {
@@ -992,12 +992,12 @@ void JpegDecoder::DecodeBlockAcRefine(int comp, int blockX, int blockY) {
                 }
                 k++;
             } while (k <= spectralEnd_);
-            if (s && k < 64) p[kZag[k]] = static_cast<int16_t>(s);
+            if (s && k < 64) p[k] = static_cast<int16_t>(s);
         }
     }
     if (eobRun_ > 0) {
         for (; k <= spectralEnd_; k++) {
-            int16_t* coef = p + kZag[k];
+            int16_t* coef = p + k;
             if (*coef != 0) correct(coef);
         }
         eobRun_--;
@@ -1019,15 +1019,12 @@ void JpegDecoder::LoadNextRowProgressive() {
             int y = blockYMcu_[comp] + yOfs;
             const int16_t* ac = CoeffBlock(acCoeffs_[comp], x, y);
             const int16_t* dc = CoeffBlock(dcCoeffs_[comp], x, y);
-            p[0] = dc[0];
-            std::memcpy(&p[1], &ac[1], 63 * sizeof(int16_t));
+            // The AC coefficients wait in zigzag order; the row gets them in natural order.
             int i = 63;
-            while (i > 0 && !p[kZag[i]]) i--;
+            while (i > 0 && !ac[i]) i--;
             blockSetCount_[rowBlock] = i + 1;
-            for (; i >= 0; i--) {
-                int16_t& v = p[kZag[i]];
-                if (v) v = static_cast<int16_t>(v * static_cast<int>(q[i]));
-            }
+            p[0] = static_cast<int16_t>(dc[0] * static_cast<int>(q[0]));
+            for (int k = 1; k < 64; k++) p[kZag[k]] = static_cast<int16_t>(ac[k] * static_cast<int>(q[k]));
             if (compsInScan_ == 1) {
                 blockXMcu[comp]++;
             } else if (++xOfs == compH_[comp]) {

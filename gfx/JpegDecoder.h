@@ -294,7 +294,7 @@ private:
     uint8_t* line0_ = nullptr;
     uint8_t* line1_ = nullptr;
     CoeffBuffer dcCoeffs_[kMaxComponents];
-    CoeffBuffer acCoeffs_[kMaxComponents];
+    CoeffBuffer acCoeffs_[kMaxComponents];  // zigzag order: the scans walk it front to back
     int blockYMcu_[kMaxComponents] = {};
 
     // Colour conversion.
