@@ -1,0 +1,214 @@
+#include "platform/d3d/sw/SpanKernels.h"
+
+#include <emmintrin.h>
+#include <immintrin.h>
+
+namespace platform::d3d::sw {
+
+namespace {
+
+// Where a bilinear sample reads: the index of its top-left texel and its two
+// 8-bit fractions; false when a texel of the 2x2 block lies outside the
+// texture (the addressing mode decides, on the reference path).
+struct Tap {
+    int64_t index;
+    uint32_t fu, fv;
+};
+
+QH_ALWAYS_INLINE bool Inner(int64_t fu, int64_t fv, int64_t w, int64_t h) {
+    int64_t u0 = ((fu + 32768) >> 16) >> 8, v0 = ((fv + 32768) >> 16) >> 8;
+    return u0 >= 0 && v0 >= 0 && u0 + 1 < w && v0 + 1 < h;
+}
+
+QH_ALWAYS_INLINE Tap MakeTap(int64_t fu, int64_t fv, int64_t w) {
+    int64_t su = (fu + 32768) >> 16, sv = (fv + 32768) >> 16;
+    return Tap{(sv >> 8) * w + (su >> 8), static_cast<uint32_t>(su & 255), static_cast<uint32_t>(sv & 255)};
+}
+
+// The samples of a span form one run of inner 2x2 blocks between two runs
+// that touch the border: the coordinates move monotonically along a span,
+// and the inner range is an interval of them. The border runs go through
+// the reference; answers the inner run [*first, *end).
+void BorderRuns(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au, uint32_t av,
+                uint32_t* out, int* first, int* end) {
+    const int64_t w = t.width, h = t.height;
+    int a = 0;
+    while (a < n && !Inner(u + a * du, v + a * dv, w, h)) {
+        out[a] = Sample(t, u + a * du, v + a * dv, true, au, av);
+        ++a;
+    }
+    int b = n;
+    while (b > a && !Inner(u + (b - 1) * du, v + (b - 1) * dv, w, h)) {
+        out[b - 1] = Sample(t, u + (b - 1) * du, v + (b - 1) * dv, true, au, av);
+        --b;
+    }
+    *first = a;
+    *end = b;
+}
+
+// (a (256 - f) + b f + 128) >> 8 on 16-bit lanes holding 8-bit channels, as
+// LerpPixel: no sum reaches 65536, so the 16-bit arithmetic is exact.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
+    __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), _mm_set1_epi16(128));
+    return _mm_srli_epi16(t, 8);
+}
+
+// Two bilinear samples: 16-bit channels of both, in one register.
+inline __m128i BilerpPair(const uint32_t* px, int64_t w, const Tap& a, const Tap& b) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i topA = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + a.index));
+    __m128i topB = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + b.index));
+    __m128i botA = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + a.index + w));
+    __m128i botB = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + b.index + w));
+    // [left A, left B, right A, right B]
+    __m128i top = _mm_shuffle_epi32(_mm_unpacklo_epi64(topA, topB), _MM_SHUFFLE(3, 1, 2, 0));
+    __m128i bot = _mm_shuffle_epi32(_mm_unpacklo_epi64(botA, botB), _MM_SHUFFLE(3, 1, 2, 0));
+    __m128i fu = _mm_set_epi16(short(b.fu), short(b.fu), short(b.fu), short(b.fu), short(a.fu), short(a.fu),
+                               short(a.fu), short(a.fu));
+    __m128i fv = _mm_set_epi16(short(b.fv), short(b.fv), short(b.fv), short(b.fv), short(a.fv), short(a.fv),
+                               short(a.fv), short(a.fv));
+    __m128i t = Lerp16(_mm_unpacklo_epi8(top, zero), _mm_unpackhi_epi8(top, zero), fu);
+    __m128i d = Lerp16(_mm_unpacklo_epi8(bot, zero), _mm_unpackhi_epi8(bot, zero), fu);
+    return Lerp16(t, d, fv);
+}
+
+// Samples [i, end) of a span, all inner.
+void InnerRunSse2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int i, int end, uint32_t* out) {
+    const uint32_t* px = t.colour.data();
+    const int64_t w = t.width;
+    for (; i + 4 <= end; i += 4) {
+        Tap tap[4];
+        for (int k = 0; k < 4; ++k) tap[k] = MakeTap(u + (i + k) * du, v + (i + k) * dv, w);
+        __m128i lo = BilerpPair(px, w, tap[0], tap[1]);
+        __m128i hi = BilerpPair(px, w, tap[2], tap[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < end; ++i) {
+        Tap tap = MakeTap(u + i * du, v + i * dv, w);
+        const uint32_t* p = px + tap.index;
+        out[i] = Bilerp(p[0], p[1], p[w], p[w + 1], tap.fu, tap.fv);
+    }
+}
+
+void SampleLinearSse2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
+                      uint32_t av, uint32_t* out) {
+    int first, end;
+    BorderRuns(t, u, v, du, dv, n, au, av, out, &first, &end);
+    InnerRunSse2(t, u, v, du, dv, first, end, out);
+}
+
+// ---- AVX2 ----
+
+#define QH_AVX2 __attribute__((target("avx2")))
+
+QH_AVX2 inline __m256i Lerp16x2(__m256i a, __m256i b, __m256i f) {
+    __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    __m256i t =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(t, 8);
+}
+
+// Each fraction in the four 16-bit lanes of its sample.
+QH_AVX2 inline __m256i Weights(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return _mm256_setr_epi16(short(a), short(a), short(a), short(a), short(b), short(b), short(b), short(b), short(c),
+                             short(c), short(c), short(c), short(d), short(d), short(d), short(d));
+}
+
+// Four bilinear samples; the 128-bit halves hold samples (0, 1) and (2, 3).
+QH_AVX2 inline __m256i BilerpQuad(const uint32_t* px, int64_t w, const Tap* tap) {
+    const __m256i zero = _mm256_setzero_si256();
+    auto pair = [px](int64_t ia, int64_t ib) {
+        __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + ia));
+        __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + ib));
+        return _mm_shuffle_epi32(_mm_unpacklo_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(tap[0].index, tap[1].index)),
+                                          pair(tap[2].index, tap[3].index), 1);
+    __m256i bot = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(tap[0].index + w, tap[1].index + w)),
+                                          pair(tap[2].index + w, tap[3].index + w), 1);
+    __m256i fu = Weights(tap[0].fu, tap[1].fu, tap[2].fu, tap[3].fu);
+    __m256i fv = Weights(tap[0].fv, tap[1].fv, tap[2].fv, tap[3].fv);
+    __m256i t = Lerp16x2(_mm256_unpacklo_epi8(top, zero), _mm256_unpackhi_epi8(top, zero), fu);
+    __m256i d = Lerp16x2(_mm256_unpacklo_epi8(bot, zero), _mm256_unpackhi_epi8(bot, zero), fu);
+    return Lerp16x2(t, d, fv);
+}
+
+QH_AVX2 void SampleLinearAvx2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
+                              uint32_t av, uint32_t* out) {
+    int i, end;
+    BorderRuns(t, u, v, du, dv, n, au, av, out, &i, &end);
+    const uint32_t* px = t.colour.data();
+    const int64_t w = t.width;
+    for (; i + 8 <= end; i += 8) {
+        Tap tap[8];
+        for (int k = 0; k < 8; ++k) tap[k] = MakeTap(u + (i + k) * du, v + (i + k) * dv, w);
+        // Samples 0-3 and 4-7; packing interleaves the lanes as (0, 1, 4, 5 | 2, 3, 6, 7).
+        __m256i lo = BilerpQuad(px, w, tap), hi = BilerpQuad(px, w, tap + 4);
+        __m256i packed = _mm256_packus_epi16(lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    InnerRunSse2(t, u, v, du, dv, i, end, out);
+}
+
+QH_AVX2 inline __m256i Mul255x(__m256i x, __m256i f) {
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, f), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+QH_AVX2 inline __m256i SpreadAlpha(__m256i px16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+}  // namespace
+
+void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv,
+                int n, bool linear, uint32_t au, uint32_t av, uint32_t* out) {
+    if (linear && level == ::platform::simd::Level::Avx2) return SampleLinearAvx2(t, u, v, du, dv, n, au, av, out);
+    if (linear && level == ::platform::simd::Level::Sse2) return SampleLinearSse2(t, u, v, du, dv, n, au, av, out);
+    for (int i = 0; i < n; ++i, u += du, v += dv) out[i] = Sample(t, u, v, linear, au, av);
+}
+
+QH_AVX2 int NormalSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+        __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+        __m256i al = SpreadAlpha(sl), ah = SpreadAlpha(sh);
+        __m256i lo = _mm256_add_epi16(Mul255x(sl, al), Mul255x(dl, _mm256_sub_epi16(full, al)));
+        __m256i hi = _mm256_add_epi16(Mul255x(sh, ah), Mul255x(dh, _mm256_sub_epi16(full, ah)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv));
+    }
+    return i;
+}
+
+QH_AVX2 int AddSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
+    const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_adds_epu8(s, d), orv));
+    }
+    return i;
+}
+
+QH_AVX2 int ModulateSpanAvx2(uint32_t* out, const uint32_t* texels, int n, uint32_t colour) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        __m256i lo = Mul255x(_mm256_unpacklo_epi8(t, zero), c);
+        __m256i hi = Mul255x(_mm256_unpackhi_epi8(t, zero), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+}  // namespace platform::d3d::sw
