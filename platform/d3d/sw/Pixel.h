@@ -135,6 +135,9 @@ inline int64_t Address(int64_t i, int64_t size, uint32_t mode) {
             return m < size ? m : period - 1 - m;
         }
         default: {
+            // One period off, the usual case, needs no division.
+            if (i < 0 && i >= -size) return i + size;
+            if (i >= size && i < 2 * size) return i - size;
             int64_t m = i % size;
             return m < 0 ? m + size : m;
         }

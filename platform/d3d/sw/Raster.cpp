@@ -47,6 +47,15 @@ inline int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
     return q;
 }
 
+// floor(a / b) for b > 0, from a floating estimate with the reciprocal of b,
+// made exact by integer checks (|a| < 2^60 here, so no product overflows).
+inline int64_t FloorDivBy(int64_t a, int64_t b, double inverse) {
+    int64_t q = Floor(static_cast<double>(a) * inverse);
+    while (q * b > a) --q;
+    while ((q + 1) * b <= a) ++q;
+    return q;
+}
+
 inline uint32_t ColourChannel(int64_t c) {
     int64_t v = (c + 32768) >> 16;
     return v < 0 ? 0u : v > 255 ? 255u : static_cast<uint32_t>(v);
@@ -443,6 +452,12 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
             used[numUsed++] = st.stages[s].attr;
             used[numUsed++] = st.stages[s].attr + 1;
         }
+        // Each edge's divisor is the same on every row: its reciprocal once.
+        double inverse[3];
+        for (int e = 0; e < 3; ++e) {
+            int64_t dy = t.Y[(e + 1) % 3] - t.Y[e];
+            inverse[e] = dy != 0 ? 1.0 / static_cast<double>(dy < 0 ? -dy * 256 : dy * 256) : 0.0;
+        }
         for (int py = r0; py <= r1; ++py) {
             int64_t PY = static_cast<int64_t>(py) * 256;
             int64_t lo = st.clipX0, hi = st.clipX1 - 1;
@@ -456,9 +471,9 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
                 int64_t S = -dy * 256;
                 int64_t need = t.topLeft[e] ? 0 : 1;
                 if (S > 0) {
-                    lo = std::max(lo, CeilDiv(need - C, S));
+                    lo = std::max(lo, -FloorDivBy(C - need, S, inverse[e]));  // CeilDiv(need - C, S)
                 } else if (S < 0) {
-                    hi = std::min(hi, FloorDiv(C - need, -S));
+                    hi = std::min(hi, FloorDivBy(C - need, -S, inverse[e]));
                 } else if (C < need) {
                     empty = true;
                 }
