@@ -54,6 +54,9 @@ inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
     return _mm_srli_epi16(t, 8);
 }
 
+// An 8-bit fraction in all four 16-bit lanes of a 64-bit word.
+inline uint64_t Spread(uint32_t f) { return f * 0x0001000100010001ull; }
+
 // Two bilinear samples: 16-bit channels of both, in one register.
 inline __m128i BilerpPair(const uint32_t* px, int64_t w, const Tap& a, const Tap& b) {
     const __m128i zero = _mm_setzero_si128();
@@ -64,10 +67,8 @@ inline __m128i BilerpPair(const uint32_t* px, int64_t w, const Tap& a, const Tap
     // [left A, left B, right A, right B]
     __m128i top = _mm_shuffle_epi32(_mm_unpacklo_epi64(topA, topB), _MM_SHUFFLE(3, 1, 2, 0));
     __m128i bot = _mm_shuffle_epi32(_mm_unpacklo_epi64(botA, botB), _MM_SHUFFLE(3, 1, 2, 0));
-    __m128i fu = _mm_set_epi16(short(b.fu), short(b.fu), short(b.fu), short(b.fu), short(a.fu), short(a.fu),
-                               short(a.fu), short(a.fu));
-    __m128i fv = _mm_set_epi16(short(b.fv), short(b.fv), short(b.fv), short(b.fv), short(a.fv), short(a.fv),
-                               short(a.fv), short(a.fv));
+    __m128i fu = _mm_set_epi64x(static_cast<int64_t>(Spread(b.fu)), static_cast<int64_t>(Spread(a.fu)));
+    __m128i fv = _mm_set_epi64x(static_cast<int64_t>(Spread(b.fv)), static_cast<int64_t>(Spread(a.fv)));
     __m128i t = Lerp16(_mm_unpacklo_epi8(top, zero), _mm_unpackhi_epi8(top, zero), fu);
     __m128i d = Lerp16(_mm_unpacklo_epi8(bot, zero), _mm_unpackhi_epi8(bot, zero), fu);
     return Lerp16(t, d, fv);
@@ -111,8 +112,8 @@ QH_AVX2 inline __m256i Lerp16x2(__m256i a, __m256i b, __m256i f) {
 
 // Each fraction in the four 16-bit lanes of its sample.
 QH_AVX2 inline __m256i Weights(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    return _mm256_setr_epi16(short(a), short(a), short(a), short(a), short(b), short(b), short(b), short(b), short(c),
-                             short(c), short(c), short(c), short(d), short(d), short(d), short(d));
+    return _mm256_setr_epi64x(static_cast<int64_t>(Spread(a)), static_cast<int64_t>(Spread(b)),
+                              static_cast<int64_t>(Spread(c)), static_cast<int64_t>(Spread(d)));
 }
 
 // Four bilinear samples; the 128-bit halves hold samples (0, 1) and (2, 3).
