@@ -150,6 +150,8 @@ QH_AVX2 void SampleLinearAvx2(const PixelStore& t, int64_t u, int64_t v, int64_t
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
     }
+    // Clean upper halves before the SSE code that follows (no transition stalls).
+    _mm256_zeroupper();
     InnerRunSse2(t, u, v, du, dv, i, end, out);
 }
 
@@ -185,6 +187,7 @@ QH_AVX2 int NormalSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t o
         __m256i hi = _mm256_add_epi16(Mul255x(sh, ah), Mul255x(dh, _mm256_sub_epi16(full, ah)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv));
     }
+    _mm256_zeroupper();
     return i;
 }
 
@@ -196,6 +199,7 @@ QH_AVX2 int AddSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMa
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_adds_epu8(s, d), orv));
     }
+    _mm256_zeroupper();
     return i;
 }
 
@@ -209,6 +213,7 @@ QH_AVX2 int ModulateSpanAvx2(uint32_t* out, const uint32_t* texels, int n, uint3
         __m256i hi = Mul255x(_mm256_unpackhi_epi8(t, zero), c);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
+    _mm256_zeroupper();
     return i;
 }
 
