@@ -3,15 +3,15 @@
 # prints, per pair, the median of the per-repetition ratios, their min-max, the
 # goal and whether it is met.
 #
-#   bench/ratios.sh [build-dir] [repetitions]     (default build-rel, 7)
+#   bench/ratios.sh [build-dir] [repetitions]     (default build, 7)
 #
-# Use a Release build (cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release &&
-# cmake --build build-rel --target qh_bench) on a quiet machine. Extra
-# benchmark flags can come through QH_BENCH_FLAGS (e.g. a pinned CPU set is the
-# caller's: taskset -c 2,3 bench/ratios.sh).
+# Use a Release build (./run.sh makes build/; or cmake -S . -B build &&
+# cmake --build build --target qh_bench) on a quiet machine. Extra benchmark
+# flags can come through QH_BENCH_FLAGS; pinning is the caller's
+# (taskset -c 2,3 bench/ratios.sh). Exits 1 when a goal is not met.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build-rel}"
+build="${1:-build}"
 reps="${2:-7}"
 bench="$build/bench/qh_bench"
 [[ -x "$bench" ]] || { echo "no $bench: build the qh_bench target first" >&2; exit 2; }
