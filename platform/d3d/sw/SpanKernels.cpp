@@ -110,29 +110,41 @@ QH_AVX2 inline __m256i Lerp16x2(__m256i a, __m256i b, __m256i f) {
     return _mm256_srli_epi16(t, 8);
 }
 
-// Each fraction in the four 16-bit lanes of its sample.
-QH_AVX2 inline __m256i Weights(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    return _mm256_setr_epi64x(static_cast<int64_t>(Spread(a)), static_cast<int64_t>(Spread(b)),
-                              static_cast<int64_t>(Spread(c)), static_cast<int64_t>(Spread(d)));
+// The taps of four samples at once, from the coordinates in 64-bit lanes
+// (inner samples only: every coordinate + 32768 is non-negative there, so
+// the logical shifts are the arithmetic ones): texel indices, and each
+// fraction spread over the four 16-bit lanes of its sample.
+struct Taps4 {
+    alignas(32) int64_t index[4];
+    __m256i fu, fv;
+};
+
+QH_AVX2 inline void MakeTaps4(__m256i u, __m256i v, __m256i width, Taps4* t) {
+    const __m256i half = _mm256_set1_epi64x(32768), low = _mm256_set1_epi64x(255), pair = _mm256_set1_epi64x(0x00010001);
+    __m256i su = _mm256_srli_epi64(_mm256_add_epi64(u, half), 16);
+    __m256i sv = _mm256_srli_epi64(_mm256_add_epi64(v, half), 16);
+    __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sv, 8), width), _mm256_srli_epi64(su, 8));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t->index), index);
+    __m256i fu = _mm256_mul_epu32(_mm256_and_si256(su, low), pair);
+    __m256i fv = _mm256_mul_epu32(_mm256_and_si256(sv, low), pair);
+    t->fu = _mm256_or_si256(fu, _mm256_slli_epi64(fu, 32));
+    t->fv = _mm256_or_si256(fv, _mm256_slli_epi64(fv, 32));
 }
 
-// Four bilinear samples; the 128-bit halves hold samples (0, 1) and (2, 3).
-QH_AVX2 inline __m256i BilerpQuad(const uint32_t* px, int64_t w, const Tap* tap) {
+// Four bilinear samples from their taps; halves hold samples (0, 1) and (2, 3).
+QH_AVX2 inline __m256i BilerpTaps4(const uint32_t* px, int64_t w, const Taps4& taps) {
     const __m256i zero = _mm256_setzero_si256();
     auto pair = [px](int64_t ia, int64_t ib) {
         __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + ia));
         __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + ib));
         return _mm_shuffle_epi32(_mm_unpacklo_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
     };
-    __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(tap[0].index, tap[1].index)),
-                                          pair(tap[2].index, tap[3].index), 1);
-    __m256i bot = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(tap[0].index + w, tap[1].index + w)),
-                                          pair(tap[2].index + w, tap[3].index + w), 1);
-    __m256i fu = Weights(tap[0].fu, tap[1].fu, tap[2].fu, tap[3].fu);
-    __m256i fv = Weights(tap[0].fv, tap[1].fv, tap[2].fv, tap[3].fv);
-    __m256i t = Lerp16x2(_mm256_unpacklo_epi8(top, zero), _mm256_unpackhi_epi8(top, zero), fu);
-    __m256i d = Lerp16x2(_mm256_unpacklo_epi8(bot, zero), _mm256_unpackhi_epi8(bot, zero), fu);
-    return Lerp16x2(t, d, fv);
+    const int64_t* i = taps.index;
+    __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(i[0], i[1])), pair(i[2], i[3]), 1);
+    __m256i bot = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(i[0] + w, i[1] + w)), pair(i[2] + w, i[3] + w), 1);
+    __m256i t = Lerp16x2(_mm256_unpacklo_epi8(top, zero), _mm256_unpackhi_epi8(top, zero), taps.fu);
+    __m256i d = Lerp16x2(_mm256_unpacklo_epi8(bot, zero), _mm256_unpackhi_epi8(bot, zero), taps.fu);
+    return Lerp16x2(t, d, taps.fv);
 }
 
 QH_AVX2 void SampleLinearAvx2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
@@ -141,14 +153,24 @@ QH_AVX2 void SampleLinearAvx2(const PixelStore& t, int64_t u, int64_t v, int64_t
     BorderRuns(t, u, v, du, dv, n, au, av, out, &i, &end);
     const uint32_t* px = t.colour.data();
     const int64_t w = t.width;
-    for (; i + 8 <= end; i += 8) {
-        Tap tap[8];
-        for (int k = 0; k < 8; ++k) tap[k] = MakeTap(u + (i + k) * du, v + (i + k) * dv, w);
-        // Samples 0-3 and 4-7; packing interleaves the lanes as (0, 1, 4, 5 | 2, 3, 6, 7).
-        __m256i lo = BilerpQuad(px, w, tap), hi = BilerpQuad(px, w, tap + 4);
-        __m256i packed = _mm256_packus_epi16(lo, hi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+    if (i + 8 <= end) {
+        // Coordinates of samples i .. i + 3 and i + 4 .. i + 7, stepped eight at a time.
+        __m256i uu = _mm256_setr_epi64x(u + i * du, u + (i + 1) * du, u + (i + 2) * du, u + (i + 3) * du);
+        __m256i vv = _mm256_setr_epi64x(v + i * dv, v + (i + 1) * dv, v + (i + 2) * dv, v + (i + 3) * dv);
+        const __m256i du4 = _mm256_set1_epi64x(4 * du), dv4 = _mm256_set1_epi64x(4 * dv);
+        const __m256i du8 = _mm256_set1_epi64x(8 * du), dv8 = _mm256_set1_epi64x(8 * dv);
+        const __m256i width = _mm256_set1_epi64x(w);
+        Taps4 a, b;
+        for (; i + 8 <= end; i += 8) {
+            MakeTaps4(uu, vv, width, &a);
+            MakeTaps4(_mm256_add_epi64(uu, du4), _mm256_add_epi64(vv, dv4), width, &b);
+            // Samples 0-3 and 4-7; packing interleaves the lanes as (0, 1, 4, 5 | 2, 3, 6, 7).
+            __m256i packed = _mm256_packus_epi16(BilerpTaps4(px, w, a), BilerpTaps4(px, w, b));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                                _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+            uu = _mm256_add_epi64(uu, du8);
+            vv = _mm256_add_epi64(vv, dv8);
+        }
     }
     // Clean upper halves before the SSE code that follows (no transition stalls).
     _mm256_zeroupper();
