@@ -47,15 +47,6 @@ inline int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
     return q;
 }
 
-// floor(a / b) for b > 0, from a floating estimate with the reciprocal of b,
-// made exact by integer checks (|a| < 2^60 here, so no product overflows).
-inline int64_t FloorDivBy(int64_t a, int64_t b, double inverse) {
-    int64_t q = Floor(static_cast<double>(a) * inverse);
-    while (q * b > a) --q;
-    while ((q + 1) * b <= a) ++q;
-    return q;
-}
-
 inline uint32_t ColourChannel(int64_t c) {
     int64_t v = (c + 32768) >> 16;
     return v < 0 ? 0u : v > 255 ? 255u : static_cast<uint32_t>(v);
@@ -452,30 +443,53 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
             used[numUsed++] = st.stages[s].attr;
             used[numUsed++] = st.stages[s].attr + 1;
         }
-        // Each edge's divisor is the same on every row: its reciprocal once.
-        double inverse[3];
+        // Each edge bounds the row's pixels through floor(A / |S|), with A =
+        // C - need growing by 256 dx a row: a quotient and remainder stepped
+        // exactly from row to row instead of a division per row.
+        struct EdgeWalk {
+            int sign;            // of S: +1 bounds from below, -1 from above, 0 no bound
+            int64_t q, r;        // floor(A / div), A - q div
+            int64_t qd, rd, div; // the same for the step 256 dx
+            int64_t C, D, need;  // S == 0: C per row, its step
+        } walk[3] = {};
         for (int e = 0; e < 3; ++e) {
-            int64_t dy = t.Y[(e + 1) % 3] - t.Y[e];
-            inverse[e] = dy != 0 ? 1.0 / static_cast<double>(dy < 0 ? -dy * 256 : dy * 256) : 0.0;
+            EdgeWalk& w = walk[e];
+            int64_t ax = t.X[e], ay = t.Y[e];
+            int64_t dx = t.X[(e + 1) % 3] - ax, dy = t.Y[(e + 1) % 3] - ay;
+            // E(px) = dx (PY - ay) - dy (256 px - ax) = C + S px; inside: E >= 1, or >= 0 on a top-left edge.
+            w.C = dx * (static_cast<int64_t>(r0) * 256 - ay) + dy * ax;
+            w.D = dx * 256;
+            w.need = t.topLeft[e] ? 0 : 1;
+            int64_t S = -dy * 256;
+            w.sign = S > 0 ? 1 : S < 0 ? -1 : 0;
+            if (!w.sign) continue;
+            w.div = S > 0 ? S : -S;
+            w.q = FloorDiv(w.C - w.need, w.div);
+            w.r = (w.C - w.need) - w.q * w.div;
+            w.qd = FloorDiv(w.D, w.div);
+            w.rd = w.D - w.qd * w.div;
         }
         for (int py = r0; py <= r1; ++py) {
-            int64_t PY = static_cast<int64_t>(py) * 256;
             int64_t lo = st.clipX0, hi = st.clipX1 - 1;
             bool empty = false;
-            for (int e = 0; e < 3 && !empty; ++e) {
-                int64_t ax = t.X[e], ay = t.Y[e];
-                int64_t bx = t.X[(e + 1) % 3], by = t.Y[(e + 1) % 3];
-                int64_t dx = bx - ax, dy = by - ay;
-                // E(px) = dx (PY - ay) - dy (256 px - ax) = C + S px; inside: E >= 1, or >= 0 on a top-left edge.
-                int64_t C = dx * (PY - ay) + dy * ax;
-                int64_t S = -dy * 256;
-                int64_t need = t.topLeft[e] ? 0 : 1;
-                if (S > 0) {
-                    lo = std::max(lo, -FloorDivBy(C - need, S, inverse[e]));  // CeilDiv(need - C, S)
-                } else if (S < 0) {
-                    hi = std::min(hi, FloorDivBy(C - need, -S, inverse[e]));
-                } else if (C < need) {
+            for (EdgeWalk& w : walk) {
+                if (w.sign > 0) {
+                    lo = std::max(lo, -w.q);  // CeilDiv(need - C, S)
+                } else if (w.sign < 0) {
+                    hi = std::min(hi, w.q);  // FloorDiv(C - need, -S)
+                } else if (w.C < w.need) {
                     empty = true;
+                }
+                // On to the next row.
+                if (w.sign) {
+                    w.q += w.qd;
+                    w.r += w.rd;
+                    if (w.r >= w.div) {
+                        w.r -= w.div;
+                        ++w.q;
+                    }
+                } else {
+                    w.C += w.D;
                 }
             }
             if (empty || lo > hi) continue;
