@@ -1182,6 +1182,40 @@ void SwDevice::Flush() {
         use(c.state.target);
         for (int s = 0; s < c.state.numStages; ++s) use(c.state.stages[s].texture);
     }
+    // A whole depth clear that is the only use of its store in this flush waits
+    // in the store; the first later command that uses the store fills it first
+    // (nothing before that command in its flush touches the store).
+    std::vector<std::pair<const PixelStore*, int>> depthUses;
+    auto countUse = [&depthUses](const StorePtr& s) {
+        if (!s) return;
+        for (auto& u : depthUses)
+            if (u.first == s.get()) {
+                ++u.second;
+                return;
+            }
+        depthUses.emplace_back(s.get(), 1);
+    };
+    for (const Command& c : pending_) {
+        countUse(c.clearDepth);
+        countUse(c.state.depth);
+    }
+    for (Command& c : pending_) {
+        if (c.state.depth) c.state.depth->FillPendingDepth();
+        if (!c.clearDepth) continue;
+        PixelStore& d = *c.clearDepth;
+        const ClearRect& r = c.rects.front();
+        bool whole = c.rects.size() == 1 && r.x0 <= 0 && r.y0 <= 0 && r.x1 >= d.width && r.y1 >= d.height;
+        int uses = 0;
+        for (auto& u : depthUses)
+            if (u.first == &d) uses = u.second;
+        if (whole && uses == 1) {
+            c.deferDepth = true;
+            d.depthFillPending = true;
+            d.depthFillValue = c.depthValue;
+        } else {
+            d.FillPendingDepth();
+        }
+    }
     int bands = std::max(1, std::min(GetBandCount(), height));
     if (static_cast<int>(scratch_.size()) < bands) scratch_.resize(bands);
     for (int b = 0; b < bands; ++b) {

@@ -571,7 +571,7 @@ uint64_t RunClear(const Command& cmd, int y0, int y1) {
                 pixels += static_cast<uint64_t>(x1 - r.x0);
             }
         }
-        if (cmd.clearDepth) {
+        if (cmd.clearDepth && !cmd.deferDepth) {
             PixelStore& s = *cmd.clearDepth;
             int x1 = std::min(r.x1, s.width), yEnd = std::min(ry1, s.height);
             for (int y = ry0; y < yEnd && r.x0 < x1; ++y) {

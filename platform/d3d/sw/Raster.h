@@ -100,6 +100,7 @@ struct Command {
     std::vector<ClearRect> rects;
     uint32_t colour = 0;
     uint16_t depthValue = 0xFFFF;
+    bool deferDepth = false;  // the depth part waits in the store (depthFillPending)
     // Draws
     DrawState state;
     std::vector<TriSetup> tris;

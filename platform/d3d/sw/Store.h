@@ -1,6 +1,7 @@
 // Pixel memory of surfaces and the device's resource bookkeeping.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,10 @@ struct PixelStore {
     // the next use overwrites it whole. Kept on the device's thread.
     std::vector<uint32_t> presented;
     bool colourStale = false;
+    // Depth stores: a whole clear that no draw has needed yet; its value goes
+    // in when one does (see SwDevice::Flush). Kept on the device's thread.
+    bool depthFillPending = false;
+    uint16_t depthFillValue = 0xFFFF;
 
     bool IsDepth() const { return format == D3DFMT_D16; }
     // colour as it stood at the last present, when it is stale.
@@ -43,6 +48,11 @@ struct PixelStore {
         if (!colourStale) return;
         colour = presented;
         colourStale = false;
+    }
+    void FillPendingDepth() {
+        if (!depthFillPending) return;
+        std::fill(depth.begin(), depth.end(), depthFillValue);
+        depthFillPending = false;
     }
     // The next use writes every pixel: colour needs its size only.
     void FreshColour() {

@@ -69,3 +69,49 @@ TEST_F(PresentFrame, TheBackBufferKeepsItsPixelsAndTheLastFrameStays) {
 }
 
 }  // namespace
+
+namespace {
+
+using ClearsOnDemand = d3dtest::DeviceTest;
+
+// A whole depth clear waits until a draw needs the depth: the draws see the
+// cleared values whichever flush they come in.
+TEST_F(ClearsOnDemand, AWaitingDepthClearIsThereWhenADrawTestsDepth) {
+    dev()->SetRenderState(D3DRS_ZENABLE, 1);
+    dev()->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    dev()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    dev()->SetRenderState(D3DRS_LIGHTING, 0);
+    dev()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev()->SetTexture(0, nullptr);
+    dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    dev()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    dev()->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    auto quad = [this](float z, uint32_t colour) {
+        Quad q{-0.5f, -0.5f, 127.5f, 127.5f};
+        q.z = z;
+        for (uint32_t& c : q.colours) c = colour;
+        DrawQuad(q);
+    };
+    Ptr<Surface> back;
+    ASSERT_EQ(dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), platform::S_OK);
+
+    // Cleared near, flushed alone: a farther quad drawn later fails the test.
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 0.25f, 0), platform::S_OK);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF000000u);
+    quad(0.5f, 0xFFFF0000u);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF000000u) << "depth 0.5 is behind the cleared 0.25";
+    quad(0.125f, 0xFF00FF00u);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF00FF00u);
+
+    // Cleared far with a draw in the same flush, then a deferred clear near again.
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), platform::S_OK);
+    quad(0.75f, 0xFF0000FFu);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF0000FFu);
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), platform::S_OK);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    quad(0.0625f, 0xFFFFFFFFu);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF0000FFu) << "nothing is nearer than the cleared 0.0";
+}
+
+}  // namespace
