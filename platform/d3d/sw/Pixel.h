@@ -129,6 +129,9 @@ inline int64_t Address(int64_t i, int64_t size, uint32_t mode) {
     switch (mode) {
         case D3DTADDRESS_CLAMP: return i < 0 ? 0 : size - 1;
         case D3DTADDRESS_MIRROR: {
+            // One texture off, the usual case, needs no division.
+            if (i < 0 && i >= -size) return -1 - i;
+            if (i >= size && i < 2 * size) return 2 * size - 1 - i;
             int64_t period = 2 * size;
             int64_t m = i % period;
             if (m < 0) m += period;

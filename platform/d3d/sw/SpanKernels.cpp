@@ -172,9 +172,28 @@ QH_AVX2 void SampleLinearAvx2(const PixelStore& t, int64_t u, int64_t v, int64_t
             vv = _mm256_add_epi64(vv, dv8);
         }
     }
-    // Clean upper halves before the SSE code that follows (no transition stalls).
+    if (i < end) {
+        // The last few samples as one group: the lanes past the end repeat the
+        // last sample (an inner one) and are not stored.
+        const int count = end - i;
+        int64_t uc[8], vc[8];
+        for (int k = 0; k < 8; ++k) {
+            int64_t j = i + (k < count ? k : count - 1);
+            uc[k] = u + j * du;
+            vc[k] = v + j * dv;
+        }
+        const __m256i width = _mm256_set1_epi64x(w);
+        Taps4 a, b;
+        MakeTaps4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(uc)),
+                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vc)), width, &a);
+        MakeTaps4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(uc + 4)),
+                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vc + 4)), width, &b);
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(BilerpTaps4(px, w, a), BilerpTaps4(px, w, b)),
+                                                  _MM_SHUFFLE(3, 1, 2, 0));
+        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, packed);
+    }
     _mm256_zeroupper();
-    InnerRunSse2(t, u, v, du, dv, i, end, out);
 }
 
 QH_AVX2 inline __m256i Mul255x(__m256i x, __m256i f) {
