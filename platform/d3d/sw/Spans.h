@@ -40,18 +40,18 @@ inline void NormalSpan(::platform::simd::Level level, uint32_t* dst, const uint3
     if (level == ::platform::simd::Level::Avx2) i = NormalSpanAvx2(dst, src, n, orMask);
 #if defined(__SSE2__)
     if (level >= ::platform::simd::Level::Sse2) {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), orv = _mm_set1_epi32(int(orMask));
-    for (; i + 4 <= n; i += 4) {
-        __m128i s = simd::Load(src + i), d = simd::Load(dst + i);
-        __m128i out[2];
-        for (int h = 0; h < 2; ++h) {
-            __m128i s16 = h ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
-            __m128i d16 = h ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
-            __m128i a = simd::SpreadAlpha(s16);
-            out[h] = _mm_add_epi16(simd::Mul255(s16, a), simd::Mul255(d16, _mm_sub_epi16(full, a)));
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), orv = _mm_set1_epi32(int(orMask));
+        for (; i + 4 <= n; i += 4) {
+            __m128i s = simd::Load(src + i), d = simd::Load(dst + i);
+            __m128i out[2];
+            for (int h = 0; h < 2; ++h) {
+                __m128i s16 = h ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
+                __m128i d16 = h ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
+                __m128i a = simd::SpreadAlpha(s16);
+                out[h] = _mm_add_epi16(simd::Mul255(s16, a), simd::Mul255(d16, _mm_sub_epi16(full, a)));
+            }
+            simd::Store(dst + i, _mm_or_si128(_mm_packus_epi16(out[0], out[1]), orv));
         }
-        simd::Store(dst + i, _mm_or_si128(_mm_packus_epi16(out[0], out[1]), orv));
-    }
     }
 #endif
     for (; i < n; ++i) dst[i] = NormalBlendPixel(src[i], dst[i]) | orMask;
@@ -90,14 +90,14 @@ inline void ModulateSpan(::platform::simd::Level level, uint32_t* out, const uin
     if (level == ::platform::simd::Level::Avx2) i = ModulateSpanAvx2(out, texels, n, colour);
 #if defined(__SSE2__)
     if (level >= ::platform::simd::Level::Sse2) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
-    for (; i + 4 <= n; i += 4) {
-        __m128i t = simd::Load(texels + i);
-        __m128i lo = simd::Mul255(_mm_unpacklo_epi8(t, zero), c);
-        __m128i hi = simd::Mul255(_mm_unpackhi_epi8(t, zero), c);
-        simd::Store(out + i, _mm_packus_epi16(lo, hi));
-    }
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+        for (; i + 4 <= n; i += 4) {
+            __m128i t = simd::Load(texels + i);
+            __m128i lo = simd::Mul255(_mm_unpacklo_epi8(t, zero), c);
+            __m128i hi = simd::Mul255(_mm_unpackhi_epi8(t, zero), c);
+            simd::Store(out + i, _mm_packus_epi16(lo, hi));
+        }
     }
 #endif
     for (; i < n; ++i) out[i] = ModulatePixel(texels[i], colour);
