@@ -969,6 +969,51 @@ void JpegDecoder::DecodeBlockAcRefine(int comp, int blockX, int blockY) {
             *coef = static_cast<int16_t>(*coef >= 0 ? *coef + p1 : *coef + m1);
     };
 
+    if (Vectors()) {
+        // The same walk over a mask of the nonzero coefficients: runs of
+        // zeros and the coefficients to correct are found without a branch
+        // per coefficient. Corrections never make a coefficient zero.
+        const int end = spectralEnd_;
+        const uint64_t band = (end >= 63 ? ~0ull : (2ull << end) - 1) & (~0ull << k);
+        uint64_t nonzero = jpeg_simd::NonzeroMaskSse2(p) & band;
+        // Corrects the nonzero coefficients in [from, to).
+        auto correctRange = [&](int from, int to) {
+            uint64_t m = nonzero & (to >= 64 ? ~0ull : (1ull << to) - 1) & (~0ull << from);
+            for (; m; m &= m - 1) correct(p + __builtin_ctzll(m));
+        };
+        if (eobRun_ == 0) {
+            for (; k <= end; k++) {
+                int rs = HuffmanDecode(table);
+                int r = rs >> 4;
+                int s = rs & 15;
+                if (s) {
+                    // A newly significant coefficient is always +-1 at this bit position.
+                    if (s != 1) Fail(kJpegDecodeError);
+                    s = GetBits(1) ? p1 : m1;
+                } else if (r != 15) {
+                    eobRun_ = 1 << r;
+                    if (r) eobRun_ += static_cast<int>(GetBits(r));
+                    break;
+                }
+                // Stop at the zero coefficient that ends the run of r zeros, or past the band.
+                uint64_t zeros = ~nonzero & band & (~0ull << k);
+                for (int j = 0; j < r && zeros; j++) zeros &= zeros - 1;
+                const int stop = zeros ? __builtin_ctzll(zeros) : end + 1;
+                correctRange(k, stop);
+                k = stop;
+                if (s && k < 64) {
+                    p[k] = static_cast<int16_t>(s);
+                    nonzero |= (1ull << k) & band;
+                }
+            }
+        }
+        if (eobRun_ > 0) {
+            correctRange(k, end + 1);
+            eobRun_--;
+        }
+        return;
+    }
+
     if (eobRun_ == 0) {
         for (; k <= spectralEnd_; k++) {
             int rs = HuffmanDecode(table);

@@ -12,6 +12,9 @@ namespace jpeg_simd {
 // Integer 8x8 inverse DCT of a dequantised block in natural order: 64 samples, row by row.
 void InverseDctSse2(const int16_t* block, uint8_t* out);
 
+// Bit i set where the 64 coefficients of a block have c[i] != 0.
+uint64_t NonzeroMaskSse2(const int16_t* c);
+
 // One output line from the sample buffer's blocks (layouts as in JpegDecoder):
 // 4 bytes per pixel, R, G, B and 0.
 //   H1V1: s = the line's row in the MCU's Y block (Cb and Cr follow at +64, +128).
