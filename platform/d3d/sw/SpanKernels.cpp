@@ -218,8 +218,22 @@ QH_AVX2 int NormalSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t o
     const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
     const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask));
     int i = 0;
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        // Eight transparent sources leave the destination, eight opaque ones
+        // replace it: what the blend below computes for them.
+        if (_mm256_testz_si256(s, alpha)) {
+            if (orMask) {
+                __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(d, orv));
+            }
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), alpha)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(s, orv));
+            continue;
+        }
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
         __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);

@@ -69,6 +69,29 @@ TEST(SimdKernels, BlendSpansMatchThePixelFunctions) {
     }
 }
 
+// Runs of transparent and of opaque sources, as sprites have them, between mixed ones.
+TEST(SimdKernels, NormalSpansMatchOverTransparentAndOpaqueRuns) {
+    std::mt19937 rng(5);
+    for (Level level : SimdLevels()) {
+        for (uint32_t orMask : {0u, 0xFF000000u}) {
+            SCOPED_TRACE(::testing::Message() << platform::simd::Name(level) << " or " << orMask);
+            std::vector<uint32_t> src, dst;
+            for (int run = 0; run < 40; ++run) {
+                const uint32_t kind = rng() % 3, length = 1 + rng() % 20;
+                for (uint32_t k = 0; k < length; ++k) {
+                    uint32_t colour = static_cast<uint32_t>(rng()) & 0x00FFFFFFu;
+                    src.push_back(kind == 0 ? colour : kind == 1 ? colour | 0xFF000000u : Pixel(rng));
+                    dst.push_back(static_cast<uint32_t>(rng()));
+                }
+            }
+            std::vector<uint32_t> want = dst, got = dst;
+            for (size_t i = 0; i < src.size(); ++i) want[i] = sw::NormalBlendPixel(src[i], dst[i]) | orMask;
+            sw::NormalSpan(level, got.data(), src.data(), static_cast<int>(src.size()), orMask);
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
 TEST(SimdKernels, SampleSpansMatchTheReferenceSample) {
     std::mt19937 rng(11);
     const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {2, 2}, {3, 7}, {17, 9}, {32, 32}};
