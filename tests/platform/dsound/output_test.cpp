@@ -12,6 +12,7 @@
 #include "platform/dsound/DSound.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Fs.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 
@@ -50,8 +51,6 @@ Buffer* Constant(Device* device, uint32_t frames, int16_t value) {
     return b;
 }
 
-std::string TempPath(const char* name) { return ::testing::TempDir() + "qh_dsound_" + name; }
-
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
@@ -77,8 +76,8 @@ private:
 
 TEST(ClockedOutput, MixesFortyEightFramesPerMillisecondOnTheClock) {
     platform::ScopedFakeClock clock;
-    const std::string wav = TempPath("clocked.wav");
-    platform::Remove(wav);
+    testutil::TempDir dir;
+    const std::string wav = dir / "clocked.wav";
     SetOutputFactory([&] { return std::make_unique<NullOutput>(NullOutput::Clocked, wav); });
     clock->Advance(35 * kMs);
 
@@ -121,7 +120,6 @@ TEST(ClockedOutput, MixesFortyEightFramesPerMillisecondOnTheClock) {
         ASSERT_EQ(samples[2 * frame], expected) << "frame " << frame;
         ASSERT_EQ(samples[2 * frame + 1], expected) << "frame " << frame;
     }
-    platform::Remove(wav);
 }
 
 TEST(ClockedOutput, WithoutAFactoryNoDeviceIsMade) {
@@ -180,8 +178,8 @@ TEST(SdlOutput, DummyDriverOpensRendersAndCloses) {
 
 TEST(AudioHooks, NullWritesItsCaptureAtShutdown) {
     platform::ScopedFakeClock clock;
-    const std::string wav = TempPath("hook.wav");
-    platform::Remove(wav);
+    testutil::TempDir dir;
+    const std::string wav = dir / "hook.wav";
     ScopedEnv audio("QH_AUDIO", "null");
     ScopedEnv path("QH_AUDIO_WAV", wav.c_str());
     InitFromEnvironment();
