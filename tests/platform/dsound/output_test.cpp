@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "platform/dsound/DSound.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Fs.h"
+#include "platform/win/Window.h"
 #include "tests/common/TempDir.h"
 
 namespace {
@@ -236,6 +238,57 @@ TEST(AudioHooks, SdlWithoutADriverMakesNoDevice) {
     Device* device = nullptr;
     EXPECT_EQ(Create(nullptr, &device, nullptr), DSERR_NODRIVER);
     Shutdown();
+}
+
+// The whole chain of a headless fixed-step run: the window layer's frame clock,
+// the Clocked output's turns on it, the capture written at Shutdown.
+TEST(AudioHooks, AFixedStepRunCapturesOnTheFrameClock) {
+    testutil::TempDir dir;
+    const std::string wav = dir / "run.wav";
+    ScopedEnv video("QH_VIDEO", "headless");
+    ScopedEnv step("QH_FIXED_STEP_MS", "80");
+    ScopedEnv frames("QH_EXIT_AFTER_FRAMES", nullptr);
+    ScopedEnv audio("QH_AUDIO", "null");
+    ScopedEnv path("QH_AUDIO_WAV", wav.c_str());
+    ASSERT_TRUE(platform::Init());
+    using namespace platform::win;
+    WindowClass cls;
+    cls.proc = [](WindowHandle w, uint32_t m, WParam wp, LParam lp) -> LResult { return DefWindowProc(w, m, wp, lp); };
+    cls.name = "AudioRun";
+    RegisterClass(cls);
+    ASSERT_NE(CreateWindowEx(0, "AudioRun", "AudioRun", WS_POPUP, 0, 0, 100, 100, nullptr), nullptr);
+    Device* device = nullptr;
+    ASSERT_EQ(Create(nullptr, &device, nullptr), S_OK);
+    Buffer* tone = Constant(device, 4800, 8000);  // 100 ms
+    ASSERT_NE(tone, nullptr);
+
+    // Idle turns as the application runs them; frame 3's update starts the tone.
+    Message msg;
+    for (int idle = 0; idle < 8;) {
+        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessage(&msg);
+            continue;
+        }
+        if (idle == 3) {
+            EXPECT_EQ(platform::Milliseconds(), 320u);
+            ASSERT_EQ(tone->Play(0, 0, 0), S_OK);
+        }
+        ++idle;
+    }
+    tone->Release();
+    device->Release();
+    platform::Shutdown();
+
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    std::vector<int16_t> samples;
+    std::string error;
+    ASSERT_TRUE(ReadWav16(wav, &rate, &channels, &samples, &error)) << error;
+    ASSERT_EQ(samples.size(), 2u * 640u * 48u);  // 8 frames of 80 ms
+    for (size_t frame = 0; frame < samples.size() / 2; ++frame) {
+        const int expected = frame >= 320 * 48 && frame < 420 * 48 ? 8000 : 0;
+        ASSERT_EQ(samples[2 * frame], expected) << "frame " << frame;
+    }
 }
 
 }  // namespace
