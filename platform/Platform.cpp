@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/dsound/DSound.h"
 #include "platform/sys/PngWrite.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
@@ -127,8 +128,9 @@ bool Init() {
     // Window backend (QH_VIDEO).
     win::SetBackend(MakeWindowBackend());
 
-    // Audio output (QH_AUDIO) and the shell backend (QH_SHELL) are chosen here
-    // once those layers exist.
+    // Audio output (QH_AUDIO, QH_AUDIO_WAV). The shell backend (QH_SHELL) is
+    // chosen here once that layer exists.
+    dsound::InitFromEnvironment();
 
     InstallSignalHandlers();
     g_initialised = true;
@@ -138,6 +140,8 @@ bool Init() {
 void Shutdown() {
     if (!g_initialised) return;
     WriteScreenshot();  // before the window layer forgets its last frame
+    // The output closes (a capture is written) while the clock and SDL still run.
+    dsound::Shutdown();
 
     RestoreSignalHandlers();
     win::ShutdownLayer();

@@ -4,6 +4,8 @@
 //   QH_EXIT_AFTER_FRAMES=N    WM_CLOSE to the main window once N frames have run
 //   QH_FIXED_STEP_MS=n        a fake clock moving exactly n ms per frame; sleeps take no time
 //   QH_INPUT_SCRIPT=file      scripted input (platform/win/InputScript.h)
+//   QH_AUDIO=sdl|null         audio output (default sdl; null mixes on the platform clock)
+//   QH_AUDIO_WAV=path         with the null output, the mixed audio is written there at Shutdown
 #pragma once
 
 namespace platform {

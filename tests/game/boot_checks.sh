@@ -14,6 +14,11 @@ trap 'rm -rf "$T"' EXIT
 mkdir "$T/Documents"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
 export HOME="$T"
+# No run needs a sound card: the null output mixes on the game's clock. The
+# SDL cases start SDL's audio too, on its dummy driver.
+export QH_AUDIO=null
+# (An array, not a function: env execs the game, so $! is the game's pid.)
+sdl_run=(env QH_AUDIO=sdl SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen)
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$T/out" 2>/dev/null; echo "--- stderr"; cat "$T/err" 2>/dev/null; exit 1; }
 expect_line() { grep -qxF -- "$2" "$1" || fail "missing line '$2' in $(basename "$1")"; }
 
@@ -126,11 +131,11 @@ bad_input_script)
     grep -q "signals added" "$T/out" && fail "a window opened"
     ;;
 sdl_offscreen)
-    SDL_VIDEODRIVER=offscreen QH_EXIT_AFTER_FRAMES=3 "$game" >"$T/out" 2>"$T/err"; rc=$?
+    "${sdl_run[@]}" QH_EXIT_AFTER_FRAMES=3 "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc"
     ;;
 second_instance)
-    SDL_VIDEODRIVER=offscreen "$game" >"$T/first.out" 2>"$T/first.err" &
+    "${sdl_run[@]}" "$game" >"$T/first.out" 2>"$T/first.err" &
     first=$!
     for _ in $(seq 1 200); do
         grep -q "init complete" "$T/first.out" 2>/dev/null && break
@@ -138,7 +143,7 @@ second_instance)
         sleep 0.1
     done
     grep -q "init complete" "$T/first.out" || { kill $first 2>/dev/null; fail "first instance did not start"; }
-    SDL_VIDEODRIVER=offscreen "$game" >"$T/out" 2>"$T/err"; rc=$?
+    "${sdl_run[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
     kill -TERM $first; wait $first; first_rc=$?
     [ $rc -eq 255 ] || fail "second exit $rc, expected 255"
     expect_line "$T/err" "Error: Quillhart is started"
