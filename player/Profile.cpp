@@ -253,7 +253,11 @@ bool Profile::LoadUnique(uint32_t hash) {
     stream.Close();
     if (ok) return true;
     KeepDamaged(path, stream);
-    // Nothing half-read stays: the player starts from the Init state.
+    // Nothing half-read stays, the variable store included (the game's Init
+    // leaves it alone): a fresh object in its Init state, with the id read.
+    const int32_t id = unique_->GetId();
+    unique_.reset(uniqueFactory_());
+    unique_->SetId(id);
     unique_->Init(common_.get());
     return false;
 }
