@@ -15,9 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "game/qhCommon.h"
+#include "game/qhUnique.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/WriteFaults.h"
+#include "player/Profile.h"
+#include "tests/common/SingletonScope.h"
 #include "tests/common/TempDir.h"
+#include "tests/player/crash/Generation.h"
 
 namespace {
 
@@ -51,7 +56,26 @@ std::vector<std::string> BadCopies(const std::string& folder) {
     return names;
 }
 
-const std::string kPlayerFile = "d1b70835.prf";  // the hash of "Runner"
+const std::string kPlayerFile = crashtest::kPlayerFile;
+
+// Loads the store in this process, as the game's next start would, and
+// checks that its two files agree.
+::testing::AssertionResult LoadsConsistently(const std::string& folder) {
+    testutil::SingletonScope singletons;
+    Profile::ResetStoredValues();
+    Profile::SetVersion(22);
+    Profile* profile = Profile::Instance();
+    profile->SetCommonFactory(&qhCommon::Create);
+    profile->SetUniqueFactory(&qhUnique::Create);
+    profile->Init("somedata", folder.c_str());
+    if (!profile->Load()) return ::testing::AssertionFailure() << "the store did not load";
+    const int32_t player = crashtest::Check();
+    const int32_t common = crashtest::CommonGeneration();
+    Profile::ResetStoredValues();
+    if (!crashtest::Consistent(player, common))
+        return ::testing::AssertionFailure() << "generation " << player << " common " << common;
+    return ::testing::AssertionSuccess();
+}
 
 void CopyStore(const std::string& from, const std::string& to) {
     fs::create_directories(to);
@@ -97,8 +121,7 @@ TEST(crash, AbortAtEachStep) {
         EXPECT_TRUE(common == oldCommon || common == newCommon);
         EXPECT_TRUE(player == oldPlayer || player == newPlayer);
         // A later start loads it and finds the two files agree.
-        const ChildRun check = RunChild(folder, "check");
-        EXPECT_EQ(check.status.code, 0) << (check.lines.empty() ? "" : check.lines[0]);
+        EXPECT_TRUE(LoadsConsistently(folder));
         EXPECT_TRUE(BadCopies(folder).empty());
     }
     EXPECT_EQ(killed, 14);
@@ -144,8 +167,7 @@ TEST(crash, RandomKill) {
         lastPlayer = player;
         lastCommon = common;
     }
-    const ChildRun check = RunChild(folder, "check");
-    EXPECT_EQ(check.status.code, 0);
+    EXPECT_TRUE(LoadsConsistently(folder));
 }
 
 }  // namespace
