@@ -209,29 +209,34 @@ public:
         }
     }
 
+    int RefreshRate() override {
+        // The display the main window is on; Xvfb and the offscreen driver say 0.
+        int display = 0;
+        auto it = natives_.find(MainWindow());
+        if (it != natives_.end()) display = std::max(SDL_GetWindowDisplayIndex(it->second.window), 0);
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return 0;
+        return std::max(mode.refresh_rate, 0);
+    }
+
     void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
                  bool vsync) override {
         auto it = natives_.find(window);
         if (it == natives_.end()) return;
         Native& n = it->second;
+        (void)vsync;  // the layer has paced this present already (WaitsForRefresh)
         if (!n.renderer && !n.rendererFailed) {
             // The software renderer: a streaming texture copied 1:1 onto the window
-            // surface (SDL paces presents itself when vsync is asked).
-            const uint32_t sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-            n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE | sync);
-            if (!n.renderer) n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+            // surface. Its present never waits for the display (SDL may still
+            // claim vsync for it), so none is asked of it.
+            n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
             if (!n.renderer) {
                 std::fprintf(stderr, "video: no renderer for the window: %s\n", SDL_GetError());
                 n.rendererFailed = true;
                 return;
             }
-            n.vsync = vsync;
         }
         if (!n.renderer) return;
-        if (n.vsync != vsync) {
-            SDL_RenderSetVSync(n.renderer, vsync ? 1 : 0);
-            n.vsync = vsync;
-        }
         if (!n.texture || n.textureWidth != width || n.textureHeight != height) {
             if (n.texture) SDL_DestroyTexture(n.texture);
             n.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
@@ -267,7 +272,6 @@ private:
         bool rendererFailed = false;
         SDL_Texture* texture = nullptr;
         int textureWidth = 0, textureHeight = 0;
-        bool vsync = false;
         bool shown = false;
         bool fullScreen = false;
         WindowPlacement applied;
@@ -495,18 +499,32 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IWindowBackend> CreateSdlBackend(std::string* error) {
+namespace {
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+}  // namespace
+
+std::unique_ptr<IWindowBackend> CreateSdlBackend() {
     // Our own handlers turn SIGINT and SIGTERM into WM_CLOSE.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // No capture: button-ups outside the client are not ours.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The close button already arrives as a window event; no second close.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
+    if (Set("SDL_VIDEODRIVER")) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        return std::make_unique<SdlBackend>();
     }
-    return std::make_unique<SdlBackend>();
+    // X11 first (XWayland too: pure Wayland cannot place windows or warp the pointer).
+    for (const char* driver : {"x11", "wayland"}) {
+        if (!Set(std::string(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY")) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return std::make_unique<SdlBackend>();
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return nullptr;
 }
 
 void QuitSdl() { SDL_Quit(); }

@@ -42,7 +42,8 @@ TEST_F(AdapterTest, HeadlessModesListDesktopAndStandardSizesInBothFormats) {
     EXPECT_EQ(d3d->EnumAdapterModes(0, 8, &none), D3DERR_INVALIDCALL);
 }
 
-TEST_F(AdapterTest, FullScreenNeedsAListedModeAndPresentsWithVsyncOnlyThere) {
+// A window's presents are paced like the display's; full screen unless the interval is IMMEDIATE.
+TEST_F(AdapterTest, FullScreenNeedsAListedModeAndPresentsWithVsyncUnlessImmediate) {
     struct Case {
         bool windowed;
         uint32_t w, h;
@@ -52,7 +53,7 @@ TEST_F(AdapterTest, FullScreenNeedsAListedModeAndPresentsWithVsyncOnlyThere) {
         bool vsync;
     };
     const Case cases[] = {
-        {true, 300, 200, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_ONE, platform::S_OK, false},
+        {true, 300, 200, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_DEFAULT, platform::S_OK, true},
         {false, 800, 600, D3DFMT_R5G6B5, D3DPRESENT_INTERVAL_ONE, platform::S_OK, true},
         {false, 1024, 768, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_IMMEDIATE, platform::S_OK, false},
         {false, 1280, 720, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_ONE, D3DERR_INVALIDCALL, false},

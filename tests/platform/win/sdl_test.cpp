@@ -61,9 +61,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         setenv("SDL_VIDEODRIVER", GetParam(), 1);
-        std::string error;
-        auto backend = CreateSdlBackend(&error);
-        ASSERT_NE(backend, nullptr) << error;
+        auto backend = CreateSdlBackend();
+        ASSERT_NE(backend, nullptr) << "the driver SDL_VIDEODRIVER names is used as asked";
         EXPECT_STREQ(backend->Name(), "sdl");
         SetBackend(std::move(backend));
         headless = nullptr;
