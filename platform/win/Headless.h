@@ -45,6 +45,8 @@ public:
     // ---- the fake desktop ----
     void SetDesktop(int width, int height);  // default 1024x768
     void SetRefreshRate(int hz) { refreshHz_ = hz; }  // default 0: the display does not say
+    // As a backend whose own present waits for the refresh (default false).
+    void SetPresentWaits(bool waits) { presentWaits_ = waits; }
     // A fake instance of another process: FindWindow(className, title) finds it
     // and ShowWindow on it records its "show" request.
     void AddOtherInstance(const std::string& className, const std::string& title);
@@ -84,6 +86,7 @@ public:
     void ClipPointer(const Rect* screen) override;
     void ApplyCursor(CursorHandle cursor) override { cursor_ = cursor; }
     int RefreshRate() override { return refreshHz_; }
+    bool WaitsForRefresh(WindowHandle) override { return presentWaits_; }
     void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
                  bool vsync) override;
     void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) override;
@@ -103,6 +106,7 @@ private:
     int desktopWidth_ = 1024;
     int desktopHeight_ = 768;
     int refreshHz_ = 0;
+    bool presentWaits_ = false;
     Point pointer_;
     CursorHandle cursor_;
     bool clipped_ = false;
