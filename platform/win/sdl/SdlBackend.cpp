@@ -150,19 +150,22 @@ public:
         return modes;
     }
 
+    // SDL's global pointer state can lag (under X11 it is refreshed only by
+    // input extension events, which synthetic input and warps do not always
+    // give), so the pointer is known from our own events and moves while it
+    // is over our windows, and asked of SDL only after it left them.
     Point PointerPosition() override {
-        if (pointerNoted_) return noted_;
+        if (pointerKnown_) return known_;
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         return Point{x, y};
     }
 
     void WarpPointer(Point screen) override {
-        // Some drivers cannot warp or report the pointer: keep the asked position
-        // until a real motion says otherwise.
-        pointerNoted_ = true;
-        noted_ = screen;
+        pointerKnown_ = true;
+        known_ = screen;
         if (SDL_WarpMouseGlobal(screen.x, screen.y) == 0) return;
+        // Some drivers cannot warp globally: within the window, else only noted.
         WindowHandle main = MainWindow();
         auto it = natives_.find(main);
         WindowPlacement placement;
@@ -172,8 +175,8 @@ public:
     }
 
     void NotePointer(Point screen) override {
-        pointerNoted_ = true;
-        noted_ = screen;
+        pointerKnown_ = true;
+        known_ = screen;
     }
 
     void ClipPointer(const Rect* screen) override {
@@ -367,7 +370,7 @@ private:
                 break;
             case SDL_MOUSEMOTION: {
                 WindowHandle window = WindowFromId(event.motion.windowID);
-                pointerNoted_ = false;
+                KnowPointer(window, event.motion.x, event.motion.y);
                 input::MouseMove(window, event.motion.x, event.motion.y);
                 break;
             }
@@ -384,8 +387,9 @@ private:
                     break;
                 const bool down = event.type == SDL_MOUSEBUTTONDOWN;
                 const bool second = down && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
-                pointerNoted_ = false;
-                input::Button(WindowFromId(event.button.windowID), button, down, event.button.x, event.button.y,
+                WindowHandle window = WindowFromId(event.button.windowID);
+                KnowPointer(window, event.button.x, event.button.y);
+                input::Button(window, button, down, event.button.x, event.button.y,
                               second ? Click::Double : Click::Single);
                 break;
             }
@@ -456,9 +460,20 @@ private:
             case SDL_WINDOWEVENT_CLOSE:
                 input::Close(window);
                 break;
+            case SDL_WINDOWEVENT_LEAVE:
+                pointerKnown_ = false;  // only the window system knows where it went
+                break;
             default:
                 break;
         }
+    }
+
+    // A pointer event at client (x, y) of a window of ours.
+    void KnowPointer(WindowHandle window, int x, int y) {
+        WindowPlacement placement;
+        if (!GetPlacement(window, &placement)) return;
+        pointerKnown_ = true;
+        known_ = Point{placement.client.left + x, placement.client.top + y};
     }
 
     // The native window moved or resized by itself: that is now what it shows.
@@ -493,8 +508,8 @@ private:
     SDL_Cursor* arrow_ = nullptr;
     bool arrowTried_ = false;
     bool cursorShown_ = true;
-    bool pointerNoted_ = false;
-    Point noted_;
+    bool pointerKnown_ = false;  // known_ is where the pointer is (PointerPosition)
+    Point known_;
 };
 
 }  // namespace
