@@ -106,6 +106,12 @@ TEST_P(SdlSmoke, CreatePlacePumpPresentDestroy) {
     ClipCursor(&clip);
     ClipCursor(nullptr);
     EXPECT_FALSE(GetBackend()->Modes().empty());
+    // Where the pointer was put is where it is, whether or not the driver can warp it.
+    ASSERT_TRUE(SetCursorPos(7, 9));
+    Point pointer;
+    ASSERT_TRUE(GetCursorPos(&pointer));
+    EXPECT_EQ(pointer.x, 7);
+    EXPECT_EQ(pointer.y, 9);
 
     // The window listens for other instances: a second start in this process finds it.
     auto other = GetBackend()->FindOtherInstance("TestClass", title.c_str());
