@@ -217,7 +217,7 @@ int MessageBox(WindowHandle owner, const char* text, const char* caption, uint32
 
 // ---- frames (test hooks) ----
 // A frame is one idle turn of the main loop: each time PeekMessage finds the
-// queue empty counts one. Before reporting frame k's empty queue the layer runs
+// queue empty (or waiting behind a held release) counts one. Before reporting frame k's empty queue the layer runs
 // the frame hooks (scripted input for frame k, the fixed-step clock, the exit
 // after N frames).
 uint64_t FrameCount();
