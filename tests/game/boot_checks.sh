@@ -57,10 +57,38 @@ log_file)
     [ -f "$L" ] || fail "no log at $L"
     [ "$(head -1 "$L")" = 'E:2361 A:$WCREV$' ] || fail "first log line: $(head -1 "$L")"
     expect_line "$L" "Version:1.0"
-    # Without a Documents folder the data folder falls back to "Data" beside the program.
+    # A new account has no Documents folder yet: it is made with the rest.
     rm -rf "$T/Documents"
+    headless QH_EXIT_AFTER_FRAMES=100 "$game" >"$T/out" 2>"$T/err" || fail "exit $? without Documents"
+    [ -f "$L" ] || fail "no log at $L without Documents"
+    expect_line "$L" "Version:1.0"
+    # When it cannot be made (a file in its way), "Data" beside the program is made and used.
+    rm -rf "$T/Documents" && echo "not a folder" >"$T/Documents"
     copy_run "$T/run"
     headless QH_EXIT_AFTER_FRAMES=2 "$T/run/$(basename "$game")" >"$T/out" 2>"$T/err" || fail "fallback exit $?"
+    [ -f "$T/run/Data/Quillhart_log.txt" ] || fail "no log in $T/run/Data"
+    # Neither can be written: one line names both, and the game runs on without a log.
+    rm -rf "$T/run/Data" && echo "not a folder" >"$T/run/Data"
+    headless QH_EXIT_AFTER_FRAMES=2 "$T/run/$(basename "$game")" >"$T/out" 2>"$T/err" || fail "exit $? without a folder"
+    expect_line "$T/err" "cannot write $T/Documents/Brass Otter/Quillhart or $T/run/Data: no log, nothing saved"
+    expect_line "$T/err" "dbg: Out app"
+    ;;
+no_display)
+    # No display and no QH_VIDEO=headless: one line and exit code 1, before any window, thread or file.
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QH_VIDEO "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 1 ] || fail "exit $rc, expected 1"
+    [ "$(cat "$T/err")" = "no display: set DISPLAY, or QH_VIDEO=headless to run without a window" ] ||
+        fail "stderr is not the one line"
+    [ -s "$T/out" ] && fail "stdout is not empty"
+    [ -e "$T/Documents/Brass Otter" ] && fail "the data folder was made"
+    ;;
+about_tap)
+    # A tap on "About" ((400, 282) of the menu, (512, 361) on the screen): press and
+    # release in one frame open the dialog, whose text reads on an opaque backing.
+    printf '150 move 512 361\n152 down left\n152 up left\n' >"$T/tap.txt"
+    menu_run QH_INPUT_SCRIPT="$T/tap.txt" QH_SCREENSHOT="$T/about.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    same_as_golden "$T/about.png" about.png
     ;;
 main_menu)
     menu_run QH_SCREENSHOT="$T/menu.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
