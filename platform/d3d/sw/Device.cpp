@@ -471,9 +471,11 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
         WindowHandle window = destWindowOverride     ? destWindowOverride
                               : params_.deviceWindow ? params_.deviceWindow
                                                      : focus_;
+        // A window's presents are paced like the display's (a compositing desktop
+        // does that too); full screen waits unless the interval is IMMEDIATE.
         uint32_t interval = params_.fullScreenPresentationInterval;
         bool vsync =
-            !params_.windowed && (interval == D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_DEFAULT);
+            params_.windowed || interval == D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_DEFAULT;
         cb(window, bb.presented.data(), bb.width, bb.height, bb.width * 4, vsync);
     }
     return S_OK;

@@ -26,32 +26,35 @@ std::string ArtifactDir() { return testutil::ArtifactDir("ui"); }
 class panelscript : public testutil::ScriptRunTest {
 protected:
     panelscript() : ScriptRunTest(FixtureDir(), std::string(QH_SOURCE_DIR) + "/tests/fixtures/ui/scripts/", "ui") {}
+
+    // The application with the test action, the recorder and the menu's data.
+    void StartMenuApp() {
+        StartApp("QuillhartPanels");
+        if (HasFatalFailure()) return;
+        // The game's action is registered before the panels file names it; the
+        // recorder connects after the functors.
+        Functors::Instance()->AddAction("test_act", &TestAction);
+        trace_ = std::make_unique<SignalTrace>();
+        ASSERT_EQ(Gfx::Instance()->AddFont("box", "box.xml"), 0);
+        ASSERT_TRUE(LoadModelsFile("models.xml"));
+        ASSERT_TRUE(LoadSplinesFile("fade_in.xml"));
+        ASSERT_TRUE(PanelManager::Instance()->LoadLocalisation("data/%%/ui.txt"));
+        ASSERT_TRUE(WalkDocument("panels.xml"));
+    }
+    static void OpenMenuFirst(int frame) {
+        if (frame == 0) {
+            ASSERT_NE(PanelManager::Instance()->AddPanel("Menu", nullptr), nullptr);
+        }
+    }
 };
 
 TEST_F(panelscript, MenuDialog) {
-    StartApp("QuillhartPanels");
+    StartMenuApp();
     if (HasFatalFailure()) return;
-    Gfx* gfx = Gfx::Instance();
-
-    // The game's action is registered before the panels file names it; the
-    // recorder connects after the functors.
-    Functors::Instance()->AddAction("test_act", &TestAction);
-    trace_ = std::make_unique<SignalTrace>();
-    ASSERT_EQ(gfx->AddFont("box", "box.xml"), 0);
-    ASSERT_TRUE(LoadModelsFile("models.xml"));
-    ASSERT_TRUE(LoadSplinesFile("fade_in.xml"));
-    ASSERT_TRUE(PanelManager::Instance()->LoadLocalisation("data/%%/ui.txt"));
-    ASSERT_TRUE(WalkDocument("panels.xml"));
 
     Image frames[kFrames];
-    RunScript(
-        "menu_dialog", kFrames,
-        [](int frame) {
-            if (frame == 0) {
-                ASSERT_NE(PanelManager::Instance()->AddPanel("Menu", nullptr), nullptr);
-            }
-        },
-        [&frames](int frame) { frames[frame] = platform::win::LastPresented(); });
+    RunScript("menu_dialog", kFrames, &OpenMenuFirst,
+              [&frames](int frame) { frames[frame] = platform::win::LastPresented(); });
     if (HasFatalFailure()) return;
 
     platform::testing::ExpectMatchesGolden(frames[5], "tests/golden/ui/menu_hover.png");
@@ -67,6 +70,21 @@ TEST_F(panelscript, MenuDialog) {
         platform::testing::WritePng(stem + ".diff.png", platform::testing::DiffImage(frames[22], frames[5]));
     }
 }
+
+// Taps: the press and its release (and for a double tap the second pair too)
+// queued between the same two frames, as a touchpad or a quick click gives
+// them. The button is seen pressed in one frame and released in the next,
+// and its action runs once.
+class panelscriptTaps : public panelscript, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(panelscriptTaps, ClickTheButtonOnce) {
+    StartMenuApp();
+    if (HasFatalFailure()) return;
+    RunScript(GetParam(), 14, &OpenMenuFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFrame, panelscriptTaps, ::testing::Values("menu_tap", "menu_double_tap"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace uitest
