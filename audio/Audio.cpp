@@ -10,6 +10,16 @@ void SoundManager::Update(float) { StandInRecord("SoundManager::Update"); }
 void SoundManager::Pause() { StandInRecord("SoundManager::Pause"); }
 void SoundManager::Resume() { StandInRecord("SoundManager::Resume"); }
 
+void SoundManager::Enable() {
+    Resume();
+    enabled_ = true;
+}
+
+void SoundManager::Disable() {
+    Pause();
+    enabled_ = false;
+}
+
 void SoundManager::Stop(int32_t handle) { StandInRecord("SoundManager::Stop #" + std::to_string(handle)); }
 
 int32_t PlaySoundEffect(const char* name, float volume) {
@@ -31,6 +41,18 @@ float AttenuationToVolume(int32_t attenuation) {
 MusicManager::MusicManager() { SetMember(&MusicManager::OnTrackEnded, this); }
 void MusicManager::Pause() { StandInRecord("MusicManager::Pause"); }
 void MusicManager::Resume() { StandInRecord("MusicManager::Resume"); }
+
+void MusicManager::Enable() {
+    if (enabled_) return;
+    enabled_ = true;
+    Resume();
+}
+
+void MusicManager::Disable() {
+    if (!enabled_) return;
+    enabled_ = false;
+    Pause();
+}
 
 bool MusicManager::TakeTrackEnded() {
     bool ended = trackEnded_;

@@ -23,6 +23,13 @@ public:
     void SetTrackEnded() { trackEnded_ = true; }
     // The current track's name: never null, "" until a track was started.
     const char* GetCurrentMusic() const { return current_.c_str(); }
+    // The music volume (linear 0..1).
+    void SetVolume(float volume) { volume_ = volume; }
+    float GetVolume() const { return volume_; }
+    // The player's music switch: a change to on resumes, a change to off pauses.
+    void Enable();
+    void Disable();
+    bool IsEnabled() const { return enabled_; }
 
 private:
     friend int32_t PlayMusic(const char* name, float unused);
@@ -31,6 +38,8 @@ private:
     float fadeTime_ = 3.0f;
     std::string current_;
     int32_t nextHandle_ = 1;
+    float volume_ = 0.75f;
+    bool enabled_ = true;
 };
 
 // Starts the named track (the float has no effect; callers pass -1). Recorded

@@ -16,10 +16,19 @@ public:
     // Stops the playing instance behind the handle; -1 does nothing.
     // Recorded as "SoundManager::Stop #<handle>".
     void Stop(int32_t handle);
+    // The master volume (linear 0..1) of sounds started afterwards.
+    void SetVolume(float volume) { volume_ = volume; }
+    float GetVolume() const { return volume_; }
+    // The player's sound-effects switch: Enable resumes, Disable pauses.
+    void Enable();
+    void Disable();
+    bool IsEnabled() const { return enabled_; }
 
 private:
     friend int32_t PlaySoundEffect(const char* name, float volume);
     int32_t nextHandle_ = 1;
+    float volume_ = 0.75f;
+    bool enabled_ = true;
 };
 
 // Plays the named effect once; a volume below 0 means the sound's own volume.

@@ -1,14 +1,13 @@
 // Our JPEG decoder against libjpeg-turbo on the same pictures, both reading
 // from memory. libjpeg runs with the slow-integer inverse DCT and without fancy
-// upsampling, the nearest to what our decoder does. Each of our rows reports
-// vs_libjpeg: its time per picture over libjpeg's from the same run.
+// upsampling, the nearest to what our decoder does. bench/ratios.sh runs each
+// pair interleaved and prints the ratios.
 #include <benchmark/benchmark.h>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
 #include <jpeglib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -81,8 +80,6 @@ const std::vector<uint8_t>& Jpeg(Picture which) {
     return files[which];
 }
 
-double g_libjpegSeconds[kPictureCount] = {};
-
 size_t DecodeLibjpeg(const std::vector<uint8_t>& file, std::vector<uint8_t>& row) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
@@ -117,22 +114,15 @@ size_t DecodeOurs(const std::vector<uint8_t>& file) {
 }
 
 template <typename Decode>
-double SecondsPerPicture(benchmark::State& state, Decode decode) {
-    auto start = std::chrono::steady_clock::now();
-    int64_t pictures = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(decode());
-        pictures++;
-    }
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.SetBytesProcessed(pictures * kWidth * kHeight);
-    return pictures ? elapsed.count() / static_cast<double>(pictures) : 0.0;
+void DecodeEach(benchmark::State& state, Decode decode) {
+    for (auto _ : state) benchmark::DoNotOptimize(decode());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
 }
 
 void BM_JpegLibjpeg(benchmark::State& state, Picture which) {
     const std::vector<uint8_t>& file = Jpeg(which);
     std::vector<uint8_t> row;
-    g_libjpegSeconds[which] = SecondsPerPicture(state, [&] { return DecodeLibjpeg(file, row); });
+    DecodeEach(state, [&] { return DecodeLibjpeg(file, row); });
 }
 
 void BM_JpegOurs(benchmark::State& state, Picture which) {
@@ -141,13 +131,11 @@ void BM_JpegOurs(benchmark::State& state, Picture which) {
         state.SkipWithError("our decoder failed");
         return;
     }
-    double seconds = SecondsPerPicture(state, [&] { return DecodeOurs(file); });
-    if (g_libjpegSeconds[which] > 0) state.counters["vs_libjpeg"] = seconds / g_libjpegSeconds[which];
+    DecodeEach(state, [&] { return DecodeOurs(file); });
 }
 
 }  // namespace
 
-// libjpeg's rows run first, so each of ours has the reference of the same run.
 BENCHMARK_CAPTURE(BM_JpegLibjpeg, baseline_420, kBaseline420)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_JpegLibjpeg, baseline_444, kBaseline444)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_JpegLibjpeg, progressive_420, kProgressive420)->Unit(benchmark::kMillisecond);

@@ -1,25 +1,29 @@
 // Video: the build-time clip moving640.ogv (640 x 360, 25 fps, 120 moving
-// frames) decoded whole per iteration twice: by plain libtheora (demux,
-// th_decode_packetin, th_decode_ycbcr_out per frame) and by gfxVideo::Update
-// into a 1024 x 512 texture, one shown frame per update. Both read the file
-// through the file layer in 4096-byte pieces. The frame rates are those of the
-// fastest pass of each; ratio = player fps / plain fps: what the stripe copies
-// and our YCbCr conversion cost.
+// frames) decoded whole per iteration: BM_VideoPlain640x360 by plain
+// libtheora (demux, th_decode_packetin, th_decode_ycbcr_out per frame),
+// BM_Video640x360 by gfxVideo::Update into a 1024 x 512 texture, one shown
+// frame per update. Both read the file through the file layer in 4096-byte
+// pieces. bench/ratios.sh runs the two interleaved: the player's frame rate
+// over plain libtheora's is what the stripe copies and our YCbCr conversion
+// cost.
 //
 // BM_YuvToArgb640x360: the conversion of one 4:2:0 picture alone.
 //
 // Particles, through the particle manager on a headless 800 x 600 renderer:
 // BM_ParticleStep/n: one Simulate (1/60 s) of a continuous effect of about n
 // live particles with a wobble (so fixed 0.025 s steps: two frames in three
-// run one); particles_per_second = live particles simulated per second.
+// run one); particles_per_second = live particles times the steps the
+// simulated time holds, per second.
 // BM_ParticleFrame/n: the manager's update, the scene's draw of about n
 // ADDITIVE 16 x 16 particles and the device flush, as one frame of the game.
+// BM_EmptyFrame: the same renderer's frame with nothing to draw: the fixed
+// per-frame work (clears, the full-screen copy, band wake-ups, the present)
+// that every BM_ParticleFrame row includes.
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -121,6 +125,17 @@ int PlayerDecode(int32_t texture, int frames) {
     return shown;
 }
 
+void BM_VideoPlain640x360(benchmark::State& state) {
+    if (PlainDecode(kClip) != 120) {
+        state.SkipWithError(("clip missing or short: " + kClip).c_str());
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(PlainDecode(kClip));
+    state.counters["frames_per_second"] =
+        benchmark::Counter(120.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VideoPlain640x360)->Unit(benchmark::kMillisecond);
+
 void BM_Video640x360(benchmark::State& state) {
     Gfx* gfx = Gfx::Instance();
     if (!gfx->Init(800, 600, true, 32, false, true)) {
@@ -128,32 +143,16 @@ void BM_Video640x360(benchmark::State& state) {
         return;
     }
     const int32_t texture = gfx->CreateTexture(1024, 512, 0);
-    const int frames = PlainDecode(kClip);
-    if (frames != 120 || texture == -1) {
+    const int frames = 120;
+    if (texture == -1 || PlayerDecode(texture, frames) != frames) {
         state.SkipWithError(("clip missing or short: " + kClip).c_str());
-        return;
+    } else {
+        for (auto _ : state)
+            if (PlayerDecode(texture, frames) != frames) state.SkipWithError("the player showed fewer frames");
+        state.counters["frames_per_second"] = benchmark::Counter(
+            static_cast<double>(frames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
-    PlayerDecode(texture, frames);  // warms the player's path as the count above warmed the plain one
-    // The fastest pass of each: the machine's other load only ever slows a pass down.
-    double plain = 1e9, player = 1e9;
-    int shown = frames;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int decoded = PlainDecode(kClip);
-        const auto t1 = std::chrono::steady_clock::now();
-        shown = std::min(shown, PlayerDecode(texture, frames));
-        const auto t2 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(decoded);
-        plain = std::min(plain, std::chrono::duration<double>(t1 - t0).count());
-        player = std::min(player, std::chrono::duration<double>(t2 - t1).count());
-    }
-    if (shown != frames) state.SkipWithError("the player showed fewer frames");
-    const double plainFps = frames / plain;
-    const double playerFps = frames / player;
-    state.counters["plain_fps"] = plainFps;
-    state.counters["player_fps"] = playerFps;
-    state.counters["ratio"] = playerFps / plainFps;
-    gfx->ReleaseTexture(texture);
+    if (texture != -1) gfx->ReleaseTexture(texture);
     Singleton<Gfx>::Destroy();
 }
 BENCHMARK(BM_Video640x360)->Unit(benchmark::kMillisecond);
@@ -245,13 +244,17 @@ void BM_ParticleStep(benchmark::State& state) {
         return;
     }
     ParticleSprite* sprite = scene.Sprite();
-    double simulated = 0.0;
+    double live = 0.0;
     for (auto _ : state) {
         sprite->Simulate(1.0f / 60.0f);
-        simulated += sprite->GetLiveCount();
+        live += sprite->GetLiveCount();
     }
+    // A call that only adds to the step accumulator simulates nothing: the
+    // steps are those the simulated time holds (1/60 s per call, 0.025 s per step).
+    const double steps = static_cast<double>(state.iterations()) / 60.0 / static_cast<double>(ParticleSprite::kFixedStep);
+    const double perCall = state.iterations() ? live / static_cast<double>(state.iterations()) : 0.0;
     state.counters["live"] = static_cast<double>(sprite->GetLiveCount());
-    state.counters["particles_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["particles_per_second"] = benchmark::Counter(perCall * steps, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParticleStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -273,5 +276,18 @@ void BM_ParticleFrame(benchmark::State& state) {
 }
 // The device draws on band threads: frames per second of the wall clock.
 BENCHMARK(BM_ParticleFrame)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EmptyFrame(benchmark::State& state) {
+    Gfx* gfx = Gfx::Instance();
+    if (!gfx->Init(800, 600, true, 32, false, true)) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    for (auto _ : state) gfx->Render();
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    Singleton<Gfx>::Destroy();
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -5,13 +5,15 @@
 //
 // The device rows go through a headless Gfx_DX8: the quads are queued with
 // AddQuad during the frame's traversal and drawn by its flushes, exactly as
-// the game's frames are. BM_DeviceHeavyScene/bands:1 runs on one thread,
-// /bands:0 on the default band count; both report vs_pixman = renderer time /
-// pixman time of the same run.
+// the game's frames are. BM_DeviceHeavyScene/bands:N replays on N band
+// threads (bands:0 = the device's default count). Ratios against pixman come
+// from bench/ratios.sh, which runs both rows interleaved.
+//
+// BM_PresentScaled: an 800x600 back buffer presented to a 1920x1080 window of
+// the headless window backend, cleared each frame: the cost of a present.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -20,6 +22,8 @@
 #include "core/Singleton.h"
 #include "gfx/Gfx_DX8.h"
 #include "platform/d3d/D3D.h"
+#include "platform/win/Headless.h"
+#include "platform/win/Window.h"
 #include "scene/TransformNode.h"
 
 namespace {
@@ -148,19 +152,6 @@ private:
     pixman_image_t *bg_, *sprite_, *particle_, *target_, *screen_;
 };
 
-// Mean seconds per pixman frame, measured once per process.
-double PixmanFrameSeconds() {
-    static const double seconds = [] {
-        PixmanScene scene;
-        scene.Frame();
-        const int n = 20;
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < n; ++i) scene.Frame();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
-    }();
-    return seconds;
-}
-
 // ---- the renderer ----
 
 // Queues the frame's quads when the traversal reaches it.
@@ -242,12 +233,67 @@ BENCHMARK(BM_PixmanHeavyScene)->Unit(benchmark::kMillisecond);
 void BM_DeviceHeavyScene(benchmark::State& state) {
     RendererScene scene(static_cast<int>(state.range(0)));
     scene.Frame();
-    auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) scene.Frame();
-    double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
-    state.counters["vs_pixman"] = perFrame / PixmanFrameSeconds();
 }
-BENCHMARK(BM_DeviceHeavyScene)->ArgName("bands")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// The device draws on band threads: the wall clock is the measure.
+BENCHMARK(BM_DeviceHeavyScene)
+    ->ArgName("bands")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+platform::win::LResult PresentWindowProc(platform::win::WindowHandle window, uint32_t message,
+                                         platform::win::WParam wParam, platform::win::LParam lParam) {
+    return platform::win::DefWindowProc(window, message, wParam, lParam);
+}
+
+void BM_PresentScaled(benchmark::State& state) {
+    namespace win = platform::win;
+    using namespace platform::d3d;
+    auto backend = std::make_unique<win::HeadlessBackend>();
+    backend->SetDesktop(1920, 1080);
+    win::SetBackend(std::move(backend));
+    win::WindowClass cls;
+    cls.proc = PresentWindowProc;
+    cls.name = "QhBenchPresent";
+    win::RegisterClass(cls);
+    win::WindowHandle window =
+        win::CreateWindowEx(0, cls.name, "present", win::WS_POPUP, 0, 0, 1920, 1080, nullptr);
+    SetPresentCallback([](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool vsync) {
+        win::PresentPixels(w, argb, width, height, pitch, vsync);
+    });
+    Direct3D* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    PresentParams params{};
+    params.backBufferWidth = kW;
+    params.backBufferHeight = kH;
+    params.backBufferFormat = D3DFMT_X8R8G8B8;
+    params.backBufferCount = 1;
+    params.swapEffect = D3DSWAPEFFECT_DISCARD;
+    params.deviceWindow = window;
+    params.windowed = true;
+    Device* device = nullptr;
+    if (!window || !d3d ||
+        platform::Failed(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device))) {
+        state.SkipWithError("no window or device");
+    } else {
+        uint32_t colour = 0xFF102030u;
+        for (auto _ : state) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, colour++, 1.0f, 0);
+            device->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+        state.counters["frames_per_second"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+    if (device) device->Release();
+    if (d3d) d3d->Release();
+    SetPresentCallback(nullptr);
+    if (window) win::DestroyWindow(window);
+    win::UnregisterClass(cls.name);
+    win::ResetForTests();
+    win::SetBackend(nullptr);
+}
+BENCHMARK(BM_PresentScaled)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

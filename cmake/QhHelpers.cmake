@@ -52,11 +52,16 @@ function(qh_engine_closure out)
 endfunction()
 
 # qh_link_modules(TARGET libs...): links the engine libraries and all they
-# need into TARGET as whole archives. ALL stands for every engine library.
+# need into TARGET as whole archives. ALL stands for every engine library,
+# also those declared after the call (the minigames above the game): that
+# link is made once the top directory has been read.
 function(qh_link_modules target)
     set(wanted ${ARGN})
     if(wanted STREQUAL "ALL")
-        get_property(wanted GLOBAL PROPERTY QH_ENGINE_LIBS)
+        # A deferred call reads its variables when it runs: the name goes in now.
+        cmake_language(EVAL CODE
+            "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qh_link_all_modules [[${target}]])")
+        return()
     endif()
     qh_engine_closure(libs ${wanted})
     set(files "")
@@ -65,6 +70,11 @@ function(qh_link_modules target)
     endforeach()
     target_link_libraries(${target} PRIVATE
         "-Wl,--whole-archive" ${files} "-Wl,--no-whole-archive" ${libs})
+endfunction()
+
+function(qh_link_all_modules target)
+    get_property(libs GLOBAL PROPERTY QH_ENGINE_LIBS)
+    qh_link_modules(${target} ${libs})
 endfunction()
 
 # qh_executable(NAME [MODULES libs...] SOURCES sources...): a project

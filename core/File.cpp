@@ -133,12 +133,20 @@ FileBuffer::FileBuffer(const std::string& path) {
 FileBuffer::~FileBuffer() { delete[] data_; }
 
 std::string GetUserDataFolder(const char* name) {
-    std::string folder;
-    if (!platform::DocumentsFolder(folder)) return "Data";
-    folder += "\\Brass Otter";
-    platform::MakeDir(folder);
-    folder += "\\";
-    folder += name ? name : "";
-    platform::MakeDir(folder);
-    return folder;
+    // The Documents folder may not exist yet (a new account): it is made with
+    // the rest, as the log and the profiles would otherwise be lost silently.
+    std::string preferred;
+    if (platform::DocumentsPath(preferred)) {
+        preferred += "\\Brass Otter\\";
+        preferred += name ? name : "";
+        if (platform::MakeWritableFolder(preferred)) return preferred;
+    }
+    const std::string module = platform::ModulePath();
+    const size_t sep = platform::LastSeparator(module);
+    const std::string fallback = (sep == std::string::npos ? std::string() : module.substr(0, sep + 1)) + "Data";
+    if (!platform::MakeWritableFolder(fallback))
+        std::fprintf(stderr, "cannot write %s or %s: no log, nothing saved\n",
+                     preferred.empty() ? "a Documents folder (no HOME)" : platform::Native(preferred).c_str(),
+                     fallback.c_str());
+    return fallback;
 }

@@ -69,6 +69,8 @@ private:
     size_t size_ = 0;
 };
 
-// The user's Documents folder + "\\Brass Otter\\" + name, both folders made;
-// "Data" (a relative folder, nothing made) when there is no Documents folder.
+// The user's Documents folder + "\\Brass Otter\\" + name, made with every
+// missing parent; when that cannot be written, "Data" beside the executable,
+// made too. When neither can be written, stderr names both and the "Data"
+// path comes back (the log and saves then fail without harm).
 std::string GetUserDataFolder(const char* name);

@@ -17,8 +17,9 @@ void CreateRenderer() { Gfx::Instance(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Test hooks are read before anything else; a malformed one stops here.
-    if (!platform::Init()) return 2;
+    // Test hooks and the display come before anything else: a malformed hook
+    // or no display stops here.
+    if (!platform::Init()) return platform::InitFailureCode();
 
     const std::string module = platform::ModulePath();
     const size_t sep = platform::LastSeparator(module);

@@ -7,11 +7,14 @@
 #include "core/Random.h"
 #include "core/Signal.h"
 #include "core/Timer.h"
+#include "game/qhCommon.h"
 #include "game/qhGameManager.h"
+#include "game/qhUnique.h"
 #include "gfx/Gfx.h"
 #include "platform/base/Crt.h"
 #include "platform/sys/Fs.h"
 #include "platform/win/Window.h"
+#include "player/Profile.h"
 #include "scene/AnimationManager.h"
 #include "ui/PanelManager.h"
 
@@ -58,6 +61,13 @@ bool qhApplication::Init() {
     platform::Srand(seeder.Next());
 
     if (!Application::Init()) return SetErrorText("Can't init app");
+    // The player data: the stored window mode and volumes apply from here.
+    Profile::SetVersion(22);
+    Profile* profile = Profile::Instance();
+    profile->SetCommonFactory(&qhCommon::Create);
+    profile->SetUniqueFactory(&qhUnique::Create);
+    profile->Init("somedata", "not used");
+    profile->Load();
     Functors::Instance()->AddPanelDestroy("GlobalPauseDestroy", &GlobalPauseDestroy);
     QueueSplashLogos();
     // The binary resource cache; without it everything loads from the definition files.
@@ -86,7 +96,9 @@ void qhApplication::QueueSplashLogos() {
 
 void qhApplication::OnLoadingFinished() {
     Gfx* gfx = Gfx::Instance();
-    gfx->SetSystemCursor(false);  // no player profiles yet: the game's own cursor
+    // The current player's cursor option; without a player the game's own cursor.
+    const qhUnique* player = qhUnique::Current();
+    gfx->SetSystemCursor(player && player->IsSystemCursor());
     gfx->SetCursorModel("Cursor", nullptr);
     gfx->ShowCursor();
     PanelManager::Instance()->NewPanel("MainMenu", nullptr);
@@ -130,4 +142,6 @@ void qhApplication::OnKeyUp(int8_t key) {
     else if (key == '1') SetGlobalPause(true);
 }
 
-void qhApplication::OnClose() {}
+void qhApplication::OnClose() {
+    if (Profile::Exists()) Profile::Instance()->Save();
+}

@@ -21,6 +21,36 @@ IGfxHost* g_host = nullptr;
 constexpr int32_t kCursorSort = 0x0FFFFFFF;
 constexpr int32_t kCaptionSort = 0x10000001;
 
+// The point of the game's picture under the system pointer, read before a
+// switch between window and full screen moves and scales the picture, and the
+// pointer put back on it afterwards through the new client-to-screen mapping:
+// the pointer stays on what it pointed at, not on the same screen point or
+// (as some window systems do) the same client point.
+class PointerOnPicture {
+public:
+    PointerOnPicture() {
+        const WindowHandle window = Gfx::GetWindowHandle();
+        Point origin{0, 0};
+        Point pointer;
+        valid_ = window && ClientToScreen(window, &origin) && GetCursorPos(&pointer);
+        if (!valid_) return;
+        // The pointer's pixel centre, so that a switch there and back returns
+        // to the same pixel whatever the scales round to.
+        const WinMouse* mouse = GetWinMouse();
+        const Point client{pointer.x - origin.x, pointer.y - origin.y};
+        const math::vector2 low = mouse->ToScreen(client);
+        const math::vector2 high = mouse->ToScreen(Point{client.x + 1, client.y + 1});
+        at_ = math::vector2((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f);
+    }
+    void Restore() const {
+        if (valid_) GetWinMouse()->SetPosition(at_);
+    }
+
+private:
+    bool valid_ = false;
+    math::vector2 at_;
+};
+
 // Log-sized text (511 characters at most), as the log formats it.
 std::string FormatText(const char* format, va_list args) {
     char text[512];
@@ -110,8 +140,9 @@ bool Gfx::InitCommon(int32_t width, int32_t height, bool windowed, int32_t, bool
 
 void Gfx::SetFullscreen(bool fullscreen) {
     if (windowed_ != fullscreen) return;
+    const PointerOnPicture pointer;
     windowed_ = !fullscreen;
-    if (fullscreenRect_) ResetDevice();
+    if (fullscreenRect_ && ResetDevice()) pointer.Restore();
 }
 
 void Gfx::SetDisplayMode(bool fullscreen, bool wide) {
@@ -119,13 +150,15 @@ void Gfx::SetDisplayMode(bool fullscreen, bool wide) {
     if (!windowed_ && fullscreen && wide && wideScreenMode_ == 2) return;
     if (!windowed_ && fullscreen && !wide && wideScreenMode_ == 1) return;
     const bool wasWindowed = windowed_;
+    const PointerOnPicture pointer;
     windowed_ = !fullscreen;
     SetWideScreen(wide);
     if (!fullscreenRect_) return;
-    if (windowed_ != wasWindowed)
-        ResetDevice();
-    else
+    if (windowed_ != wasWindowed) {
+        if (ResetDevice()) pointer.Restore();
+    } else {
         ClipCursorToScreen();
+    }
 }
 
 void Gfx::SetWideScreen(bool wide) { wideScreenMode_ = wide ? 2 : 1; }

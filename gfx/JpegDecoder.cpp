@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/JpegSimd.h"
+#include "platform/sys/Simd.h"
+
 namespace {
 
 // Natural position of each zigzag index.
@@ -32,6 +35,8 @@ inline int Extend(uint32_t bits, int size) {
     int r = static_cast<int>(bits);
     return r < (1 << (size - 1)) ? r - (1 << size) + 1 : r;
 }
+
+inline bool Vectors() { return platform::simd::Active() >= platform::simd::Level::Sse2; }
 
 inline uint8_t Clamp255(int v) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -236,25 +241,45 @@ inline uint32_t JpegDecoder::GetBitsRaw(int count) {
     return value;
 }
 
+// Fills the entropy bit buffer to more than 56 bits. Where the next eight bytes
+// hold no 0xFF (no stuffing, no marker) they go in at once; otherwise byte by
+// byte through ReadEntropyByte, which also keeps returning 1-bits at a marker.
+// Either way the bits are those of the unstuffed byte sequence.
+void JpegDecoder::RefillEntropy() {
+    while (entBits_ <= 56) {
+        if (inLeft_ >= 8) {
+            uint64_t word;
+            std::memcpy(&word, inPos_, 8);
+            // A byte of 0xFF is a zero byte of ~word.
+            uint64_t inv = ~word;
+            if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
+                word = __builtin_bswap64(word);
+                int bytes = (64 - entBits_) >> 3;
+                entBuf_ |= word >> entBits_;
+                entBits_ += bytes * 8;
+                if (entBits_ < 64) entBuf_ &= ~0ull << (64 - entBits_);
+                inPos_ += bytes;
+                inLeft_ -= bytes;
+                continue;
+            }
+        }
+        entBuf_ |= static_cast<uint64_t>(ReadEntropyByte()) << (56 - entBits_);
+        entBits_ += 8;
+    }
+}
+
+void JpegDecoder::StartEntropy() {
+    entBuf_ = 0;
+    entBits_ = 0;
+    RefillEntropy();
+}
+
 inline uint32_t JpegDecoder::GetBits(int count) {
     if (!count) return 0;
-    uint32_t value = bitBuf_ >> (32 - count);
-    if ((bitsLeft_ -= count) <= 0) {
-        bitBuf_ <<= (count += bitsLeft_);
-        if (inLeft_ < 2 || inPos_[0] == 0xFF || inPos_[1] == 0xFF) {
-            uint32_t c1 = ReadEntropyByte();
-            uint32_t c2 = ReadEntropyByte();
-            bitBuf_ |= (c1 << 8) | c2;
-        } else {
-            bitBuf_ |= (static_cast<uint32_t>(inPos_[0]) << 8) | inPos_[1];
-            inLeft_ -= 2;
-            inPos_ += 2;
-        }
-        bitBuf_ <<= -bitsLeft_;
-        bitsLeft_ += 16;
-    } else {
-        bitBuf_ <<= count;
-    }
+    if (entBits_ < count) RefillEntropy();
+    uint32_t value = static_cast<uint32_t>(entBuf_ >> (64 - count));
+    entBuf_ <<= count;
+    entBits_ -= count;
     return value;
 }
 
@@ -270,28 +295,29 @@ void JpegDecoder::RealignBitBuffer() {
     if (bitsLeft_ >= 8) PushBackByte(static_cast<uint8_t>((bitBuf_ >> 8) & 0xFF));
     PushBackByte(static_cast<uint8_t>((bitBuf_ >> 16) & 0xFF));
     PushBackByte(static_cast<uint8_t>((bitBuf_ >> 24) & 0xFF));
-    bitsLeft_ = 16;
-    GetBits(16);
-    GetBits(16);
+    StartEntropy();
 }
 
 inline int JpegDecoder::HuffmanDecode(const HuffLookup* table) {
-    uint32_t top = bitBuf_ >> 24;
-    int symbol = table->lookUp[top];
-    if (symbol < 0) {
-        // Longer than 8 bits: walk the tree one bit at a time.
-        int ofs = 23;
-        do {
-            symbol = table->tree[-(symbol + static_cast<int>((bitBuf_ >> ofs) & 1))];
-            ofs--;
-        } while (symbol < 0);
-        if (symbol >= kNoCode) Fail(kJpegDecodeError);
-        GetBits(8 + (23 - ofs));
-    } else {
-        if (symbol >= kNoCode) Fail(kJpegDecodeError);
-        GetBits(table->codeSize[top]);
+    if (entBits_ < 16) RefillEntropy();
+    uint32_t entry = table->fast[entBuf_ >> (64 - kFastBits)];
+    if (entry) {
+        int length = static_cast<int>(entry >> 8);
+        entBuf_ <<= length;
+        entBits_ -= length;
+        return static_cast<int>(entry & 0xFF);
     }
-    return symbol;
+    // Longer than the look-ahead: the canonical code of each length in turn.
+    uint32_t top = static_cast<uint32_t>(entBuf_ >> 48);
+    for (int length = kFastBits + 1; length <= 16; length++) {
+        int32_t code = static_cast<int32_t>(top >> (16 - length));
+        if (code <= table->maxCode[length]) {
+            entBuf_ <<= length;
+            entBits_ -= length;
+            return table->values[(table->valueOffset[length] + code) & 0xFF];
+        }
+    }
+    Fail(kJpegDecodeError);
 }
 
 // ---------------------------------------------------------------------------
@@ -583,6 +609,34 @@ void JpegDecoder::BuildHuffmanTable(int slot, HuffLookup* table) {
         if ((code & 0x8000) == 0) current--;
         table->tree[-current - 1] = symbol;
     }
+    // The look-ahead tables of the entropy decoder.
+    std::memcpy(table->values, values, 256);
+    std::memset(table->fast, 0, sizeof(table->fast));
+    std::memset(table->fastAc, 0, sizeof(table->fastAc));
+    for (int length = 0; length <= 16; length++) {
+        table->maxCode[length] = -1;
+        table->valueOffset[length] = 0;
+    }
+    for (p = 0; p < last;) {
+        int length = sizes[p];
+        table->valueOffset[length] = p - static_cast<int>(codes[p]);
+        while (p < last && sizes[p] == length) p++;
+        table->maxCode[length] = static_cast<int32_t>(codes[p - 1]);
+    }
+    for (p = 0; p < last && sizes[p] <= kFastBits; p++) {
+        int length = sizes[p];
+        uint32_t first = codes[p] << (kFastBits - length);
+        for (uint32_t i = 0; i < (1u << (kFastBits - length)) && first + i < (1u << kFastBits); i++) {
+            uint32_t index = first + i;
+            int rs = values[p];
+            table->fast[index] = static_cast<uint16_t>(length << 8 | rs);
+            int run = rs >> 4, extra = rs & 15;
+            if (extra && length + extra <= kFastBits) {
+                uint32_t bits = (index >> (kFastBits - length - extra)) & ((1u << extra) - 1);
+                table->fastAc[index] = Extend(bits, extra) * 65536 + run * 256 + length + extra;
+            }
+        }
+    }
 }
 
 void JpegDecoder::InitFrame() {
@@ -766,9 +820,7 @@ void JpegDecoder::ProcessRestart() {
     eobRun_ = 0;
     restartsLeft_ = restartInterval_;
     nextRestartNum_ = (nextRestartNum_ + 1) & 7;
-    bitsLeft_ = 16;
-    GetBits(16);
-    GetBits(16);
+    StartEntropy();
 }
 
 void JpegDecoder::DecodeNextRowBaseline() {
@@ -783,30 +835,41 @@ void JpegDecoder::DecodeNextRowBaseline() {
             const uint32_t dc = NextDc(comp);
             p[0] = static_cast<int16_t>(dc * q[0]);
 
-            int prev = blockSetCount_[rowBlock];
+            // Coefficients the block's previous occupant set are cleared; the rest are zero already.
+            if (blockSetCount_[rowBlock] > 1) std::memset(p + 1, 0, 63 * sizeof(int16_t));
             const HuffLookup* ac = huffTab_[compAcTab_[comp]];
             int k = 1;
-            for (; k < 64; k++) {
+            while (k < 64) {
+                if (entBits_ < 32) RefillEntropy();
+                // A short code with its extra bits in the look-ahead: one step.
+                const int32_t e = ac->fastAc[entBuf_ >> (64 - kFastBits)];
+                if (e) {
+                    int r = (e >> 8) & 15;
+                    if (k + r > 63) Fail(kJpegDecodeError);
+                    k += r;
+                    int length = e & 0xFF;
+                    entBuf_ <<= length;
+                    entBits_ -= length;
+                    p[kZag[k]] = static_cast<int16_t>((e >> 16) * static_cast<int>(q[k]));
+                    k++;
+                    continue;
+                }
                 int rs = HuffmanDecode(ac);
                 int r = rs >> 4;
                 int s = rs & 15;
                 if (s) {
-                    if (r) {
-                        if (k + r > 63) Fail(kJpegDecodeError);
-                        for (int kt = k, end = std::min(k + r, prev); kt < end; kt++) p[kZag[kt]] = 0;
-                        k += r;
-                    }
+                    if (k + r > 63) Fail(kJpegDecodeError);
+                    k += r;
                     int v = Extend(GetBits(s), s);
                     p[kZag[k]] = static_cast<int16_t>(v * static_cast<int>(q[k]));
+                    k++;
                 } else if (r == 15) {
                     if (k + 15 > 63) Fail(kJpegDecodeError);
-                    for (int kt = k, end = std::min(k + 16, prev); kt < end; kt++) p[kZag[kt]] = 0;
-                    k += 15;
+                    k += 16;
                 } else {
                     break;
                 }
             }
-            for (int kt = k; kt < prev; kt++) p[kZag[kt]] = 0;
             blockSetCount_[rowBlock] = k;
         }
         restartsLeft_--;
@@ -882,7 +945,7 @@ void JpegDecoder::DecodeBlockAcFirst(int comp, int blockX, int blockY) {
         if (s) {
             if ((k += r) > 63) Fail(kJpegDecodeError);
             int v = Extend(GetBits(s), s);
-            p[kZag[k]] = static_cast<int16_t>(static_cast<uint32_t>(v) << succLow_);
+            p[k] = static_cast<int16_t>(static_cast<uint32_t>(v) << succLow_);
         } else if (r == 15) {
             if ((k += 15) > 63) Fail(kJpegDecodeError);
         } else {
@@ -906,6 +969,51 @@ void JpegDecoder::DecodeBlockAcRefine(int comp, int blockX, int blockY) {
             *coef = static_cast<int16_t>(*coef >= 0 ? *coef + p1 : *coef + m1);
     };
 
+    if (Vectors()) {
+        // The same walk over a mask of the nonzero coefficients: runs of
+        // zeros and the coefficients to correct are found without a branch
+        // per coefficient. Corrections never make a coefficient zero.
+        const int end = spectralEnd_;
+        const uint64_t band = (end >= 63 ? ~0ull : (2ull << end) - 1) & (~0ull << k);
+        uint64_t nonzero = jpeg_simd::NonzeroMaskSse2(p) & band;
+        // Corrects the nonzero coefficients in [from, to).
+        auto correctRange = [&](int from, int to) {
+            uint64_t m = nonzero & (to >= 64 ? ~0ull : (1ull << to) - 1) & (~0ull << from);
+            for (; m; m &= m - 1) correct(p + __builtin_ctzll(m));
+        };
+        if (eobRun_ == 0) {
+            for (; k <= end; k++) {
+                int rs = HuffmanDecode(table);
+                int r = rs >> 4;
+                int s = rs & 15;
+                if (s) {
+                    // A newly significant coefficient is always +-1 at this bit position.
+                    if (s != 1) Fail(kJpegDecodeError);
+                    s = GetBits(1) ? p1 : m1;
+                } else if (r != 15) {
+                    eobRun_ = 1 << r;
+                    if (r) eobRun_ += static_cast<int>(GetBits(r));
+                    break;
+                }
+                // Stop at the zero coefficient that ends the run of r zeros, or past the band.
+                uint64_t zeros = ~nonzero & band & (~0ull << k);
+                for (int j = 0; j < r && zeros; j++) zeros &= zeros - 1;
+                const int stop = zeros ? __builtin_ctzll(zeros) : end + 1;
+                correctRange(k, stop);
+                k = stop;
+                if (s && k < 64) {
+                    p[k] = static_cast<int16_t>(s);
+                    nonzero |= (1ull << k) & band;
+                }
+            }
+        }
+        if (eobRun_ > 0) {
+            correctRange(k, end + 1);
+            eobRun_--;
+        }
+        return;
+    }
+
     if (eobRun_ == 0) {
         for (; k <= spectralEnd_; k++) {
             int rs = HuffmanDecode(table);
@@ -921,7 +1029,7 @@ void JpegDecoder::DecodeBlockAcRefine(int comp, int blockX, int blockY) {
                 break;
             }
             do {
-                int16_t* coef = p + kZag[k];
+                int16_t* coef = p + k;
                 if (*coef != 0) {
                     correct(coef);
                 } else if (--r < 0) {
@@ -929,12 +1037,12 @@ void JpegDecoder::DecodeBlockAcRefine(int comp, int blockX, int blockY) {
                 }
                 k++;
             } while (k <= spectralEnd_);
-            if (s && k < 64) p[kZag[k]] = static_cast<int16_t>(s);
+            if (s && k < 64) p[k] = static_cast<int16_t>(s);
         }
     }
     if (eobRun_ > 0) {
         for (; k <= spectralEnd_; k++) {
-            int16_t* coef = p + kZag[k];
+            int16_t* coef = p + k;
             if (*coef != 0) correct(coef);
         }
         eobRun_--;
@@ -956,15 +1064,12 @@ void JpegDecoder::LoadNextRowProgressive() {
             int y = blockYMcu_[comp] + yOfs;
             const int16_t* ac = CoeffBlock(acCoeffs_[comp], x, y);
             const int16_t* dc = CoeffBlock(dcCoeffs_[comp], x, y);
-            p[0] = dc[0];
-            std::memcpy(&p[1], &ac[1], 63 * sizeof(int16_t));
+            // The AC coefficients wait in zigzag order; the row gets them in natural order.
             int i = 63;
-            while (i > 0 && !p[kZag[i]]) i--;
+            while (i > 0 && !ac[i]) i--;
             blockSetCount_[rowBlock] = i + 1;
-            for (; i >= 0; i--) {
-                int16_t& v = p[kZag[i]];
-                if (v) v = static_cast<int16_t>(v * static_cast<int>(q[i]));
-            }
+            p[0] = static_cast<int16_t>(dc[0] * static_cast<int>(q[0]));
+            for (int k = 1; k < 64; k++) p[kZag[k]] = static_cast<int16_t>(ac[k] * static_cast<int>(q[k]));
             if (compsInScan_ == 1) {
                 blockXMcu[comp]++;
             } else if (++xOfs == compH_[comp]) {
@@ -1086,6 +1191,15 @@ void JpegDecoder::InverseDct(const int16_t* block, uint8_t* out, int setCount) {
 void JpegDecoder::TransformRow() {
     const int16_t* block = rowBlocks_;
     uint8_t* out = sampleBuf_;
+    if (platform::simd::Active() >= platform::simd::Level::Sse2) {
+        for (int i = 0; i < maxBlocksPerRow_; i++, block += 64, out += 64) {
+            if (blockSetCount_[i] <= 1)
+                InverseDct(block, out, blockSetCount_[i]);
+            else
+                jpeg_simd::InverseDctSse2(block, out);
+        }
+        return;
+    }
     for (int i = 0; i < maxBlocksPerRow_; i++, block += 64, out += 64) InverseDct(block, out, blockSetCount_[i]);
 }
 
@@ -1100,6 +1214,10 @@ void JpegDecoder::ConvertH1V1() {
     int row = maxMcuY_ - mcuLinesLeft_;
     uint8_t* d = line0_;
     const uint8_t* s = sampleBuf_ + row * 8;
+    if (Vectors()) {
+        jpeg_simd::ConvertH1V1Sse2(s, maxMcusPerRow_, d);
+        return;
+    }
     for (int i = maxMcusPerRow_; i > 0; i--, s += 64 * 3) {
         for (int j = 0; j < 8; j++, d += 4) {
             int y = s[j], cb = s[64 + j], cr = s[128 + j];
@@ -1115,6 +1233,10 @@ void JpegDecoder::ConvertH2V1() {
     uint8_t* d = line0_;
     const uint8_t* y = sampleBuf_ + row * 8;
     const uint8_t* c = sampleBuf_ + 2 * 64 + row * 8;
+    if (Vectors()) {
+        jpeg_simd::ConvertH2V1Sse2(y, c, maxMcusPerRow_, d);
+        return;
+    }
     for (int i = maxMcusPerRow_; i > 0; i--) {
         for (int l = 0; l < 2; l++) {
             for (int j = 0; j < 4; j++, c++, d += 8) {
@@ -1142,6 +1264,10 @@ void JpegDecoder::ConvertH1V2() {
     uint8_t* d1 = line1_;
     const uint8_t* y = row < 8 ? sampleBuf_ + row * 8 : sampleBuf_ + 64 + (row & 7) * 8;
     const uint8_t* c = sampleBuf_ + 64 * 2 + (row >> 1) * 8;
+    if (Vectors()) {
+        jpeg_simd::ConvertH1V2Sse2(y, c, maxMcusPerRow_, d0, d1);
+        return;
+    }
     for (int i = maxMcusPerRow_; i > 0; i--) {
         for (int j = 0; j < 8; j++, d0 += 4, d1 += 4) {
             int cb = c[j], cr = c[64 + j];
@@ -1166,6 +1292,10 @@ void JpegDecoder::ConvertH2V2() {
     uint8_t* d1 = line1_;
     const uint8_t* y = row < 8 ? sampleBuf_ + row * 8 : sampleBuf_ + 64 * 2 + (row & 7) * 8;
     const uint8_t* c = sampleBuf_ + 64 * 4 + (row >> 1) * 8;
+    if (Vectors()) {
+        jpeg_simd::ConvertH2V2Sse2(y, c, maxMcusPerRow_, d0, d1);
+        return;
+    }
     for (int i = maxMcusPerRow_; i > 0; i--) {
         for (int l = 0; l < 2; l++) {
             for (int j = 0; j < 8; j += 2, c++, d0 += 8, d1 += 8) {

@@ -123,11 +123,19 @@ private:
     static constexpr int kInBufSize = 4096;
     static constexpr int kInBufSpare = 128;
     static constexpr int kInBufPad = 128;
+    static constexpr int kFastBits = 9;
 
     struct HuffLookup {
         int32_t lookUp[256];    // symbol for codes up to 8 bits, tree node below, or "no code"
         uint8_t codeSize[256];  // code length of the lookUp entry
         int32_t tree[512];      // pairs of slots for the longer codes
+        // The entropy decoder's tables, with 9 bits of look-ahead: codes up to
+        // 9 bits in one step, longer ones by canonical code ranges.
+        uint16_t fast[1 << kFastBits];   // code length << 8 | symbol; 0 for a longer code or none
+        int32_t fastAc[1 << kFastBits];  // AC code and its extra bits in the look-ahead: value << 16 | run << 8 | bits; else 0
+        int32_t maxCode[17];             // largest code of each length, -1 when there is none
+        int32_t valueOffset[17];         // index in values of a length's code 0
+        uint8_t values[256];
     };
     struct CoeffBuffer {
         int16_t* data = nullptr;
@@ -154,6 +162,8 @@ private:
     uint32_t GetBits(int count);
     void RealignBitBuffer();
     void PrimeRaw();
+    void StartEntropy();
+    void RefillEntropy();
     int HuffmanDecode(const HuffLookup* table);
 
     // Markers.
@@ -268,9 +278,13 @@ private:
     bool endOfData_ = false;
     int temFlag_ = 0;
 
-    // Bit reader: a 16-bit window plus 16 bits of look-ahead.
+    // Bit reader of the markers: a 16-bit window plus 16 bits of look-ahead.
     uint32_t bitBuf_ = 0;
     int bitsLeft_ = 0;
+    // Bit reader of the entropy-coded data (after byte unstuffing): entBits_
+    // bits at the top of entBuf_, zeros below them.
+    uint64_t entBuf_ = 0;
+    int entBits_ = 0;
 
     // Blocks.
     void* blocks_[kMaxBlockSlots] = {};
@@ -280,7 +294,7 @@ private:
     uint8_t* line0_ = nullptr;
     uint8_t* line1_ = nullptr;
     CoeffBuffer dcCoeffs_[kMaxComponents];
-    CoeffBuffer acCoeffs_[kMaxComponents];
+    CoeffBuffer acCoeffs_[kMaxComponents];  // zigzag order: the scans walk it front to back
     int blockYMcu_[kMaxComponents] = {};
 
     // Colour conversion.

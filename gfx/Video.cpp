@@ -12,11 +12,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/Log.h"
 #include "gfx/Gfx.h"
 #include "platform/sys/Diag.h"
+#include "platform/sys/Simd.h"
 
 namespace {
 
@@ -95,9 +97,11 @@ struct RowTerms {
         *sub = static_cast<uint8_t>(term < 0 ? -term : 0);
     }
 
-    void Fill(const ChromaTables& t, const uint8_t* cb, const uint8_t* cr, int32_t count) {
-        const size_t size = static_cast<size_t>(count) + 16;
-        for (std::vector<uint8_t>* v : {&rAdd, &rSub, &gAdd, &gSub, &bAdd, &bSub}) v->resize(size);
+    void Fill(const ChromaTables& t, const uint8_t* cb, const uint8_t* cr, int32_t count, bool vectors) {
+        // Grown once to the widest row seen: no allocation per frame.
+        const size_t size = static_cast<size_t>(count) + 32;
+        if (rAdd.size() < size)
+            for (std::vector<uint8_t>* v : {&rAdd, &rSub, &gAdd, &gSub, &bAdd, &bSub}) v->resize(size);
         uint8_t* const ra = rAdd.data();
         uint8_t* const rs = rSub.data();
         uint8_t* const ga = gAdd.data();
@@ -106,7 +110,7 @@ struct RowTerms {
         uint8_t* const bs = bSub.data();
         int32_t j = 0;
 #if defined(__SSE2__)
-        if (t.scaledExact) {
+        if (vectors && t.scaledExact) {
             const __m128i zero = _mm_setzero_si128();
             auto store = [&](__m128i term, uint8_t* add, uint8_t* sub) {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(add + j), _mm_packus_epi16(term, term));
@@ -211,6 +215,56 @@ void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t 
     }
     ConvertRowTail<H>(y, terms, out, l, width);
 }
+
+#define QH_AVX2 __attribute__((target("avx2")))
+
+template <int H>
+QH_AVX2 inline __m256i TermBytes32(const uint8_t* bytes, int32_t l) {
+    if (H) {
+        const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + (l >> 1)));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(half, half)),
+                                       _mm_unpackhi_epi8(half, half), 1);
+    }
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + l));
+}
+
+// ConvertRow with 32 pixels a step; the byte interleaving works within each
+// 128-bit half, so the four results are put back in pixel order.
+template <int H>
+QH_AVX2 void ConvertRowAvx2(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t width) {
+    const __m256i alpha = _mm256_set1_epi8(static_cast<char>(0xFF));
+    const uint8_t* const rAdd = terms.rAdd.data();
+    const uint8_t* const rSub = terms.rSub.data();
+    const uint8_t* const gAdd = terms.gAdd.data();
+    const uint8_t* const gSub = terms.gSub.data();
+    const uint8_t* const bAdd = terms.bAdd.data();
+    const uint8_t* const bSub = terms.bSub.data();
+    const bool stream = (reinterpret_cast<uintptr_t>(out) & 31) == 0;
+    int32_t l = 0;
+    for (; l + 32 <= width; l += 32) {
+        const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + l));
+        const __m256i r = _mm256_subs_epu8(_mm256_adds_epu8(luma, TermBytes32<H>(rAdd, l)), TermBytes32<H>(rSub, l));
+        const __m256i g = _mm256_subs_epu8(_mm256_adds_epu8(luma, TermBytes32<H>(gAdd, l)), TermBytes32<H>(gSub, l));
+        const __m256i b = _mm256_subs_epu8(_mm256_adds_epu8(luma, TermBytes32<H>(bAdd, l)), TermBytes32<H>(bSub, l));
+        const __m256i bgLo = _mm256_unpacklo_epi8(b, g), bgHi = _mm256_unpackhi_epi8(b, g);
+        const __m256i raLo = _mm256_unpacklo_epi8(r, alpha), raHi = _mm256_unpackhi_epi8(r, alpha);
+        // Pixels (0-3 | 16-19), (4-7 | 20-23), (8-11 | 24-27), (12-15 | 28-31).
+        const __m256i w0 = _mm256_unpacklo_epi16(bgLo, raLo), w1 = _mm256_unpackhi_epi16(bgLo, raLo);
+        const __m256i w2 = _mm256_unpacklo_epi16(bgHi, raHi), w3 = _mm256_unpackhi_epi16(bgHi, raHi);
+        const __m256i words[4] = {_mm256_permute2x128_si256(w0, w1, 0x20), _mm256_permute2x128_si256(w2, w3, 0x20),
+                                  _mm256_permute2x128_si256(w0, w1, 0x31), _mm256_permute2x128_si256(w2, w3, 0x31)};
+        auto* dst = reinterpret_cast<__m256i*>(out + l);
+        for (int i = 0; i < 4; ++i) {
+            if (stream)
+                _mm256_stream_si256(dst + i, words[i]);
+            else
+                _mm256_storeu_si256(dst + i, words[i]);
+        }
+    }
+    // Clean upper halves before the SSE code that follows (no transition stalls).
+    _mm256_zeroupper();
+    ConvertRowTail<H>(y, terms, out, l, width);
+}
 #else
 template <int H, bool Stream>
 void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t width) {
@@ -231,19 +285,32 @@ void VideoYCbCrToArgb(const VideoPlane planes[3], int32_t px, int32_t py, int32_
     const ptrdiff_t words = (pitch & ~3) / 4;
     // Chroma samples a row reads: columns (px >> hs) + (l >> hs) for l < width.
     const int32_t samples = ((width - 1) >> hs) + 1;
-    RowTerms terms;
+    const platform::simd::Level level = platform::simd::Active();
+    const bool vectors = level >= platform::simd::Level::Sse2;
+    // Per thread, kept: a frame allocates nothing once the first has grown it.
+    thread_local RowTerms terms;
     ptrdiff_t termsRow = -1;
     for (int32_t k = 0; k < height; ++k) {
         const int32_t row = k + py;
         const ptrdiff_t chromaRow = static_cast<ptrdiff_t>(row >> vs);
         if (chromaRow != termsRow) {
             terms.Fill(t, cbp.bytes.data() + chromaRow * cbp.stride + (px >> hs),
-                       crp.bytes.data() + chromaRow * crp.stride + (px >> hs), samples);
+                       crp.bytes.data() + chromaRow * crp.stride + (px >> hs), samples, vectors);
             termsRow = chromaRow;
         }
         const uint8_t* y = yp.bytes.data() + static_cast<ptrdiff_t>(row) * yp.stride + px;
         uint32_t* dst = static_cast<uint32_t*>(out) + words * k;
         const bool aligned = (reinterpret_cast<uintptr_t>(dst) & 15) == 0;
+        if (!vectors) {
+            hs ? ConvertRowTail<1>(y, terms, dst, 0, width) : ConvertRowTail<0>(y, terms, dst, 0, width);
+            continue;
+        }
+#if defined(__SSE2__)
+        if (level == platform::simd::Level::Avx2) {
+            hs ? ConvertRowAvx2<1>(y, terms, dst, width) : ConvertRowAvx2<0>(y, terms, dst, width);
+            continue;
+        }
+#endif
         if (hs)
             aligned ? ConvertRow<1, true>(y, terms, dst, width) : ConvertRow<1, false>(y, terms, dst, width);
         else

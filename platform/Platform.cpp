@@ -10,10 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/dsound/DSound.h"
 #include "platform/sys/PngWrite.h"
 #include "platform/win/Backend.h"
+#include "platform/win/BoxClose.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Internal.h"
+#include "platform/win/Pacing.h"
 #include "platform/win/Sdl.h"
 #include "platform/win/Window.h"
 
@@ -22,6 +25,7 @@ namespace platform {
 namespace {
 
 bool g_initialised = false;
+int g_failureCode = 0;  // the exit code after a failed Init
 std::string g_screenshotPath;  // QH_SCREENSHOT
 bool g_signalsInstalled = false;
 struct sigaction g_previousInt;
@@ -30,6 +34,8 @@ struct sigaction g_previousTerm;
 void OnTerminationSignal(int) {
     // Only an atomic store: the queue turns it into WM_CLOSE, so the normal exit sequence runs.
     win::RequestCloseFromSignal();
+    // An open message box closes as its OK would (async-signal safe).
+    win::CloseOpenBoxFromSignal();
 }
 
 void InstallSignalHandlers() {
@@ -79,6 +85,8 @@ void WriteScreenshot() {
         std::fprintf(stderr, "QH_SCREENSHOT: %s\n", error.c_str());
 }
 
+// Null when there is no usable display: an invisible run nobody asked for
+// would never end by itself.
 std::unique_ptr<win::IWindowBackend> MakeWindowBackend() {
     const char* asked = std::getenv("QH_VIDEO");
     std::string video = asked && *asked ? asked : "";
@@ -98,10 +106,7 @@ std::unique_ptr<win::IWindowBackend> MakeWindowBackend() {
     }
     if (video == "sdl") {
 #if QH_WITH_SDL
-        std::string error;
-        if (auto backend = win::CreateSdlBackend(&error)) return backend;
-        std::fprintf(stderr, "video: SDL video could not start (%s); using the headless window backend\n",
-                     error.c_str());
+        return win::CreateSdlBackend();
 #else
         std::fprintf(stderr, "video: this build has no SDL; using the headless window backend\n");
 #endif
@@ -115,6 +120,7 @@ bool Init() {
     if (g_initialised) return true;
 
     // Test hooks first: a malformed one stops the program before any window opens.
+    g_failureCode = 2;
     win::FrameHooks hooks;
     if (!ReadCount("QH_EXIT_AFTER_FRAMES", &hooks.exitAfterFrames)) return false;
     if (!ReadCount("QH_FIXED_STEP_MS", &hooks.fixedStepMs)) return false;
@@ -125,19 +131,33 @@ bool Init() {
     if (!win::SetFrameHooks(hooks)) return false;
 
     // Window backend (QH_VIDEO).
-    win::SetBackend(MakeWindowBackend());
+    std::unique_ptr<win::IWindowBackend> backend = MakeWindowBackend();
+    if (!backend) {
+        std::fprintf(stderr, "no display: set DISPLAY, or QH_VIDEO=headless to run without a window\n");
+        win::ResetForTests();  // no fixed-step clock left behind
+        g_failureCode = 1;
+        return false;
+    }
+    win::SetBackend(std::move(backend));
+    // Presents with vertical sync wait for the display's refresh (never in fixed-step runs).
+    win::SetPresentPacing(true);
 
-    // Audio output (QH_AUDIO) and the shell backend (QH_SHELL) are chosen here
-    // once those layers exist.
+    // Audio output (QH_AUDIO, QH_AUDIO_WAV). The shell backend (QH_SHELL) is
+    // chosen here once that layer exists.
+    dsound::InitFromEnvironment();
 
     InstallSignalHandlers();
     g_initialised = true;
     return true;
 }
 
+int InitFailureCode() { return g_failureCode; }
+
 void Shutdown() {
     if (!g_initialised) return;
     WriteScreenshot();  // before the window layer forgets its last frame
+    // The output closes (a capture is written) while the clock and SDL still run.
+    dsound::Shutdown();
 
     RestoreSignalHandlers();
     win::ShutdownLayer();

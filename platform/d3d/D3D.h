@@ -518,7 +518,8 @@ void SetAdapterInfo(const AdapterInfo& info);
 AdapterInfo GetAdapterInfo();
 
 // Present hands the back buffer (ARGB rows, pitch in bytes) to this callback;
-// vsync is true in full screen with a presentation interval of ONE or DEFAULT.
+// vsync is true in a window, and in full screen with a presentation interval of
+// ONE or DEFAULT: the present then waits for the display's refresh.
 // The window is the Present override, else the device window, else the focus window.
 using PresentCallback =
     std::function<void(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync)>;

@@ -46,13 +46,6 @@ void SetClockSource(IClockSource* source) { g_source.store(source); }
 
 IClockSource* GetClockSource() { return g_source.load(); }
 
-int64_t FakeClock::Counter() { return now_.fetch_add(step_.load()); }
-
-void FakeClock::Sleep(uint32_t ms) {
-    sleptMs_ += ms;
-    if (sleepMoves_) now_ += static_cast<int64_t>(ms) * 1000000;
-}
-
 ScopedFakeClock::ScopedFakeClock(int64_t startNs) : clock_(startNs), previous_(GetClockSource()) {
     SetClockSource(&clock_);
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <thread>
 
 namespace platform {
 
@@ -12,6 +14,13 @@ public:
     virtual ~IClockSource() = default;
     virtual int64_t Counter() = 0;            // nanoseconds, monotonic
     virtual void Sleep(uint32_t ms) = 0;
+    // Sleeps up to ms unless stop is or becomes true: false when stopped.
+    // WakeStopped tells the source that some stop flag was set.
+    virtual bool SleepUnlessStopped(uint32_t ms, const std::atomic<bool>& stop) {
+        Sleep(ms);
+        return !stop.load();
+    }
+    virtual void WakeStopped() {}
 };
 
 int64_t PerformanceCounter();                 // nanoseconds (CLOCK_MONOTONIC unless a source is set)
@@ -24,27 +33,49 @@ void Sleep(uint32_t ms);
 void SetClockSource(IClockSource* source);
 IClockSource* GetClockSource();
 
+namespace detail {
+class VirtualSleepers;
+}
+
 // A virtual clock. Time moves only by Advance, by the optional step added after
-// every counter read, and (unless sleeps are set to return at once) by Sleep.
-// Safe to read and advance from several threads (a worker may sleep on it).
+// every counter read, and (unless sleeps are set to return at once) by Sleep on
+// the thread that made the clock. Safe to read and advance from several threads.
+//
+// Other threads sleep in virtual time: a sleep of theirs ends when an advance
+// reaches its deadline. An advance runs the due sleepers one at a time in
+// deadline order (equal deadlines: in the order the sleeps began), each until it
+// sleeps again or ends, with the clock reading that sleeper's deadline; then the
+// clock reads the advance's target. So a worker that loops on sleeps (the music
+// thread, the clocked null audio output) takes the same turns at the same times
+// in every run. A stop request (Thread::RequestStop) wakes a sleeping stop token.
 class FakeClock : public IClockSource {
 public:
-    explicit FakeClock(int64_t startNs = 0) : now_(startNs) {}
+    explicit FakeClock(int64_t startNs = 0);
+    ~FakeClock() override;  // every sleeper still waiting returns
     int64_t Counter() override;
     void Sleep(uint32_t ms) override;
+    bool SleepUnlessStopped(uint32_t ms, const std::atomic<bool>& stop) override;
+    void WakeStopped() override;
 
-    void Advance(int64_t ns) { now_ += ns; }
-    void AdvanceMs(double ms) { now_ += static_cast<int64_t>(ms * 1e6); }
+    void Advance(int64_t ns);
+    // Waits (a real wait, bounded) until the thread sleeps on this clock, so
+    // that a worker just started takes its turns from the next advance on.
+    bool WaitUntilAsleep(std::thread::id thread);
+    void AdvanceMs(double ms) { Advance(static_cast<int64_t>(ms * 1e6)); }
     void SetStepPerRead(int64_t ns) { step_ = ns; }
     void SetSleepMovesTime(bool moves) { sleepMoves_ = moves; }
     int64_t Now() const { return now_; }
     uint64_t SleptMs() const { return sleptMs_; }
 
 private:
+    bool OnMakerThread() const { return std::this_thread::get_id() == maker_; }
+
     std::atomic<int64_t> now_;
     std::atomic<int64_t> step_{0};
     std::atomic<bool> sleepMoves_{true};
     std::atomic<uint64_t> sleptMs_{0};
+    std::thread::id maker_;
+    std::shared_ptr<detail::VirtualSleepers> sleepers_;
 };
 
 // Installs a FakeClock for the lifetime of the object (tests).

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -37,15 +39,34 @@ std::string FromUserDirsFile(const std::string& home) {
 
 }  // namespace
 
-bool DocumentsFolder(std::string& out) {
+bool DocumentsPath(std::string& out) {
     const std::string home = Env("HOME");
     std::string folder = Env("XDG_DOCUMENTS_DIR");
     if (folder.empty()) folder = FromUserDirsFile(home);
     if (folder.empty() && !home.empty()) folder = home + "/Documents";
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (folder.empty() || !IsDirectory(folder)) return false;
+    if (folder.empty()) return false;
     out = folder;
     return true;
+}
+
+bool DocumentsFolder(std::string& out) {
+    std::string folder;
+    if (!DocumentsPath(folder) || !IsDirectory(folder)) return false;
+    out = folder;
+    return true;
+}
+
+bool MakeWritableFolder(const std::string& path) {
+    const std::string native = Native(path);
+    if (native.empty()) return false;
+    // Each parent in turn, from the top: every one may be missing.
+    for (size_t at = native.find('/', 1); at != std::string::npos; at = native.find('/', at + 1)) {
+        const std::string parent = native.substr(0, at);
+        if (!IsDirectory(parent) && !MakeDir(parent)) return false;
+    }
+    if (!IsDirectory(native) && !MakeDir(native)) return false;
+    return ::access(Resolve(native).c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace platform

@@ -50,6 +50,13 @@ std::string CommandLineTail(int argc, char** argv);
 // from $XDG_CONFIG_HOME/user-dirs.dirs, default ~/.config), else $HOME/Documents.
 // False unless the folder exists.
 bool DocumentsFolder(std::string& out);
+// The same folder whether or not it exists yet; false only when nothing names
+// one (no XDG_DOCUMENTS_DIR and no HOME).
+bool DocumentsPath(std::string& out);
+
+// Makes the folder with every missing parent (an existing one is fine); true
+// when it is a folder that files can be written into afterwards.
+bool MakeWritableFolder(const std::string& path);
 
 // A private read-only mapping of a whole file.
 class MappedFile {

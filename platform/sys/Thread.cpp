@@ -109,11 +109,16 @@ bool StopToken::StopRequested() const { return flag_ && flag_->load(); }
 
 bool StopToken::SleepFor(uint32_t ms) const {
     if (StopRequested()) return false;
-    if (GetClockSource() || !flag_) {
-        // A virtual clock only moves its time; let the stopping thread run.
+    if (IClockSource* source = GetClockSource()) {
+        if (!flag_) {
+            source->Sleep(ms);
+            return true;
+        }
+        return source->SleepUnlessStopped(ms, *flag_);
+    }
+    if (!flag_) {
         Sleep(ms);
-        std::this_thread::yield();
-        return !StopRequested();
+        return true;
     }
     std::unique_lock<std::mutex> lock(g_stopMutex);
     return !g_stopWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return flag_->load(); });
@@ -173,6 +178,8 @@ void Thread::RequestStop() {
     state_->stop->store(true);
     { std::lock_guard<std::mutex> lock(g_stopMutex); }
     g_stopWake.notify_all();
+    // A sleep in virtual time waits on its clock instead.
+    if (IClockSource* source = GetClockSource()) source->WakeStopped();
 }
 
 bool Thread::Join(uint32_t ms) {

@@ -69,7 +69,8 @@ public:
     // Sleeps up to ms; returns false at once when a stop is or becomes requested,
     // true after a full sleep. Thread::RequestStop wakes the sleeper at once (a
     // flag set directly is seen at the end of the sleep). With a clock source
-    // installed the sleep goes to the source (a FakeClock takes no real time).
+    // installed the sleep goes to the source (a FakeClock takes no real time;
+    // on a worker thread it waits for the clock's advances or the stop).
     bool SleepFor(uint32_t ms) const;
 
 private:

@@ -95,6 +95,14 @@ public:
     virtual void ApplyCursor(CursorHandle cursor) = 0;  // null hides the pointer
 
     // ---- output ----
+    // The display's refresh rate in Hz; 0 when it does not say.
+    virtual int RefreshRate() { return 0; }
+    // True when Present with vsync itself waits for the display's refresh;
+    // otherwise the layer paces such presents (Pacing.h).
+    virtual bool WaitsForRefresh(WindowHandle window) {
+        (void)window;
+        return false;
+    }
     virtual void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
                          bool vsync) = 0;
     // Shows a box when there is someone to see it (the text already went to stderr).

@@ -2,6 +2,7 @@
 // with Win32-packed input and read back what the program asked of the windows.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,10 +44,16 @@ public:
 
     // ---- the fake desktop ----
     void SetDesktop(int width, int height);  // default 1024x768
+    void SetRefreshRate(int hz) { refreshHz_ = hz; }  // default 0: the display does not say
+    // As a backend whose own present waits for the refresh (default false).
+    void SetPresentWaits(bool waits) { presentWaits_ = waits; }
     // A fake instance of another process: FindWindow(className, title) finds it
     // and ShowWindow on it records its "show" request.
     void AddOtherInstance(const std::string& className, const std::string& title);
     int ShowRequests(const std::string& className, const std::string& title) const;
+    // From now on a message box stays open until whileOpen returns (it may wait
+    // in WaitUntilBoxClosed, BoxClose.h); empty: boxes answer OK at once.
+    void HoldMessageBoxes(std::function<void()> whileOpen) { holdBoxes_ = std::move(whileOpen); }
 
     // ---- records: SetCursor, ClipCursor, SetWindowPos, SetFocus, ShowWindow, MessageBox ----
     const std::vector<RecordedCall>& Calls() const { return *calls_; }
@@ -78,6 +85,8 @@ public:
     void NotePointer(Point screen) override;
     void ClipPointer(const Rect* screen) override;
     void ApplyCursor(CursorHandle cursor) override { cursor_ = cursor; }
+    int RefreshRate() override { return refreshHz_; }
+    bool WaitsForRefresh(WindowHandle) override { return presentWaits_; }
     void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
                  bool vsync) override;
     void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) override;
@@ -96,6 +105,8 @@ private:
 
     int desktopWidth_ = 1024;
     int desktopHeight_ = 768;
+    int refreshHz_ = 0;
+    bool presentWaits_ = false;
     Point pointer_;
     CursorHandle cursor_;
     bool clipped_ = false;
@@ -106,6 +117,7 @@ private:
     // Shared with proxies, which may outlive the backend.
     std::shared_ptr<std::vector<RecordedCall>> calls_;
     std::vector<std::shared_ptr<Other>> others_;
+    std::function<void()> holdBoxes_;
 };
 
 // The installed backend when it is the headless one, else null.

@@ -10,6 +10,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/win/Backend.h"
 #include "platform/win/InputScript.h"
+#include "platform/win/Pacing.h"
 
 namespace platform::win {
 
@@ -108,6 +109,10 @@ struct Layer {
     Point pointer;  // screen position of the last pointer event (Message.pt)
     WParam buttonsHeld = 0;
     ClickMemory lastPress;
+    // Buttons (bit 0 left, 1 right, 2 middle) whose press or double-click was
+    // taken from the queue in the current frame: their release waits for the
+    // next frame, so that the frame's update sees the button down.
+    uint32_t pressedThisFrame = 0;
     SimulatedInput simulated;
 
     // Frames and hooks.
@@ -119,6 +124,10 @@ struct Layer {
     bool closePosted = false;
     std::unique_ptr<FakeClock> clock;
     IClockSource* previousClock = nullptr;
+
+    // Presents with vertical sync (Pacing.h).
+    bool pacing = false;
+    PresentPacer pacer;
 };
 
 Layer& L();

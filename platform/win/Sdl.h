@@ -10,9 +10,13 @@
 
 namespace platform::win {
 
-// Starts SDL's video subsystem (main thread) and makes the backend. Null, with
-// SDL's reason in *error, when video cannot start.
-std::unique_ptr<IWindowBackend> CreateSdlBackend(std::string* error);
+// Starts SDL's video subsystem (main thread) and makes the backend. Null when
+// there is no usable display: SDL_VIDEODRIVER unset, SDL is kept to the window
+// systems that DISPLAY (X11, also XWayland) or WAYLAND_DISPLAY name, and null
+// when neither is set or answers (SDL would otherwise fall back to its
+// invisible offscreen driver). A driver that SDL_VIDEODRIVER names ("dummy",
+// "offscreen" for tests) is used as asked.
+std::unique_ptr<IWindowBackend> CreateSdlBackend();
 
 // Ends every SDL subsystem still running (at shut-down, after the backends are gone).
 void QuitSdl();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/win/BoxClose.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Internal.h"
 #include "platform/win/Keys.h"
@@ -26,6 +27,51 @@ std::atomic<bool> g_closeSignal{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal flag must be lock-free");
 
 bool g_pumping = false;
+
+// The button (bit) of a button message, and whether it is a release.
+uint32_t ButtonBitOf(uint32_t message, bool* release) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            *release = false;
+            return 1u;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            *release = false;
+            return 2u;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+            *release = false;
+            return 4u;
+        case WM_LBUTTONUP:
+            *release = true;
+            return 1u;
+        case WM_RBUTTONUP:
+            *release = true;
+            return 2u;
+        case WM_MBUTTONUP:
+            *release = true;
+            return 4u;
+        default:
+            return 0u;
+    }
+}
+
+// A release whose press was taken in this frame. A tap (press and release
+// within one frame) would otherwise reach the game as a button that was never
+// down in any update; held back, it arrives at the start of the next frame.
+// Everything queued after it waits too, so the order of messages is kept.
+bool HeldToNextFrame(const Message& msg) {
+    bool release = false;
+    const uint32_t bit = ButtonBitOf(msg.message, &release);
+    return release && (L().pressedThisFrame & bit) != 0;
+}
+
+void NoteTaken(const Message& msg) {
+    bool release = false;
+    const uint32_t bit = ButtonBitOf(msg.message, &release);
+    if (bit && !release) L().pressedThisFrame |= bit;
+}
 
 bool InRange(uint32_t message, uint32_t filterMin, uint32_t filterMax) {
     if (filterMin == 0 && filterMax == 0) return true;
@@ -541,12 +587,18 @@ bool PeekMessage(Message* msg, WindowHandle window, uint32_t filterMin, uint32_t
     Layer& l = L();
     Pump();
     for (;;) {
+        bool held = false;
         for (auto it = l.queue.begin(); it != l.queue.end(); ++it) {
+            if (HeldToNextFrame(it->msg)) {
+                held = true;
+                break;
+            }
             if (window && it->msg.window != window) continue;
             if (!InRange(it->msg.message, filterMin, filterMax)) continue;
             const QueuedMessage taken = *it;
             if (remove & PM_REMOVE) {
                 l.queue.erase(it);
+                NoteTaken(taken.msg);
                 // The pointer is over the client: the window sets its cursor first.
                 if (taken.fromInput && taken.msg.message == WM_MOUSEMOVE && Live(taken.msg.window))
                     SendMessage(taken.msg.window, WM_SETCURSOR, reinterpret_cast<WParam>(taken.msg.window),
@@ -555,12 +607,13 @@ bool PeekMessage(Message* msg, WindowHandle window, uint32_t filterMin, uint32_t
             *msg = taken.msg;
             return true;
         }
-        if (l.quitPosted && InRange(WM_QUIT, filterMin, filterMax)) {
+        // Behind a held release the queue is not empty: no WM_QUIT, no WM_PAINT yet.
+        if (!held && l.quitPosted && InRange(WM_QUIT, filterMin, filterMax)) {
             *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WParam>(l.quitCode), 0);
             if (remove & PM_REMOVE) l.quitPosted = false;
             return true;
         }
-        if (InRange(WM_PAINT, filterMin, filterMax)) {
+        if (!held && InRange(WM_PAINT, filterMin, filterMax)) {
             for (auto& w : l.windows) {
                 if (!w->alive || w->kind != WindowObj::Kind::Window || !w->invalid || !w->visible) continue;
                 if (w->sizeState == SizeState::Minimized) continue;
@@ -569,14 +622,16 @@ bool PeekMessage(Message* msg, WindowHandle window, uint32_t filterMin, uint32_t
                 return true;
             }
         }
-        // The queue is empty: frame `frames` begins. Its hooks may queue input,
-        // which is then taken before the frame is reported.
+        // The queue is empty, or waits behind a held release: frame `frames`
+        // begins. Its hooks may queue input, which is then taken before the
+        // frame is reported (unless it lines up behind the held release).
         if (l.hooksRan) break;
         l.hooksRan = true;
         RunFrameHooks(l.frames);
     }
     ++l.frames;
     l.hooksRan = false;
+    l.pressedThisFrame = 0;
     return false;
 }
 
@@ -749,6 +804,7 @@ void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int hei
     for (int y = 0; y < height; ++y, row += pitchBytes)
         std::memcpy(&l.last.pixels[static_cast<size_t>(y) * static_cast<size_t>(width)], row,
                     static_cast<size_t>(width) * 4);
+    if (vsync) PaceBeforePresent(window);
     Backend().Present(window, argb, width, height, pitchBytes, vsync);
 }
 
@@ -761,7 +817,9 @@ int MessageBox(WindowHandle owner, const char* text, const char* caption, uint32
     if (!text) text = "";
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
-    Backend().ShowMessageBox(Live(owner) ? owner : nullptr, text, caption, type);
+    // A termination signal closes the box as OK does (BoxClose.h).
+    OpenBoxScope open;
+    if (!BoxClosedBySignal()) Backend().ShowMessageBox(Live(owner) ? owner : nullptr, text, caption, type);
     return IDOK;
 }
 
@@ -828,6 +886,7 @@ void ResetForTests() {
     l.pointer = Point{};
     l.buttonsHeld = 0;
     l.lastPress = ClickMemory{};
+    l.pressedThisFrame = 0;
     l.simulated = SimulatedInput{};
     l.frames = 0;
     l.hooksRan = false;
@@ -836,7 +895,10 @@ void ResetForTests() {
     l.scriptNext = 0;
     l.closePosted = false;
     RemoveClock();
+    l.pacing = false;
+    l.pacer.Reset();
     g_closeSignal.store(false);
+    ResetBoxClose();
 }
 
 void ShutdownLayer() {

@@ -176,6 +176,9 @@ int GetSystemMetrics(int index);
 // ---- messages ----
 // Posted messages arrive in order; WM_PAINT is made up only when the queue is
 // empty and a window is invalid; WM_QUIT only after every other posted message.
+// A button release whose press was taken in the same frame, and everything
+// queued after it, waits for the next frame: a quick tap is seen down in one
+// frame and released in the next.
 bool PeekMessage(Message* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax, uint32_t remove);
 bool TranslateMessage(const Message* msg);  // posts WM_CHAR for the characters typed with a key
 LResult DispatchMessage(const Message* msg);
@@ -197,7 +200,8 @@ bool ClipCursor(const Rect* rect);            // null releases
 
 // ---- presenting ----
 // Shows a frame in the window's client area (ARGB rows, pitch in bytes); the
-// headless backend keeps it as the last presented frame.
+// headless backend keeps it as the last presented frame. With vsync the
+// present comes no sooner than the display's next refresh (Pacing.h).
 void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync);
 // The last frame presented to any window (ARGB, row-major); empty before the first.
 struct Image {
@@ -208,11 +212,12 @@ Image LastPresented();
 
 // ---- message box ----
 // Always writes "<caption>: <text>" to stderr; shows a box when a display exists.
+// A termination signal closes the box as OK does (BoxClose.h).
 int MessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type);
 
 // ---- frames (test hooks) ----
 // A frame is one idle turn of the main loop: each time PeekMessage finds the
-// queue empty counts one. Before reporting frame k's empty queue the layer runs
+// queue empty (or waiting behind a held release) counts one. Before reporting frame k's empty queue the layer runs
 // the frame hooks (scripted input for frame k, the fixed-step clock, the exit
 // after N frames).
 uint64_t FrameCount();

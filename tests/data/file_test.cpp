@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Document.h"
 #include "core/File.h"
 #include "core/Pack.h"
+#include "platform/sys/Fs.h"
 #include "tests/data/DataTestUtil.h"
 #include "tests/data/TraceLoader.h"
 
@@ -190,6 +194,73 @@ TEST_F(FileLayerTest, ThreadsShareThePack) {
     t2.join();
     t3.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The folder of the log and the profiles, with a temporary HOME and a
+// program folder of the test's own.
+class UserDataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        setenv("HOME", (dir_ / "home").c_str(), 1);
+        std::filesystem::create_directories(dir_ / "home");
+        std::filesystem::create_directories(dir_ / "run");
+        platform::SetModulePathOverride(dir_ / "run/quillhart");
+    }
+    void TearDown() override {
+        platform::SetModulePathOverride("");
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    testutil::TempDir dir_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(UserDataFolderTest, MadeWithItsParentsElseDataBesideTheProgramElseOneLine) {
+    const std::string documents = dir_ / "home/Documents";
+    const std::string preferred = documents + "\\Brass Otter\\Quillhart";
+    const std::string fallback = dir_ / "run/Data";
+    struct Case {
+        const char* name;
+        bool documentsExists;
+        bool documentsBlocked;  // a file where the folder should be
+        bool fallbackBlocked;
+        std::string folder;  // the answer
+        std::string made;    // the folder that then exists
+        std::string err;
+    } cases[] = {
+        {"Documents exists", true, false, false, preferred, documents + "/Brass Otter/Quillhart", ""},
+        {"no Documents yet", false, false, false, preferred, documents + "/Brass Otter/Quillhart", ""},
+        {"Documents cannot be made", false, true, false, fallback, fallback, ""},
+        {"neither can be written", false, true, true, fallback, "",
+         "cannot write " + documents + "/Brass Otter/Quillhart or " + fallback + ": no log, nothing saved\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir_ / "home/Documents");
+        std::filesystem::remove_all(dir_ / "run/Data");
+        if (c.documentsExists) std::filesystem::create_directories(documents);
+        if (c.documentsBlocked) dir_.Write("home/Documents", "not a folder");
+        if (c.fallbackBlocked) dir_.Write("run/Data", "not a folder");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(GetUserDataFolder("Quillhart"), c.folder);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+        if (!c.made.empty()) {
+            EXPECT_TRUE(std::filesystem::is_directory(c.made)) << c.made;
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ trap 'rm -rf "$T"' EXIT
 mkdir "$T/Documents"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
 export HOME="$T"
+# No run needs a sound card: the null output mixes on the game's clock. The
+# SDL cases start SDL's audio too, on its dummy driver.
+export QH_AUDIO=null
+# (An array, not a function: env execs the game, so $! is the game's pid.)
+sdl_run=(env QH_AUDIO=sdl SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen)
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$T/out" 2>/dev/null; echo "--- stderr"; cat "$T/err" 2>/dev/null; exit 1; }
 expect_line() { grep -qxF -- "$2" "$1" || fail "missing line '$2' in $(basename "$1")"; }
 
@@ -52,10 +57,38 @@ log_file)
     [ -f "$L" ] || fail "no log at $L"
     [ "$(head -1 "$L")" = 'E:2361 A:$WCREV$' ] || fail "first log line: $(head -1 "$L")"
     expect_line "$L" "Version:1.0"
-    # Without a Documents folder the data folder falls back to "Data" beside the program.
+    # A new account has no Documents folder yet: it is made with the rest.
     rm -rf "$T/Documents"
+    headless QH_EXIT_AFTER_FRAMES=100 "$game" >"$T/out" 2>"$T/err" || fail "exit $? without Documents"
+    [ -f "$L" ] || fail "no log at $L without Documents"
+    expect_line "$L" "Version:1.0"
+    # When it cannot be made (a file in its way), "Data" beside the program is made and used.
+    rm -rf "$T/Documents" && echo "not a folder" >"$T/Documents"
     copy_run "$T/run"
     headless QH_EXIT_AFTER_FRAMES=2 "$T/run/$(basename "$game")" >"$T/out" 2>"$T/err" || fail "fallback exit $?"
+    [ -f "$T/run/Data/Quillhart_log.txt" ] || fail "no log in $T/run/Data"
+    # Neither can be written: one line names both, and the game runs on without a log.
+    rm -rf "$T/run/Data" && echo "not a folder" >"$T/run/Data"
+    headless QH_EXIT_AFTER_FRAMES=2 "$T/run/$(basename "$game")" >"$T/out" 2>"$T/err" || fail "exit $? without a folder"
+    expect_line "$T/err" "cannot write $T/Documents/Brass Otter/Quillhart or $T/run/Data: no log, nothing saved"
+    expect_line "$T/err" "dbg: Out app"
+    ;;
+no_display)
+    # No display and no QH_VIDEO=headless: one line and exit code 1, before any window, thread or file.
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QH_VIDEO "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 1 ] || fail "exit $rc, expected 1"
+    [ "$(cat "$T/err")" = "no display: set DISPLAY, or QH_VIDEO=headless to run without a window" ] ||
+        fail "stderr is not the one line"
+    [ -s "$T/out" ] && fail "stdout is not empty"
+    [ -e "$T/Documents/Brass Otter" ] && fail "the data folder was made"
+    ;;
+about_tap)
+    # A tap on "About" ((400, 282) of the menu, (512, 361) on the screen): press and
+    # release in one frame open the dialog, whose text reads on an opaque backing.
+    printf '150 move 512 361\n152 down left\n152 up left\n' >"$T/tap.txt"
+    menu_run QH_INPUT_SCRIPT="$T/tap.txt" QH_SCREENSHOT="$T/about.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    same_as_golden "$T/about.png" about.png
     ;;
 main_menu)
     menu_run QH_SCREENSHOT="$T/menu.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
@@ -126,11 +159,11 @@ bad_input_script)
     grep -q "signals added" "$T/out" && fail "a window opened"
     ;;
 sdl_offscreen)
-    SDL_VIDEODRIVER=offscreen QH_EXIT_AFTER_FRAMES=3 "$game" >"$T/out" 2>"$T/err"; rc=$?
+    "${sdl_run[@]}" QH_EXIT_AFTER_FRAMES=3 "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc"
     ;;
 second_instance)
-    SDL_VIDEODRIVER=offscreen "$game" >"$T/first.out" 2>"$T/first.err" &
+    "${sdl_run[@]}" "$game" >"$T/first.out" 2>"$T/first.err" &
     first=$!
     for _ in $(seq 1 200); do
         grep -q "init complete" "$T/first.out" 2>/dev/null && break
@@ -138,7 +171,7 @@ second_instance)
         sleep 0.1
     done
     grep -q "init complete" "$T/first.out" || { kill $first 2>/dev/null; fail "first instance did not start"; }
-    SDL_VIDEODRIVER=offscreen "$game" >"$T/out" 2>"$T/err"; rc=$?
+    "${sdl_run[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
     kill -TERM $first; wait $first; first_rc=$?
     [ $rc -eq 255 ] || fail "second exit $rc, expected 255"
     expect_line "$T/err" "Error: Quillhart is started"

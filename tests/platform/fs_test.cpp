@@ -239,4 +239,34 @@ TEST_F(DocumentsTest, HomeDocumentsWhenNothingIsSet) {
     EXPECT_EQ(Documents(), home_ + "/Documents");
 }
 
+TEST_F(DocumentsTest, ThePathIsNamedWhetherOrNotTheFolderExists) {
+    std::string out = "unset";
+    ASSERT_TRUE(platform::DocumentsPath(out));
+    EXPECT_EQ(out, home_ + "/Documents");
+    EXPECT_FALSE(stdfs::exists(home_ + "/Documents")) << "naming it makes nothing";
+    ::setenv("XDG_DOCUMENTS_DIR", (root_ / "Later/").c_str(), 1);
+    ASSERT_TRUE(platform::DocumentsPath(out));
+    EXPECT_EQ(out, (root_ / "Later").string());
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    ::unsetenv("HOME");
+    out = "unset";
+    EXPECT_FALSE(platform::DocumentsPath(out)) << "no HOME names nothing";
+    EXPECT_EQ(out, "unset");
+}
+
+// Every missing parent is made; a file in the way, or a folder that cannot be
+// made, is a failure (whoever runs the test: a file stops root too).
+TEST_F(FsTest, MakeWritableFolderMakesEveryMissingParent) {
+    EXPECT_TRUE(platform::MakeWritableFolder((root_ / "a/b\\c").string()));
+    EXPECT_TRUE(stdfs::is_directory(root_ / "a/b/c"));
+    EXPECT_TRUE(platform::MakeWritableFolder((root_ / "a/b/c").string())) << "an existing folder is fine";
+    Write("file", "x");
+    EXPECT_FALSE(platform::MakeWritableFolder((root_ / "file").string()));
+    EXPECT_FALSE(platform::MakeWritableFolder((root_ / "file/below").string()));
+    EXPECT_FALSE(stdfs::exists(root_ / "file/below"));
+    EXPECT_FALSE(platform::MakeWritableFolder(""));
+    EXPECT_TRUE(platform::MakeWritableFolder("relative/one")) << "from the working folder";
+    EXPECT_TRUE(stdfs::is_directory(root_ / "relative/one"));
+}
+
 }  // namespace

@@ -117,16 +117,23 @@ TEST(Thread, SleepForWakesAtOnceOnStop) {
 TEST(Thread, LoopOnAFakeClockSleepsVirtuallyAndTerminates) {
     platform::ScopedFakeClock clock;
     std::atomic<int> turns{0};
+    std::promise<std::thread::id> id;
+    std::future<std::thread::id> started = id.get_future();
     auto thread = Thread::Start(
         [&](const StopToken& stop) -> uint32_t {
+            id.set_value(std::this_thread::get_id());
             while (stop.SleepFor(20)) ++turns;
             return 0;
         },
         "music");
-    while (turns < 3) std::this_thread::yield();
+    ASSERT_TRUE(clock->WaitUntilAsleep(started.get()));
+    // A worker's sleeps wait for the clock: one turn per 20 ms of it.
+    clock->Advance(60 * 1000000);
+    EXPECT_EQ(turns, 3);
     EXPECT_TRUE(thread->Terminate(kHangMs));
-    EXPECT_GE(clock->SleptMs(), 60u);
-    EXPECT_EQ(clock->Now(), static_cast<int64_t>(clock->SleptMs()) * 1000000);
+    EXPECT_EQ(turns, 3);
+    EXPECT_EQ(clock->Now(), 60 * 1000000);
+    EXPECT_EQ(clock->SleptMs(), 80u);  // the fourth sleep was cut short by the stop
 }
 
 TEST(Thread, StopTokenReportsTheRequest) {

@@ -439,6 +439,7 @@ Result SwDevice::Reset(PresentParams* params) {
     if (Failed(r)) return r;
     *params = p;
 
+    KeepPresentedFrame();
     ReleaseBindings();
     SafeRelease(target_);
     SafeRelease(depthTarget_);
@@ -456,20 +457,26 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
     Log(Call::Present);
     Flush();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
-    const PixelStore& bb = *backBuffer_->Store();
-    lastPresented_.width = bb.width;
-    lastPresented_.height = bb.height;
-    lastPresented_.pixels = bb.colour;
+    PixelStore& bb = *backBuffer_->Store();
+    // The frame moves to bb.presented by a swap; with nothing drawn since the
+    // last present it is there already.
+    if (!bb.colourStale) {
+        std::swap(bb.colour, bb.presented);
+        bb.colourStale = true;
+    }
+    backBufferPresented_ = true;
     lastStats_ = stats_;
     stats_ = FrameStats{};
     if (PresentCallback cb = CurrentPresentCallback()) {
         WindowHandle window = destWindowOverride     ? destWindowOverride
                               : params_.deviceWindow ? params_.deviceWindow
                                                      : focus_;
+        // A window's presents are paced like the display's (a compositing desktop
+        // does that too); full screen waits unless the interval is IMMEDIATE.
         uint32_t interval = params_.fullScreenPresentationInterval;
         bool vsync =
-            !params_.windowed && (interval == D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_DEFAULT);
-        cb(window, bb.colour.data(), bb.width, bb.height, bb.width * 4, vsync);
+            params_.windowed || interval == D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_DEFAULT;
+        cb(window, bb.presented.data(), bb.width, bb.height, bb.width * 4, vsync);
     }
     return S_OK;
 }
@@ -1160,6 +1167,57 @@ void SwDevice::Flush() {
             width = std::max(width, (*s)->width);
         }
     }
+    // A back buffer whose colour went to its presented frame gets it back,
+    // unless the first command that uses it clears it whole.
+    for (const Command& c : pending_) {
+        auto use = [&c](const StorePtr& s) {
+            if (!s || !s->colourStale) return;
+            const ClearRect* r = c.rects.empty() ? nullptr : &c.rects.front();
+            bool whole = c.kind == Command::Kind::Clear && c.clearColour == s && c.rects.size() == 1 && r->x0 <= 0 &&
+                         r->y0 <= 0 && r->x1 >= s->width && r->y1 >= s->height;
+            if (whole)
+                s->FreshColour();
+            else
+                s->RefreshColour();
+        };
+        use(c.clearColour);
+        use(c.state.target);
+        for (int s = 0; s < c.state.numStages; ++s) use(c.state.stages[s].texture);
+    }
+    // A whole depth clear that is the only use of its store in this flush waits
+    // in the store; the first later command that uses the store fills it first
+    // (nothing before that command in its flush touches the store).
+    std::vector<std::pair<const PixelStore*, int>> depthUses;
+    auto countUse = [&depthUses](const StorePtr& s) {
+        if (!s) return;
+        for (auto& u : depthUses)
+            if (u.first == s.get()) {
+                ++u.second;
+                return;
+            }
+        depthUses.emplace_back(s.get(), 1);
+    };
+    for (const Command& c : pending_) {
+        countUse(c.clearDepth);
+        countUse(c.state.depth);
+    }
+    for (Command& c : pending_) {
+        if (c.state.depth) c.state.depth->FillPendingDepth();
+        if (!c.clearDepth) continue;
+        PixelStore& d = *c.clearDepth;
+        const ClearRect& r = c.rects.front();
+        bool whole = c.rects.size() == 1 && r.x0 <= 0 && r.y0 <= 0 && r.x1 >= d.width && r.y1 >= d.height;
+        int uses = 0;
+        for (auto& u : depthUses)
+            if (u.first == &d) uses = u.second;
+        if (whole && uses == 1) {
+            c.deferDepth = true;
+            d.depthFillPending = true;
+            d.depthFillValue = c.depthValue;
+        } else {
+            d.FillPendingDepth();
+        }
+    }
     int bands = std::max(1, std::min(GetBandCount(), height));
     if (static_cast<int>(scratch_.size()) < bands) scratch_.resize(bands);
     for (int b = 0; b < bands; ++b) {
@@ -1196,14 +1254,34 @@ Image SwDevice::ReadSurface(Surface* surface) {
     auto* s = dynamic_cast<SwSurface*>(surface);
     if (!s || s->Store()->IsDepth()) return image;
     Flush();
-    const PixelStore& store = *s->Store();
+    PixelStore& store = *s->Store();
+    store.RefreshColour();
     image.width = store.width;
     image.height = store.height;
     image.pixels = store.colour;
     return image;
 }
 
-Image SwDevice::LastPresented() { return lastPresented_; }
+Image SwDevice::LastPresented() {
+    if (!backBufferPresented_) return lastPresented_;
+    const PixelStore& bb = *backBuffer_->Store();
+    Image image;
+    image.width = bb.width;
+    image.height = bb.height;
+    image.pixels = bb.presented;
+    return image;
+}
+
+void SwDevice::KeepPresentedFrame() {
+    if (!backBufferPresented_ || !backBuffer_) return;
+    PixelStore& bb = *backBuffer_->Store();
+    lastPresented_.width = bb.width;
+    lastPresented_.height = bb.height;
+    bb.RefreshColour();
+    lastPresented_.pixels = std::move(bb.presented);
+    bb.presented.clear();
+    backBufferPresented_ = false;
+}
 
 }  // namespace sw
 }  // namespace platform::d3d

@@ -107,6 +107,8 @@ private:
     Result Record(PrimitiveType type, uint32_t primitiveCount, const uint16_t* indices, uint32_t firstVertex,
                   uint32_t minIndex, uint32_t numVertices);
     void Enqueue(Command&& cmd);
+    // Moves the back buffer's presented frame to lastPresented_ (before the back buffer goes).
+    void KeepPresentedFrame();
 
     SwDirect3D* d3d_;
     WindowHandle focus_;
@@ -139,7 +141,8 @@ private:
     CallLog* log_ = nullptr;
     FrameStats stats_, lastStats_;
     std::set<uint64_t> loggedInvalid_;
-    Image lastPresented_;
+    Image lastPresented_;             // the last frame of a back buffer that is gone
+    bool backBufferPresented_ = false;  // the back buffer's presented frame is the last one
 };
 
 }  // namespace platform::d3d::sw

@@ -190,6 +190,7 @@ const char* FormatName(Format format) {
 Result LockStore(PixelStore& store, const Rect* rect, LockedRect* locked, int* x0, int* y0, int* x1, int* y1) {
     if (!locked) return D3DERR_INVALIDCALL;
     if (store.IsDepth()) return D3DERR_INVALIDCALL;
+    store.RefreshColour();
     Rect r{0, 0, store.width, store.height};
     if (rect) {
         r = *rect;

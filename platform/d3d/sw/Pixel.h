@@ -129,12 +129,18 @@ inline int64_t Address(int64_t i, int64_t size, uint32_t mode) {
     switch (mode) {
         case D3DTADDRESS_CLAMP: return i < 0 ? 0 : size - 1;
         case D3DTADDRESS_MIRROR: {
+            // One texture off, the usual case, needs no division.
+            if (i < 0 && i >= -size) return -1 - i;
+            if (i >= size && i < 2 * size) return 2 * size - 1 - i;
             int64_t period = 2 * size;
             int64_t m = i % period;
             if (m < 0) m += period;
             return m < size ? m : period - 1 - m;
         }
         default: {
+            // One period off, the usual case, needs no division.
+            if (i < 0 && i >= -size) return i + size;
+            if (i >= size && i < 2 * size) return i - size;
             int64_t m = i % size;
             return m < 0 ? m + size : m;
         }

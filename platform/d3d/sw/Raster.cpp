@@ -5,13 +5,8 @@
 #include <cstring>
 
 #include "platform/d3d/sw/Pixel.h"
+#include "platform/d3d/sw/SpanKernels.h"
 #include "platform/d3d/sw/Spans.h"
-
-#if defined(__GNUC__)
-#define QH_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define QH_ALWAYS_INLINE inline
-#endif
 
 namespace platform::d3d::sw {
 
@@ -64,48 +59,27 @@ struct SpanVals {
     int64_t u[kMaxStages], du[kMaxStages], v[kMaxStages], dv[kMaxStages];
 };
 
-void MakeSpanVals(const DrawState& st, const double* vals, const double* steps, bool needZ, SpanVals* sv) {
-    for (int k = 0; k < 4; ++k) {
-        sv->c[k] = ToFixed(vals[k], kColourScale, kValueLimit);
-        sv->dc[k] = ToFixed(steps[k], kColourScale, kStepLimit);
-    }
-    sv->z = needZ ? ToFixed(vals[kAttrZ], kColourScale, kValueLimit) : 0;
+// The per-pixel steps: the same for every span of a primitive.
+void MakeSpanSteps(const DrawState& st, const double* steps, bool needZ, SpanVals* sv) {
+    for (int k = 0; k < 4; ++k) sv->dc[k] = ToFixed(steps[k], kColourScale, kStepLimit);
     sv->dz = needZ ? ToFixed(steps[kAttrZ], kColourScale, kStepLimit) : 0;
     for (int s = 0; s < st.numStages; ++s) {
         int a = st.stages[s].attr;
-        if (a < 0) {
-            sv->u[s] = sv->du[s] = sv->v[s] = sv->dv[s] = 0;
-            continue;
-        }
-        sv->u[s] = ToFixed(vals[a], kCoordScale, kValueLimit);
-        sv->du[s] = ToFixed(steps[a], kCoordScale, kStepLimit);
-        sv->v[s] = ToFixed(vals[a + 1], kCoordScale, kValueLimit);
-        sv->dv[s] = ToFixed(steps[a + 1], kCoordScale, kStepLimit);
+        sv->du[s] = a < 0 ? 0 : ToFixed(steps[a], kCoordScale, kStepLimit);
+        sv->dv[s] = a < 0 ? 0 : ToFixed(steps[a + 1], kCoordScale, kStepLimit);
     }
 }
 
-// ---- sampling ----
-
-QH_ALWAYS_INLINE uint32_t Sample(const PixelStore& t, int64_t fu, int64_t fv, bool linear, uint32_t au, uint32_t av) {
-    // 1/256 texel, relative to texel centres.
-    int64_t su = (fu + 32768) >> 16;
-    int64_t sv = (fv + 32768) >> 16;
-    const uint32_t* px = t.colour.data();
-    int64_t w = t.width, h = t.height;
-    if (!linear) {
-        int64_t x = Address((su + 128) >> 8, w, au);
-        int64_t y = Address((sv + 128) >> 8, h, av);
-        return px[y * w + x];
+// The start values of a span (the colour only with withColour).
+void MakeSpanStart(const DrawState& st, const double* vals, bool needZ, SpanVals* sv, bool withColour = true) {
+    if (withColour)
+        for (int k = 0; k < 4; ++k) sv->c[k] = ToFixed(vals[k], kColourScale, kValueLimit);
+    sv->z = needZ ? ToFixed(vals[kAttrZ], kColourScale, kValueLimit) : 0;
+    for (int s = 0; s < st.numStages; ++s) {
+        int a = st.stages[s].attr;
+        sv->u[s] = a < 0 ? 0 : ToFixed(vals[a], kCoordScale, kValueLimit);
+        sv->v[s] = a < 0 ? 0 : ToFixed(vals[a + 1], kCoordScale, kValueLimit);
     }
-    int64_t u0 = su >> 8, v0 = sv >> 8;
-    uint32_t ffu = static_cast<uint32_t>(su & 255), ffv = static_cast<uint32_t>(sv & 255);
-    if (u0 >= 0 && v0 >= 0 && u0 + 1 < w && v0 + 1 < h) {
-        const uint32_t* p = px + v0 * w + u0;  // every addressing mode leaves inner texels alone
-        return Bilerp(p[0], p[1], p[w], p[w + 1], ffu, ffv);
-    }
-    int64_t x0 = Address(u0, w, au), x1 = Address(u0 + 1, w, au);
-    int64_t y0 = Address(v0, h, av), y1 = Address(v0 + 1, h, av);
-    return Bilerp(px[y0 * w + x0], px[y0 * w + x1], px[y1 * w + x0], px[y1 * w + x1], ffu, ffv);
 }
 
 // ---- texture stages ----
@@ -259,7 +233,7 @@ bool ShadeGeneral(const DrawState& st, const SpanVals& in, int x, int y, int n, 
 
 // Writes a span of source pixels (or one constant) into the target row.
 uint64_t BlendSpan(const DrawState& st, bool fast, uint32_t* dst, const uint32_t* src, uint32_t constant,
-                   const uint8_t* mask, int n) {
+                   const uint8_t* mask, int n, ::platform::simd::Level level) {
     Format fmt = st.target->format;
     uint64_t count = 0;
     bool fast32 = fast && (fmt == D3DFMT_A8R8G8B8 || fmt == D3DFMT_X8R8G8B8);
@@ -270,14 +244,14 @@ uint64_t BlendSpan(const DrawState& st, bool fast, uint32_t* dst, const uint32_t
                 if (src && !orMask) {
                     std::memmove(dst, src, static_cast<size_t>(n) * 4);  // a target sampling itself may overlap
                 } else if (src) {
-                    for (int i = 0; i < n; ++i) dst[i] = src[i] | orMask;
+                    OrCopySpan(level, dst, src, n, orMask);
                 } else {
                     std::fill(dst, dst + n, constant | orMask);
                 }
                 return static_cast<uint64_t>(n);
             case BlendKind::Normal:
                 if (src) {
-                    NormalSpan(dst, src, n, orMask);
+                    NormalSpan(level, dst, src, n, orMask);
                 } else if (A(constant) == 255) {
                     std::fill(dst, dst + n, constant | orMask);
                 } else if (A(constant) != 0 || orMask) {
@@ -286,7 +260,7 @@ uint64_t BlendSpan(const DrawState& st, bool fast, uint32_t* dst, const uint32_t
                 return static_cast<uint64_t>(n);
             case BlendKind::Add:
                 if (src) {
-                    AddSpan(dst, src, n, orMask);
+                    AddSpan(level, dst, src, n, orMask);
                 } else if (constant != 0 || orMask) {
                     for (int i = 0; i < n; ++i) dst[i] = AddPixel(constant, dst[i]) | orMask;
                 }
@@ -390,7 +364,7 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
             // Every pixel gets the same value: shade one.
             uint32_t texels[kMaxStages];
             for (int s = 0; s < st.numStages; ++s) texels[s] = st.stages[s].usesTexture ? 0xFFFFFFFFu : 0u;
-            return BlendSpan(st, true, dst, nullptr, Combine(st, diffuse, texels), mask, n);
+            return BlendSpan(st, true, dst, nullptr, Combine(st, diffuse, texels), mask, n, scratch.level);
         }
         if (st.program != Program::General && st.stages[0].attr >= 0) {
             const StageSetup& stg = st.stages[0];
@@ -399,23 +373,25 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
             const uint32_t* row = nullptr;
             if (flatColour && AlignedRow(tex, sv, 0, linear, n, &row)) {
                 if (st.program == Program::SelectTexture || diffuse == 0xFFFFFFFFu)
-                    return BlendSpan(st, true, dst, row, 0, mask, n);
+                    return BlendSpan(st, true, dst, row, 0, mask, n, scratch.level);
                 if (st.program == Program::Modulate) {
-                    ModulateSpan(buf, row, n, diffuse);
+                    ModulateSpan(scratch.level, buf, row, n, diffuse);
                 } else {
                     for (int i = 0; i < n; ++i) buf[i] = ApplyProgram(st.program, row[i], diffuse);
                 }
-                return BlendSpan(st, true, dst, buf, 0, mask, n);
+                return BlendSpan(st, true, dst, buf, 0, mask, n, scratch.level);
             }
             // One stage, any sampling: the program without the general combiner.
             int64_t u = sv.u[0], v = sv.v[0], du = sv.du[0], dv = sv.dv[0];
             if (flatColour && (diffuse == 0xFFFFFFFFu || st.program == Program::SelectTexture)) {
                 // Times white is the texel itself.
-                for (int i = 0; i < n; ++i, u += du, v += dv)
-                    buf[i] = Sample(tex, u, v, linear, stg.addressU, stg.addressV);
+                SampleSpan(scratch.level, tex, u, v, du, dv, n, linear, stg.addressU, stg.addressV, buf);
+            } else if (flatColour && st.program == Program::Modulate) {
+                SampleSpan(scratch.level, tex, u, v, du, dv, n, linear, stg.addressU, stg.addressV, buf);
+                ModulateSpan(scratch.level, buf, buf, n, diffuse);
             } else if (flatColour) {
-                for (int i = 0; i < n; ++i, u += du, v += dv)
-                    buf[i] = ApplyProgram(st.program, Sample(tex, u, v, linear, stg.addressU, stg.addressV), diffuse);
+                SampleSpan(scratch.level, tex, u, v, du, dv, n, linear, stg.addressU, stg.addressV, buf);
+                for (int i = 0; i < n; ++i) buf[i] = ApplyProgram(st.program, buf[i], diffuse);
             } else {
                 int64_t c[4] = {sv.c[0], sv.c[1], sv.c[2], sv.c[3]};
                 for (int i = 0; i < n; ++i, u += du, v += dv) {
@@ -425,12 +401,12 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
                     for (int k = 0; k < 4; ++k) c[k] += sv.dc[k];
                 }
             }
-            return BlendSpan(st, true, dst, buf, 0, mask, n);
+            return BlendSpan(st, true, dst, buf, 0, mask, n, scratch.level);
         }
     }
     uint8_t* mask = scratch.mask.data();
     bool dropped = ShadeGeneral(st, sv, x, y, n, linearMask, needZ, buf, mask);
-    return BlendSpan(st, fast, dst, buf, 0, dropped ? mask : nullptr, n);
+    return BlendSpan(st, fast, dst, buf, 0, dropped ? mask : nullptr, n, scratch.level);
 }
 
 // ---- primitives ----
@@ -448,24 +424,72 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
         if (r0 > r1) continue;
         const double* plane = cmd.attrs.data() + t.attrBase;
         for (int k = 0; k < st.numAttrs; ++k) steps[k] = plane[3 * k + 1];
+        MakeSpanSteps(st, steps, t.needZ, &sv);
+        // A colour without gradients starts every span alike (a zero gradient
+        // times any offset adds a zero); the rest is computed per span, and
+        // only the attributes the spans read.
+        bool constColour = true;
+        for (int k = 0; k < 4; ++k) constColour &= plane[3 * k + 1] == 0.0 && plane[3 * k + 2] == 0.0;
+        int used[kMaxAttrs], numUsed = 0;
+        if (constColour) {
+            for (int k = 0; k < 4; ++k) vals[k] = plane[3 * k] + plane[3 * k + 1] * 0.0 + plane[3 * k + 2] * 0.0;
+            for (int k = 0; k < 4; ++k) sv.c[k] = ToFixed(vals[k], kColourScale, kValueLimit);
+        } else {
+            for (int k = 0; k < 4; ++k) used[numUsed++] = k;
+        }
+        if (t.needZ) used[numUsed++] = kAttrZ;
+        for (int s = 0; s < st.numStages; ++s) {
+            if (st.stages[s].attr < 0) continue;
+            used[numUsed++] = st.stages[s].attr;
+            used[numUsed++] = st.stages[s].attr + 1;
+        }
+        // Each edge bounds the row's pixels through floor(A / |S|), with A =
+        // C - need growing by 256 dx a row: a quotient and remainder stepped
+        // exactly from row to row instead of a division per row.
+        struct EdgeWalk {
+            int sign;            // of S: +1 bounds from below, -1 from above, 0 no bound
+            int64_t q, r;        // floor(A / div), A - q div
+            int64_t qd, rd, div; // the same for the step 256 dx
+            int64_t C, D, need;  // S == 0: C per row, its step
+        } walk[3] = {};
+        for (int e = 0; e < 3; ++e) {
+            EdgeWalk& w = walk[e];
+            int64_t ax = t.X[e], ay = t.Y[e];
+            int64_t dx = t.X[(e + 1) % 3] - ax, dy = t.Y[(e + 1) % 3] - ay;
+            // E(px) = dx (PY - ay) - dy (256 px - ax) = C + S px; inside: E >= 1, or >= 0 on a top-left edge.
+            w.C = dx * (static_cast<int64_t>(r0) * 256 - ay) + dy * ax;
+            w.D = dx * 256;
+            w.need = t.topLeft[e] ? 0 : 1;
+            int64_t S = -dy * 256;
+            w.sign = S > 0 ? 1 : S < 0 ? -1 : 0;
+            if (!w.sign) continue;
+            w.div = S > 0 ? S : -S;
+            w.q = FloorDiv(w.C - w.need, w.div);
+            w.r = (w.C - w.need) - w.q * w.div;
+            w.qd = FloorDiv(w.D, w.div);
+            w.rd = w.D - w.qd * w.div;
+        }
         for (int py = r0; py <= r1; ++py) {
-            int64_t PY = static_cast<int64_t>(py) * 256;
             int64_t lo = st.clipX0, hi = st.clipX1 - 1;
             bool empty = false;
-            for (int e = 0; e < 3 && !empty; ++e) {
-                int64_t ax = t.X[e], ay = t.Y[e];
-                int64_t bx = t.X[(e + 1) % 3], by = t.Y[(e + 1) % 3];
-                int64_t dx = bx - ax, dy = by - ay;
-                // E(px) = dx (PY - ay) - dy (256 px - ax) = C + S px; inside: E >= 1, or >= 0 on a top-left edge.
-                int64_t C = dx * (PY - ay) + dy * ax;
-                int64_t S = -dy * 256;
-                int64_t need = t.topLeft[e] ? 0 : 1;
-                if (S > 0) {
-                    lo = std::max(lo, CeilDiv(need - C, S));
-                } else if (S < 0) {
-                    hi = std::min(hi, FloorDiv(C - need, -S));
-                } else if (C < need) {
+            for (EdgeWalk& w : walk) {
+                if (w.sign > 0) {
+                    lo = std::max(lo, -w.q);  // CeilDiv(need - C, S)
+                } else if (w.sign < 0) {
+                    hi = std::min(hi, w.q);  // FloorDiv(C - need, -S)
+                } else if (w.C < w.need) {
                     empty = true;
+                }
+                // On to the next row.
+                if (w.sign) {
+                    w.q += w.qd;
+                    w.r += w.rd;
+                    if (w.r >= w.div) {
+                        w.r -= w.div;
+                        ++w.q;
+                    }
+                } else {
+                    w.C += w.D;
                 }
             }
             if (empty || lo > hi) continue;
@@ -473,9 +497,11 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
             int n = static_cast<int>(hi - lo + 1);
             double rx = static_cast<double>(xs) - t.ox;
             double ry = static_cast<double>(py) - t.oy;
-            for (int k = 0; k < st.numAttrs; ++k)
+            for (int j = 0; j < numUsed; ++j) {
+                int k = used[j];
                 vals[k] = plane[3 * k] + plane[3 * k + 1] * rx + plane[3 * k + 2] * ry;
-            MakeSpanVals(st, vals, steps, t.needZ, &sv);
+            }
+            MakeSpanStart(st, vals, t.needZ, &sv, !constColour);
             pixels += ShadeSpan(st, sv, xs, py, n, t.linearMask, t.needZ, t.flatColour, fast, scratch);
         }
     }
@@ -509,6 +535,7 @@ uint64_t RunLines(const Command& cmd, int y0, int y1, bool fast, Scratch& scratc
         lo = std::max<int64_t>(lo, xMajor ? st.clipX0 : rowLo);
         hi = std::min<int64_t>(hi, xMajor ? st.clipX1 - 1 : rowHi);
         const double* ends = cmd.attrs.data() + l.attrBase;
+        MakeSpanSteps(st, steps, l.needZ, &sv);
         for (int64_t m = lo; m <= hi; ++m) {
             // Minor coordinate at this centre, rounded to the nearest pixel (halves go down-right).
             int64_t num = N0 * DM + (m * 256 - M0) * DN + 128 * DM;
@@ -522,7 +549,7 @@ uint64_t RunLines(const Command& cmd, int y0, int y1, bool fast, Scratch& scratc
             if (py < rowLo || py > rowHi || px < st.clipX0 || px >= st.clipX1) continue;
             double t = static_cast<double>(m * 256 - M0) / static_cast<double>(DM);
             for (int k = 0; k < st.numAttrs; ++k) vals[k] = ends[2 * k] + (ends[2 * k + 1] - ends[2 * k]) * t;
-            MakeSpanVals(st, vals, steps, l.needZ, &sv);
+            MakeSpanStart(st, vals, l.needZ, &sv);
             pixels += ShadeSpan(st, sv, static_cast<int>(px), static_cast<int>(py), 1, l.linearMask, l.needZ, true,
                                 fast, scratch);
         }
@@ -544,7 +571,7 @@ uint64_t RunClear(const Command& cmd, int y0, int y1) {
                 pixels += static_cast<uint64_t>(x1 - r.x0);
             }
         }
-        if (cmd.clearDepth) {
+        if (cmd.clearDepth && !cmd.deferDepth) {
             PixelStore& s = *cmd.clearDepth;
             int x1 = std::min(r.x1, s.width), yEnd = std::min(ry1, s.height);
             for (int y = ry0; y < yEnd && r.x0 < x1; ++y) {
@@ -559,6 +586,7 @@ uint64_t RunClear(const Command& cmd, int y0, int y1) {
 }  // namespace
 
 uint64_t RunCommand(const Command& cmd, int y0, int y1, bool fastPaths, Scratch& scratch) {
+    scratch.level = ::platform::simd::Active();
     switch (cmd.kind) {
         case Command::Kind::Clear: return RunClear(cmd, y0, y1);
         case Command::Kind::Triangles: return RunTriangles(cmd, y0, y1, fastPaths, scratch);

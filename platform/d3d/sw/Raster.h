@@ -12,6 +12,7 @@
 
 #include "platform/d3d/D3D.h"
 #include "platform/d3d/sw/Store.h"
+#include "platform/sys/Simd.h"
 
 namespace platform::d3d::sw {
 
@@ -99,6 +100,7 @@ struct Command {
     std::vector<ClearRect> rects;
     uint32_t colour = 0;
     uint16_t depthValue = 0xFFFF;
+    bool deferDepth = false;  // the depth part waits in the store (depthFillPending)
     // Draws
     DrawState state;
     std::vector<TriSetup> tris;
@@ -110,6 +112,7 @@ struct Command {
 struct Scratch {
     std::vector<uint32_t> src;
     std::vector<uint8_t> mask;
+    ::platform::simd::Level level = ::platform::simd::Level::Scalar;  // of the span kernels, per replay
 };
 
 // Replays a command on rows [y0, y1) of its target; answers the pixels written.

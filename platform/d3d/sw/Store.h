@@ -1,6 +1,7 @@
 // Pixel memory of surfaces and the device's resource bookkeeping.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -30,8 +31,34 @@ struct PixelStore {
     // since) as far as the draws recorded so far go. Kept on the device's thread.
     bool depthUniform = false;
     uint16_t uniformDepth = 0;
+    // Back buffers: the last presented frame. Present swaps it with colour
+    // instead of copying; colour then holds an older frame (colourStale) and
+    // gets the presented one back before anything reads or writes it, unless
+    // the next use overwrites it whole. Kept on the device's thread.
+    std::vector<uint32_t> presented;
+    bool colourStale = false;
+    // Depth stores: a whole clear that no draw has needed yet; its value goes
+    // in when one does (see SwDevice::Flush). Kept on the device's thread.
+    bool depthFillPending = false;
+    uint16_t depthFillValue = 0xFFFF;
 
     bool IsDepth() const { return format == D3DFMT_D16; }
+    // colour as it stood at the last present, when it is stale.
+    void RefreshColour() {
+        if (!colourStale) return;
+        colour = presented;
+        colourStale = false;
+    }
+    void FillPendingDepth() {
+        if (!depthFillPending) return;
+        std::fill(depth.begin(), depth.end(), depthFillValue);
+        depthFillPending = false;
+    }
+    // The next use writes every pixel: colour needs its size only.
+    void FreshColour() {
+        colour.resize(presented.size());
+        colourStale = false;
+    }
 };
 using StorePtr = std::shared_ptr<PixelStore>;
 

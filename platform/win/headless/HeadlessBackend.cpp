@@ -145,6 +145,7 @@ void HeadlessBackend::Present(WindowHandle window, const uint32_t* argb, int wid
 void HeadlessBackend::ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
     (void)owner, (void)type;
     calls_->push_back(RecordedCall{"MessageBox", std::string(caption) + ", " + text});
+    if (holdBoxes_) holdBoxes_();
 }
 
 std::unique_ptr<IInstanceProxy> HeadlessBackend::FindOtherInstance(const char* className, const char* title) {

@@ -150,19 +150,22 @@ public:
         return modes;
     }
 
+    // SDL's global pointer state can lag (under X11 it is refreshed only by
+    // input extension events, which synthetic input and warps do not always
+    // give), so the pointer is known from our own events and moves while it
+    // is over our windows, and asked of SDL only after it left them.
     Point PointerPosition() override {
-        if (pointerNoted_) return noted_;
+        if (pointerKnown_) return known_;
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         return Point{x, y};
     }
 
     void WarpPointer(Point screen) override {
-        // Some drivers cannot warp or report the pointer: keep the asked position
-        // until a real motion says otherwise.
-        pointerNoted_ = true;
-        noted_ = screen;
+        pointerKnown_ = true;
+        known_ = screen;
         if (SDL_WarpMouseGlobal(screen.x, screen.y) == 0) return;
+        // Some drivers cannot warp globally: within the window, else only noted.
         WindowHandle main = MainWindow();
         auto it = natives_.find(main);
         WindowPlacement placement;
@@ -172,8 +175,8 @@ public:
     }
 
     void NotePointer(Point screen) override {
-        pointerNoted_ = true;
-        noted_ = screen;
+        pointerKnown_ = true;
+        known_ = screen;
     }
 
     void ClipPointer(const Rect* screen) override {
@@ -209,29 +212,34 @@ public:
         }
     }
 
+    int RefreshRate() override {
+        // The display the main window is on; Xvfb and the offscreen driver say 0.
+        int display = 0;
+        auto it = natives_.find(MainWindow());
+        if (it != natives_.end()) display = std::max(SDL_GetWindowDisplayIndex(it->second.window), 0);
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return 0;
+        return std::max(mode.refresh_rate, 0);
+    }
+
     void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
                  bool vsync) override {
         auto it = natives_.find(window);
         if (it == natives_.end()) return;
         Native& n = it->second;
+        (void)vsync;  // the layer has paced this present already (WaitsForRefresh)
         if (!n.renderer && !n.rendererFailed) {
             // The software renderer: a streaming texture copied 1:1 onto the window
-            // surface (SDL paces presents itself when vsync is asked).
-            const uint32_t sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-            n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE | sync);
-            if (!n.renderer) n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+            // surface. Its present never waits for the display (SDL may still
+            // claim vsync for it), so none is asked of it.
+            n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
             if (!n.renderer) {
                 std::fprintf(stderr, "video: no renderer for the window: %s\n", SDL_GetError());
                 n.rendererFailed = true;
                 return;
             }
-            n.vsync = vsync;
         }
         if (!n.renderer) return;
-        if (n.vsync != vsync) {
-            SDL_RenderSetVSync(n.renderer, vsync ? 1 : 0);
-            n.vsync = vsync;
-        }
         if (!n.texture || n.textureWidth != width || n.textureHeight != height) {
             if (n.texture) SDL_DestroyTexture(n.texture);
             n.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
@@ -267,7 +275,6 @@ private:
         bool rendererFailed = false;
         SDL_Texture* texture = nullptr;
         int textureWidth = 0, textureHeight = 0;
-        bool vsync = false;
         bool shown = false;
         bool fullScreen = false;
         WindowPlacement applied;
@@ -363,7 +370,7 @@ private:
                 break;
             case SDL_MOUSEMOTION: {
                 WindowHandle window = WindowFromId(event.motion.windowID);
-                pointerNoted_ = false;
+                KnowPointer(window, event.motion.x, event.motion.y);
                 input::MouseMove(window, event.motion.x, event.motion.y);
                 break;
             }
@@ -380,8 +387,9 @@ private:
                     break;
                 const bool down = event.type == SDL_MOUSEBUTTONDOWN;
                 const bool second = down && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
-                pointerNoted_ = false;
-                input::Button(WindowFromId(event.button.windowID), button, down, event.button.x, event.button.y,
+                WindowHandle window = WindowFromId(event.button.windowID);
+                KnowPointer(window, event.button.x, event.button.y);
+                input::Button(window, button, down, event.button.x, event.button.y,
                               second ? Click::Double : Click::Single);
                 break;
             }
@@ -452,9 +460,20 @@ private:
             case SDL_WINDOWEVENT_CLOSE:
                 input::Close(window);
                 break;
+            case SDL_WINDOWEVENT_LEAVE:
+                pointerKnown_ = false;  // only the window system knows where it went
+                break;
             default:
                 break;
         }
+    }
+
+    // A pointer event at client (x, y) of a window of ours.
+    void KnowPointer(WindowHandle window, int x, int y) {
+        WindowPlacement placement;
+        if (!GetPlacement(window, &placement)) return;
+        pointerKnown_ = true;
+        known_ = Point{placement.client.left + x, placement.client.top + y};
     }
 
     // The native window moved or resized by itself: that is now what it shows.
@@ -489,24 +508,38 @@ private:
     SDL_Cursor* arrow_ = nullptr;
     bool arrowTried_ = false;
     bool cursorShown_ = true;
-    bool pointerNoted_ = false;
-    Point noted_;
+    bool pointerKnown_ = false;  // known_ is where the pointer is (PointerPosition)
+    Point known_;
 };
 
 }  // namespace
 
-std::unique_ptr<IWindowBackend> CreateSdlBackend(std::string* error) {
+namespace {
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+}  // namespace
+
+std::unique_ptr<IWindowBackend> CreateSdlBackend() {
     // Our own handlers turn SIGINT and SIGTERM into WM_CLOSE.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // No capture: button-ups outside the client are not ours.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The close button already arrives as a window event; no second close.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
+    if (Set("SDL_VIDEODRIVER")) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        return std::make_unique<SdlBackend>();
     }
-    return std::make_unique<SdlBackend>();
+    // X11 first (XWayland too: pure Wayland cannot place windows or warp the pointer).
+    for (const char* driver : {"x11", "wayland"}) {
+        if (!Set(std::string(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY")) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return std::make_unique<SdlBackend>();
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return nullptr;
 }
 
 void QuitSdl() { SDL_Quit(); }

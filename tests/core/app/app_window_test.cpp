@@ -210,6 +210,41 @@ TEST_F(WindowTest, AltEnterTogglesTheModeAndUnknownMessagesReachTheMouse) {
     EXPECT_FLOAT_EQ(Mouse::Instance()->GetRawPosition().x, 30.0f);
 }
 
+// Taps through the window procedure: press and release (twice for a double
+// tap) between the same two frames reach the mouse in consecutive frames, so
+// each frame's update sees the button's edges, and a double tap takes the
+// double-click path.
+TEST_F(WindowTest, TapsReachTheMouseFrameByFrame) {
+    platform::ScopedFakeClock clock;  // both presses at one time: a double click
+    RecordingApp app;
+    app.SetWindowedForTest(true);
+    ASSERT_TRUE(Create(app));
+    PumpAll();
+    Headless()->MoveMouse(30, 40);
+    for (int i = 0; i < 2; ++i) {
+        Headless()->Press(MouseButton::Left);
+        Headless()->Release(MouseButton::Left);
+    }
+    struct Frame {
+        bool pressed, down, clicked, doubleClicked, released;
+    } expected[] = {
+        {true, true, false, false, false},   // the press
+        {false, false, true, true, true},    // its release and the double-click press
+        {false, false, true, false, true},   // the double-click's release
+    };
+    Mouse* mouse = Mouse::Instance();
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        PumpAll();
+        EXPECT_EQ(mouse->IsButtonPressed(0), expected[f].pressed);
+        EXPECT_EQ(mouse->IsButtonDown(0), expected[f].down);
+        EXPECT_EQ(mouse->IsClicked(0), expected[f].clicked);
+        EXPECT_EQ(mouse->IsDoubleClicked(0), expected[f].doubleClicked);
+        EXPECT_EQ(mouse->IsButtonReleased(0), expected[f].released);
+        GetWinMouse()->EndFrame();
+    }
+}
+
 TEST_F(WindowTest, CursorRuleInsideAndOutsideTheScreen) {
     struct Case {
         bool windowed, shown, inside;

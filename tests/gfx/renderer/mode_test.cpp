@@ -3,6 +3,7 @@
 #include <functional>
 #include <tuple>
 
+#include "core/Mouse.h"
 #include "tests/common/RendererFixture.h"
 
 namespace gfxtest {
@@ -64,6 +65,39 @@ TEST_F(ModeTest, WideAndNormalWhileFullScreenReclipTheCursorWithoutAReset) {
     EXPECT_TRUE(win::Headless()->CallTexts("ClipCursor").empty()) << "no change, nothing done";
     EXPECT_EQ(Resets([&] { gfx->SetDisplayMode(false, false); }), 1u) << "leaving full screen resets";
     EXPECT_TRUE(gfx->IsWindowed());
+}
+
+// Switching between the window and full screen moves and scales the picture:
+// the pointer goes with the point of the picture it was on (through the new
+// window's client-to-screen mapping), there and back again.
+TEST_F(ModeTest, ThePointerStaysOnItsPointOfThePictureAcrossSwitches) {
+    win::Headless()->SetDesktop(1280, 1024);
+    windowedRect_ = win::Rect{237, 199, 1043, 824};  // centred: the 800x600 client at (240, 221)
+    Gfx_DX8* gfx = MakeRenderer(true, true);
+    ASSERT_TRUE(win::SetCursorPos(900, 700));        // client (660, 479): picture point (660, 479)
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int x, y;  // the pointer afterwards, on the screen
+    } steps[] = {
+        // Full screen stretches 800x600 over 1280x1024: the centre of pixel
+        // (660, 479) lands at (660.5 * 1.6, 479.5 * 1024 / 600) = (1056.8, 818.3).
+        {"to full screen", [&] { gfx->SetFullscreen(true); }, 1056, 818},
+        {"back to the window", [&] { gfx->SetFullscreen(false); }, 900, 700},
+        {"full screen by display mode", [&] { gfx->SetDisplayMode(true, false); }, 1056, 818},
+        {"window by display mode", [&] { gfx->SetDisplayMode(false, false); }, 900, 700},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        win::Point p;
+        ASSERT_TRUE(win::GetCursorPos(&p));
+        EXPECT_EQ(p.x, step.x);
+        EXPECT_EQ(p.y, step.y);
+        const math::vector2 game = Mouse::Instance()->GetRawPosition();
+        EXPECT_EQ(static_cast<int>(game.x), 660);
+        EXPECT_EQ(static_cast<int>(game.y), 479);
+    }
 }
 
 TEST_F(ModeTest, SetFullscreenActsOnlyOnAChange) {

@@ -5,6 +5,10 @@
 #include <thread>
 
 #include "DeviceFixture.h"
+#include "platform/sys/Clock.h"
+#include "platform/win/Headless.h"
+#include "platform/win/Pacing.h"
+#include "platform/win/Window.h"
 
 namespace d3dtest {
 namespace {
@@ -42,7 +46,8 @@ TEST_F(AdapterTest, HeadlessModesListDesktopAndStandardSizesInBothFormats) {
     EXPECT_EQ(d3d->EnumAdapterModes(0, 8, &none), D3DERR_INVALIDCALL);
 }
 
-TEST_F(AdapterTest, FullScreenNeedsAListedModeAndPresentsWithVsyncOnlyThere) {
+// A window's presents are paced like the display's; full screen unless the interval is IMMEDIATE.
+TEST_F(AdapterTest, FullScreenNeedsAListedModeAndPresentsWithVsyncUnlessImmediate) {
     struct Case {
         bool windowed;
         uint32_t w, h;
@@ -52,7 +57,7 @@ TEST_F(AdapterTest, FullScreenNeedsAListedModeAndPresentsWithVsyncOnlyThere) {
         bool vsync;
     };
     const Case cases[] = {
-        {true, 300, 200, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_ONE, platform::S_OK, false},
+        {true, 300, 200, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_DEFAULT, platform::S_OK, true},
         {false, 800, 600, D3DFMT_R5G6B5, D3DPRESENT_INTERVAL_ONE, platform::S_OK, true},
         {false, 1024, 768, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_IMMEDIATE, platform::S_OK, false},
         {false, 1280, 720, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_ONE, D3DERR_INVALIDCALL, false},
@@ -99,6 +104,64 @@ TEST_F(AdapterTest, FullScreenNeedsAListedModeAndPresentsWithVsyncOnlyThere) {
         EXPECT_EQ(last.At(int(c.w) - 1, int(c.h) - 1), 0xFFFF8284u);
         SetPresentCallback(nullptr);
     }
+}
+
+// The whole present path of the running program: the device hands its frame
+// to the window layer, which paces presents with vertical sync to the
+// display's refresh (50 Hz here) on the layer's clock.
+TEST_F(AdapterTest, PresentsOfAVsyncDeviceAreOneRefreshApart) {
+    namespace win = platform::win;
+    struct Case {
+        const char* name;
+        bool windowed;
+        uint32_t interval;
+        std::vector<int64_t> ms;  // the clock after each present
+    } cases[] = {
+        {"windowed", true, D3DPRESENT_INTERVAL_DEFAULT, {0, 20, 40}},
+        {"full screen, interval one", false, D3DPRESENT_INTERVAL_ONE, {0, 20, 40}},
+        {"full screen, immediate", false, D3DPRESENT_INTERVAL_IMMEDIATE, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::ResetForTests();
+        auto backend = std::make_unique<win::HeadlessBackend>();
+        backend->SetRefreshRate(50);
+        win::SetBackend(std::move(backend));
+        win::WindowClass cls;
+        cls.name = "PacedDevice";
+        cls.proc = [](WindowHandle w, uint32_t m, win::WParam wp, win::LParam lp) {
+            return win::DefWindowProc(w, m, wp, lp);
+        };
+        win::RegisterClass(cls);
+        WindowHandle window = win::CreateWindowEx(0, "PacedDevice", "Paced", win::WS_POPUP, 0, 0, 800, 600, nullptr);
+        ASSERT_NE(window, nullptr);
+        SetAdapterInfo(HeadlessAdapterInfo(800, 600));
+        SetPresentCallback([](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool vsync) {
+            win::PresentPixels(w, argb, width, height, pitch, vsync);
+        });
+        platform::ScopedFakeClock clock;
+        win::SetPresentPacing(true);
+
+        Ptr<Direct3D> d3d(Direct3DCreate8(D3D_SDK_VERSION));
+        PresentParams pp;
+        pp.windowed = c.windowed;
+        pp.backBufferWidth = 800;
+        pp.backBufferHeight = 600;
+        pp.backBufferFormat = D3DFMT_X8R8G8B8;
+        pp.fullScreenPresentationInterval = c.interval;
+        pp.deviceWindow = window;
+        Ptr<Device> dev;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &pp, dev.Out()), platform::S_OK);
+        std::vector<int64_t> ms;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+            ms.push_back(clock->Now() / 1000000);
+        }
+        EXPECT_EQ(ms, c.ms);
+        EXPECT_EQ(win::LastPresented().width, 800);
+    }
+    win::ResetForTests();
+    win::SetBackend(nullptr);
 }
 
 // ---- defaults and Reset ----

@@ -90,6 +90,16 @@ protected:
         return taken;
     }
 
+    // RunToIdle for several frames: every message taken, in order.
+    std::vector<Message> RunFrames(int frames, bool translate = false) {
+        std::vector<Message> taken;
+        for (int i = 0; i < frames; ++i) {
+            const std::vector<Message> frame = RunToIdle(translate);
+            taken.insert(taken.end(), frame.begin(), frame.end());
+        }
+        return taken;
+    }
+
     // Messages the procedure received, of the given kinds (all when empty).
     static std::vector<Received> Of(std::initializer_list<uint32_t> kinds) {
         std::vector<Received> out;

@@ -36,25 +36,104 @@ TEST_F(Input, AltEnterArrivesAsSystemKeysWithTheAltBit) {
     EXPECT_EQ(Of({WM_KEYDOWN}).size(), 0u) << "key watchers never see Alt combinations";
 }
 
-TEST_F(Input, PressAndReleaseBetweenTwoFramesArriveBeforeTheNextFrame) {
+TEST_F(Input, APressAndItsReleaseInOneFrameArriveInTwoFrames) {
     Create();
     RunToIdle();
     const uint64_t frame = FrameCount();
     headless->MoveMouse(100, 50);
     headless->Press(MouseButton::Left);
     headless->Release(MouseButton::Left);
-    const std::vector<Message> taken = RunToIdle();
-    EXPECT_THAT(Ids(taken), ElementsAre(WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP));
-    EXPECT_EQ(taken[1].lParam, (50 << 16) | 100);
-    EXPECT_EQ(taken[1].wParam, MK_LBUTTON);
-    EXPECT_EQ(taken[2].wParam, 0u);
-    EXPECT_EQ(FrameCount(), frame + 1) << "both in one frame";
+    const std::vector<Message> first = RunToIdle();
+    EXPECT_THAT(Ids(first), ElementsAre(WM_MOUSEMOVE, WM_LBUTTONDOWN));
+    EXPECT_EQ(FrameCount(), frame + 1);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1].lParam, (50 << 16) | 100);
+    EXPECT_EQ(first[1].wParam, MK_LBUTTON);
+    const std::vector<Message> second = RunToIdle();
+    EXPECT_THAT(Ids(second), ElementsAre(WM_LBUTTONUP)) << "at the start of the next frame";
+    EXPECT_EQ(second[0].wParam, 0u);
+    EXPECT_EQ(FrameCount(), frame + 2);
     // WM_SETCURSOR is sent right before the move is handed out.
     const std::vector<Received> got = Of({WM_SETCURSOR, WM_MOUSEMOVE});
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].message, WM_SETCURSOR);
     EXPECT_EQ(got[0].lParam, HTCLIENT | (LParam{WM_MOUSEMOVE} << 16));
 }
+
+// What each frame delivers when a button is released in the frame its press
+// (or its double-click) was delivered: that release, and everything queued
+// after it, waits for the next frame; nothing else waits.
+struct HeldCase {
+    const char* name;
+    std::function<void(HeadlessBackend*)> before;  // input of an earlier frame
+    std::function<void(HeadlessBackend*)> input;   // input queued between two frames
+    std::vector<std::vector<uint32_t>> frames;     // the messages of each frame after that
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldReleases : public WindowTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldReleases, KeepTheOrderAndCostOneFrame) {
+    const HeldCase& c = GetParam();
+    platform::ScopedFakeClock clock(1000 * 1000000LL);  // every press at the same time: pairs double-click
+    Create();
+    headless->MoveMouse(10, 10);
+    if (c.before) c.before(headless);
+    RunToIdle();
+    c.input(headless);
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        std::vector<uint32_t> ids;
+        for (const Message& m : RunToIdle())
+            if (m.message != WM_PAINT) ids.push_back(m.message);
+        EXPECT_EQ(ids, c.frames[i]);
+    }
+    EXPECT_TRUE(RunToIdle().empty()) << "nothing left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, HeldReleases,
+    ::testing::Values(
+        HeldCase{"Tap", nullptr,
+                 [](HeadlessBackend* h) {
+                     h->Press(MouseButton::Left);
+                     h->Release(MouseButton::Left);
+                 },
+                 {{WM_LBUTTONDOWN}, {WM_LBUTTONUP}}},
+        HeldCase{"DoubleTap", nullptr,
+                 [](HeadlessBackend* h) {
+                     h->Press(MouseButton::Left);
+                     h->Release(MouseButton::Left);
+                     h->Press(MouseButton::Left);
+                     h->Release(MouseButton::Left);
+                 },
+                 {{WM_LBUTTONDOWN}, {WM_LBUTTONUP, WM_LBUTTONDBLCLK}, {WM_LBUTTONUP}}},
+        HeldCase{"ReleaseOfAnEarlierPress", [](HeadlessBackend* h) { h->Press(MouseButton::Right); },
+                 [](HeadlessBackend* h) { h->Release(MouseButton::Right); }, {{WM_RBUTTONUP}}},
+        HeldCase{"AnotherButtonsReleaseGoesThrough", [](HeadlessBackend* h) { h->Press(MouseButton::Right); },
+                 [](HeadlessBackend* h) {
+                     h->Press(MouseButton::Middle);
+                     h->Release(MouseButton::Right);
+                     h->Release(MouseButton::Middle);
+                 },
+                 {{WM_MBUTTONDOWN, WM_RBUTTONUP}, {WM_MBUTTONUP}}},
+        HeldCase{"KeysAndMovesWaitBehindIt", nullptr,
+                 [](HeadlessBackend* h) {
+                     h->Press(MouseButton::Left);
+                     h->Release(MouseButton::Left);
+                     h->KeyDown('A');
+                     h->MoveMouse(20, 20);
+                 },
+                 {{WM_LBUTTONDOWN}, {WM_LBUTTONUP, WM_KEYDOWN, WM_MOUSEMOVE}}},
+        HeldCase{"QuitWaitsBehindIt", nullptr,
+                 [](HeadlessBackend* h) {
+                     h->Press(MouseButton::Left);
+                     h->Release(MouseButton::Left);
+                     PostQuitMessage(0);
+                 },
+                 {{WM_LBUTTONDOWN}, {WM_LBUTTONUP, WM_QUIT}}}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Input, NothingIsDeliveredOutsideTheClient) {
     Create(CS_DBLCLKS, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480);
@@ -94,7 +173,7 @@ TEST_P(DoubleClicks, SecondPressOfAPair) {
     headless->MoveMouse(200 + c.dx, 200 + c.dy);
     headless->Press(c.second);
     std::vector<uint32_t> presses;
-    for (const Message& m : RunToIdle())
+    for (const Message& m : RunFrames(3))
         if (m.message != WM_MOUSEMOVE && m.message != WM_PAINT && m.message != WM_LBUTTONUP) presses.push_back(m.message);
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_EQ(presses[0], WM_LBUTTONDOWN);
@@ -122,7 +201,7 @@ TEST_F(Input, ThePressAfterADoubleClickStartsANewPair) {
     }
     headless->DoubleClick(MouseButton::Middle);  // asked for directly
     std::vector<uint32_t> presses;
-    for (const Message& m : RunToIdle())
+    for (const Message& m : RunFrames(6))
         if (m.message == WM_MBUTTONDOWN || m.message == WM_MBUTTONDBLCLK) presses.push_back(m.message);
     EXPECT_THAT(presses, ElementsAre(WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK,
                                      WM_MBUTTONDBLCLK));

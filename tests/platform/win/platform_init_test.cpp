@@ -3,9 +3,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../../common/TempDir.h"
 #include "platform/Platform.h"
+#include "platform/testing/ForkedChild.h"
+#include "platform/win/BoxClose.h"
+#include "platform/win/Headless.h"
 #include "platform/sys/Clock.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Window.h"
@@ -16,18 +23,28 @@ using namespace platform::win;
 using ::testing::HasSubstr;
 
 const char* const kVariables[] = {"QH_VIDEO", "QH_EXIT_AFTER_FRAMES", "QH_FIXED_STEP_MS", "QH_INPUT_SCRIPT",
-                                  "SDL_VIDEODRIVER"};
+                                  "SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
 
 class PlatformInit : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : kVariables) unsetenv(name);
+        for (const char* name : kVariables) {
+            const char* value = getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
     }
     void TearDown() override {
         platform::Shutdown();
-        for (const char* name : kVariables) unsetenv(name);
         EXPECT_EQ(platform::GetClockSource(), nullptr);
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
     }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 
     static LResult Proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
         if (message == WM_DESTROY) {
@@ -122,13 +139,57 @@ TEST_F(PlatformInit, AMalformedScriptLineIsNamed) {
 }
 
 #if QH_WITH_SDL
-TEST_F(PlatformInit, SdlThatCannotStartFallsBackToHeadless) {
-    setenv("QH_VIDEO", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+// Without a display the program would run invisibly for ever: unless the
+// headless backend is asked for, that is a start-up failure with one line.
+TEST_F(PlatformInit, NoDisplayIsAStartUpFailureUnlessHeadlessIsAskedFor) {
+    testutil::TempDir runtime;
+    const std::string runtimeDir = runtime.str();
+    const char* savedRuntime = getenv("XDG_RUNTIME_DIR");
+    const std::string runtimeBefore = savedRuntime ? savedRuntime : "";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> environment;
+        bool starts;
+    } cases[] = {
+        {"nothing set", {}, false},
+        {"sdl asked for", {{"QH_VIDEO", "sdl"}}, false},
+        {"a display that does not answer", {{"DISPLAY", ":31999"}}, false},
+        {"a Wayland display that does not answer",
+         {{"WAYLAND_DISPLAY", "qh-no-such-display"}, {"XDG_RUNTIME_DIR", runtimeDir.c_str()}},
+         false},
+        {"an SDL driver that does not exist", {{"SDL_VIDEODRIVER", "no-such-driver"}}, false},
+        {"headless asked for", {{"QH_VIDEO", "headless"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : kVariables) unsetenv(name);
+        for (const auto& [name, value] : c.environment) setenv(name, value, 1);
+        ::testing::internal::CaptureStderr();
+        const bool started = platform::Init();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(started, c.starts);
+        if (c.starts) {
+            EXPECT_STREQ(GetBackend()->Name(), "headless");
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(platform::InitFailureCode(), 1);
+            EXPECT_EQ(err, "no display: set DISPLAY, or QH_VIDEO=headless to run without a window\n");
+            EXPECT_EQ(platform::GetClockSource(), nullptr);
+        }
+        platform::Shutdown();
+    }
+    if (savedRuntime)
+        setenv("XDG_RUNTIME_DIR", runtimeBefore.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST_F(PlatformInit, AMalformedHookStillEndsWithCodeTwo) {
+    setenv("QH_EXIT_AFTER_FRAMES", "ten", 1);
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(platform::Init());
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("using the headless window backend"));
-    EXPECT_STREQ(GetBackend()->Name(), "headless");
+    EXPECT_FALSE(platform::Init());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(platform::InitFailureCode(), 2) << "checked before the display";
 }
 
 TEST_F(PlatformInit, SdlRunsWithoutADisplay) {
@@ -140,5 +201,62 @@ TEST_F(PlatformInit, SdlRunsWithoutADisplay) {
     EXPECT_EQ(Run(100).size(), 2u);
 }
 #endif
+
+// A termination signal while a start-up error box is open closes the box as
+// its OK would; the program then ends as it does after OK. Each case runs in
+// a child of the test process, which the test signals.
+struct BoxCase {
+    const char* name;
+    int signal;
+    bool boxProcess;    // the box runs in a process of its own that never ends by itself (as SDL's does)
+    bool signalFirst;   // the signal comes before the box opens
+    std::vector<std::string> lines;  // what the child says, in order
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminationAndBoxes : public PlatformInit, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(TerminationAndBoxes, TheSignalClosesTheBoxAsOkDoes) {
+    const BoxCase& c = GetParam();
+    platform::testing::ForkedChild child([&c](platform::testing::ForkedChild& self) {
+        setenv("QH_VIDEO", "headless", 1);
+        if (!platform::Init()) return 10;
+        Headless()->HoldMessageBoxes([&c, &self] {
+            if (!c.boxProcess) {
+                self.Tell("open");
+                WaitUntilBoxClosed();
+                return;
+            }
+            platform::testing::ForkedChild box([](platform::testing::ForkedChild&) -> int {
+                platform::testing::ForkedChild::BlockForever();
+            });
+            self.Tell("open");
+            self.Tell(box.Wait() == 128 + SIGKILL ? "box process killed" : "box process not killed");
+        });
+        if (c.signalFirst) std::raise(c.signal);
+        const int answer = MessageBox(nullptr, "can't load:Data/config.xml", "Error", MB_OK);
+        self.Tell(answer == IDOK ? "ok" : "not ok");
+        platform::Shutdown();
+        return 0;
+    });
+    ASSERT_TRUE(child.Started());
+    std::vector<std::string> heard;
+    std::string line;
+    while (child.Hear(&line)) {
+        heard.push_back(line);
+        if (line == "open") child.Signal(c.signal);
+    }
+    EXPECT_EQ(heard, c.lines);
+    EXPECT_EQ(child.Wait(), 0) << "the child ends normally, not by the signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminationAndBoxes,
+    ::testing::Values(BoxCase{"Term", SIGTERM, false, false, {"open", "ok"}},
+                      BoxCase{"Interrupt", SIGINT, false, false, {"open", "ok"}},
+                      BoxCase{"TermEndsTheBoxProcess", SIGTERM, true, false, {"open", "box process killed", "ok"}},
+                      BoxCase{"ABoxAfterTheSignalClosesAtOnce", SIGTERM, false, true, {"ok"}}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

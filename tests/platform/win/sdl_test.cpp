@@ -61,9 +61,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         setenv("SDL_VIDEODRIVER", GetParam(), 1);
-        std::string error;
-        auto backend = CreateSdlBackend(&error);
-        ASSERT_NE(backend, nullptr) << error;
+        auto backend = CreateSdlBackend();
+        ASSERT_NE(backend, nullptr) << "the driver SDL_VIDEODRIVER names is used as asked";
         EXPECT_STREQ(backend->Name(), "sdl");
         SetBackend(std::move(backend));
         headless = nullptr;
@@ -107,6 +106,12 @@ TEST_P(SdlSmoke, CreatePlacePumpPresentDestroy) {
     ClipCursor(&clip);
     ClipCursor(nullptr);
     EXPECT_FALSE(GetBackend()->Modes().empty());
+    // Where the pointer was put is where it is, whether or not the driver can warp it.
+    ASSERT_TRUE(SetCursorPos(7, 9));
+    Point pointer;
+    ASSERT_TRUE(GetCursorPos(&pointer));
+    EXPECT_EQ(pointer.x, 7);
+    EXPECT_EQ(pointer.y, 9);
 
     // The window listens for other instances: a second start in this process finds it.
     auto other = GetBackend()->FindOtherInstance("TestClass", title.c_str());

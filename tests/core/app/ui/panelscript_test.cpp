@@ -5,6 +5,7 @@
 // sound, music and action trace is compared with menu_dialog.trace beside the
 // script, and three frames with goldens. On a mismatch the actual trace and
 // pictures go to <build>/test-artifacts/ui/.
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -26,32 +27,35 @@ std::string ArtifactDir() { return testutil::ArtifactDir("ui"); }
 class PanelScriptTest : public testutil::ScriptRunTest {
 protected:
     PanelScriptTest() : ScriptRunTest(FixtureDir(), std::string(QH_SOURCE_DIR) + "/tests/fixtures/ui/scripts/", "ui") {}
+
+    // The application with the test action, the recorder and the menu's data.
+    void StartMenuApp() {
+        StartApp("QuillhartPanels");
+        if (HasFatalFailure()) return;
+        // The game's action is registered before the panels file names it; the
+        // recorder connects after the functors.
+        Functors::Instance()->AddAction("test_act", &TestAction);
+        trace_ = std::make_unique<SignalTrace>();
+        ASSERT_EQ(Gfx::Instance()->AddFont("box", "box.xml"), 0);
+        ASSERT_TRUE(LoadModelsFile("models.xml"));
+        ASSERT_TRUE(LoadSplinesFile("fade_in.xml"));
+        ASSERT_TRUE(PanelManager::Instance()->LoadLocalisation("data/%%/ui.txt"));
+        ASSERT_TRUE(WalkDocument("panels.xml"));
+    }
+    static void OpenMenuFirst(int frame) {
+        if (frame == 0) {
+            ASSERT_NE(PanelManager::Instance()->AddPanel("Menu", nullptr), nullptr);
+        }
+    }
 };
 
 TEST_F(PanelScriptTest, MenuDialog) {
-    StartApp("QuillhartPanels");
+    StartMenuApp();
     if (HasFatalFailure()) return;
-    Gfx* gfx = Gfx::Instance();
-
-    // The game's action is registered before the panels file names it; the
-    // recorder connects after the functors.
-    Functors::Instance()->AddAction("test_act", &TestAction);
-    trace_ = std::make_unique<SignalTrace>();
-    ASSERT_EQ(gfx->AddFont("box", "box.xml"), 0);
-    ASSERT_TRUE(LoadModelsFile("models.xml"));
-    ASSERT_TRUE(LoadSplinesFile("fade_in.xml"));
-    ASSERT_TRUE(PanelManager::Instance()->LoadLocalisation("data/%%/ui.txt"));
-    ASSERT_TRUE(WalkDocument("panels.xml"));
 
     Image frames[kFrames];
-    RunScript(
-        "menu_dialog", kFrames,
-        [](int frame) {
-            if (frame == 0) {
-                ASSERT_NE(PanelManager::Instance()->AddPanel("Menu", nullptr), nullptr);
-            }
-        },
-        [&frames](int frame) { frames[frame] = platform::win::LastPresented(); });
+    RunScript("menu_dialog", kFrames, &OpenMenuFirst,
+              [&frames](int frame) { frames[frame] = platform::win::LastPresented(); });
     if (HasFatalFailure()) return;
 
     platform::testing::ExpectMatchesGolden(frames[5], "tests/golden/ui/menu_hover.png");
@@ -67,6 +71,36 @@ TEST_F(PanelScriptTest, MenuDialog) {
         platform::testing::WritePng(stem + ".diff.png", platform::testing::DiffImage(frames[22], frames[5]));
     }
 }
+
+// Taps: the press and its release (and for a double tap the second pair too)
+// queued between the same two frames, as a touchpad or a quick click gives
+// them. The button is seen pressed in one frame and released in the next,
+// and its action runs once.
+class PanelScriptTapsTest : public PanelScriptTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PanelScriptTapsTest, ClickTheButtonOnce) {
+    StartMenuApp();
+    if (HasFatalFailure()) return;
+    RunScript(GetParam(), 14, &OpenMenuFirst);
+}
+
+// The scripts' names, CamelCase: menu_double_tap -> MenuDoubleTap.
+std::string ScriptCaseName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = info.param; *p; ++p) {
+        if (*p == '_') {
+            upper = true;
+        } else {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            upper = false;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFrame, PanelScriptTapsTest, ::testing::Values("menu_tap", "menu_double_tap"),
+                         &ScriptCaseName);
 
 }  // namespace
 }  // namespace uitest

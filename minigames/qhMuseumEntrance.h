@@ -1,0 +1,31 @@
+// The material sorting (chapter 5): objects dragged off a pile that covers the pliers. Its board
+// lives in static storage so that leaving, re-entering and the player file resume it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Saver;
+
+class qhMuseumEntrance {
+public:
+    struct Record {
+        std::string name;  // the piece's name (the pliers included)
+        int32_t sort = 0;  // its model's sort
+        float x = 0.0f;  // its local position
+        float y = 0.0f;
+    };
+
+    // The stored board.
+    static std::vector<Record>& Records();
+    // Count, then per record name, sort, x, y.
+    static void SaveState(Saver& stream);
+    // Empties the board, then reads what SaveState wrote.
+    static void LoadState(Saver& stream);
+    // With no minigame: forgets the board (a new game, or before loading).
+    static void RestoreState(std::nullptr_t);
+
+    static constexpr size_t kRecordSize = 20;  // a string, an int, two floats
+};

@@ -1,0 +1,28 @@
+// The rotating icons (chapter 6): five icons turned in eighth turns until each shows its position.
+// Its board lives in static storage so that leaving, re-entering and the player file resume it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Saver;
+
+class qhPrisonMine {
+public:
+    struct Record {
+        int32_t number = 0;  // the icon's number
+        int32_t step = 0;  // its step in eighth turns (may pass 0 to 7)
+    };
+
+    // The stored board.
+    static std::vector<Record>& Records();
+    // Count, then per record number, step.
+    static void SaveState(Saver& stream);
+    // Empties the board, then reads what SaveState wrote.
+    static void LoadState(Saver& stream);
+    // With no minigame: forgets the board (a new game, or before loading).
+    static void RestoreState(std::nullptr_t);
+
+    static constexpr size_t kRecordSize = 10;  // two ints
+};

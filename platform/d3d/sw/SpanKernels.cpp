@@ -1,0 +1,275 @@
+#include "platform/d3d/sw/SpanKernels.h"
+
+#include <emmintrin.h>
+#include <immintrin.h>
+
+namespace platform::d3d::sw {
+
+namespace {
+
+// Where a bilinear sample reads: the index of its top-left texel and its two
+// 8-bit fractions; false when a texel of the 2x2 block lies outside the
+// texture (the addressing mode decides, on the reference path).
+struct Tap {
+    int64_t index;
+    uint32_t fu, fv;
+};
+
+QH_ALWAYS_INLINE bool Inner(int64_t fu, int64_t fv, int64_t w, int64_t h) {
+    int64_t u0 = ((fu + 32768) >> 16) >> 8, v0 = ((fv + 32768) >> 16) >> 8;
+    return u0 >= 0 && v0 >= 0 && u0 + 1 < w && v0 + 1 < h;
+}
+
+QH_ALWAYS_INLINE Tap MakeTap(int64_t fu, int64_t fv, int64_t w) {
+    int64_t su = (fu + 32768) >> 16, sv = (fv + 32768) >> 16;
+    return Tap{(sv >> 8) * w + (su >> 8), static_cast<uint32_t>(su & 255), static_cast<uint32_t>(sv & 255)};
+}
+
+// The samples of a span form one run of inner 2x2 blocks between two runs
+// that touch the border: the coordinates move monotonically along a span,
+// and the inner range is an interval of them. The border runs go through
+// the reference; answers the inner run [*first, *end).
+void BorderRuns(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au, uint32_t av,
+                uint32_t* out, int* first, int* end) {
+    const int64_t w = t.width, h = t.height;
+    int a = 0;
+    while (a < n && !Inner(u + a * du, v + a * dv, w, h)) {
+        out[a] = Sample(t, u + a * du, v + a * dv, true, au, av);
+        ++a;
+    }
+    int b = n;
+    while (b > a && !Inner(u + (b - 1) * du, v + (b - 1) * dv, w, h)) {
+        out[b - 1] = Sample(t, u + (b - 1) * du, v + (b - 1) * dv, true, au, av);
+        --b;
+    }
+    *first = a;
+    *end = b;
+}
+
+// (a (256 - f) + b f + 128) >> 8 on 16-bit lanes holding 8-bit channels, as
+// LerpPixel: no sum reaches 65536, so the 16-bit arithmetic is exact.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
+    __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), _mm_set1_epi16(128));
+    return _mm_srli_epi16(t, 8);
+}
+
+// An 8-bit fraction in all four 16-bit lanes of a 64-bit word.
+inline uint64_t Spread(uint32_t f) { return f * 0x0001000100010001ull; }
+
+// Two bilinear samples: 16-bit channels of both, in one register.
+inline __m128i BilerpPair(const uint32_t* px, int64_t w, const Tap& a, const Tap& b) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i topA = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + a.index));
+    __m128i topB = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + b.index));
+    __m128i botA = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + a.index + w));
+    __m128i botB = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + b.index + w));
+    // [left A, left B, right A, right B]
+    __m128i top = _mm_shuffle_epi32(_mm_unpacklo_epi64(topA, topB), _MM_SHUFFLE(3, 1, 2, 0));
+    __m128i bot = _mm_shuffle_epi32(_mm_unpacklo_epi64(botA, botB), _MM_SHUFFLE(3, 1, 2, 0));
+    __m128i fu = _mm_set_epi64x(static_cast<int64_t>(Spread(b.fu)), static_cast<int64_t>(Spread(a.fu)));
+    __m128i fv = _mm_set_epi64x(static_cast<int64_t>(Spread(b.fv)), static_cast<int64_t>(Spread(a.fv)));
+    __m128i t = Lerp16(_mm_unpacklo_epi8(top, zero), _mm_unpackhi_epi8(top, zero), fu);
+    __m128i d = Lerp16(_mm_unpacklo_epi8(bot, zero), _mm_unpackhi_epi8(bot, zero), fu);
+    return Lerp16(t, d, fv);
+}
+
+// Samples [i, end) of a span, all inner.
+void InnerRunSse2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int i, int end, uint32_t* out) {
+    const uint32_t* px = t.colour.data();
+    const int64_t w = t.width;
+    for (; i + 4 <= end; i += 4) {
+        Tap tap[4];
+        for (int k = 0; k < 4; ++k) tap[k] = MakeTap(u + (i + k) * du, v + (i + k) * dv, w);
+        __m128i lo = BilerpPair(px, w, tap[0], tap[1]);
+        __m128i hi = BilerpPair(px, w, tap[2], tap[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < end; ++i) {
+        Tap tap = MakeTap(u + i * du, v + i * dv, w);
+        const uint32_t* p = px + tap.index;
+        out[i] = Bilerp(p[0], p[1], p[w], p[w + 1], tap.fu, tap.fv);
+    }
+}
+
+void SampleLinearSse2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
+                      uint32_t av, uint32_t* out) {
+    int first, end;
+    BorderRuns(t, u, v, du, dv, n, au, av, out, &first, &end);
+    InnerRunSse2(t, u, v, du, dv, first, end, out);
+}
+
+// ---- AVX2 ----
+
+#define QH_AVX2 __attribute__((target("avx2")))
+
+QH_AVX2 inline __m256i Lerp16x2(__m256i a, __m256i b, __m256i f) {
+    __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    __m256i t =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(t, 8);
+}
+
+// The taps of four samples at once, from the coordinates in 64-bit lanes
+// (inner samples only: every coordinate + 32768 is non-negative there, so
+// the logical shifts are the arithmetic ones): texel indices, and each
+// fraction spread over the four 16-bit lanes of its sample.
+struct Taps4 {
+    alignas(32) int64_t index[4];
+    __m256i fu, fv;
+};
+
+QH_AVX2 inline void MakeTaps4(__m256i u, __m256i v, __m256i width, Taps4* t) {
+    const __m256i half = _mm256_set1_epi64x(32768), low = _mm256_set1_epi64x(255), pair = _mm256_set1_epi64x(0x00010001);
+    __m256i su = _mm256_srli_epi64(_mm256_add_epi64(u, half), 16);
+    __m256i sv = _mm256_srli_epi64(_mm256_add_epi64(v, half), 16);
+    __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sv, 8), width), _mm256_srli_epi64(su, 8));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t->index), index);
+    __m256i fu = _mm256_mul_epu32(_mm256_and_si256(su, low), pair);
+    __m256i fv = _mm256_mul_epu32(_mm256_and_si256(sv, low), pair);
+    t->fu = _mm256_or_si256(fu, _mm256_slli_epi64(fu, 32));
+    t->fv = _mm256_or_si256(fv, _mm256_slli_epi64(fv, 32));
+}
+
+// Four bilinear samples from their taps; halves hold samples (0, 1) and (2, 3).
+QH_AVX2 inline __m256i BilerpTaps4(const uint32_t* px, int64_t w, const Taps4& taps) {
+    const __m256i zero = _mm256_setzero_si256();
+    auto pair = [px](int64_t ia, int64_t ib) {
+        __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + ia));
+        __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + ib));
+        return _mm_shuffle_epi32(_mm_unpacklo_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    const int64_t* i = taps.index;
+    __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(i[0], i[1])), pair(i[2], i[3]), 1);
+    __m256i bot = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(i[0] + w, i[1] + w)), pair(i[2] + w, i[3] + w), 1);
+    __m256i t = Lerp16x2(_mm256_unpacklo_epi8(top, zero), _mm256_unpackhi_epi8(top, zero), taps.fu);
+    __m256i d = Lerp16x2(_mm256_unpacklo_epi8(bot, zero), _mm256_unpackhi_epi8(bot, zero), taps.fu);
+    return Lerp16x2(t, d, taps.fv);
+}
+
+QH_AVX2 void SampleLinearAvx2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
+                              uint32_t av, uint32_t* out) {
+    int i, end;
+    BorderRuns(t, u, v, du, dv, n, au, av, out, &i, &end);
+    const uint32_t* px = t.colour.data();
+    const int64_t w = t.width;
+    if (i + 8 <= end) {
+        // Coordinates of samples i .. i + 3 and i + 4 .. i + 7, stepped eight at a time.
+        __m256i uu = _mm256_setr_epi64x(u + i * du, u + (i + 1) * du, u + (i + 2) * du, u + (i + 3) * du);
+        __m256i vv = _mm256_setr_epi64x(v + i * dv, v + (i + 1) * dv, v + (i + 2) * dv, v + (i + 3) * dv);
+        const __m256i du4 = _mm256_set1_epi64x(4 * du), dv4 = _mm256_set1_epi64x(4 * dv);
+        const __m256i du8 = _mm256_set1_epi64x(8 * du), dv8 = _mm256_set1_epi64x(8 * dv);
+        const __m256i width = _mm256_set1_epi64x(w);
+        Taps4 a, b;
+        for (; i + 8 <= end; i += 8) {
+            MakeTaps4(uu, vv, width, &a);
+            MakeTaps4(_mm256_add_epi64(uu, du4), _mm256_add_epi64(vv, dv4), width, &b);
+            // Samples 0-3 and 4-7; packing interleaves the lanes as (0, 1, 4, 5 | 2, 3, 6, 7).
+            __m256i packed = _mm256_packus_epi16(BilerpTaps4(px, w, a), BilerpTaps4(px, w, b));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                                _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+            uu = _mm256_add_epi64(uu, du8);
+            vv = _mm256_add_epi64(vv, dv8);
+        }
+    }
+    if (i < end) {
+        // The last few samples as one group: the lanes past the end repeat the
+        // last sample (an inner one) and are not stored.
+        const int count = end - i;
+        int64_t uc[8], vc[8];
+        for (int k = 0; k < 8; ++k) {
+            int64_t j = i + (k < count ? k : count - 1);
+            uc[k] = u + j * du;
+            vc[k] = v + j * dv;
+        }
+        const __m256i width = _mm256_set1_epi64x(w);
+        Taps4 a, b;
+        MakeTaps4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(uc)),
+                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vc)), width, &a);
+        MakeTaps4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(uc + 4)),
+                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vc + 4)), width, &b);
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(BilerpTaps4(px, w, a), BilerpTaps4(px, w, b)),
+                                                  _MM_SHUFFLE(3, 1, 2, 0));
+        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, packed);
+    }
+    _mm256_zeroupper();
+}
+
+QH_AVX2 inline __m256i Mul255x(__m256i x, __m256i f) {
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, f), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+QH_AVX2 inline __m256i SpreadAlpha(__m256i px16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+}  // namespace
+
+void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv,
+                int n, bool linear, uint32_t au, uint32_t av, uint32_t* out) {
+    if (linear && level == ::platform::simd::Level::Avx2) return SampleLinearAvx2(t, u, v, du, dv, n, au, av, out);
+    if (linear && level == ::platform::simd::Level::Sse2) return SampleLinearSse2(t, u, v, du, dv, n, au, av, out);
+    for (int i = 0; i < n; ++i, u += du, v += dv) out[i] = Sample(t, u, v, linear, au, av);
+}
+
+QH_AVX2 int NormalSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask));
+    int i = 0;
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        // Eight transparent sources leave the destination, eight opaque ones
+        // replace it: what the blend below computes for them.
+        if (_mm256_testz_si256(s, alpha)) {
+            if (orMask) {
+                __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(d, orv));
+            }
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), alpha)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(s, orv));
+            continue;
+        }
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+        __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+        __m256i al = SpreadAlpha(sl), ah = SpreadAlpha(sh);
+        __m256i lo = _mm256_add_epi16(Mul255x(sl, al), Mul255x(dl, _mm256_sub_epi16(full, al)));
+        __m256i hi = _mm256_add_epi16(Mul255x(sh, ah), Mul255x(dh, _mm256_sub_epi16(full, ah)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
+QH_AVX2 int AddSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
+    const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_adds_epu8(s, d), orv));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
+QH_AVX2 int ModulateSpanAvx2(uint32_t* out, const uint32_t* texels, int n, uint32_t colour) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        __m256i lo = Mul255x(_mm256_unpacklo_epi8(t, zero), c);
+        __m256i hi = Mul255x(_mm256_unpackhi_epi8(t, zero), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
+}  // namespace platform::d3d::sw

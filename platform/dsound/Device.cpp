@@ -1,0 +1,179 @@
+// The sound device, buffer creation and the one output the mixer plays to.
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "platform/dsound/Internal.h"
+
+namespace platform::dsound {
+
+const Guid IID_SoundDevice = {0x2B6E93D3, 0x5C0A, 0x4F27, {0x8E, 0x14, 0x61, 0xA9, 0x03, 0xD7, 0x4C, 0x55}};
+const Guid IID_SoundDevice8 = {0x2B6E93D4, 0x5C0A, 0x4F27, {0x8E, 0x14, 0x61, 0xA9, 0x03, 0xD7, 0x4C, 0x55}};
+
+namespace {
+
+struct OutputLayer {
+    std::mutex mutex;
+    std::function<std::unique_ptr<IAudioOutput>()> factory;
+    std::unique_ptr<IAudioOutput> output;  // open and started
+    std::string wavPath;                   // QH_AUDIO_WAV
+    bool sdlStarted = false;
+};
+
+OutputLayer& Layer() {
+    static OutputLayer* layer = new OutputLayer;
+    return *layer;
+}
+
+// Under the layer mutex.
+void CloseOutputLocked(OutputLayer& l) {
+    if (!l.output) return;
+    l.output->Close();
+    l.output.reset();
+}
+
+bool ValidFormat(const WaveFormat& f) {
+    if (f.formatTag != WAVE_FORMAT_PCM) return false;
+    if (f.channels < 1 || f.channels > 2) return false;
+    if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return false;
+    if (f.samplesPerSec < DSBFREQUENCY_MIN || f.samplesPerSec > DSBFREQUENCY_MAX) return false;
+    return f.blockAlign == f.channels * f.bitsPerSample / 8;
+}
+
+}  // namespace
+
+Result Device::QueryInterface(const Guid& iid, void** out) {
+    if (out && (iid == IID_SoundDevice || iid == IID_SoundDevice8)) {
+        AddRef();
+        *out = this;
+        return S_OK;
+    }
+    return Unknown::QueryInterface(iid, out);
+}
+
+Result Device::SetCooperativeLevel(win::WindowHandle, uint32_t) { return S_OK; }
+
+Result Device::CreateSoundBuffer(const BufferDesc* desc, Buffer** out, Unknown* outer) {
+    if (!out) return DSERR_INVALIDPARAM;
+    *out = nullptr;
+    if (outer) return DSERR_NOAGGREGATION;
+    if (!desc || !desc->format) return DSERR_INVALIDPARAM;
+    const WaveFormat& f = *desc->format;
+    if (!ValidFormat(f)) return DSERR_BADFORMAT;
+    if (desc->bufferBytes < f.blockAlign || desc->bufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
+    std::shared_ptr<detail::Voice> voice;
+    try {
+        voice = std::make_shared<detail::Voice>();
+        voice->format = f;
+        voice->format.cbSize = 0;
+        voice->bytes = desc->bufferBytes;
+        voice->frames = desc->bufferBytes / f.blockAlign;
+        // Silence: 8-bit samples are centred on 128.
+        voice->data.assign(desc->bufferBytes, f.bitsPerSample == 8 ? 0x80 : 0);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    *out = new Buffer(std::move(voice), desc->flags);
+    return S_OK;
+}
+
+Result Create(const Guid*, Device** out, Unknown* outer) {
+    if (!out) return DSERR_INVALIDPARAM;
+    *out = nullptr;
+    if (outer) return DSERR_NOAGGREGATION;
+    OutputLayer& l = Layer();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (!l.output) {
+        if (!l.factory) return DSERR_NODRIVER;
+        std::unique_ptr<IAudioOutput> output = l.factory();
+        uint32_t rate = NullOutput::kRate;
+        if (!output || !output->Open(rate)) return DSERR_NODRIVER;
+        if (rate == 0) {
+            output->Close();
+            return DSERR_NODRIVER;
+        }
+        Mixer::Instance().SetRate(rate);
+        output->Start(Mixer::Instance());
+        l.output = std::move(output);
+    }
+    *out = new Device;
+    return S_OK;
+}
+
+void SetOutputFactory(std::function<std::unique_ptr<IAudioOutput>()> factory) {
+    OutputLayer& l = Layer();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    CloseOutputLocked(l);
+    l.factory = std::move(factory);
+}
+
+IAudioOutput* CurrentOutput() {
+    OutputLayer& l = Layer();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    return l.output.get();
+}
+
+void InitFromEnvironment() {
+    OutputLayer& l = Layer();
+    const char* asked = std::getenv("QH_AUDIO");
+    std::string mode = asked && *asked ? asked : "sdl";
+    if (mode != "sdl" && mode != "null") {
+        std::fprintf(stderr, "QH_AUDIO: unknown output '%s' (sdl or null); using the default\n", mode.c_str());
+        mode = "sdl";
+    }
+    const char* wav = std::getenv("QH_AUDIO_WAV");
+    const std::string wavPath = wav ? wav : "";
+    std::function<std::unique_ptr<IAudioOutput>()> factory;
+    bool sdlStarted = false;
+    if (mode == "null") {
+        factory = [wavPath] { return std::make_unique<NullOutput>(NullOutput::Clocked, wavPath); };
+    } else {
+        if (!wavPath.empty())
+            std::fprintf(stderr, "QH_AUDIO_WAV: only the null output (QH_AUDIO=null) writes a capture\n");
+        // SDL's audio starts here, on the main thread, whatever the video
+        // backend; the device itself opens with the first sound device.
+        std::string error;
+        sdlStarted = StartSdlAudio(&error);
+        if (!sdlStarted) std::fprintf(stderr, "audio: SDL audio could not start (%s); no sound\n", error.c_str());
+        factory = [] { return CreateSdlOutput(); };
+    }
+    SetOutputFactory(std::move(factory));
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.wavPath = mode == "null" ? wavPath : "";
+    l.sdlStarted = sdlStarted;
+}
+
+void Shutdown() {
+    OutputLayer& l = Layer();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (!l.output && !l.wavPath.empty())
+        std::fprintf(stderr, "QH_AUDIO_WAV: no sound device was opened; %s not written\n", l.wavPath.c_str());
+    CloseOutputLocked(l);
+    l.factory = nullptr;
+    l.wavPath.clear();
+    if (l.sdlStarted) StopSdlAudio();
+    l.sdlStarted = false;
+}
+
+#if !QH_WITH_SDL
+// Built without SDL: the SDL output never opens.
+namespace {
+class NoOutput : public IAudioOutput {
+public:
+    bool Open(uint32_t&) override { return false; }
+    void Start(Mixer&) override {}
+    void Close() override {}
+};
+}  // namespace
+
+std::unique_ptr<IAudioOutput> CreateSdlOutput() { return std::make_unique<NoOutput>(); }
+
+bool StartSdlAudio(std::string* error) {
+    if (error) *error = "this build has no SDL";
+    return false;
+}
+
+void StopSdlAudio() {}
+#endif
+
+}  // namespace platform::dsound

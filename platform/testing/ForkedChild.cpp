@@ -1,0 +1,126 @@
+#include "platform/testing/ForkedChild.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+namespace platform::testing {
+
+namespace {
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+ForkedChild::ForkedChild(const std::function<int(ForkedChild&)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        toChild_ = fds[1];
+        int code = body(*this);
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    ::close(fds[1]);
+    pid_ = pid;
+    toTest_ = fds[0];
+}
+
+ForkedChild::~ForkedChild() {
+    if (pid_ > 0 && !ended_) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (toTest_ >= 0) ::close(toTest_);
+}
+
+void ForkedChild::Tell(const std::string& line) {
+    const std::string text = line + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(toChild_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+bool ForkedChild::Hear(std::string* line, int guardMs) {
+    const int64_t end = NowMs() + guardMs;
+    for (;;) {
+        const size_t newline = buffered_.find('\n');
+        if (newline != std::string::npos) {
+            *line = buffered_.substr(0, newline);
+            buffered_.erase(0, newline + 1);
+            return true;
+        }
+        const int64_t left = end - NowMs();
+        if (toTest_ < 0 || left <= 0) return false;
+        pollfd p{toTest_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        char chunk[256];
+        const ssize_t n = ::read(toTest_, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;  // the child ended (its end of the pipe closed)
+        buffered_.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+void ForkedChild::Signal(int signalNumber) {
+    if (pid_ > 0 && !ended_) ::kill(pid_, signalNumber);
+}
+
+int ForkedChild::Wait(int guardMs) {
+    if (pid_ <= 0) return -1;
+    if (!ended_) {
+        // The pipe closes when the child ends: wait for that, then reap.
+        const int64_t end = NowMs() + guardMs;
+        for (;;) {
+            const int64_t left = end - NowMs();
+            if (left <= 0) return -1;
+            pollfd p{toTest_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return -1;
+            char chunk[256];
+            const ssize_t n = ::read(toTest_, chunk, sizeof chunk);
+            if (n > 0) {
+                buffered_.append(chunk, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            break;
+        }
+        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        ended_ = true;
+    }
+    if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+    return -1;
+}
+
+void ForkedChild::BlockForever() {
+    for (;;) ::pause();
+}
+
+}  // namespace platform::testing

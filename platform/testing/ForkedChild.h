@@ -1,0 +1,48 @@
+// A forked copy of the test process that runs one function, for tests of what
+// only a whole process shows (termination signals, exit codes). The child
+// talks to the test in lines; no wait is timed: the guards only end a test
+// that would otherwise hang.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform::testing {
+
+class ForkedChild {
+public:
+    // Forks; the child runs body and ends with its result as exit code (no
+    // exit handlers run in it). Call from a test with no other threads.
+    explicit ForkedChild(const std::function<int(ForkedChild&)>& body);
+    // A child still running is killed and reaped.
+    ~ForkedChild();
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+
+    // In the child: one line to the test.
+    void Tell(const std::string& line);
+    // In the test: the child's next line; false when the child ended without
+    // one (or after guardMs, a hang).
+    bool Hear(std::string* line, int guardMs = 60000);
+    // In the test.
+    void Signal(int signalNumber);
+    // In the test: waits for the end. The exit code, 128 + the signal that
+    // ended it, or -1 after guardMs (the child is then killed).
+    int Wait(int guardMs = 60000);
+
+    // In a child: blocks until a signal ends the process (a stand-in for a
+    // process that never ends by itself).
+    [[noreturn]] static void BlockForever();
+
+private:
+    int pid_ = -1;
+    int toTest_ = -1;   // the test reads lines here
+    int toChild_ = -1;  // the child writes lines here
+    std::string buffered_;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+}  // namespace platform::testing

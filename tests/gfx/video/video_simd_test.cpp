@@ -1,0 +1,83 @@
+// The video player's YCbCr conversion at every SIMD level this CPU has gives
+// the words of the scalar conversion.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "gfx/Video.h"
+#include "tests/common/SimdLevels.h"
+
+namespace {
+
+using platform::simd::Level;
+
+TEST(VideoSimd, EveryLevelConvertsToTheWordsOfTheScalarCode) {
+    std::mt19937 rng(3);
+    struct Layout {
+        int hshift, vshift;
+    };
+    for (Layout layout : {Layout{1, 1}, Layout{1, 0}, Layout{0, 0}}) {
+        // Widths around the 16- and 32-pixel steps, odd offsets, rows in and out of alignment.
+        for (int width : {1, 15, 31, 33, 64, 97}) {
+            SCOPED_TRACE(::testing::Message() << "shifts " << layout.hshift << layout.vshift << ", width " << width);
+            const int height = 9, px = 3, py = 1, lumaW = width + px + 2, lumaH = height + py + 2;
+            VideoPlane planes[3];
+            for (int p = 0; p < 3; ++p) {
+                VideoPlane& plane = planes[p];
+                plane.hshift = p ? layout.hshift : 0;
+                plane.vshift = p ? layout.vshift : 0;
+                plane.width = (lumaW + (1 << plane.hshift) - 1) >> plane.hshift;
+                plane.height = (lumaH + (1 << plane.vshift) - 1) >> plane.vshift;
+                plane.stride = plane.width + 5;
+                plane.bytes.resize(static_cast<size_t>(plane.stride) * plane.height);
+                for (uint8_t& b : plane.bytes) b = static_cast<uint8_t>(rng());
+            }
+            for (int pitchWords : {width, width + 4, width + 3}) {
+                for (int offset : {0, 1, 4}) {
+                    std::vector<uint32_t> want(static_cast<size_t>(pitchWords) * height + 8, 0xDEADBEEFu);
+                    {
+                        testutil::ForcedSimdLevel forced(Level::Scalar);
+                        VideoYCbCrToArgb(planes, px, py, width, height, want.data() + offset, pitchWords * 4);
+                    }
+                    for (Level level : testutil::SimdLevels()) {
+                        testutil::ForcedSimdLevel forced(level);
+                        std::vector<uint32_t> got(want.size(), 0xDEADBEEFu);
+                        VideoYCbCrToArgb(planes, px, py, width, height, got.data() + offset, pitchWords * 4);
+                        EXPECT_EQ(got, want) << platform::simd::Name(level) << ", pitch " << pitchWords << ", offset "
+                                             << offset;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every (Cb, Cr) pair through one 4:4:4 row of 65536 pixels at each level.
+TEST(VideoSimd, EveryChromaPairConvertsAlikeAtEveryLevel) {
+    VideoPlane planes[3];
+    const int n = 256 * 256;
+    for (int p = 0; p < 3; ++p) {
+        planes[p].width = planes[p].stride = n;
+        planes[p].height = 1;
+        planes[p].bytes.resize(n);
+    }
+    for (int i = 0; i < n; ++i) {
+        planes[0].bytes[i] = static_cast<uint8_t>(i * 5 + i / 256);
+        planes[1].bytes[i] = static_cast<uint8_t>(i & 0xFF);
+        planes[2].bytes[i] = static_cast<uint8_t>(i >> 8);
+    }
+    std::vector<uint32_t> want(n);
+    {
+        testutil::ForcedSimdLevel forced(Level::Scalar);
+        VideoYCbCrToArgb(planes, 0, 0, n, 1, want.data(), n * 4);
+    }
+    for (Level level : testutil::SimdLevels()) {
+        testutil::ForcedSimdLevel forced(level);
+        std::vector<uint32_t> got(n);
+        VideoYCbCrToArgb(planes, 0, 0, n, 1, got.data(), n * 4);
+        EXPECT_EQ(got, want) << platform::simd::Name(level);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Present hands the back buffer's frame over without copying it: what the
+// back buffer shows afterwards and what LastPresented answers stay as if it
+// had been copied.
+#include <gtest/gtest.h>
+
+#include "DeviceFixture.h"
+
+namespace {
+
+using namespace d3dtest;
+using Image = d3dtest::Image;
+
+class PresentFrame : public DeviceTest {
+protected:
+    Ptr<Surface> Back() {
+        Ptr<Surface> back;
+        EXPECT_EQ(dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), platform::S_OK);
+        return back;
+    }
+    void ClearRect(int x0, int y0, int x1, int y1, uint32_t colour) {
+        Rect r{x0, y0, x1, y1};
+        ASSERT_EQ(dev()->Clear(1, &r, D3DCLEAR_TARGET, colour, 1.0f, 0), platform::S_OK);
+    }
+};
+
+TEST_F(PresentFrame, TheBackBufferKeepsItsPixelsAndTheLastFrameStays) {
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), platform::S_OK);
+    ClearRect(10, 10, 20, 20, 0xFFFF0000u);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    Image first = dev()->LastPresented();
+    ASSERT_EQ(first.width, 128);
+    EXPECT_EQ(first.At(15, 15), 0xFFFF0000u);
+    EXPECT_EQ(first.At(0, 0), 0xFF102030u);
+
+    // A partial draw lands on the presented pixels; the presented frame is untouched.
+    ClearRect(0, 0, 5, 5, 0xFF00FF00u);
+    Image back = Read(Back().get());
+    EXPECT_EQ(back.At(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(back.At(15, 15), 0xFFFF0000u) << "the back buffer kept its pixels";
+    EXPECT_EQ(dev()->LastPresented().pixels, first.pixels);
+
+    // Presenting twice with nothing drawn between shows the same frame.
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    Image second = dev()->LastPresented();
+    EXPECT_EQ(second.At(2, 2), 0xFF00FF00u);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    EXPECT_EQ(dev()->LastPresented().pixels, second.pixels);
+
+    // A lock right after a present sees the presented pixels.
+    Ptr<Surface> surface = Back();
+    LockedRect lr;
+    ASSERT_EQ(surface->LockRect(&lr, nullptr, 0), platform::S_OK);
+    EXPECT_EQ(static_cast<const uint32_t*>(lr.bits)[15 * 128 + 15], 0xFFFF0000u);
+    static_cast<uint32_t*>(lr.bits)[0] = 0xFF0000FFu;
+    surface->UnlockRect();
+    EXPECT_EQ(dev()->LastPresented().pixels, second.pixels) << "a write after the present is not in the last frame";
+
+    // A whole clear skips the restore; the frame that follows is still exact.
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566u, 1.0f, 0), platform::S_OK);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    Image cleared = dev()->LastPresented();
+    for (uint32_t p : cleared.pixels) ASSERT_EQ(p, 0xFF445566u);
+
+    // A reset keeps the last frame.
+    surface.Reset();
+    PresentParams p = params_;
+    ASSERT_EQ(dev()->Reset(&p), platform::S_OK);
+    EXPECT_EQ(dev()->LastPresented().pixels, cleared.pixels);
+}
+
+}  // namespace
+
+namespace {
+
+using ClearsOnDemand = d3dtest::DeviceTest;
+
+// A whole depth clear waits until a draw needs the depth: the draws see the
+// cleared values whichever flush they come in.
+TEST_F(ClearsOnDemand, AWaitingDepthClearIsThereWhenADrawTestsDepth) {
+    dev()->SetRenderState(D3DRS_ZENABLE, 1);
+    dev()->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    dev()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    dev()->SetRenderState(D3DRS_LIGHTING, 0);
+    dev()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev()->SetTexture(0, nullptr);
+    dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    dev()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    dev()->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    auto quad = [this](float z, uint32_t colour) {
+        Quad q{-0.5f, -0.5f, 127.5f, 127.5f};
+        q.z = z;
+        for (uint32_t& c : q.colours) c = colour;
+        DrawQuad(q);
+    };
+    Ptr<Surface> back;
+    ASSERT_EQ(dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), platform::S_OK);
+
+    // Cleared near, flushed alone: a farther quad drawn later fails the test.
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 0.25f, 0), platform::S_OK);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF000000u);
+    quad(0.5f, 0xFFFF0000u);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF000000u) << "depth 0.5 is behind the cleared 0.25";
+    quad(0.125f, 0xFF00FF00u);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF00FF00u);
+
+    // Cleared far with a draw in the same flush, then a deferred clear near again.
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), platform::S_OK);
+    quad(0.75f, 0xFF0000FFu);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF0000FFu);
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), platform::S_OK);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    quad(0.0625f, 0xFFFFFFFFu);
+    EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF0000FFu) << "nothing is nearer than the cleared 0.0";
+}
+
+}  // namespace

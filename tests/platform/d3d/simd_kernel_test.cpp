@@ -1,0 +1,244 @@
+// The span kernels at every level this CPU has give the bytes of their
+// per-pixel references, and whole draws through the fast paths give the bytes
+// of the general per-pixel path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "DeviceFixture.h"
+#include "platform/d3d/sw/SpanKernels.h"
+#include "platform/d3d/sw/Spans.h"
+#include "tests/common/SimdLevels.h"
+
+namespace {
+
+using namespace d3dtest;
+using Image = d3dtest::Image;
+namespace sw = platform::d3d::sw;
+using platform::simd::Level;
+using testutil::ForcedSimdLevel;
+using testutil::SimdLevels;
+
+// Pixels that reach the edge cases: alpha 0 and 255, saturation, random bytes.
+uint32_t Pixel(std::mt19937& rng) {
+    static const uint32_t special[] = {0x00000000u, 0xFFFFFFFFu, 0xFF000000u, 0x00FFFFFFu, 0x80FF8001u, 0x7F7F7F7Fu};
+    uint32_t r = rng();
+    return r % 5 == 0 ? special[r % 6] : static_cast<uint32_t>(rng());
+}
+
+TEST(SimdKernels, BlendSpansMatchThePixelFunctions) {
+    std::mt19937 rng(7);
+    for (Level level : SimdLevels()) {
+        SCOPED_TRACE(platform::simd::Name(level));
+        for (int n = 0; n <= 41; ++n) {
+            for (uint32_t orMask : {0u, 0xFF000000u}) {
+                SCOPED_TRACE(::testing::Message() << "n " << n << " or " << orMask);
+                std::vector<uint32_t> src(n + 1), dst(n + 1);
+                for (int i = 0; i <= n; ++i) src[i] = Pixel(rng), dst[i] = Pixel(rng);
+                std::vector<uint32_t> want = dst, got = dst;
+                for (int i = 0; i < n; ++i) want[i] = sw::NormalBlendPixel(src[i], dst[i]) | orMask;
+                sw::NormalSpan(level, got.data(), src.data(), n, orMask);
+                EXPECT_EQ(got, want) << "normal";
+
+                want = got = dst;
+                for (int i = 0; i < n; ++i) want[i] = sw::AddPixel(src[i], dst[i]) | orMask;
+                sw::AddSpan(level, got.data(), src.data(), n, orMask);
+                EXPECT_EQ(got, want) << "add";
+
+                const uint32_t colour = Pixel(rng);
+                want = got = dst;
+                for (int i = 0; i < n; ++i) want[i] = sw::ModulatePixel(src[i], colour);
+                sw::ModulateSpan(level, got.data(), src.data(), n, colour);
+                EXPECT_EQ(got, want) << "modulate";
+
+                // The copy of a target onto itself, shifted either way, as the forward loop does it.
+                for (int shift : {-1, 0, 1}) {
+                    std::vector<uint32_t> a(n + 2), b;
+                    for (uint32_t& p : a) p = Pixel(rng);
+                    b = a;
+                    uint32_t* d = a.data() + 1;
+                    const uint32_t* s = a.data() + 1 + shift;
+                    for (int i = 0; i < n; ++i) b[1 + i] = b[1 + shift + i] | orMask;
+                    sw::OrCopySpan(level, d, s, n, orMask);
+                    EXPECT_EQ(a, b) << "or-copy shift " << shift;
+                }
+            }
+        }
+    }
+}
+
+// Runs of transparent and of opaque sources, as sprites have them, between mixed ones.
+TEST(SimdKernels, NormalSpansMatchOverTransparentAndOpaqueRuns) {
+    std::mt19937 rng(5);
+    for (Level level : SimdLevels()) {
+        for (uint32_t orMask : {0u, 0xFF000000u}) {
+            SCOPED_TRACE(::testing::Message() << platform::simd::Name(level) << " or " << orMask);
+            std::vector<uint32_t> src, dst;
+            for (int run = 0; run < 40; ++run) {
+                const uint32_t kind = rng() % 3, length = 1 + rng() % 20;
+                for (uint32_t k = 0; k < length; ++k) {
+                    uint32_t colour = static_cast<uint32_t>(rng()) & 0x00FFFFFFu;
+                    src.push_back(kind == 0 ? colour : kind == 1 ? colour | 0xFF000000u : Pixel(rng));
+                    dst.push_back(static_cast<uint32_t>(rng()));
+                }
+            }
+            std::vector<uint32_t> want = dst, got = dst;
+            for (size_t i = 0; i < src.size(); ++i) want[i] = sw::NormalBlendPixel(src[i], dst[i]) | orMask;
+            sw::NormalSpan(level, got.data(), src.data(), static_cast<int>(src.size()), orMask);
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
+TEST(SimdKernels, SampleSpansMatchTheReferenceSample) {
+    std::mt19937 rng(11);
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {2, 2}, {3, 7}, {17, 9}, {32, 32}};
+    for (auto [w, h] : sizes) {
+        sw::PixelStore tex;
+        tex.width = w;
+        tex.height = h;
+        tex.format = D3DFMT_A8R8G8B8;
+        tex.colour.resize(size_t(w) * h);
+        for (uint32_t& p : tex.colour) p = Pixel(rng);
+        for (uint32_t mode : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR}) {
+            for (int trial = 0; trial < 60; ++trial) {
+                // Starts from well outside to well inside, steps from none to two texels a pixel, any direction.
+                const int64_t unit = int64_t(1) << 24;
+                auto coord = [&](int size) { return int64_t(rng() % (unit * 6 * size)) - unit * 2 * size; };
+                auto step = [&] {
+                    int pick = rng() % 4;
+                    return pick == 0 ? 0 : pick == 1 ? unit : int64_t(rng() % (4 * unit)) - 2 * unit;
+                };
+                const int64_t u = coord(w), v = coord(h), du = step(), dv = step();
+                const int n = static_cast<int>(rng() % 70);
+                for (bool linear : {false, true}) {
+                    std::vector<uint32_t> want(n);
+                    for (int i = 0; i < n; ++i) want[i] = sw::Sample(tex, u + i * du, v + i * dv, linear, mode, mode);
+                    for (Level level : SimdLevels()) {
+                        std::vector<uint32_t> got(n, 0x12345678u);
+                        sw::SampleSpan(level, tex, u, v, du, dv, n, linear, mode, mode, got.data());
+                        ASSERT_EQ(got, want) << w << "x" << h << " mode " << mode << " linear " << linear << " "
+                                             << platform::simd::Name(level) << " u " << u << " v " << v << " du "
+                                             << du << " dv " << dv;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// ---- whole draws ----
+
+struct DrawCase {
+    const char* name;
+    uint32_t filter;
+    uint32_t address;
+    BlendSetup blend;
+    bool gradient;     // diffuse varies over each quad
+    uint32_t diffuse;  // else this flat colour
+    Format target;
+};
+
+const DrawCase kDrawCases[] = {
+    {"point wrap normal white", D3DTEXF_POINT, D3DTADDRESS_WRAP, {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, false, 0xFFFFFFFFu, D3DFMT_A8R8G8B8},
+    {"point clamp add tinted", D3DTEXF_POINT, D3DTADDRESS_CLAMP, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, false, 0xC080FF40u, D3DFMT_A8R8G8B8},
+    {"linear wrap normal white", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, false, 0xFFFFFFFFu, D3DFMT_A8R8G8B8},
+    {"linear clamp normal tinted", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, false, 0x9060A0F0u, D3DFMT_X8R8G8B8},
+    {"linear wrap add white", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, false, 0xFFFFFFFFu, D3DFMT_X8R8G8B8},
+    {"linear clamp add gradient", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, true, 0, D3DFMT_A8R8G8B8},
+    {"linear mirror normal gradient", D3DTEXF_LINEAR, D3DTADDRESS_MIRROR, {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, true, 0, D3DFMT_A8R8G8B8},
+    {"linear wrap copy", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"copy", D3DBLEND_ONE, D3DBLEND_ZERO}, false, 0xFFFFFFFFu, D3DFMT_X8R8G8B8},
+    {"point clamp copy tinted", D3DTEXF_POINT, D3DTADDRESS_CLAMP, {"copy", D3DBLEND_ONE, D3DBLEND_ZERO}, false, 0x80FF8040u, D3DFMT_A8R8G8B8},
+    {"linear wrap alpha test", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"test", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, 0x40}, false, 0xFFFFFFFFu, D3DFMT_A8R8G8B8},
+};
+
+class SimdDraws : public DeviceTest {
+protected:
+    // Background, then quads of every kind: aligned 1:1, scaled, sub-pixel, rotated, partly off the target.
+    Image Draw(const DrawCase& c, const Image& texture, uint32_t seed, bool fast, Level level) {
+        ForcedSimdLevel forced(level);
+        dev()->SetFastPaths(fast);
+        Target target = MakeTarget(97, 75, c.target);
+        RendererStates();
+        Ptr<Texture> background = MakeTexture(MakeImage(97, 75, [](int x, int y) {
+            return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 3) << 8 | uint32_t((x * y) & 0xFF);
+        }));
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        SetFilter(0, D3DTEXF_POINT);
+        dev()->SetTexture(0, background.get());
+        DrawQuad(AlignedQuad(0, 0, 97, 75));
+
+        Ptr<Texture> tex = MakeTexture(texture);
+        dev()->SetTexture(0, tex.get());
+        ApplyBlend(c.blend);
+        SetFilter(0, c.filter);
+        SetAddress(0, c.address);
+        std::mt19937 rng(seed);
+        auto real = [&rng](float lo, float hi) { return lo + (hi - lo) * float(rng() % 10000) / 10000.0f; };
+        std::vector<TVertex> v;
+        for (int i = 0; i < 12; ++i) {
+            Quad q = i < 3 ? AlignedQuad(int(rng() % 90) - 10, int(rng() % 70) - 10, texture.width, texture.height)
+                           : Quad{real(-10, 80), real(-10, 60), 0, 0};
+            if (i >= 3) {
+                q.x1 = q.x0 + real(1, 50);
+                q.y1 = q.y0 + real(1, 40);
+                q.u0 = real(-1.5f, 0.5f);
+                q.v0 = real(-1.5f, 0.5f);
+                q.u1 = q.u0 + real(-2, 3);
+                q.v1 = q.v0 + real(-2, 3);
+            }
+            for (uint32_t& col : q.colours) col = c.gradient ? static_cast<uint32_t>(rng()) : c.diffuse;
+            size_t first = v.size();
+            AppendQuad(&v, q);
+            if (i >= 8) {
+                // Rotated about its centre.
+                float a = real(0, 6.28f), cx = (q.x0 + q.x1) / 2, cy = (q.y0 + q.y1) / 2;
+                for (size_t k = first; k < v.size(); ++k) {
+                    float dx = v[k].x - cx, dy = v[k].y - cy;
+                    v[k].x = cx + dx * std::cos(a) - dy * std::sin(a);
+                    v[k].y = cy + dx * std::sin(a) + dy * std::cos(a);
+                }
+            }
+        }
+        DrawTVertices(v);
+        Image out = ReadTarget(target);
+
+        // The full-screen copy of the target onto the back buffer (X8R8G8B8).
+        Ptr<Surface> back;
+        dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out());
+        dev()->SetRenderTarget(back.get(), nullptr);
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        SetFilter(0, D3DTEXF_POINT);
+        dev()->SetTexture(0, target.texture.get());
+        DrawQuad(AlignedQuad(0, 0, 97, 75));
+        Image shown = Read(back.get());
+        dev()->SetTexture(0, nullptr);
+        out.pixels.insert(out.pixels.end(), shown.pixels.begin(), shown.pixels.end());
+        return out;
+    }
+};
+
+TEST_F(SimdDraws, EveryLevelDrawsTheBytesOfTheGeneralPath) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {5, 4}, {16, 16}, {32, 32}, {40, 13}};
+    for (const DrawCase& c : kDrawCases) {
+        for (auto [w, h] : sizes) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", texture " << w << "x" << h);
+            std::mt19937 rng(w * 131 + h);
+            Image texture(w, h);
+            for (uint32_t& p : texture.pixels) p = Pixel(rng);
+            const uint32_t seed = rng();
+            const Image general = Draw(c, texture, seed, false, Level::Scalar);
+            for (Level level : SimdLevels()) {
+                const Image fast = Draw(c, texture, seed, true, level);
+                ASSERT_EQ(fast.pixels.size(), general.pixels.size());
+                size_t differ = 0;
+                for (size_t i = 0; i < fast.pixels.size(); ++i) differ += fast.pixels[i] != general.pixels[i];
+                EXPECT_EQ(differ, 0u) << platform::simd::Name(level);
+            }
+        }
+    }
+}
+
+}  // namespace
