@@ -1,7 +1,14 @@
 # Helper functions for the project's libraries, executables and tests.
+#
+# The engine's libraries come in the layer order of cmake/layers.txt; each
+# names in target_link_libraries exactly the engine libraries its files
+# include (tools.LayerRule checks both). An executable links the libraries it
+# uses and, through them, everything those need, every archive whole, so that
+# objects that only register themselves (element loaders, file-map types,
+# the hooks a library installs for the ones below it) are kept.
 
 # qh_engine_library(NAME sources...): one static engine library. Project warnings
-# apply; the library joins the list that qh_link_engine links whole.
+# apply; the library joins the list of engine libraries (in layer order).
 function(qh_engine_library name)
     set(sources ${ARGN})
     if(NOT sources)
@@ -13,11 +20,50 @@ function(qh_engine_library name)
     set_property(GLOBAL APPEND PROPERTY QH_ENGINE_LIBS ${name})
 endfunction()
 
-# qh_link_engine(TARGET): links every engine library into TARGET as whole archives,
-# so objects that only register themselves (element loaders, file-map types)
-# are kept, whatever the order of the libraries' mutual references.
-function(qh_link_engine target)
-    get_property(libs GLOBAL PROPERTY QH_ENGINE_LIBS)
+# qh_engine_closure(OUT libs...): the given engine libraries and every engine
+# library they link, directly or not, in layer order.
+function(qh_engine_closure out)
+    get_property(engine GLOBAL PROPERTY QH_ENGINE_LIBS)
+    set(pending ${ARGN})
+    set(found "")
+    while(pending)
+        list(POP_FRONT pending lib)
+        if(NOT lib IN_LIST engine)
+            message(FATAL_ERROR "qh_engine_closure: ${lib} is not an engine library")
+        endif()
+        if(lib IN_LIST found)
+            continue()
+        endif()
+        list(APPEND found ${lib})
+        get_target_property(links ${lib} LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(link IN_LIST engine)
+                list(APPEND pending ${link})
+            endif()
+        endforeach()
+    endwhile()
+    set(ordered "")
+    foreach(lib IN LISTS engine)
+        if(lib IN_LIST found)
+            list(APPEND ordered ${lib})
+        endif()
+    endforeach()
+    set(${out} ${ordered} PARENT_SCOPE)
+endfunction()
+
+# qh_link_modules(TARGET libs...): links the engine libraries and all they
+# need into TARGET as whole archives. ALL stands for every engine library,
+# also those declared after the call (the minigames above the game): that
+# link is made once the top directory has been read.
+function(qh_link_modules target)
+    set(wanted ${ARGN})
+    if(wanted STREQUAL "ALL")
+        # A deferred call reads its variables when it runs: the name goes in now.
+        cmake_language(EVAL CODE
+            "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qh_link_all_modules [[${target}]])")
+        return()
+    endif()
+    qh_engine_closure(libs ${wanted})
     set(files "")
     foreach(lib IN LISTS libs)
         list(APPEND files "$<TARGET_FILE:${lib}>")
@@ -26,27 +72,83 @@ function(qh_link_engine target)
         "-Wl,--whole-archive" ${files} "-Wl,--no-whole-archive" ${libs})
 endfunction()
 
-# qh_executable(NAME sources...): a project executable linked with the whole engine.
-function(qh_executable name)
-    add_executable(${name} ${ARGN})
-    target_compile_options(${name} PRIVATE ${QH_WARNING_FLAGS})
-    qh_link_engine(${name})
+function(qh_link_all_modules target)
+    get_property(libs GLOBAL PROPERTY QH_ENGINE_LIBS)
+    qh_link_modules(${target} ${libs})
 endfunction()
 
-# qh_test_dir(PREFIX prefix NAME exe SOURCES ... [LIBS ...]): one GoogleTest
-# executable for a tests/ folder; test names read <prefix>.Suite.Case.
+# qh_executable(NAME [MODULES libs...] SOURCES sources...): a project
+# executable linked with the engine libraries it uses (and what they need);
+# without MODULES, with the whole engine (the game and the tools that need
+# all of it).
+function(qh_executable name)
+    cmake_parse_arguments(E "" "" "MODULES;SOURCES" ${ARGN})
+    if(NOT E_MODULES)
+        set(E_MODULES ALL)
+    endif()
+    add_executable(${name} ${E_SOURCES} ${E_UNPARSED_ARGUMENTS})
+    target_compile_options(${name} PRIVATE ${QH_WARNING_FLAGS})
+    qh_link_modules(${name} ${E_MODULES})
+endfunction()
+
+# qh_test_dir(PREFIX prefix NAME exe MODULE lib SOURCES ... [LIBS ...]
+#             [THREADS filter]): one GoogleTest executable for a tests/ folder;
+# test names read <prefix>.Suite.Case. It links its module and what the
+# module needs, and nothing above (MODULE ALL: the whole-game tests). The
+# tests that THREADS names (a --gtest_filter pattern: Suite.Case, Suite.*,
+# joined by ':') start threads and carry the ctest label "threads".
 function(qh_test_dir)
-    cmake_parse_arguments(T "" "PREFIX;NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/common/RecordStandIns.cpp)
+    cmake_parse_arguments(T "" "PREFIX;NAME;MODULE;THREADS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    if(NOT T_MODULE)
+        message(FATAL_ERROR "qh_test_dir(${T_NAME}): MODULE is required")
+    endif()
+    add_executable(${T_NAME} ${T_SOURCES})
     target_compile_options(${T_NAME} PRIVATE ${QH_WARNING_FLAGS})
-    qh_link_engine(${T_NAME})
+    qh_link_modules(${T_NAME} ${T_MODULE})
+    # Tests record the calls made to placeholder services (core/StandIn.h).
+    if(NOT T_MODULE STREQUAL "qh_platform")
+        target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/RecordStandIns.cpp)
+    endif()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${T_NAME} PRIVATE
         QH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QH_BINARY_DIR="${PROJECT_BINARY_DIR}")
     include(GoogleTest)
-    gtest_discover_tests(${T_NAME}
-        TEST_PREFIX "${T_PREFIX}."
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ${T_PROPERTIES})
+    if(T_THREADS)
+        gtest_discover_tests(${T_NAME}
+            TEST_PREFIX "${T_PREFIX}."
+            TEST_FILTER "-${T_THREADS}"
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ${T_PROPERTIES})
+        gtest_discover_tests(${T_NAME}
+            TEST_PREFIX "${T_PREFIX}."
+            TEST_FILTER "${T_THREADS}"
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ${T_PROPERTIES} LABELS threads)
+    else()
+        gtest_discover_tests(${T_NAME}
+            TEST_PREFIX "${T_PREFIX}."
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ${T_PROPERTIES})
+    endif()
+endfunction()
+
+# qh_write_layer_links(FILE): one line per engine library, the library and
+# then the engine libraries it links directly; the layer check reads it.
+function(qh_write_layer_links file)
+    get_property(engine GLOBAL PROPERTY QH_ENGINE_LIBS)
+    set(text "")
+    foreach(lib IN LISTS engine)
+        get_target_property(links ${lib} LINK_LIBRARIES)
+        set(line ${lib})
+        foreach(link IN LISTS links)
+            if(link IN_LIST engine)
+                string(APPEND line " ${link}")
+            endif()
+        endforeach()
+        string(APPEND text "${line}\n")
+    endforeach()
+    file(WRITE ${file} "${text}")
 endfunction()

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "core/Application.h"
 #include "core/File.h"
 #include "core/Hash.h"
+#include "core/Loading.h"
 #include "core/Log.h"
 #include "platform/base/Text.h"
 

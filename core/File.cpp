@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <new>
 
-#include "core/Application.h"
 #include "core/Pack.h"
 #include "platform/sys/Fs.h"
 #include "platform/sys/Thread.h"
@@ -19,6 +18,12 @@ FILE* Disk(Handle h) { return reinterpret_cast<FILE*>(h); }
 alignas(platform::CriticalSection) unsigned char g_lockStorage[sizeof(platform::CriticalSection)];
 platform::CriticalSection* g_lock = nullptr;
 
+// Never destroyed, like the lock: paths are still localised during the teardown.
+std::string& Language() {
+    static auto* language = new std::string();
+    return *language;
+}
+
 struct MakeLockEarly {
     MakeLockEarly() { FileLock(); }
 } s_makeLockEarly;
@@ -28,9 +33,7 @@ struct MakeLockEarly {
 std::string WithLanguage(const std::string& path) {
     const size_t at = path.find("%%");
     if (at == std::string::npos) return path;
-    const Application* app = Application::Get();
-    const char* code = app ? app->GetLanguage() : "EN";
-    if (!code) code = "";
+    const char* code = GetLanguage();
     std::string lang;
     for (size_t i = 0; i < 2 && code[i]; ++i) lang += code[i];
     std::string out = path;
@@ -39,6 +42,10 @@ std::string WithLanguage(const std::string& path) {
 }
 
 }  // namespace
+
+void SetLanguage(const char* code) { Language() = code ? code : ""; }
+
+const char* GetLanguage() { return Language().empty() ? "EN" : Language().c_str(); }
 
 platform::CriticalSection& FileLock() {
     // Static initialisation runs on one thread; every later call finds it made.

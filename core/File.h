@@ -18,7 +18,7 @@ struct HandleObj;
 using Handle = HandleObj*;  // a disk stream or a pack handle
 
 // The first "%%" of the path becomes the language code's first two characters
-// (Application::GetLanguage, "EN" without an application). The result is
+// (GetLanguage below). The result is
 // opened on disk ('\' and '/' alike, case folded where the spelling does not
 // exist); failing that, it is looked up in the mounted pack, lower-cased. The
 // mode applies to disk files only: packed files are read-only.
@@ -37,6 +37,13 @@ int Close(Handle handle);
 // streams only after a read has tried to pass it.
 int Eof(Handle handle);
 int Error(Handle handle);  // always 0 for pack handles
+
+// The language code the paths take: "EN" until one is set; an empty or null
+// code gives "EN" back too. The application keeps its language here
+// (Application::SetLanguage); it is set on the main thread before any loading
+// thread starts.
+void SetLanguage(const char* code);
+const char* GetLanguage();
 
 // The file lock: serialises every use of the pack (its one stream position is
 // shared by all open entries). The innermost lock of the program.

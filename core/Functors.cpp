@@ -2,15 +2,14 @@
 
 #include <cstring>
 
-#include "core/Application.h"
 #include "core/Hash.h"
 #include "core/Log.h"
-#include "gfx/Gfx.h"
-#include "scene/PaneObject.h"
-#include "ui/PanelControl.h"
-#include "ui/PanelDescriptors.h"
-#include "ui/PanelManager.h"
-#include "ui/TutorialCD.h"
+
+namespace {
+FunctorsSetUp g_setUp = nullptr;
+}  // namespace
+
+void SetFunctorsSetUp(FunctorsSetUp setUp) { g_setUp = setUp; }
 
 Functors::Functors() = default;
 
@@ -50,27 +49,7 @@ int32_t Functors::FindByKey(const Table<F>& table, int32_t key) {
 }
 
 void Functors::Init() {
-    clicked_.Connect(GetSignal(SIGNAL_BUTTON_CLICKED), &Functors::OnButtonClicked, this);
-    created_.Connect(GetSignal(SIGNAL_PANEL_CREATED), &Functors::OnPanelCreated, this);
-    destroyed_.Connect(GetSignal(SIGNAL_PANEL_DESTROYED), &Functors::OnPanelDestroyed, this);
-    animComplete_.Connect(GetSignal(SIGNAL_ANIMATION_COMPLETE), &Functors::OnPanelAnimComplete, this);
-
-    // "addpanel" and "newpanel" find their own entry by index: keep this order.
-    AddAction("close", ActionClose);
-    AddAction("addpanel", ActionAddPanel);
-    AddAction("newpanel", ActionNewPanel);
-    AddAction("pause", ActionPause);
-    AddAction("resume", ActionResume);
-    AddAction("forceresume", ActionForceResume);
-    AddAction("fadein", ActionFadeIn);
-    AddAction("fadeout", ActionFadeOut);
-    AddAction("exit", ActionExit);
-    AddAction("fullscreen", ActionFullscreen);
-    AddAction("tut_close", ActionTutClose);
-    AddAction("tut_click", ActionTutClick);
-
-    AddMorphClass("cloth", CreateClothMC);
-    AddMorphClass("tug", CreateTugMC);
+    if (g_setUp) g_setUp(this);
 }
 
 void Functors::AddAction(const char* name, ActionFunction fn) { Add(actions_, name, fn); }
@@ -140,89 +119,15 @@ void Functors::RunAction(int32_t index, PanelControl* control) const {
     if (ActionFunction fn = actions_.entries[static_cast<size_t>(index)].function) fn(control);
 }
 
-void Functors::OnButtonClicked(PanelControl* control) {
-    ref<PanelControl> alive(control);
-    auto* descriptor = control ? dynamic_cast<BUTTON_DESCRIPTOR*>(control->GetDescriptor()) : nullptr;
-    auto* button = dynamic_cast<PanelControlButton*>(control);
-    if (!descriptor || !button || !descriptor->HasActions()) return;
-    // An action may destroy the clicked button (its panel released at once):
-    // the remaining actions of the click are then not run.
-    for (int32_t i = 0; i < descriptor->ActionCount() && alive.IsValid(); ++i) {
-        int32_t index = descriptor->ActionIndex(i);
-        if (index != -1) RunAction(index, control);
-    }
+void Functors::RunPanelFunction(const Table<PanelFunction>& table, int32_t index, PaneObject* pane) {
+    if (index < 0 || static_cast<size_t>(index) >= table.entries.size()) return;
+    if (PanelFunction fn = table.entries[static_cast<size_t>(index)].function) fn(pane);
 }
 
-void Functors::OnPanelCreated(PaneObject* pane) {
-    PANEL_DESCRIPTOR* d = pane ? pane->GetDescriptor() : nullptr;
-    int32_t index = d ? d->createHandler : -1;
-    if (index < 0 || static_cast<size_t>(index) >= panelCreate_.entries.size()) return;
-    if (PanelFunction fn = panelCreate_.entries[static_cast<size_t>(index)].function) fn(pane);
+void Functors::RunPanelCreate(int32_t index, PaneObject* pane) const { RunPanelFunction(panelCreate_, index, pane); }
+
+void Functors::RunPanelDestroy(int32_t index, PaneObject* pane) const { RunPanelFunction(panelDestroy_, index, pane); }
+
+void Functors::RunPanelAnimComplete(int32_t index, PaneObject* pane) const {
+    RunPanelFunction(panelAnimComplete_, index, pane);
 }
-
-void Functors::OnPanelDestroyed(PaneObject* pane) {
-    PANEL_DESCRIPTOR* d = pane ? pane->GetDescriptor() : nullptr;
-    int32_t index = d ? d->destroyHandler : -1;
-    if (index < 0 || static_cast<size_t>(index) >= panelDestroy_.entries.size()) return;
-    if (PanelFunction fn = panelDestroy_.entries[static_cast<size_t>(index)].function) fn(pane);
-}
-
-void Functors::OnPanelAnimComplete(ref<TransformNode> node) {
-    auto* pane = dynamic_cast<PaneObject*>(node.Get());
-    if (!pane) return;
-    PANEL_DESCRIPTOR* d = pane->GetDescriptor();
-    int32_t index = d ? d->animCompleteHandler : -1;
-    if (index < 0 || static_cast<size_t>(index) >= panelAnimComplete_.entries.size()) return;
-    if (PanelFunction fn = panelAnimComplete_.entries[static_cast<size_t>(index)].function) fn(pane);
-}
-
-// ---- built-in actions ----
-
-void ActionClose(PanelControl* control) {
-    if (!control) return;
-    if (PaneObject* panel = control->GetPanel()) panel->Close(true, true);
-}
-
-namespace {
-// The parameter of the first action with this index in the clicked button's list.
-const char* OwnActionParam(PanelControl* control, int32_t ownIndex) {
-    auto* descriptor = control ? dynamic_cast<BUTTON_DESCRIPTOR*>(control->GetDescriptor()) : nullptr;
-    if (!descriptor) return nullptr;
-    for (int32_t i = 0; i < descriptor->ActionCount(); ++i)
-        if (descriptor->ActionIndex(i) == ownIndex) return descriptor->ActionParam(i);
-    return nullptr;
-}
-}  // namespace
-
-void ActionAddPanel(PanelControl* control) {
-    if (control) control->SetActionFlag(true);
-    if (const char* name = OwnActionParam(control, 1)) PanelManager::Instance()->AddPanel(name, nullptr);
-}
-
-void ActionNewPanel(PanelControl* control) {
-    if (control) control->SetActionFlag(true);
-    if (const char* name = OwnActionParam(control, 2)) PanelManager::Instance()->NewPanel(name, nullptr);
-}
-
-void ActionPause(PanelControl*) { SetGlobalPause(true); }
-void ActionResume(PanelControl*) { SetGlobalPause(false); }
-void ActionForceResume(PanelControl*) { ActionResume(nullptr); }
-void ActionFadeIn(PanelControl*) { GetSignal(SIGNAL_SCREEN_DIM)->EmitBool(true); }
-void ActionFadeOut(PanelControl*) { GetSignal(SIGNAL_SCREEN_DIM)->EmitBool(false); }
-
-void ActionFullscreen(PanelControl* control) {
-    auto* box = dynamic_cast<PanelControlCheckBox*>(control);
-    if (!box) return;
-    // The click has just inverted the flag; the box shows its old state until
-    // the renderer has switched and sets every "fullscreen" box itself.
-    const bool checked = box->IsChecked();
-    box->SetChecked(!checked);
-    Gfx::Instance()->SetFullscreen(checked);
-}
-
-void ActionTutClose(PanelControl* control) {
-    PaneObject* panel = control ? control->GetPanel() : nullptr;
-    if (panel && panel->GetTutorial()) panel->GetTutorial()->Deactivate();
-}
-
-void ActionTutClick(PanelControl*) { GetSignal(SIGNAL_TUTORIAL_EVENT)->Emit(1); }

@@ -1,31 +1,41 @@
 // Named callbacks: data files name behaviour (button actions, panel handlers,
 // morph classes), code registers it once by name. Panel and button
 // definitions keep table indexes; the file map keeps name hashes.
+//
+// The tables know the panels, controls and morph controls only by name: what
+// reads buttons and panels sits above this library. Init runs the set-up the
+// user interface installs (ui/PanelActions.h): it connects signals 2, 0, 1
+// and 7 to the tables and registers the built-in actions and morph classes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/Ref.h"
 #include "core/Signal.h"
 #include "core/Singleton.h"
-#include "scene/MorphControl.h"
 
+class Functors;
+class MorphControl;
 class PanelControl;
 class PaneObject;
-class TransformNode;
 
 using ActionFunction = void (*)(PanelControl* control);
 using PanelFunction = void (*)(PaneObject* pane);
+using MorphFactory = MorphControl* (*)(uint32_t data);
+
+// What Functors::Init runs; without one installed it does nothing.
+using FunctorsSetUp = void (*)(Functors* functors);
+void SetFunctorsSetUp(FunctorsSetUp setUp);
 
 class Functors : public Singleton<Functors> {
 public:
     Functors();
     virtual ~Functors();
 
-    // Connects to signals 2, 0, 1 and 7, then registers the built-in actions
-    // (their indexes 0 to 11 are fixed) and the morph classes.
+    // Runs the installed set-up: it connects to signals 2, 0, 1 and 7, then
+    // registers the built-in actions (their indexes 0 to 11 are fixed) and the
+    // morph classes.
     void Init();
 
     void AddAction(const char* name, ActionFunction fn);
@@ -53,6 +63,18 @@ public:
 
     // Runs the action at index with the control (tests and the game).
     void RunAction(int32_t index, PanelControl* control) const;
+    // Run the panel handler at index with the pane; nothing for an index out of range.
+    void RunPanelCreate(int32_t index, PaneObject* pane) const;
+    void RunPanelDestroy(int32_t index, PaneObject* pane) const;
+    void RunPanelAnimComplete(int32_t index, PaneObject* pane) const;
+
+    // The connections of the set-up to signals 2 (button clicked), 0 (panel
+    // created), 1 (panel destroyed) and 7 (animation complete); the registry's
+    // destructor disconnects them.
+    Signal& GetClickedConnection() { return clicked_; }
+    Signal& GetCreatedConnection() { return created_; }
+    Signal& GetDestroyedConnection() { return destroyed_; }
+    Signal& GetAnimCompleteConnection() { return animComplete_; }
 
 private:
     template <class F>
@@ -75,11 +97,7 @@ private:
     static int32_t KeyOf(const Table<F>& table, int32_t index);
     template <class F>
     static int32_t FindByKey(const Table<F>& table, int32_t key);
-
-    void OnButtonClicked(PanelControl* control);
-    void OnPanelCreated(PaneObject* pane);
-    void OnPanelDestroyed(PaneObject* pane);
-    void OnPanelAnimComplete(ref<TransformNode> node);
+    static void RunPanelFunction(const Table<PanelFunction>& table, int32_t index, PaneObject* pane);
 
     Signal clicked_, created_, destroyed_, animComplete_;
     Table<ActionFunction> actions_{{}, "Functor action exist:%s", "Functor action:%s not found"};
@@ -98,17 +116,3 @@ private:
     std::vector<MorphClass> morphClasses_;
     std::vector<MorphData> morphData_;
 };
-
-// Built-in actions (indexes 0 to 11).
-void ActionClose(PanelControl* control);
-void ActionAddPanel(PanelControl* control);
-void ActionNewPanel(PanelControl* control);
-void ActionPause(PanelControl* control);
-void ActionResume(PanelControl* control);
-void ActionForceResume(PanelControl* control);
-void ActionFadeIn(PanelControl* control);
-void ActionFadeOut(PanelControl* control);
-// ActionExit is declared with the application.
-void ActionFullscreen(PanelControl* control);
-void ActionTutClose(PanelControl* control);
-void ActionTutClick(PanelControl* control);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Application.h"
+#include "core/Loading.h"
 #include "core/Log.h"
 #include "platform/base/Crt.h"
 

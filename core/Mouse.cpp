@@ -1,9 +1,17 @@
 #include "core/Mouse.h"
 
-#include "gfx/Gfx.h"
-#include "scene/Model.h"
-
 using namespace platform::win;
+
+namespace {
+WindowHandle g_pointerWindow = nullptr;
+ModelHitTest g_modelHitTest = nullptr;
+}  // namespace
+
+void SetPointerWindow(WindowHandle window) { g_pointerWindow = window; }
+
+WindowHandle GetPointerWindow() { return g_pointerWindow; }
+
+void SetModelHitTest(ModelHitTest test) { g_modelHitTest = test; }
 
 Mouse* SingletonFactory<Mouse>::Make() { return new WinMouse(); }
 
@@ -14,7 +22,7 @@ bool Mouse::IsPointerActive(int32_t) const { return true; }
 int32_t Mouse::PointerInRect(const math::rect& r) const { return r.Contains(GetPosition()) ? 0 : -1; }
 
 int32_t Mouse::PointerOnModel(Model* model) const {
-    return model && model->HitTest(GetPosition()) ? 0 : -1;
+    return model && g_modelHitTest && g_modelHitTest(model, GetPosition()) ? 0 : -1;
 }
 
 std::vector<int32_t> Mouse::GetPointers() const { return {0}; }
@@ -43,7 +51,7 @@ math::vector2 WinMouse::GetPosition() const {
 void WinMouse::SetPosition(const math::vector2& position) {
     position_ = position;
     Point client = ToWindow(position);
-    ClientToScreen(Gfx::GetWindowHandle(), &client);
+    ClientToScreen(g_pointerWindow, &client);
     SetCursorPos(client.x, client.y);
 }
 

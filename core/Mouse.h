@@ -99,3 +99,13 @@ private:
 
 // The mouse as its implementation, for the window procedure and the renderer.
 WinMouse* GetWinMouse();
+
+// The main window, whose client area positions map to (Gfx::AttachWindow
+// sets the renderer's window here): SetPosition converts on it.
+void SetPointerWindow(platform::win::WindowHandle window);
+platform::win::WindowHandle GetPointerWindow();
+
+// Whether a point lies on a model (Model::HitTest): the scene installs it for
+// PointerOnModel; without it no model is hit.
+using ModelHitTest = bool (*)(Model* model, const math::vector2& point);
+void SetModelHitTest(ModelHitTest test);

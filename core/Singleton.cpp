@@ -13,16 +13,36 @@ struct GlobalListOwner {
 
 SingletonDestroyList::~SingletonDestroyList() { RunAll(); }
 
-void SingletonDestroyList::Push(DestroyFunction fn) { functions_.push_back(fn); }
+void SingletonDestroyList::Push(DestroyFunction fn) {
+    platform::CsLock hold(lock_);
+    functions_.push_back(fn);
+}
+
+bool SingletonDestroyList::IsEmpty() const {
+    platform::CsLock hold(lock_);
+    return functions_.empty();
+}
+
+size_t SingletonDestroyList::Size() const {
+    platform::CsLock hold(lock_);
+    return functions_.size();
+}
 
 void SingletonDestroyList::RunAll() { RunBackTo(0); }
 
+DestroyFunction SingletonDestroyList::PopAbove(size_t count) {
+    platform::CsLock hold(lock_);
+    if (functions_.size() <= count) return nullptr;
+    DestroyFunction fn = functions_.back();
+    functions_.pop_back();
+    return fn;
+}
+
 void SingletonDestroyList::RunBackTo(size_t count) {
-    while (functions_.size() > count) {
-        DestroyFunction fn = functions_.back();
-        fn();
-        functions_.pop_back();
-    }
+    // Off the list before it runs: whatever the destructor makes is pushed
+    // above the dying entry's place and runs next, instead of being popped
+    // unrun in its stead.
+    while (DestroyFunction fn = PopAbove(count)) fn();
 }
 
 SingletonDestroyList* SingletonDestroyList::Global() {

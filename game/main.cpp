@@ -1,7 +1,7 @@
 // The program's entry point.
 #include <string>
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Log.h"
 #include "core/Pack.h"
 #include "core/Singleton.h"

@@ -1,7 +1,7 @@
 // The game's application: the one Application object of the program.
 #pragma once
 
-#include "core/Application.h"
+#include "core/app/Application.h"
 #include "core/Singleton.h"
 
 class qhApplication : public Application, public Singleton<qhApplication> {

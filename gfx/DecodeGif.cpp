@@ -157,7 +157,7 @@ void DecodeLzw(file::Handle file, int minCodeSize, GifPixelSink& sink) {
 
 }  // namespace
 
-uint32_t* DecodeGIF(file::Handle file, int& width, int& height, int& /*bits*/, uint32_t* target, int channel) {
+DecodedPixels DecodeGIF(file::Handle file, int& width, int& height, int& /*bits*/, uint32_t* target, int channel) {
     if (!file || !target) return nullptr;
     uint8_t header[6];
     if (file::Read(header, 1, 6, file) != 6) return nullptr;
@@ -217,9 +217,9 @@ uint32_t* DecodeGIF(file::Handle file, int& width, int& height, int& /*bits*/, u
     if (!palette) return nullptr;
 
     uint8_t minCodeSize;
-    if (file::Read(&minCodeSize, 1, 1, file) != 1) return target;
+    if (file::Read(&minCodeSize, 1, 1, file) != 1) return DecodedPixels::Merged();
     GifPixelSink sink(target, width, height, imageWidth, imageHeight, (flags & 0x40) != 0, palette, transparent,
                       channel);
     DecodeLzw(file, minCodeSize, sink);
-    return target;
+    return DecodedPixels::Merged();
 }

@@ -125,7 +125,7 @@ uint32_t* ReadPng(png_structp png, png_infop info, int& width, int& height, int&
 
 }  // namespace
 
-uint32_t* DecodePNG(file::Handle file, int& width, int& height, int& bits, uint32_t* target, int /*channel*/) {
+DecodedPixels DecodePNG(file::Handle file, int& width, int& height, int& bits, uint32_t* target, int /*channel*/) {
     if (!file) return nullptr;
     uint8_t signature[8];
     if (file::Read(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return nullptr;
@@ -152,5 +152,7 @@ uint32_t* DecodePNG(file::Handle file, int& width, int& height, int& bits, uint3
     delete[] buffers.line;
     delete[] buffers.rowPointers;
     png_destroy_read_struct(&png, &info, nullptr);
-    return result;
+    if (!result) return nullptr;
+    if (target) return DecodedPixels::Merged();
+    return DecodedPixels(std::unique_ptr<uint32_t[]>(result));
 }

@@ -111,7 +111,7 @@ bool TgaDecodeRle32(TgaSource& src, uint32_t* out, size_t count) {
 
 }  // namespace
 
-uint32_t* DecodeTGA(file::Handle file, int& width, int& height, int& bits, uint32_t* /*target*/, int /*channel*/) {
+DecodedPixels DecodeTGA(file::Handle file, int& width, int& height, int& bits, uint32_t* /*target*/, int /*channel*/) {
     if (!file) return nullptr;
 
     // The whole file is decoded from memory.
@@ -171,8 +171,9 @@ uint32_t* DecodeTGA(file::Handle file, int& width, int& height, int& bits, uint3
         return nullptr;
     }
 
-    uint32_t* pixels = new (std::nothrow) uint32_t[count];
-    if (!pixels) return nullptr;
+    std::unique_ptr<uint32_t[]> made(new (std::nothrow) uint32_t[count]);
+    if (!made) return nullptr;
+    uint32_t* pixels = made.get();
     bool ok;
     if (depth == 8) {
         ok = rle ? TgaDecodeRleIndexed(src, pixels, count, map) : TgaDecodeRawIndexed(src, pixels, w, ht, map);
@@ -184,12 +185,9 @@ uint32_t* DecodeTGA(file::Handle file, int& width, int& height, int& bits, uint3
     } else {
         ok = depth == 24 ? TgaDecodeRaw24(src, pixels, w, ht, !topFirst) : TgaDecodeRaw32(src, pixels, w, ht, !topFirst);
     }
-    if (!ok) {
-        delete[] pixels;
-        return nullptr;
-    }
+    if (!ok) return nullptr;
     width = w;
     height = ht;
     bits = depth;
-    return pixels;
+    return DecodedPixels(std::move(made));
 }

@@ -7,28 +7,19 @@
 
 #include "core/Mouse.h"
 #include "core/Timer.h"
-#include "scene/Model.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteText.h"
-#include "scene/TransformNode.h"
+#include "gfx/GfxHost.h"
 
 using namespace platform::win;
 
 namespace {
 WindowHandle g_window = nullptr;
 GfxFactory g_factory = nullptr;
-GfxModelHooks g_modelHooks;
 FullscreenCheckHook g_fullscreenCheck = nullptr;
+IGfxScene* g_scene = nullptr;
+IGfxHost* g_host = nullptr;
 
 constexpr int32_t kCursorSort = 0x0FFFFFFF;
 constexpr int32_t kCaptionSort = 0x10000001;
-
-Model* CreateModel(TransformNode* parent) {
-    if (g_modelHooks.create) return g_modelHooks.create(parent);
-    auto* model = new Model();
-    model->SetParent(parent, false);
-    return model;
-}
 
 // The point of the game's picture under the system pointer, read before a
 // switch between window and full screen moves and scales the picture, and the
@@ -72,7 +63,13 @@ Gfx* SingletonFactory<Gfx>::Make() { return g_factory ? g_factory() : CreateGfxD
 
 void SetGfxFactory(GfxFactory factory) { g_factory = factory; }
 
-void SetGfxModelHooks(const GfxModelHooks& hooks) { g_modelHooks = hooks; }
+IGfxScene* GetGfxScene() { return g_scene; }
+
+void SetGfxScene(IGfxScene* scene) { g_scene = scene; }
+
+IGfxHost* GetGfxHost() { return g_host; }
+
+void SetGfxHost(IGfxHost* host) { g_host = host; }
 
 void SetFullscreenCheckHook(FullscreenCheckHook hook) { g_fullscreenCheck = hook; }
 
@@ -90,11 +87,10 @@ void Gfx::Shutdown() {
     DeleteDebugTextSprite();
     if (root_) {
         ClipCursor(nullptr);
-        if (TransformNode::GetSceneRoot() == root_) TransformNode::SetSceneRoot(nullptr);
         TransformNode* root = root_;
         root_ = nullptr;
         cursorNode_ = nullptr;
-        root->Release();  // the whole scene goes with it
+        if (g_scene) g_scene->DestroyRoot(root);  // the whole scene goes with it
     }
     drawList_.clear();
     animated_.clear();
@@ -108,6 +104,7 @@ WindowHandle Gfx::GetWindowHandle() { return g_window; }
 void Gfx::AttachWindow(WindowHandle window, Rect* windowedRect, Rect* fullscreenRect, uint32_t windowedStyle,
                        uint32_t fullscreenStyle) {
     g_window = window;
+    SetPointerWindow(window);
     windowedRect_ = windowedRect;
     fullscreenRect_ = fullscreenRect;
     windowedStyle_ = windowedStyle;
@@ -119,19 +116,13 @@ bool Gfx::InitCommon(int32_t width, int32_t height, bool windowed, int32_t, bool
     screenWidth_ = renderWidth_ = width;
     screenHeight_ = renderHeight_ = height;
 
-    root_ = new TransformNode();
-    TransformNode::SetSceneRoot(root_);
-    root_->SetName("root");
-    cursorNode_ = new TransformNode();
-    cursorNode_->SetParent(root_, false);
+    root_ = g_scene ? g_scene->CreateRoot() : nullptr;
+    cursorNode_ = root_ ? g_scene->CreatePointerNode(root_) : nullptr;
     std::fputs("cursor created\n", stdout);
     std::fflush(stdout);
 
     DeleteDebugTextSprite();
-    debugTextSprite_ = SpriteText::Create(nullptr);
-    debugTextSprite_->SetOffset(math::vector2(10.0f, 10.0f));
-    debugTextSprite_->SetAlign(5);
-    debugTextSprite_->SetColor(0xFFFFFFFFu);
+    debugTextSprite_ = g_scene ? g_scene->CreateDebugText() : nullptr;
 
     dimConnection_.Connect(GetSignal(SIGNAL_SCREEN_DIM), &Gfx::OnDimSignal, this);
     systemCursor_ = ArrowCursor();
@@ -196,19 +187,20 @@ void Gfx::GetRenderSize(int32_t* width, int32_t* height) const {
 // ---- scene and drawing ----
 
 void Gfx::TraverseScene() {
-    if (root_) root_->Render(this);
+    if (root_ && g_scene) g_scene->RenderTree(root_, this);
 }
 
 void Gfx::AddToDrawList(Sprite* sprite) {
-    if (sprite->IsAnimated()) animated_.push_back(sprite);
-    if (!sprite->IsOnScreen()) return;
+    // Sprites reach the list only through a scene.
+    if (g_scene->IsAnimated(sprite)) animated_.push_back(sprite);
+    if (!g_scene->IsOnScreen(sprite)) return;
     drawList_.push_back(sprite);
 }
 
 void Gfx::UpdateAnimatedSprites() {
     // Index-based: an update may destroy sprites, which empties their entries.
     for (size_t i = 0; i < animated_.size(); ++i)
-        if (Sprite* s = animated_[i]) s->Update();
+        if (Sprite* s = animated_[i]) g_scene->UpdateSprite(s);
     animated_.clear();
 }
 
@@ -218,11 +210,11 @@ void Gfx::RemoveAnimatedSprite(Sprite* sprite) {
         if (s == sprite) s = nullptr;
 }
 
-void Gfx::RegisterSprite3D(Sprite3D* sprite) {
+void Gfx::RegisterSprite3D(GfxCustomDraw* sprite) {
     if (std::find(sprites3D_.begin(), sprites3D_.end(), sprite) == sprites3D_.end()) sprites3D_.push_back(sprite);
 }
 
-void Gfx::UnregisterSprite3D(Sprite3D* sprite) {
+void Gfx::UnregisterSprite3D(GfxCustomDraw* sprite) {
     auto it = std::find(sprites3D_.begin(), sprites3D_.end(), sprite);
     if (it != sprites3D_.end()) sprites3D_.erase(it);
 }
@@ -237,16 +229,29 @@ int ThreeWay(T a, T b) {
 }
 }  // namespace
 
-int Gfx::CompareDrawOrder(const Sprite* a, const Sprite* b) {
-    if (int c = ThreeWay(a->GetDrawKey(), b->GetDrawKey())) return c;
+int Gfx::CompareDrawOrder(const GfxDrawOrder& a, const GfxDrawOrder& b) {
+    if (int c = ThreeWay(a.drawKey, b.drawKey)) return c;
     // The sprite that was further right last frame first.
-    if (int c = ThreeWay(OrderedX(b->GetFirstVertexX()), OrderedX(a->GetFirstVertexX()))) return c;
+    if (int c = ThreeWay(OrderedX(b.lastX), OrderedX(a.lastX))) return c;
     // Later-created owners first, then later-created sprites.
-    if (int c = ThreeWay(b->GetOwnerSerial(), a->GetOwnerSerial())) return c;
-    return ThreeWay(b->GetSerial(), a->GetSerial());
+    if (int c = ThreeWay(b.ownerSerial, a.ownerSerial)) return c;
+    return ThreeWay(b.serial, a.serial);
 }
 
-void Gfx::ExtendBatchRun(int32_t texture, uint32_t blend, Sprite3D* custom) {
+int Gfx::CompareDrawOrder(const Sprite* a, const Sprite* b) {
+    return CompareDrawOrder(g_scene->GetDrawOrder(a), g_scene->GetDrawOrder(b));
+}
+
+void Gfx::SortDrawList() {
+    // The keys are read once per sprite, then the list is sorted by them.
+    drawOrder_.clear();
+    for (Sprite* sprite : drawList_) drawOrder_.emplace_back(g_scene->GetDrawOrder(sprite), sprite);
+    std::sort(drawOrder_.begin(), drawOrder_.end(),
+              [](const auto& a, const auto& b) { return CompareDrawOrder(a.first, b.first) < 0; });
+    for (size_t i = 0; i < drawOrder_.size(); ++i) drawList_[i] = drawOrder_[i].second;
+}
+
+void Gfx::ExtendBatchRun(int32_t texture, uint32_t blend, GfxCustomDraw* custom) {
     if (custom) {
         run_.custom = true;
         run_.object = custom;
@@ -277,20 +282,15 @@ void Gfx::DrawCross(const math::vector2& centre, uint32_t argb, int32_t size) {
 
 // ---- cursor and caption ----
 
-TransformNode* Gfx::FindCursorChild(const char* name) const {
-    return cursorNode_ ? cursorNode_->FindByPath<Model>(name) : nullptr;
+TransformNode* Gfx::FindCursorChild(const char* name, bool create) const {
+    return cursorNode_ && g_scene ? g_scene->GetPointerModel(cursorNode_, name, create) : nullptr;
 }
 
 void Gfx::SetCursorModel(const char* name, CursorHandle cursor) {
-    if (!cursorNode_) return;
-    auto* model = static_cast<Model*>(FindCursorChild("_cursor_"));
-    if (!model) {
-        model = CreateModel(cursorNode_);
-        if (!model) return;
-        model->SetName("_cursor_");
-    }
-    if (g_modelHooks.load) g_modelHooks.load(model, name);
-    model->SetSort(kCursorSort, false, false);
+    TransformNode* model = FindCursorChild("_cursor_", true);
+    if (!model) return;
+    g_scene->LoadPointerModel(model, name);
+    g_scene->SetPointerSort(model, kCursorSort);
     if (cursor) systemCursor_ = cursor;
     if (cursorShown_)
         ShowCursor();
@@ -303,16 +303,16 @@ void Gfx::ShowCursor() {
     TransformNode* model = FindCursorChild("_cursor_");
     if (useSystemCursor_) {
         SetCursor(systemCursor_ ? systemCursor_ : ArrowCursor());
-        if (model) model->SetVisible(false);
+        if (model) g_scene->SetPointerVisible(model, false);
     } else {
         SetCursor(nullptr);
-        if (model) model->SetVisible(true);
+        if (model) g_scene->SetPointerVisible(model, true);
     }
 }
 
 void Gfx::HideCursor() {
     cursorShown_ = false;
-    if (TransformNode* model = FindCursorChild("_cursor_")) model->SetVisible(false);
+    if (TransformNode* model = FindCursorChild("_cursor_")) g_scene->SetPointerVisible(model, false);
     SetCursor(nullptr);
 }
 
@@ -322,19 +322,14 @@ void Gfx::SetSystemCursor(bool on) {
 }
 
 void Gfx::SetCursorCaption(const char* text, const char* font, const math::vector2* offset) {
-    if (!cursorNode_) return;
-    auto* model = static_cast<Model*>(FindCursorChild("_caption_"));
-    if (!model) {
-        model = CreateModel(cursorNode_);
-        if (!model) return;
-        model->SetName("_caption_");
-    }
-    if (g_modelHooks.setText) g_modelHooks.setText(model, text, font, offset);
-    model->SetSort(kCaptionSort, false, false);
+    TransformNode* model = FindCursorChild("_caption_", true);
+    if (!model) return;
+    g_scene->SetPointerText(model, text, font, offset);
+    g_scene->SetPointerSort(model, kCaptionSort);
 }
 
 void Gfx::RemoveCursorCaption() {
-    if (TransformNode* caption = FindCursorChild("_caption_")) caption->Release();
+    if (TransformNode* caption = FindCursorChild("_caption_")) g_scene->ReleasePointerModel(caption);
 }
 
 // ---- dimming ----

@@ -8,6 +8,11 @@
 // game window and switches between windowed and full-screen display. Textures,
 // quads, lines and the frame itself are its virtual operations.
 //
+// The scene lies above this library: the renderer names its types only, and
+// reaches the scene objects through the interface the scene installs
+// (gfx/GfxScene.h). The application that owns the window is its host
+// (gfx/GfxHost.h); the loading bar is any ILoadingBar (gfx/LoadingBar.h).
+//
 // Texture handles are 32-bit ids (platform::HandleTable): -1 is none; whoever
 // holds a handle owns one reference and gives it back with ReleaseTexture.
 #pragma once
@@ -16,7 +21,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,17 +32,16 @@
 #include "core/Singleton.h"
 #include "gfx/GfxMesh.h"
 #include "gfx/GfxQuad.h"
+#include "gfx/GfxScene.h"
 #include "platform/base/Text.h"
+#include "platform/sys/Thread.h"
 #include "platform/win/Window.h"
 
 class Gfx;
-class Model;
+class ILoadingBar;
 class ModelRegistry;
-class PaneObject;
-class PanelControlProgress;
 struct MODEL_DESCRIPTOR;
 class Sprite;
-class Sprite3D;
 class SpriteText;
 class TransformNode;
 class gfxFont;
@@ -53,19 +56,6 @@ using GfxFactory = Gfx* (*)();
 void SetGfxFactory(GfxFactory factory);
 // A new device renderer.
 Gfx* CreateGfxDX8();
-
-// What the cursor model and caption need of models. The scene fills these in
-// with Model::Create, Model::Load and the model's text; until then a cursor
-// node is a plain Model without a picture.
-struct GfxModelHooks {
-    // A new model attached under parent.
-    Model* (*create)(TransformNode* parent) = nullptr;
-    // Builds the model from the named definition; false for an unknown name.
-    bool (*load)(Model* model, const char* name) = nullptr;
-    // Shows text on the model ("$ID_" texts localised), with a font and an offset when given.
-    void (*setText)(Model* model, const char* text, const char* font, const math::vector2* offset) = nullptr;
-};
-void SetGfxModelHooks(const GfxModelHooks& hooks);
 
 // The model registry a renderer owns (gfx/GfxModels.cpp).
 ModelRegistry* CreateModelRegistry();
@@ -139,7 +129,7 @@ public:
     virtual int32_t CreateRenderTarget(int32_t width, int32_t height, bool depth) = 0;
 
     // Queues an entry whose object draws itself when its turn comes.
-    virtual void AddCustomDraw(Sprite3D* object) = 0;
+    virtual void AddCustomDraw(GfxCustomDraw* object) = 0;
     // Queues a quad: the queued corners (the caller may still change them until
     // the flush), or null when the frame is full or the stream cannot be locked.
     virtual GfxVertex* AddQuad(const GfxQuad* quad) = 0;
@@ -193,8 +183,8 @@ public:
     int32_t LoadTexture(const char* name);
     // The 32-bit name hash ("abc" gives 0x4DA0ADB7, "" 0).
     static uint32_t HashName(const char* text);
-    // gfx/ImageFile.h: the decoded pixels (delete[] by the caller) or null.
-    static uint32_t* DecodeImageFile(const char* path, int& width, int& height, int& bits);
+    // gfx/ImageFile.h: the decoded pixels, or null.
+    static std::unique_ptr<uint32_t[]> DecodeImageFile(const char* path, int& width, int& height, int& bits);
     // (width, height) of an image file, (-1, -1) when unknown.
     static math::vector2 GetImageFileSize(const char* path);
     // A texture of the padded size (powers of two, at least 32) holding the
@@ -271,6 +261,7 @@ public:
     // The main window (process-wide; null until attached).
     static platform::win::WindowHandle GetWindowHandle();
     // The rectangles stay the application's and are read again at every reset.
+    // The mouse maps its positions onto the window (SetPointerWindow).
     void AttachWindow(platform::win::WindowHandle window, platform::win::Rect* windowedRect,
                       platform::win::Rect* fullscreenRect, uint32_t windowedStyle, uint32_t fullscreenStyle);
     // The device-independent part of Init: sizes, scene root and pointer node,
@@ -300,11 +291,14 @@ public:
     void UpdateAnimatedSprites();
     // Empties the sprite's entries in the update list (the list keeps its length).
     void RemoveAnimatedSprite(Sprite* sprite);
-    void RegisterSprite3D(Sprite3D* sprite);
-    void UnregisterSprite3D(Sprite3D* sprite);
+    // Custom draws told about device resets (mesh sprites, for their lifetime).
+    void RegisterSprite3D(GfxCustomDraw* sprite);
+    void UnregisterSprite3D(GfxCustomDraw* sprite);
     // Negative: a is drawn first. Ascending draw key, then the larger last x,
-    // then the later-created owner, then the later-created sprite. A total order.
+    // then the later-created owner, then the later-created sprite. A total
+    // order; NaN last x values sort below every number.
     static int CompareDrawOrder(const Sprite* a, const Sprite* b);
+    static int CompareDrawOrder(const GfxDrawOrder& a, const GfxDrawOrder& b);
     // Two lines crossing at the centre, size pixels long (integer halves).
     void DrawCross(const math::vector2& centre, uint32_t argb, int32_t size);
 
@@ -372,11 +366,11 @@ public:
         int32_t handle = -1;
     };
     // Keeps the callback and the bar, then LoadTextureBlocks (mask). The panel is not used.
-    void BeginLoading(uint32_t mask, PaneObject* panel, PanelControlProgress* bar, LoadingCallback callback,
+    void BeginLoading(uint32_t mask, TransformNode* panel, ILoadingBar* bar, LoadingCallback callback,
                       void* receiver);
     // The bar is held weakly: a bar that dies is forgotten.
-    void SetLoadingBar(PanelControlProgress* bar);
-    PanelControlProgress* GetLoadingBar() const { return loadingBar_.Get(); }
+    void SetLoadingBar(ILoadingBar* bar);
+    ILoadingBar* GetLoadingBar() const { return loadingBarObject_.IsValid() ? loadingBar_ : nullptr; }
     // Switches the block textures to the blocks of the mask, then draws one
     // frame (whose loading step loads the first textures). Blocks the old and
     // the new mask share stay loaded.
@@ -456,25 +450,28 @@ protected:
     struct BatchEntry {
         int32_t texture = -1;
         uint32_t blend = 0;
-        Sprite3D* custom = nullptr;  // non-null: a custom-draw entry
+        GfxCustomDraw* custom = nullptr;  // non-null: a custom-draw entry
     };
     // The run being extended; a custom draw always forms a run of its own.
     struct RunState {
         int32_t texture = 0;
         uint32_t blend = 0;
         bool custom = false;
-        Sprite3D* object = nullptr;
+        GfxCustomDraw* object = nullptr;
         int32_t length = 0;
     };
 
     // Runs of entries that share texture and blend word become one draw call.
-    void ExtendBatchRun(int32_t texture, uint32_t blend, Sprite3D* custom);
+    void ExtendBatchRun(int32_t texture, uint32_t blend, GfxCustomDraw* custom);
     // Advances the dimming ramp by the raw frame time (before every clear).
     void AdvanceDim();
     void ClearDebugText();
     // Teardown of the device-independent part (the device renderer's destructor runs it first).
     void Shutdown();
-    TransformNode* FindCursorChild(const char* name) const;
+    // The pointer node's child model of that name (made on first use with create), or null.
+    TransformNode* FindCursorChild(const char* name, bool create = false) const;
+    // The draw list in draw order (CompareDrawOrder).
+    void SortDrawList();
 
     bool paused_ = false;
     uint32_t clearColour_ = 0xFF000000u;
@@ -494,6 +491,8 @@ protected:
     std::vector<Sprite*> drawList_;
     std::vector<BatchEntry> batch_;
     std::vector<Sprite*> animated_;
+    // The draw list's keys while it is sorted.
+    std::vector<std::pair<GfxDrawOrder, Sprite*>> drawOrder_;
     Signal dimConnection_;
     float brightness_ = kFullBrightness;
     int32_t rampSpeed_ = 0;
@@ -501,7 +500,7 @@ protected:
     platform::win::CursorHandle systemCursor_ = nullptr;
     bool useSystemCursor_ = true;
     bool cursorShown_ = true;
-    std::vector<Sprite3D*> sprites3D_;
+    std::vector<GfxCustomDraw*> sprites3D_;
     std::vector<int32_t> runs_;
     RunState run_;
     std::string debugText_;
@@ -523,7 +522,7 @@ protected:
     const DecodedPicture* CachedPicture(const char* name);
 
     // Guards the texture table, the name counters and the reference counts.
-    mutable std::recursive_mutex textureLock_;
+    mutable platform::CriticalSection textureLock_{platform::kRankTextures, "textures"};
     // One counter for every "tmptxt_" and "tmpmod_" name, so no two derived
     // textures share a name.
     int32_t derivedNameCounter_ = 0;
@@ -537,7 +536,7 @@ protected:
     std::unique_ptr<ModelRegistry, void (*)(ModelRegistry*)> modelRegistry_{CreateModelRegistry(),
                                                                             &DestroyModelRegistry};
     // Texture name -> block mask; filled by definition files, also on loading threads.
-    mutable std::mutex textureBlockLock_;
+    mutable platform::CriticalSection textureBlockLock_{platform::kRankTextureBlocks, "texture blocks"};
     std::map<std::string, uint32_t> textureBlocks_;
 
     // ---- block loading (main thread) ----
@@ -546,7 +545,8 @@ protected:
     int32_t loadingTotal_ = 0;
     int32_t loadingState_ = 0;
     float loadingValue_ = 0.0f;
-    ref<PanelControlProgress> loadingBar_;
+    ILoadingBar* loadingBar_ = nullptr;
+    ref<ref_object> loadingBarObject_;  // empties when the bar's object dies
     LoadingCallback loadingCallback_ = nullptr;
     void* loadingReceiver_ = nullptr;
 
@@ -563,7 +563,7 @@ protected:
     // Shutdown, which the device renderer calls while it is still whole.
     void DeleteFonts();
     void DeleteDebugTextSprite();
-    mutable std::mutex fontLock_;
+    mutable platform::CriticalSection fontLock_{platform::kRankFonts, "fonts"};
     std::deque<FontEntry> fonts_;  // a deque: names handed out never move
     SpriteText* debugTextSprite_ = nullptr;
     int32_t bakedTextureCounter_ = 0;

@@ -1,32 +1,34 @@
 // Texture blocks and background texture loading (gfx/Gfx.h).
 #include <algorithm>
 
-#include "core/Application.h"
+#include "core/Loading.h"
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
-#include "ui/PanelControl.h"
+#include "gfx/LoadingBar.h"
 
 namespace {
-void ShowOnBar(PanelControlProgress* bar, float value) {
+void ShowOnBar(ILoadingBar* bar, float value) {
     if (bar) bar->SetProgress(value);
 }
 }  // namespace
 
 void Gfx::InsertTextureBlock(const char* name, uint32_t mask) {
     if (!name) return;
-    std::lock_guard<std::mutex> hold(textureBlockLock_);
+    platform::CsLock hold(textureBlockLock_);
     textureBlocks_.emplace(name, mask);
 }
 
 std::vector<std::pair<std::string, uint32_t>> Gfx::GetTextureBlocks() const {
-    std::lock_guard<std::mutex> hold(textureBlockLock_);
+    platform::CsLock hold(textureBlockLock_);
     return {textureBlocks_.begin(), textureBlocks_.end()};
 }
 
-void Gfx::SetLoadingBar(PanelControlProgress* bar) { loadingBar_ = bar; }
+void Gfx::SetLoadingBar(ILoadingBar* bar) {
+    loadingBar_ = bar;
+    loadingBarObject_ = bar ? bar->GetBarObject() : nullptr;
+}
 
-void Gfx::BeginLoading(uint32_t mask, PaneObject*, PanelControlProgress* bar, LoadingCallback callback,
-                       void* receiver) {
+void Gfx::BeginLoading(uint32_t mask, TransformNode*, ILoadingBar* bar, LoadingCallback callback, void* receiver) {
     loadingCallback_ = callback;
     loadingReceiver_ = receiver;
     SetLoadingBar(bar);
@@ -69,13 +71,13 @@ void Gfx::ProcessLoadingQueue() {
     for (;;) {
         if (loadingQueue_.empty()) {
             if (GetLoadingThreadCount() > 0 || IsConfigurationPassRunning()) {
-                ShowOnBar(loadingBar_.Get(), (GetLoadingProgress() + 1.0f) / 2.0f);
+                ShowOnBar(GetLoadingBar(), (GetLoadingProgress() + 1.0f) / 2.0f);
                 return;
             }
             LoadingCallback callback = loadingCallback_;
             void* receiver = loadingReceiver_;
             loadingState_ = 0;
-            loadingBar_.Reset();
+            SetLoadingBar(nullptr);
             loadingCallback_ = nullptr;
             loadingReceiver_ = nullptr;
             if (callback && receiver) callback(receiver, 0);
@@ -93,12 +95,12 @@ void Gfx::ProcessLoadingQueue() {
                 break;
             }
         }
-        if (loadingBar_.IsValid()) {
+        if (GetLoadingBar()) {
             float p = loadingTotal_ > 0
                           ? 1.0f - static_cast<float>(loadingQueue_.size()) / static_cast<float>(loadingTotal_)
                           : 1.0f;
             p = (GetLoadingProgress() + p) / 2.0f;
-            ShowOnBar(loadingBar_.Get(), p);
+            ShowOnBar(GetLoadingBar(), p);
         }
         spent += watch.GetElapsed();
         if (spent >= kLoadingBudget) return;
@@ -106,7 +108,7 @@ void Gfx::ProcessLoadingQueue() {
 }
 
 void Gfx::SetLoadingProgress(float value) {
-    ShowOnBar(loadingBar_.Get(), value);
+    ShowOnBar(GetLoadingBar(), value);
     loadingValue_ = value;
     loadingState_ = 0;
     Render();

@@ -8,7 +8,7 @@
 #include "core/Singleton.h"
 #include "gfx/Gfx.h"
 #include "gfx/ModelRegistry.h"
-#include "scene/Font.h"
+#include "gfx/Font.h"
 
 namespace {
 constexpr uint32_t kGroupModels = 0;
@@ -90,7 +90,7 @@ void Gfx::GetObjectName(const char*& name, uint32_t group, uint32_t index) {
 IFileMapperObject* Gfx::GetObject(uint32_t group, uint32_t index) {
     if (group == kGroupModels) return modelRegistry_->RecordAt(index);
     if (group == kGroupFonts) {
-        std::lock_guard<std::mutex> hold(fontLock_);
+        platform::CsLock hold(fontLock_);
         return index < fonts_.size() ? fonts_[index].font : nullptr;
     }
     return txtBlockMapper_.get();
@@ -105,7 +105,7 @@ void Gfx::RegisterObject(uint32_t group, const char* name, uint32_t offset) {
     }
     if (group == kGroupFonts) {
         // The font is read at FinishLoading; until then it has no letters.
-        std::lock_guard<std::mutex> hold(fontLock_);
+        platform::CsLock hold(fontLock_);
         fonts_.push_back(FontEntry{name ? name : "", new gfxFont(), static_cast<int32_t>(offset)});
         return;
     }
@@ -115,7 +115,7 @@ void Gfx::RegisterObject(uint32_t group, const char* name, uint32_t offset) {
 void Gfx::FinishLoading(IFileMapperLoader* loader) {
     std::vector<std::pair<gfxFont*, uint32_t>> pending;
     {
-        std::lock_guard<std::mutex> hold(fontLock_);
+        platform::CsLock hold(fontLock_);
         for (FontEntry& entry : fonts_)
             if (entry.fileMapOffset != -1 && entry.font && entry.font->GetGlyphs().empty() &&
                 !entry.font->HasTextureName())

@@ -1,12 +1,10 @@
 // The renderer's font registry and its text helpers (gfx/Gfx.h, "fonts and text").
 #include <memory>
 
-#include "core/Application.h"
-#include "core/Document.h"
+#include "core/Loading.h"
 #include "core/Log.h"
+#include "gfx/Font.h"
 #include "gfx/Gfx.h"
-#include "scene/Font.h"
-#include "scene/SpriteText.h"
 
 int32_t Gfx::AddFont(const char* name, const char* file) {
     if (!name) return -1;
@@ -20,7 +18,7 @@ int32_t Gfx::AddFont(const char* name, const char* file) {
         return index;
     };
     {
-        std::lock_guard<std::mutex> hold(fontLock_);
+        platform::CsLock hold(fontLock_);
         if (const int32_t index = find(); index != -1) return exists(index);
     }
 
@@ -29,12 +27,9 @@ int32_t Gfx::AddFont(const char* name, const char* file) {
     // file is walked with the font as the document's data; its result is not
     // checked: an unreadable file leaves an empty font.
     auto font = std::make_unique<gfxFont>();
-    if (file) {
-        if (Application* app = Application::Get()) app->LoadDataWith(file, font.get());
-        else WalkDocument(file, font.get(), false);
-    }
+    if (file) LoadDataFile(file, font.get());
 
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     // Another thread may have registered the name meanwhile.
     if (const int32_t index = find(); index != -1) {
         ReleaseTexture(font->DetachTexture());
@@ -45,7 +40,7 @@ int32_t Gfx::AddFont(const char* name, const char* file) {
 }
 
 int32_t Gfx::FindFont(const char* name) const {
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     if (!name) return fonts_.empty() ? -1 : 0;
     for (size_t i = 0; i < fonts_.size(); ++i)
         if (fonts_[i].name == name) return static_cast<int32_t>(i);
@@ -53,19 +48,19 @@ int32_t Gfx::FindFont(const char* name) const {
 }
 
 gfxFont* Gfx::GetFont(int32_t index) const {
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     if (index == -1) return fonts_.empty() ? nullptr : fonts_.front().font;
     if (index < 0 || static_cast<size_t>(index) >= fonts_.size()) return nullptr;
     return fonts_[static_cast<size_t>(index)].font;
 }
 
 int32_t Gfx::GetFontCount() const {
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     return static_cast<int32_t>(fonts_.size());
 }
 
 const char* Gfx::GetFontName(int32_t index) const {
-    std::lock_guard<std::mutex> hold(fontLock_);
+    platform::CsLock hold(fontLock_);
     if (index < 0 || static_cast<size_t>(index) >= fonts_.size()) return nullptr;
     return fonts_[static_cast<size_t>(index)].name.c_str();
 }
@@ -73,7 +68,7 @@ const char* Gfx::GetFontName(int32_t index) const {
 void Gfx::DeleteFonts() {
     std::deque<FontEntry> fonts;
     {
-        std::lock_guard<std::mutex> hold(fontLock_);
+        platform::CsLock hold(fontLock_);
         fonts.swap(fonts_);
     }
     for (FontEntry& entry : fonts) {
@@ -85,10 +80,10 @@ void Gfx::DeleteFonts() {
 void Gfx::DeleteDebugTextSprite() {
     SpriteText* sprite = debugTextSprite_;
     debugTextSprite_ = nullptr;
-    DeleteSprite(sprite);
+    if (sprite) GetGfxScene()->DeleteDebugText(sprite);
 }
 
 int32_t Gfx::NextBakedTextureNumber() {
-    std::lock_guard<std::recursive_mutex> hold(textureLock_);
+    platform::CsLock hold(textureLock_);
     return bakedTextureCounter_++;
 }

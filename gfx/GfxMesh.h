@@ -1,8 +1,11 @@
 // What the renderer's meshes are made from: a mesh sprite's vertex, face and
-// material lists, and the three questions the renderer asks the sprite.
+// material lists, and the three questions the renderer asks the sprite; and
+// the custom draws that draw with the device in the middle of the quads.
 #pragma once
 
 #include <cstdint>
+
+class Gfx;
 
 // A vertex as loaded: position, normal, colour and two coordinate pairs.
 struct GfxMeshVertex {
@@ -34,4 +37,20 @@ public:
     virtual bool HasVertexColor() = 0;
     // The material of a face's material number.
     virtual GfxMeshMaterial GetMaterial(int32_t index) = 0;
+};
+
+// An object that draws itself with the device (the scene's mesh sprites,
+// Sprite3D): it takes a custom-draw place in the quad sequence
+// (Gfx::AddCustomDraw) and, while registered (Gfx::RegisterSprite3D), is told
+// before and after every device reset.
+class GfxCustomDraw {
+public:
+    // Called when the object's place in the sequence is drawn.
+    virtual void DrawCustom(Gfx* renderer) = 0;
+    // Device memory is about to go / has been re-made.
+    virtual void OnDeviceLost(Gfx* renderer) = 0;
+    virtual void OnDeviceReset(Gfx* renderer) = 0;
+
+protected:
+    ~GfxCustomDraw() = default;
 };

@@ -19,18 +19,18 @@ std::vector<math::vector2> Gfx::GetModelPositions(const char* name) { return mod
 
 void Gfx::AddTextureToBlocks(const char* name, uint32_t mask) {
     if (!name) return;
-    std::lock_guard<std::mutex> hold(textureBlockLock_);
+    platform::CsLock hold(textureBlockLock_);
     textureBlocks_[name] |= mask;
 }
 
 int32_t Gfx::GetTextureBlockCount() const {
-    std::lock_guard<std::mutex> hold(textureBlockLock_);
+    platform::CsLock hold(textureBlockLock_);
     return static_cast<int32_t>(textureBlocks_.size());
 }
 
 uint32_t Gfx::GetTextureBlockMask(const char* name) const {
     if (!name) return 0;
-    std::lock_guard<std::mutex> hold(textureBlockLock_);
+    platform::CsLock hold(textureBlockLock_);
     auto it = textureBlocks_.find(name);
     return it == textureBlocks_.end() ? 0 : it->second;
 }

@@ -4,17 +4,15 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Application.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
+#include "gfx/GfxHost.h"
 #include "gfx/RenderTarget.h"
 #include "platform/d3dx/Math.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Diag.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
-#include "scene/Sprite.h"
-#include "scene/TransformNode.h"
 
 using namespace platform::d3d;
 using platform::E_FAIL;
@@ -100,7 +98,7 @@ void ConnectDeviceToWindows() {
 }
 
 bool FailInit(const char* text) {
-    if (Application* app = Application::Get()) app->SetErrorText(text);
+    if (IGfxHost* host = GetGfxHost()) host->SetErrorText(text);
     return false;
 }
 
@@ -263,10 +261,10 @@ void Gfx_DX8::SetViewMatrix(Matrix* view, float width, float height, float origi
 
 void Gfx_DX8::SetupView() {
     float w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_), ox = 0.0f, oy = 0.0f;
-    Application* app = Application::Get();
-    if (app) app->AdjustViewSize(&w, &h, &ox, &oy);
+    IGfxHost* host = GetGfxHost();
+    if (host) host->AdjustViewSize(&w, &h, &ox, &oy);
     float sx = 1.0f, sy = 1.0f, tx = 0.0f, ty = 0.0f;
-    if (app) app->AdjustViewScale(&sx, &sy, &tx, &ty);
+    if (host) host->AdjustViewScale(&sx, &sy, &tx, &ty);
     d3dx::MatrixOrthoLH(&sceneProjection_, w, h, kNearPlane, kFarPlane);
     SetViewMatrix(&sceneView_, w, h, ox);  // the vertical origin is not applied
     GetWinMouse()->SetScreenTransform(sx, sy, tx, ty);
@@ -310,10 +308,10 @@ void Gfx_DX8::ClipCursorToScreen() {
     const auto dw = static_cast<float>(desktop.right - desktop.left);
     const auto dh = static_cast<float>(desktop.bottom - desktop.top);
     float w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_), ox = 0.0f, oy = 0.0f;
-    if (Application* app = Application::Get()) {
-        app->AdjustViewSize(&w, &h, &ox, &oy);
+    if (IGfxHost* host = GetGfxHost()) {
+        host->AdjustViewSize(&w, &h, &ox, &oy);
         float unusedX = 0.0f, unusedY = 0.0f;
-        app->AdjustViewScale(&unusedX, &unusedY, &ox, &oy);
+        host->AdjustViewScale(&unusedX, &unusedY, &ox, &oy);
     }
     mouse->SetScreenTransform(w / dw, h / dh, dw / w * ox, oy);
 }
@@ -397,8 +395,8 @@ bool Gfx_DX8::ResetDevice() {
     for (RenderTargetDescriptor* target : targets) target->ReleaseSurfaces();
     SafeRelease(savedBackBuffer_);
     SafeRelease(savedDepth_);
-    const std::vector<Sprite3D*> meshes = sprites3D_;
-    for (Sprite3D* mesh : meshes) mesh->OnDeviceLost(this);
+    const std::vector<GfxCustomDraw*> meshes = sprites3D_;
+    for (GfxCustomDraw* mesh : meshes) mesh->OnDeviceLost(this);
 
     PresentParams params = GetActiveParams();
     const Result r = device_->Reset(&params);
@@ -438,11 +436,11 @@ bool Gfx_DX8::ResetDevice() {
     if (Failed(device_->GetRenderTarget(&savedBackBuffer_))) savedBackBuffer_ = nullptr;
     if (Failed(device_->GetDepthStencilSurface(&savedDepth_))) savedDepth_ = nullptr;
     for (RenderTargetDescriptor* target : RenderTargetDescriptor::LiveTargets()) target->CreateSurfaces();
-    const std::vector<Sprite3D*> restored = sprites3D_;
-    for (Sprite3D* mesh : restored) mesh->OnDeviceReset(this);
+    const std::vector<GfxCustomDraw*> restored = sprites3D_;
+    for (GfxCustomDraw* mesh : restored) mesh->OnDeviceReset(this);
 
     ClipCursorToScreen();
-    if (Application* app = Application::Get()) app->OnDeviceReset();
+    if (IGfxHost* host = GetGfxHost()) host->OnDeviceReset();
     if (FullscreenCheckHook hook = GetFullscreenCheckHook()) hook(root_, !windowed_);
 
     if (offscreenTarget_ != -1) fullscreenQuad_.texture = offscreenTarget_;
@@ -517,7 +515,7 @@ void Gfx_DX8::Render() {
         return;
     }
     device_->SetRenderState(D3DRS_ZWRITEENABLE, 0);
-    if (cursorNode_) cursorNode_->SetPosition(Mouse::Instance()->GetRawPosition());
+    if (cursorNode_) GetGfxScene()->SetNodePosition(cursorNode_, Mouse::Instance()->GetRawPosition());
     TraverseScene();
     FlushBatch();
 
@@ -605,14 +603,14 @@ void Gfx_DX8::UnlockTexture(int32_t handle) {
 
 int32_t Gfx_DX8::AddTextureRef(int32_t handle) {
     if (handle == -1) return 0;
-    std::lock_guard<std::recursive_mutex> lock(textureLock_);
+    platform::CsLock lock(textureLock_);
     Unknown* object = HandleTable::Lookup(handle);
     return object ? static_cast<int32_t>(object->AddRef()) : 0;
 }
 
 int32_t Gfx_DX8::ReleaseTexture(int32_t handle) {
     if (handle == -1 || !device_) return 0;
-    std::lock_guard<std::recursive_mutex> lock(textureLock_);
+    platform::CsLock lock(textureLock_);
     Unknown* object = HandleTable::Lookup(handle);
     if (!object) {
         LogPrintf("Invalid texture operation");
@@ -691,7 +689,7 @@ GfxVertex* Gfx_DX8::AddQuadFaded(const GfxQuad* quad) {
     return block;
 }
 
-void Gfx_DX8::AddCustomDraw(Sprite3D* object) {
+void Gfx_DX8::AddCustomDraw(GfxCustomDraw* object) {
     // Custom draws share the quads' entry limit: each takes a vertex block.
     if (++frameEntries_ >= kBatchEntries) return;
     const int32_t i = ReserveQuad();
@@ -715,9 +713,9 @@ void Gfx_DX8::AddLine(const math::vector2& from, const math::vector2& to, uint32
 
 void Gfx_DX8::SortAndDrawSprites() {
     if (drawList_.empty()) return;
-    std::sort(drawList_.begin(), drawList_.end(),
-              [](const Sprite* a, const Sprite* b) { return CompareDrawOrder(a, b) < 0; });
-    for (Sprite* sprite : drawList_) sprite->Draw();
+    SortDrawList();
+    IGfxScene* scene = GetGfxScene();
+    for (Sprite* sprite : drawList_) scene->DrawSprite(sprite);
 }
 
 void Gfx_DX8::BindQuadStream() {

@@ -45,7 +45,7 @@ public:
     void UnlockTexture(int32_t handle) override;
     int32_t CreateRenderTarget(int32_t width, int32_t height, bool depth) override;
 
-    void AddCustomDraw(Sprite3D* object) override;
+    void AddCustomDraw(GfxCustomDraw* object) override;
     GfxVertex* AddQuad(const GfxQuad* quad) override;
     GfxVertex* AddQuadFaded(const GfxQuad* quad) override;
     void AddLine(const math::vector2& from, const math::vector2& to, uint32_t argb) override;

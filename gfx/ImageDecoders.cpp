@@ -31,7 +31,7 @@ int ReadGifSubBlock(file::Handle file, uint8_t buffer[256]) {
     return length;
 }
 
-uint32_t* DecodeJPEG(file::Handle file, int& width, int& height, int& bits, uint32_t* /*target*/, int /*channel*/) {
+DecodedPixels DecodeJPEG(file::Handle file, int& width, int& height, int& bits, uint32_t* /*target*/, int /*channel*/) {
     if (!file) return nullptr;
     jpeg_decoder_file_stream stream;
     if (stream.Open(file)) return nullptr;
@@ -44,11 +44,12 @@ uint32_t* DecodeJPEG(file::Handle file, int& width, int& height, int& bits, uint
     bits = decoder->GetComponentCount();
     if (decoder->Begin() != 0) return nullptr;
 
-    uint32_t* pixels = nullptr;
+    std::unique_ptr<uint32_t[]> made;
     if (decoder->GetComponentCount() == 3) {
-        pixels = new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)];
-        if (!pixels) return nullptr;
+        made.reset(new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+        if (!made) return nullptr;
     }
+    uint32_t* pixels = made.get();
     const uint8_t* line = nullptr;
     int length = 0;
     for (int y = 0; decoder->DecodeLine(&line, &length) == 0; y++) {
@@ -59,21 +60,18 @@ uint32_t* DecodeJPEG(file::Handle file, int& width, int& height, int& bits, uint
                      static_cast<uint32_t>(line[1]) << kPixelGreenShift | static_cast<uint32_t>(line[2]) << kPixelBlueShift;
         }
     }
-    if (decoder->GetErrorCode() != 0) {
-        delete[] pixels;
-        return nullptr;
-    }
-    return pixels;
+    if (decoder->GetErrorCode() != 0) return nullptr;
+    return DecodedPixels(std::move(made));
 }
 
-uint32_t* DecodePSD(file::Handle file, int& width, int& height, int& bits, uint32_t* /*target*/, int /*channel*/) {
+DecodedPixels DecodePSD(file::Handle file, int& width, int& height, int& bits, uint32_t* /*target*/, int /*channel*/) {
     if (!file) return nullptr;
     PsdReader reader;
     if (reader.Load(file) != 0) return nullptr;
-    uint32_t* pixels = reader.TakePixels();
+    std::unique_ptr<uint32_t[]> pixels = reader.TakePixels();
     if (!pixels) return nullptr;
     width = reader.GetWidth();
     height = reader.GetHeight();
     bits = reader.GetBits();
-    return pixels;
+    return DecodedPixels(std::move(pixels));
 }

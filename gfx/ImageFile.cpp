@@ -36,7 +36,7 @@ bool ReadDdsHeader(file::Handle file, uint32_t& width, uint32_t& height) {
     return true;
 }
 
-uint32_t* DecodeDDS(file::Handle file, int& width, int& height, int& bits) {
+std::unique_ptr<uint32_t[]> DecodeDDS(file::Handle file, int& width, int& height, int& bits) {
     if (file::Seek(file, 0, 2) != 0) return nullptr;
     long size = file::Tell(file);
     if (size < kDdsHeaderBytes || file::Seek(file, 0, 0) != 0) return nullptr;
@@ -45,12 +45,9 @@ uint32_t* DecodeDDS(file::Handle file, int& width, int& height, int& bits) {
     uint64_t words = static_cast<uint64_t>(w) * h;
     uint64_t left = static_cast<uint64_t>(size - kDdsHeaderBytes);
     if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX || words * 4 > left) return nullptr;
-    auto* pixels = new (std::nothrow) uint32_t[static_cast<size_t>(words)];
+    std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[static_cast<size_t>(words)]);
     if (!pixels) return nullptr;
-    if (file::Read(pixels, 4, static_cast<size_t>(words), file) != words) {
-        delete[] pixels;
-        return nullptr;
-    }
+    if (file::Read(pixels.get(), 4, static_cast<size_t>(words), file) != words) return nullptr;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     bits = 32;
@@ -71,26 +68,27 @@ void MergeCompanionAlpha(const char* path, uint32_t* pixels, int width, int heig
     }
 }
 
-uint32_t* Decode(const char* path, ImageKind kind, int& width, int& height, int& bits, bool companions) {
+std::unique_ptr<uint32_t[]> Decode(const char* path, ImageKind kind, int& width, int& height, int& bits,
+                                   bool companions) {
     file::Handle file = file::Open(path, "rb");
     if (!file) return nullptr;
-    uint32_t* pixels = nullptr;
+    std::unique_ptr<uint32_t[]> pixels;
     switch (kind) {
         case ImageKind::kTga:
-            pixels = DecodeTGA(file, width, height, bits, nullptr, 3);
+            pixels = DecodeTGA(file, width, height, bits, nullptr, 3).pixels;
             break;
         case ImageKind::kDds:
             pixels = DecodeDDS(file, width, height, bits);
             break;
         case ImageKind::kPng:
-            pixels = DecodePNG(file, width, height, bits, nullptr, 3);
+            pixels = DecodePNG(file, width, height, bits, nullptr, 3).pixels;
             break;
         case ImageKind::kJpg:
-            pixels = DecodeJPEG(file, width, height, bits, nullptr, 0);
-            if (pixels && companions) MergeCompanionAlpha(path, pixels, width, height);
+            pixels = DecodeJPEG(file, width, height, bits, nullptr, 0).pixels;
+            if (pixels && companions) MergeCompanionAlpha(path, pixels.get(), width, height);
             break;
         case ImageKind::kPsd:
-            pixels = DecodePSD(file, width, height, bits, nullptr, 0);
+            pixels = DecodePSD(file, width, height, bits, nullptr, 0).pixels;
             break;
         case ImageKind::kNone:
             break;
@@ -101,7 +99,7 @@ uint32_t* Decode(const char* path, ImageKind kind, int& width, int& height, int&
 
 }  // namespace
 
-uint32_t* DecodeImageFile(const char* path, int& width, int& height, int& bits) {
+std::unique_ptr<uint32_t[]> DecodeImageFile(const char* path, int& width, int& height, int& bits) {
     if (!path || !*path) return nullptr;
     ImageKind kind = KindOf(path);
     if (kind == ImageKind::kNone) return nullptr;
@@ -126,5 +124,5 @@ void GetImageFileSize(const char* path, int& width, int& height) {
         return;
     }
     int bits = 0;
-    delete[] Decode(path, kind, width, height, bits, false);
+    Decode(path, kind, width, height, bits, false);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // Opens path through the virtual file layer and decodes it by the first of
 // ".tga", ".dds", ".png", ".jpg", ".psd" found anywhere in the path (exact case,
@@ -10,9 +11,9 @@
 // everything after it replaced by ".gif", else by ".png"; without one it stays
 // opaque. A DDS file is its 128-byte header (magic not compared; height at 8,
 // width at 12 of the header) followed by width x height 0xAARRGGBB words.
-// Answers the pixels (delete[] by the caller) with width, height and bits, or
-// null for a missing file, an unknown extension or a file that does not decode.
-uint32_t* DecodeImageFile(const char* path, int& width, int& height, int& bits);
+// Answers the pixels with width, height and bits, or null for a missing file,
+// an unknown extension or a file that does not decode.
+std::unique_ptr<uint32_t[]> DecodeImageFile(const char* path, int& width, int& height, int& bits);
 
 // The picture size of an image file: (-1, -1) for a null or empty path, a
 // missing file or an unknown extension. Files are decoded completely to learn

@@ -6,7 +6,7 @@
 
 bool ModelRegistry::Register(const char* name, std::unique_ptr<MODEL_DESCRIPTOR> record) {
     if (!name || !record) return false;
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     auto found = entries_.find(name);
     if (found != entries_.end()) {
         LogPrintf("model exists:%s", name);
@@ -20,17 +20,17 @@ bool ModelRegistry::Register(const char* name, std::unique_ptr<MODEL_DESCRIPTOR>
 
 void ModelRegistry::AddReference(const char* id, const char* ref) {
     if (!id) return;
-    std::lock_guard<std::mutex> hold(pendingLock_);
+    platform::CsLock hold(pendingLock_);
     pending_.emplace_back(id, ref ? ref : "");
 }
 
 void ModelRegistry::ResolveReferences() {
     std::vector<std::pair<std::string, std::string>> pending;
     {
-        std::lock_guard<std::mutex> hold(pendingLock_);
+        platform::CsLock hold(pendingLock_);
         pending.swap(pending_);
     }
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     for (const auto& [id, ref] : pending) {
         auto target = entries_.find(ref);
         if (target == entries_.end()) {
@@ -45,7 +45,7 @@ void ModelRegistry::ResolveReferences() {
 
 MODEL_DESCRIPTOR* ModelRegistry::Acquire(const char* name, RecordReader reader, void* context) {
     if (!name) return nullptr;
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     auto it = entries_.find(name);
     if (it == entries_.end()) return nullptr;
     ModelRegistryEntry& entry = it->second;
@@ -74,18 +74,18 @@ MODEL_DESCRIPTOR* ModelRegistry::Acquire(const char* name, RecordReader reader, 
 
 void ModelRegistry::RegisterMapped(const char* name, uint32_t offset) {
     if (!name) return;
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     entries_[name] = ModelRegistryEntry{nullptr, offset, 0};
 }
 
 const char* ModelRegistry::NameAt(size_t index) const {
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     if (index >= entries_.size()) return nullptr;
     return std::next(entries_.begin(), static_cast<std::ptrdiff_t>(index))->first.c_str();
 }
 
 MODEL_DESCRIPTOR* ModelRegistry::RecordAt(size_t index) const {
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     if (index >= entries_.size()) return nullptr;
     return std::next(entries_.begin(), static_cast<std::ptrdiff_t>(index))->second.record;
 }
@@ -98,27 +98,27 @@ std::vector<math::vector2> ModelRegistry::GetPositions(const char* name) {
 
 const char* ModelRegistry::Intern(const char* text) {
     if (!text) return nullptr;
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     return texts_.emplace(text).first->c_str();
 }
 
 size_t ModelRegistry::GetCount() const {
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     return entries_.size();
 }
 
 bool ModelRegistry::Has(const char* name) const {
     if (!name) return false;
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     return entries_.count(name) != 0;
 }
 
 std::vector<std::pair<std::string, ModelRegistryEntry>> ModelRegistry::GetEntries() const {
-    std::lock_guard<std::mutex> hold(lock_);
+    platform::CsLock hold(lock_);
     return {entries_.begin(), entries_.end()};
 }
 
 size_t ModelRegistry::GetPendingReferenceCount() const {
-    std::lock_guard<std::mutex> hold(pendingLock_);
+    platform::CsLock hold(pendingLock_);
     return pending_.size();
 }

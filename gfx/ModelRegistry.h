@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -21,7 +20,8 @@
 
 #include "core/FileMap.h"
 #include "core/Math.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
+#include "platform/sys/Thread.h"
 
 struct ModelRegistryEntry {
     MODEL_DESCRIPTOR* record = nullptr;  // null until read from the file map
@@ -76,11 +76,11 @@ public:
     size_t GetPendingReferenceCount() const;
 
 private:
-    mutable std::mutex lock_;
+    mutable platform::CriticalSection lock_{platform::kRankModels, "model registry"};
     std::map<std::string, ModelRegistryEntry> entries_;
     std::vector<std::unique_ptr<MODEL_DESCRIPTOR>> records_;
     std::unordered_set<std::string> texts_;
 
-    mutable std::mutex pendingLock_;
+    mutable platform::CriticalSection pendingLock_{platform::kRankModels, "model references"};
     std::vector<std::pair<std::string, std::string>> pending_;
 };

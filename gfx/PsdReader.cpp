@@ -71,16 +71,9 @@ void LabToRgb(int L, int a, int bb, int& r, int& g, int& b) {
 
 }  // namespace
 
-PsdReader::~PsdReader() {
-    delete[] pixels_;
-    delete[] colourData_;
-}
+PsdReader::~PsdReader() { delete[] colourData_; }
 
-uint32_t* PsdReader::TakePixels() {
-    uint32_t* p = pixels_;
-    pixels_ = nullptr;
-    return p;
-}
+std::unique_ptr<uint32_t[]> PsdReader::TakePixels() { return std::move(pixels_); }
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -357,12 +350,9 @@ int PsdReader::ReadImageData() {
         sampleBytes = 1;
     }
 
-    pixels_ = new (std::nothrow) uint32_t[static_cast<size_t>(pixels)];
+    pixels_.reset(new (std::nothrow) uint32_t[static_cast<size_t>(pixels)]);
     if (!pixels_) return kPsdNoMemory;
-    if (!Convert(samples.get(), pixelStride, channelStride, sampleBytes)) {
-        delete[] pixels_;
-        pixels_ = nullptr;
-    }
+    if (!Convert(samples.get(), pixelStride, channelStride, sampleBytes)) pixels_.reset();
     return kPsdOk;
 }
 

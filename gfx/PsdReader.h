@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/File.h"
 
@@ -37,8 +38,8 @@ public:
     int GetWidth() const { return static_cast<int>(width_); }
     int GetHeight() const { return static_cast<int>(height_); }
     int GetBits() const { return channels_ * 8; }
-    // The pixel array (null when none was made); the caller owns it (delete[]).
-    uint32_t* TakePixels();
+    // Hands the pixel array over (null when none was made).
+    std::unique_ptr<uint32_t[]> TakePixels();
 
 private:
     int ReadHeader();
@@ -63,7 +64,7 @@ private:
     int64_t fileSize_ = 0;
     int64_t position_ = 0;
 
-    uint32_t* pixels_ = nullptr;
+    std::unique_ptr<uint32_t[]> pixels_;
 
     // Header.
     int channels_ = -1;

@@ -28,7 +28,7 @@ const platform::Guid GUID_TextureNameHash = {
 
 namespace {
 
-using TextureLock = std::lock_guard<std::recursive_mutex>;
+using TextureLock = platform::CsLock;
 
 constexpr const char* kBackgroundName = "_background_";
 // Tiles start every 2047 columns and 1023 rows and are at most 2048 x 1024, so
@@ -69,7 +69,7 @@ int32_t RowPixels(int32_t pitch) { return pitch / 4; }
 
 // The picture a tile is cut from: ".tga", ".jpg" (alpha from its ".gif"
 // companion only) or ".png", chosen as for any image file.
-uint32_t* DecodeTileSource(const char* path, int& width, int& height, int& bits) {
+std::unique_ptr<uint32_t[]> DecodeTileSource(const char* path, int& width, int& height, int& bits) {
     const char* tga = std::strstr(path, ".tga");
     const bool other = std::strstr(path, ".dds") != nullptr;
     const char* png = std::strstr(path, ".png");
@@ -77,18 +77,18 @@ uint32_t* DecodeTileSource(const char* path, int& width, int& height, int& bits)
     if (!tga && (other || (!png && !jpg))) return nullptr;
     file::Handle file = file::Open(path, "rb");
     if (!file) return nullptr;
-    uint32_t* pixels = nullptr;
+    std::unique_ptr<uint32_t[]> pixels;
     if (tga) {
-        pixels = DecodeTGA(file, width, height, bits, nullptr, 3);
+        pixels = DecodeTGA(file, width, height, bits, nullptr, 3).pixels;
     } else if (png) {
-        pixels = DecodePNG(file, width, height, bits, nullptr, 3);
+        pixels = DecodePNG(file, width, height, bits, nullptr, 3).pixels;
     } else {
-        pixels = DecodeJPEG(file, width, height, bits, nullptr, 0);
+        pixels = DecodeJPEG(file, width, height, bits, nullptr, 0).pixels;
         if (pixels) {
             const std::string companion = std::string(path, static_cast<size_t>(jpg - path)) + ".gif";
             if (file::Handle gif = file::Open(companion, "rb")) {
                 int w = width, h = height, gifBits = 0;
-                DecodeGIF(gif, w, h, gifBits, pixels, 0);
+                DecodeGIF(gif, w, h, gifBits, pixels.get(), 0);
                 file::Close(gif);
             }
         }
@@ -103,7 +103,7 @@ uint32_t* DecodeTileSource(const char* path, int& width, int& height, int& bits)
 
 uint32_t Gfx::HashName(const char* text) { return ::HashName(text); }
 
-uint32_t* Gfx::DecodeImageFile(const char* path, int& width, int& height, int& bits) {
+std::unique_ptr<uint32_t[]> Gfx::DecodeImageFile(const char* path, int& width, int& height, int& bits) {
     return ::DecodeImageFile(path, width, height, bits);
 }
 
@@ -122,7 +122,7 @@ int32_t Gfx::LoadTexture(const char* name) {
 
     // Decoding runs outside the lock, so loading threads decode side by side.
     int width = 0, height = 0, bits = 0;
-    std::unique_ptr<uint32_t[]> pixels(DecodeImageFile(name, width, height, bits));
+    std::unique_ptr<uint32_t[]> pixels = DecodeImageFile(name, width, height, bits);
     if (pixels) handle = UploadTexture(pixels.get(), width, height);
     pixels.reset();
     if (handle == -1) {
@@ -197,7 +197,7 @@ const Gfx::DecodedPicture* Gfx::CachedPicture(const char* name) {
     if (!file) return nullptr;
     DecodedPicture picture;
     int width = 0, height = 0, bits = 0;
-    picture.pixels.reset(DecodeJPEG(file, width, height, bits, nullptr, 0));
+    picture.pixels = DecodeJPEG(file, width, height, bits, nullptr, 0).pixels;
     file::Close(file);
     picture.width = width;
     picture.height = height;
@@ -313,7 +313,7 @@ const char* Gfx::CreateMaskedTexture(const char* pictureName, const char* maskPa
         return nullptr;
     }
     int maskWidth = 0, maskHeight = 0, maskBits = 0;
-    std::unique_ptr<uint32_t[]> mask(DecodePNG(maskFile, maskWidth, maskHeight, maskBits, nullptr, 3));
+    std::unique_ptr<uint32_t[]> mask = DecodePNG(maskFile, maskWidth, maskHeight, maskBits, nullptr, 3).pixels;
     file::Close(maskFile);
     if (!mask || maskBits == 0 || !picture->pixels || maskWidth != picture->width || maskHeight != picture->height)
         return nullptr;
@@ -428,7 +428,7 @@ int32_t Gfx_DX8::LoadImageTile(const char* path, int32_t column, int32_t row, ma
         tileSource_.height != pictureHeight) {
         FreeTileSource();
         int width = 0, height = 0, bits = 0;
-        tileSource_.pixels.reset(DecodeTileSource(path, width, height, bits));
+        tileSource_.pixels = DecodeTileSource(path, width, height, bits);
         if (!tileSource_.pixels) return -1;
         tileSource_.width = width;
         tileSource_.height = height;

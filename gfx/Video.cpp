@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -21,12 +22,11 @@
 
 namespace {
 
-// A library error or an allocation failure inside Open or Update: both catch
-// it and answer false.
-struct Raised {};
-
-void Check(bool ok) {
-    if (!ok) throw Raised{};
+// The Ogg layer reports a failed allocation as a null buffer or a failed
+// call: it surfaces as the standard allocation failure, as one in our own
+// code would. Bad data never takes this path.
+void AllocatedByOgg(bool ok) {
+    if (!ok) throw std::bad_alloc();
 }
 
 constexpr double kKr = 0.299;
@@ -358,9 +358,9 @@ struct gfxVideo::Codec {
     // kReadSize bytes of the file into the sync layer; the count read.
     size_t BufferData(file::Handle file) {
         char* buffer = ogg_sync_buffer(&sync, static_cast<long>(kReadSize));
-        Check(buffer != nullptr);
+        AllocatedByOgg(buffer != nullptr);
         const size_t n = file::Read(buffer, 1, kReadSize, file);
-        Check(ogg_sync_wrote(&sync, static_cast<long>(n)) == 0);
+        AllocatedByOgg(ogg_sync_wrote(&sync, static_cast<long>(n)) == 0);
         return n;
     }
 
@@ -420,101 +420,102 @@ bool gfxVideo::Open(const std::string& path, int32_t maxWidth, int32_t maxHeight
     file_ = file::Open(path, "rb");
     if (!file_) return false;
     Codec& c = *codec_;
-    try {
-        // The pages that begin streams come first: the first whose first packet
-        // is a Theora header becomes the Theora stream.
-        bool headerPagesPassed = false;
-        while (!headerPagesPassed) {
-            if (c.BufferData(file_) == 0) break;
-            while (ogg_sync_pageout(&c.sync, &c.page) > 0) {
-                if (!ogg_page_bos(&c.page)) {
-                    c.QueuePage();
-                    headerPagesPassed = true;
-                    break;
-                }
-                ogg_stream_state test;
-                Check(ogg_stream_init(&test, ogg_page_serialno(&c.page)) == 0);
-                ogg_stream_pagein(&test, &c.page);
-                ogg_packet first;
-                if (c.headerCount == 0 && ogg_stream_packetpeek(&test, &first) == 1 &&
-                    (c.headerResult = th_decode_headerin(&c.info, &c.comment, &c.setup, &first)) >= 0) {
-                    c.stream = test;  // the stream takes over the test stream's buffers
-                    c.headerCount = 1;
-                    if (c.headerResult > 0) ogg_stream_packetout(&c.stream, nullptr);
-                } else {
-                    ogg_stream_clear(&test);
-                }
+    // The pages that begin streams come first: the first whose first packet
+    // is a Theora header becomes the Theora stream.
+    bool headerPagesPassed = false;
+    while (!headerPagesPassed) {
+        if (c.BufferData(file_) == 0) break;
+        while (ogg_sync_pageout(&c.sync, &c.page) > 0) {
+            if (!ogg_page_bos(&c.page)) {
+                c.QueuePage();
+                headerPagesPassed = true;
+                break;
+            }
+            ogg_stream_state test;
+            AllocatedByOgg(ogg_stream_init(&test, ogg_page_serialno(&c.page)) == 0);
+            ogg_stream_pagein(&test, &c.page);
+            ogg_packet first;
+            if (c.headerCount == 0 && ogg_stream_packetpeek(&test, &first) == 1 &&
+                (c.headerResult = th_decode_headerin(&c.info, &c.comment, &c.setup, &first)) >= 0) {
+                c.stream = test;  // the stream takes over the test stream's buffers
+                c.headerCount = 1;
+                if (c.headerResult > 0) ogg_stream_packetout(&c.stream, nullptr);
+            } else {
+                ogg_stream_clear(&test);
             }
         }
+    }
 
-        // The other two headers, from the pages that follow.
-        while (c.headerCount > 0 && c.headerCount < 3) {
-            int peeked;
-            while (c.headerCount < 3 && (peeked = ogg_stream_packetpeek(&c.stream, &c.packet)) != 0) {
-                if (peeked < 0) continue;  // a gap in the stream
-                c.headerResult = th_decode_headerin(&c.info, &c.comment, &c.setup, &c.packet);
-                if (c.headerResult < 0) {
-                    LogPrintf("Error parsing Theora stream headers; corrupt stream?\n");
-                    Close();
-                    return false;
-                }
-                if (c.headerResult == 0) break;
-                ogg_stream_packetout(&c.stream, nullptr);
-                ++c.headerCount;
-            }
-            if (c.headerCount >= 3 || c.headerResult == 0) break;
-            if (ogg_sync_pageout(&c.sync, &c.page) > 0) {
-                c.QueuePage();
-            } else if (c.BufferData(file_) == 0) {
-                LogPrintf("End of file while searching for codec headers.\n");
+    // The other two headers, from the pages that follow.
+    while (c.headerCount > 0 && c.headerCount < 3) {
+        int peeked;
+        while (c.headerCount < 3 && (peeked = ogg_stream_packetpeek(&c.stream, &c.packet)) != 0) {
+            if (peeked < 0) continue;  // a gap in the stream
+            c.headerResult = th_decode_headerin(&c.info, &c.comment, &c.setup, &c.packet);
+            if (c.headerResult < 0) {
+                LogPrintf("Error parsing Theora stream headers; corrupt stream?\n");
                 Close();
                 return false;
             }
+            if (c.headerResult == 0) break;
+            ogg_stream_packetout(&c.stream, nullptr);
+            ++c.headerCount;
         }
-
-        if (c.headerCount == 0) {
-            // Nothing to play: the player acts as for a missing file.
+        if (c.headerCount >= 3 || c.headerResult == 0) break;
+        if (ogg_sync_pageout(&c.sync, &c.page) > 0) {
+            c.QueuePage();
+        } else if (c.BufferData(file_) == 0) {
+            LogPrintf("End of file while searching for codec headers.\n");
             Close();
             return false;
         }
+    }
 
-        c.DumpComments();
-        c.decoder = th_decode_alloc(&c.info, c.setup);
-        Check(c.decoder != nullptr);
-        platform::DebugOutput(DebugFormat(
-            "Ogg logical stream %lx is Theora %dx%d %.02f fps video\nEncoded frame content is %dx%d with %dx%d "
-            "offset\n",
-            static_cast<unsigned long>(c.stream.serialno), static_cast<int>(c.info.frame_width),
-            static_cast<int>(c.info.frame_height),
-            static_cast<double>(c.info.fps_numerator) / static_cast<double>(c.info.fps_denominator),
-            static_cast<int>(c.info.pic_width), static_cast<int>(c.info.pic_height), static_cast<int>(c.info.pic_x),
-            static_cast<int>(c.info.pic_y)));
-        width_ = std::min(maxWidth, static_cast<int32_t>(c.info.pic_width));
-        height_ = std::min(maxHeight, static_cast<int32_t>(c.info.pic_height));
-        th_setup_free(c.setup);
-        c.setup = nullptr;
-
-        for (int p = 0; p < 3; ++p) {
-            VideoPlane& plane = planes_[p];
-            plane.hshift = p > 0 && !(c.info.pixel_fmt & 1) ? 1 : 0;
-            plane.vshift = p > 0 && !(c.info.pixel_fmt & 2) ? 1 : 0;
-            plane.width = static_cast<int32_t>(c.info.frame_width >> plane.hshift);
-            plane.height = static_cast<int32_t>(c.info.frame_height >> plane.vshift);
-            plane.stride = plane.width;
-            plane.bytes.assign(static_cast<size_t>(plane.width) * static_cast<size_t>(plane.height), 0);
-        }
-        th_stripe_callback stripes;
-        stripes.ctx = this;
-        stripes.stripe_decoded = &Codec::OnStripe;
-        Check(th_decode_ctl(c.decoder, TH_DECCTL_SET_STRIPE_CB, &stripes, sizeof stripes) == 0);
-
-        while (ogg_sync_pageout(&c.sync, &c.page) > 0) c.QueuePage();
-        return true;
-    } catch (...) {
-        LogPrintf("video open crashed:%s", path.c_str());
+    if (c.headerCount == 0) {
+        // Nothing to play: the player acts as for a missing file.
         Close();
         return false;
     }
+
+    c.DumpComments();
+    // Headers that do not describe a decodable stream make no decoder.
+    c.decoder = th_decode_alloc(&c.info, c.setup);
+    if (!c.decoder) return FailOpen(path);
+    platform::DebugOutput(DebugFormat(
+        "Ogg logical stream %lx is Theora %dx%d %.02f fps video\nEncoded frame content is %dx%d with %dx%d "
+        "offset\n",
+        static_cast<unsigned long>(c.stream.serialno), static_cast<int>(c.info.frame_width),
+        static_cast<int>(c.info.frame_height),
+        static_cast<double>(c.info.fps_numerator) / static_cast<double>(c.info.fps_denominator),
+        static_cast<int>(c.info.pic_width), static_cast<int>(c.info.pic_height), static_cast<int>(c.info.pic_x),
+        static_cast<int>(c.info.pic_y)));
+    width_ = std::min(maxWidth, static_cast<int32_t>(c.info.pic_width));
+    height_ = std::min(maxHeight, static_cast<int32_t>(c.info.pic_height));
+    th_setup_free(c.setup);
+    c.setup = nullptr;
+
+    for (int p = 0; p < 3; ++p) {
+        VideoPlane& plane = planes_[p];
+        plane.hshift = p > 0 && !(c.info.pixel_fmt & 1) ? 1 : 0;
+        plane.vshift = p > 0 && !(c.info.pixel_fmt & 2) ? 1 : 0;
+        plane.width = static_cast<int32_t>(c.info.frame_width >> plane.hshift);
+        plane.height = static_cast<int32_t>(c.info.frame_height >> plane.vshift);
+        plane.stride = plane.width;
+        plane.bytes.assign(static_cast<size_t>(plane.width) * static_cast<size_t>(plane.height), 0);
+    }
+    th_stripe_callback stripes;
+    stripes.ctx = this;
+    stripes.stripe_decoded = &Codec::OnStripe;
+    if (th_decode_ctl(c.decoder, TH_DECCTL_SET_STRIPE_CB, &stripes, sizeof stripes) != 0) return FailOpen(path);
+
+    while (ogg_sync_pageout(&c.sync, &c.page) > 0) c.QueuePage();
+    return true;
+}
+
+bool gfxVideo::FailOpen(const std::string& path) {
+    LogPrintf("video open crashed:%s", path.c_str());
+    Close();
+    return false;
 }
 
 bool gfxVideo::Update(float dt) {
@@ -522,41 +523,37 @@ bool gfxVideo::Update(float dt) {
     time_ += dt;
     if (time_ < frameTime_) return true;
     Codec& c = *codec_;
-    try {
-        for (;;) {
-            while (!frameReady_ && ogg_stream_packetout(&c.stream, &c.packet) > 0) {
-                if (th_decode_packetin(c.decoder, &c.packet, &c.granule) >= 0) {
-                    decodedSinceRestart_ = true;
-                    frameTime_ = th_granule_time(c.decoder, c.granule);
-                    // Frames already late are decoded but not shown.
-                    if (time_ <= frameTime_) frameReady_ = true;
-                }
+    for (;;) {
+        while (!frameReady_ && ogg_stream_packetout(&c.stream, &c.packet) > 0) {
+            if (th_decode_packetin(c.decoder, &c.packet, &c.granule) >= 0) {
+                decodedSinceRestart_ = true;
+                frameTime_ = th_granule_time(c.decoder, c.granule);
+                // Frames already late are decoded but not shown.
+                if (time_ <= frameTime_) frameReady_ = true;
             }
-            if (!frameReady_ && file::Eof(file_)) {
-                if (!loop_) return false;
-                if (restarted_ && !decodedSinceRestart_) {
-                    // Restarting again would read the same frameless file forever.
-                    if (!noFramesLogged_) LogPrintf("video has no frames:%s", path_.c_str());
-                    noFramesLogged_ = true;
-                    return false;
-                }
-                // The decoder keeps counting granules, so frame times go on
-                // rising across the restart and the playing time stays.
-                Check(file::Seek(file_, 0, 0) == 0);
-                restarted_ = true;
-                decodedSinceRestart_ = false;
-            }
-            if (!frameReady_) {
-                c.BufferData(file_);
-                while (ogg_sync_pageout(&c.sync, &c.page) > 0) c.QueuePage();
-                continue;
-            }
-            UploadFrame();
-            frameReady_ = false;
-            return true;
         }
-    } catch (...) {
-        return false;
+        if (!frameReady_ && file::Eof(file_)) {
+            if (!loop_) return false;
+            if (restarted_ && !decodedSinceRestart_) {
+                // Restarting again would read the same frameless file forever.
+                if (!noFramesLogged_) LogPrintf("video has no frames:%s", path_.c_str());
+                noFramesLogged_ = true;
+                return false;
+            }
+            // The decoder keeps counting granules, so frame times go on
+            // rising across the restart and the playing time stays.
+            if (file::Seek(file_, 0, 0) != 0) return false;
+            restarted_ = true;
+            decodedSinceRestart_ = false;
+        }
+        if (!frameReady_) {
+            c.BufferData(file_);
+            while (ogg_sync_pageout(&c.sync, &c.page) > 0) c.QueuePage();
+            continue;
+        }
+        UploadFrame();
+        frameReady_ = false;
+        return true;
     }
 }
 

@@ -49,10 +49,10 @@ public:
     // Opens the file, reads the Theora headers (the comments go to the standard
     // output, the stream description to the debug output) and leaves the file
     // after them. The picture converted is at most maxWidth x maxHeight. False
-    // for a missing file, a file without a Theora stream, broken or missing
-    // headers, or a library or allocation failure; the file is closed then, and
-    // the player acts as for a missing file (Update answers true, nothing is
-    // ever uploaded). One call per player.
+    // for a missing file, a file without a Theora stream, or broken or missing
+    // headers; the file is closed then, and the player acts as for a missing
+    // file (Update answers true, nothing is ever uploaded). Running out of
+    // memory is not bad data: it throws std::bad_alloc. One call per player.
     bool Open(const std::string& path, int32_t maxWidth, int32_t maxHeight, bool loop);
     // The texture frames are written into (not owned; -1 for none).
     void SetTexture(int32_t handle) { texture_ = handle; }
@@ -94,6 +94,8 @@ private:
     void UploadFrame();
     // Releases the library state and closes the file.
     void Close();
+    // Headers that make no decoder: logged, closed, false.
+    bool FailOpen(const std::string& path);
 
     std::unique_ptr<Codec> codec_;
     std::string path_;

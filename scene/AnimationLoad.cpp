@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "core/Application.h"
 #include "core/Document.h"
 #include "core/LoadData.h"
+#include "core/Loading.h"
 #include "core/Log.h"
 #include "platform/sys/Diag.h"
 #include "scene/Animation.h"
@@ -209,6 +209,5 @@ std::string AnimationChainName(const std::string& path) {
 bool LoadSplinesFile(const char* path) {
     if (!path) return false;
     AnimationNameData name(path);
-    Application* app = Application::Get();
-    return app ? app->LoadDataWith(path, &name) : WalkDocument(path, &name);
+    return LoadDataFile(path, &name);
 }

@@ -4,7 +4,6 @@
 
 #include "core/Log.h"
 #include "core/Signal.h"
-#include "core/StandIn.h"
 #include "scene/Mover.h"
 
 // ---- Animator ----
@@ -252,9 +251,6 @@ Animator* AnimationManager::AnimateObject(IAnimation* animation, TransformNode* 
 }
 
 void AnimationManager::Update() {
-    // The shell's frame-order test reads this record.
-    StandInRecord("AnimationManager::Update");
-
     // Clock pass.
     for (size_t i = 0; i < animators_.size();) {
         Animator* animator = animators_[i].Get();

@@ -6,16 +6,16 @@
 
 #include "core/File.h"
 #include "core/Log.h"
+#include "core/Mouse.h"
 #include "gfx/Gfx.h"
 #include "gfx/ImageDecoders.h"
+#include "gfx/ModelDescriptor.h"
 #include "platform/sys/Fs.h"
-#include "scene/ModelDescriptor.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteAnim.h"
 #include "scene/SpriteImage.h"
 #include "scene/SpriteMorph.h"
 #include "scene/SpriteText.h"
-#include "ui/PanelManager.h"
 
 namespace {
 
@@ -24,24 +24,16 @@ constexpr uint32_t kMaskMagic = 0x4D41534B;  // 'MASK', the bytes "KSAM" in the 
 constexpr int32_t kReapplyMaxWidth = 2048;
 constexpr int32_t kReapplyMaxHeight = 1024;
 
-// The renderer's cursor model and caption are models.
-Model* CreateHookModel(TransformNode* parent) { return Model::Create(parent); }
-bool LoadHookModel(Model* model, const char* name) { return model->Load(name); }
-void SetHookText(Model* model, const char* text, const char* font, const math::vector2* offset) {
-    if (font) model->GetTextSprite()->SetFont(font);
-    if (offset) model->GetTextSprite()->SetOffset(*offset);
-    model->SetText(text);
-}
+LocalisationLookup g_localisation = nullptr;
 
-struct InstallModelHooks {
-    InstallModelHooks() {
-        GfxModelHooks hooks;
-        hooks.create = &CreateHookModel;
-        hooks.load = &LoadHookModel;
-        hooks.setText = &SetHookText;
-        SetGfxModelHooks(hooks);
+const char16_t* Localised(const char* key) { return g_localisation ? g_localisation(key) : nullptr; }
+
+// The mouse's PointerOnModel asks the model.
+struct InstallHitTest {
+    InstallHitTest() {
+        SetModelHitTest([](Model* model, const math::vector2& point) { return model->HitTest(point); });
     }
-} s_installModelHooks;
+} s_installHitTest;
 
 constexpr uint32_t kTextSpriteFlags = 0xF00;  // shown in every button state
 constexpr uint32_t kBakeFill = 0xFF777777u;   // texels a bake finds outside the old texture
@@ -73,6 +65,8 @@ uint32_t LoadU32(const uint8_t* b) {
 }
 
 }  // namespace
+
+void SetLocalisationLookup(LocalisationLookup lookup) { g_localisation = lookup; }
 
 Model::~Model() {
     hitPolygons_.clear();
@@ -268,8 +262,7 @@ SpriteText* Model::SetText(const char* text) {
     }
     // The table answers unknown keys with texts that never change or move, so
     // the outer text stays good while nested names are looked up.
-    PanelManager* panels = PanelManager::Instance();
-    const char16_t* localised = panels->GetLocalisation(text + 1);
+    const char16_t* localised = Localised(text + 1);
     std::u16string result;
     std::string name;
     bool inName = false;
@@ -290,7 +283,7 @@ SpriteText* Model::SetText(const char* text) {
         inName = false;
         if (name.empty()) {
             result += u'$';
-        } else if (const char16_t* nested = panels->GetLocalisation(name.c_str())) {
+        } else if (const char16_t* nested = Localised(name.c_str())) {
             result += nested;
         }
     }

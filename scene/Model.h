@@ -1,5 +1,5 @@
 // The drawable node: a TransformNode that owns a list of sprites built from a
-// MODEL_DESCRIPTOR (scene/ModelDescriptor.h), local and world bounds, a colour
+// MODEL_DESCRIPTOR (gfx/ModelDescriptor.h), local and world bounds, a colour
 // with its own alpha, a layer, and the shapes used for clicking on it (hit
 // polygons from the definition, or a hit mask of one byte per cell). Scene
 // objects, hotspots, panel controls and particle emitters are models.
@@ -74,7 +74,7 @@ public:
     // The wide text on the text sprite; returns the sprite.
     virtual SpriteText* SetTextW(const char16_t* text);
     // A text beginning "$ID_" is looked up in the localisation table (without
-    // the '$'); inside the result "$name$" is replaced by name's localised text
+    // the '$', through the installed LocalisationLookup); inside the result "$name$" is replaced by name's localised text
     // (nothing when it has none), "$$" gives '$', and a name left open at the
     // end is dropped. Any other text is shown as 8-bit text. Returns the sprite.
     virtual SpriteText* SetText(const char* text);
@@ -187,3 +187,10 @@ private:
     int32_t layer_ = 0;
     SpriteMorph* morph_ = nullptr;
 };
+
+// The localisation table as models see it: the text of a key, or null. The
+// user interface, which owns the table, installs it (ui/PanelManager.cpp);
+// without it every key has no text. The texts returned must stay unchanged
+// while a model looks further keys up.
+using LocalisationLookup = const char16_t* (*)(const char* key);
+void SetLocalisationLookup(LocalisationLookup lookup);

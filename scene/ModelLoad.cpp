@@ -1,9 +1,8 @@
 #include "scene/ModelLoad.h"
 
-#include "core/Application.h"
-#include "core/Config.h"
 #include "core/Document.h"
 #include "core/LoadData.h"
+#include "core/Loading.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
 #include "gfx/ModelRegistry.h"
@@ -84,13 +83,12 @@ void FrameLoad::Begin(ILoadable* parent, IElementLoad* element) {
 // ---- Animation ----
 
 void AnimationLoad::Begin(ILoadable* parent, IElementLoad* element) {
-    if (dynamic_cast<AnimationsLoad*>(parent)) {
+    if (dynamic_cast<AnimationFileList*>(parent)) {
         // Under the configuration's "Animations": a keyframe animation file.
         keyframeFile_ = true;
         const char* name = element->Attribute("name").AsString();
         AnimationNameData data(name);
-        Application* app = Application::Get();
-        const bool ok = app ? app->LoadDataWith(name, &data) : WalkDocument(name, &data);
+        const bool ok = LoadDataFile(name, &data);
         if (!ok) LogPrintf("Animation not found:%s", name ? name : "");
         if (element->IsBackgroundLoad()) AdvanceLoadingProgress();
         return;

@@ -19,7 +19,7 @@
 
 #include "core/Loader.h"
 #include "core/Math.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 class ModelLoad;
 
@@ -42,8 +42,14 @@ private:
     std::vector<int32_t> indices_;
 };
 
-// A frame animation of a model. Under the configuration's "Animations" the
-// element names a keyframe animation file ("name") instead: the file is loaded
+// A parent whose "Animation" children name keyframe animation files instead
+// of frame animations: the configuration's "Animations" element
+// (core/app/Config.h) derives from it.
+class AnimationFileList : public ILoadable {};
+
+// A frame animation of a model. Under an AnimationFileList (the
+// configuration's "Animations") the element names a keyframe animation file
+// ("name") instead: the file is loaded
 // at once ("Animation not found:<name>" when it fails) and, on a loading
 // thread, counts one step of the loading progress.
 class AnimationLoad : public ILoadable {

@@ -44,8 +44,6 @@ protected:
     uint32_t data_;
 };
 
-using MorphFactory = MorphControl* (*)(uint32_t data);
-
 class ClothMC : public MorphControl {
 public:
     static constexpr float kStep = 0.007f;

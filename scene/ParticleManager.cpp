@@ -4,7 +4,6 @@
 
 #include "core/Log.h"
 #include "core/Signal.h"
-#include "core/StandIn.h"
 #include "scene/ParticleEmitter.h"
 
 ParticleManager::ParticleManager() = default;
@@ -38,8 +37,6 @@ void ParticleManager::AddSprite(ParticleSprite* sprite) {
 }
 
 void ParticleManager::Update(float dt) {
-    // The shell's frame-order test reads this record.
-    StandInRecord("ParticleManager::Update");
     // By index: a signal listener may start new effects, which join the end.
     for (size_t i = 0; i < running_.size();) {
         ParticleSprite* sprite = running_[i].get();

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/Math.h"
+#include "gfx/GfxMesh.h"
 #include "gfx/GfxQuad.h"
 
 class Gfx;
@@ -140,20 +141,15 @@ private:
 void DeleteSprite(Sprite* sprite);
 
 // A sprite that draws itself with the device (meshes): it takes a custom-draw
-// place in the quad sequence and is told before and after every device reset.
-// Registered with the renderer for its lifetime.
-class Sprite3D : public Sprite {
+// place in the quad sequence and is told before and after every device reset
+// (gfx/GfxMesh.h). Registered with the renderer for its lifetime.
+class Sprite3D : public Sprite, public GfxCustomDraw {
 public:
     explicit Sprite3D(TransformNode* owner = nullptr);
     ~Sprite3D() override;
 
     void Draw() override;
     bool IsPlainSprite() const override { return false; }
-    // Called by the renderer when the sprite's place in the sequence is drawn.
-    virtual void DrawCustom(Gfx* renderer) = 0;
-    // Device memory is about to go / has been re-made.
-    virtual void OnDeviceLost(Gfx* renderer) = 0;
-    virtual void OnDeviceReset(Gfx* renderer) = 0;
 };
 
 // A plain sprite that draws nothing and does not animate.

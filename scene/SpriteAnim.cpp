@@ -6,7 +6,7 @@
 #include "gfx/Gfx.h"
 #include "scene/AnimationManager.h"
 #include "scene/Model.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 namespace {
 

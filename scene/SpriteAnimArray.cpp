@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "gfx/Gfx.h"
 #include "scene/Model.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "gfx/Gfx.h"
 #include "scene/Model.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 SpriteImage::SpriteImage(TransformNode* owner) : Sprite(owner) {}
 

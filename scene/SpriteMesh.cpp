@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "gfx/Gfx.h"
 #include "gfx/ImageDecoders.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "scene/TransformNode.h"
 
 namespace {

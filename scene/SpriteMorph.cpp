@@ -3,7 +3,7 @@
 #include "core/Functors.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "scene/MorphControl.h"
 #include "scene/TransformNode.h"
 

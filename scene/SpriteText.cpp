@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gfx/Gfx.h"
-#include "scene/Font.h"
+#include "gfx/Font.h"
 #include "scene/Model.h"
 #include "scene/TextLayout.h"
 #include "scene/TransformNode.h"

@@ -8,7 +8,7 @@
 #include "gfx/Gfx.h"
 #include "gfx/ImageDecoders.h"
 #include "scene/AnimationManager.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "scene/TransformNode.h"
 
 namespace {

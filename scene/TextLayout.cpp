@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/Loader.h"
-#include "scene/Font.h"
+#include "gfx/Font.h"
 #include "scene/Model.h"
 #include "scene/SpriteText.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/Signal.h"
 #include "core/Timer.h"
+#include "gfx/ModelDescriptor.h"
 #include "scene/AnimationManager.h"
 #include "scene/Mover.h"
 
@@ -441,3 +442,50 @@ std::vector<std::string> SplitString(const std::string& text, char separator) {
     if (!current.empty()) pieces.push_back(current);
     return pieces;
 }
+
+// ---- PositionTable ----
+
+namespace {
+int32_t FindPoint(const POINT_DESCRIPTOR* table, const char* name) {
+    if (!table || !name) return -1;
+    const uint32_t n = table->GetCount();
+    for (uint32_t i = 0; i < n; ++i) {
+        const char* entry = table->NameAt(i);
+        if (entry && std::strcmp(entry, name) == 0) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+}  // namespace
+
+math::vector2 PositionTable::GetPoint(const char* name) const {
+    const int32_t i = FindPoint(points_, name);
+    return i < 0 ? math::vector2() : points_->points[static_cast<size_t>(i)];
+}
+
+int32_t PositionTable::GetSortOf(const char* name, bool subtractY) const {
+    const int32_t i = FindPoint(points_, name);
+    if (i < 0) return 0;
+    const auto at = static_cast<size_t>(i);
+    int32_t sort = at < points_->sorts.size() ? points_->sorts[at] : 0;
+    if (subtractY) {
+        // Truncation toward zero; a y outside the int range counts as 0.
+        const float y = points_->points[at].y;
+        if (y > -2147483648.0f && y < 2147483648.0f)
+            sort = static_cast<int32_t>(static_cast<uint32_t>(sort) - static_cast<uint32_t>(static_cast<int32_t>(y)));
+    }
+    return sort;
+}
+
+bool PositionTable::Has(const char* name) const { return FindPoint(points_, name) >= 0; }
+
+math::vector2 PositionTable::GetPointAt(int32_t i) const {
+    if (!points_ || i < 0 || static_cast<uint32_t>(i) >= points_->GetCount()) return math::vector2();
+    return points_->points[static_cast<size_t>(i)];
+}
+
+int32_t PositionTable::GetIntAt(int32_t i) const {
+    if (!points_ || i < 0 || static_cast<size_t>(i) >= points_->sorts.size()) return 0;
+    return points_->sorts[static_cast<size_t>(i)];
+}
+
+int32_t PositionTable::GetCount() const { return points_ ? static_cast<int32_t>(points_->GetCount()) : 0; }

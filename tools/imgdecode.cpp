@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "gfx/ImageFile.h"
@@ -65,13 +66,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     int width = 0, height = 0, bits = 0;
-    uint32_t* pixels = DecodeImageFile(argv[1], width, height, bits);
+    std::unique_ptr<uint32_t[]> pixels = DecodeImageFile(argv[1], width, height, bits);
     if (!pixels) {
         std::printf("no image\n");
         return 1;
     }
-    bool written = WritePng(argv[2], pixels, width, height);
-    delete[] pixels;
+    bool written = WritePng(argv[2], pixels.get(), width, height);
     if (!written) {
         std::fprintf(stderr, "imgdecode: cannot write %s\n", argv[2]);
         return 2;

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "core/Application.h"
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
+#include "ui/PanelHost.h"
 
 namespace {
 constexpr float kQuarterTurn = 3.14159265f / 2.0f;
@@ -29,9 +29,9 @@ LogoObject::~LogoObject() {
 void LogoObject::Setup(const char* imageName, int32_t rotation, float scale) {
     image_ = imageName ? imageName : "";
     int32_t width = 0, height = 0;
-    if (Application* app = Application::Get()) {
-        width = app->GetWidth();
-        height = app->GetHeight();
+    if (IPanelHost* host = GetPanelHost()) {
+        width = host->GetWidth();
+        height = host->GetHeight();
     } else if (Gfx::Exists()) {
         Gfx::Instance()->GetScreenSize(&width, &height);
     }
@@ -86,7 +86,7 @@ void LogoObject::Update() {
         SetAlpha(1.0f - (clock_ - holdEnd_) / (totalTime_ - holdEnd_));
     } else {
         ref<LogoObject> self(this);
-        if (Application* app = Application::Get()) app->NextLogo();
+        if (IPanelHost* host = GetPanelHost()) host->NextLogo();
         if (self.IsValid()) Release();
     }
 }

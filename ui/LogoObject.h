@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 
 struct MODEL_DESCRIPTOR;

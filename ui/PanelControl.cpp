@@ -1,15 +1,15 @@
 #include "ui/PanelControl.h"
 
 #include "audio/SoundManager.h"
-#include "core/Application.h"
 #include "core/Mouse.h"
 #include "core/Signal.h"
 #include "gfx/Gfx.h"
+#include "gfx/ModelDescriptor.h"
 #include "scene/AnimationManager.h"
-#include "scene/ModelDescriptor.h"
-#include "scene/PaneObject.h"
 #include "scene/Sprite.h"
+#include "ui/PaneObject.h"
 #include "ui/PanelDescriptors.h"
+#include "ui/PanelHost.h"
 #include "ui/PanelManager.h"
 #include "ui/PanelText.h"
 
@@ -91,7 +91,7 @@ void PanelControl::ResetState() {
 PanelControlButton::PanelControlButton(CONTROL_DESCRIPTOR* descriptor) : PanelControl(descriptor) {}
 
 PanelControlButton::~PanelControlButton() {
-    if (Application* app = Application::Get()) app->RemoveShortcutButton(this);
+    if (IPanelHost* host = GetPanelHost()) host->RemoveShortcutButton(this);
 }
 
 PanelControlButton* PanelControlButton::Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor) {
@@ -147,7 +147,7 @@ SpriteText* PanelControlButton::SetText(const char* text) {
 bool PanelControlButton::ApplyDescriptor() {
     const BUTTON_DESCRIPTOR* d = GetButtonDescriptor();
     if (d && d->HasKeys())
-        if (Application* app = Application::Get()) app->AddShortcutButton(this);
+        if (IPanelHost* host = GetPanelHost()) host->AddShortcutButton(this);
     PanelControl::ApplyDescriptor();
     visualState_ = STATE_NONE;
     SetVisualState(STATE_NORMAL);

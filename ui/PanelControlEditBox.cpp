@@ -1,10 +1,10 @@
 #include "ui/PanelControlEditBox.h"
 
-#include "core/Application.h"
-#include "scene/PaneObject.h"
 #include "scene/SpriteText.h"
 #include "scene/TextEdit.h"
+#include "ui/PaneObject.h"
 #include "ui/PanelDescriptors.h"
+#include "ui/PanelHost.h"
 #include "ui/PanelManager.h"
 
 namespace {
@@ -25,11 +25,11 @@ constexpr char kDefaultCursor = '|';
 }  // namespace
 
 PanelControlEditBox::PanelControlEditBox(CONTROL_DESCRIPTOR* descriptor) : PanelControl(descriptor) {
-    if (Application* app = Application::Get()) app->AddEditBox(this);
+    if (IPanelHost* host = GetPanelHost()) host->AddEditBox(this);
 }
 
 PanelControlEditBox::~PanelControlEditBox() {
-    if (Application* app = Application::Get()) app->RemoveEditBox(this);
+    if (IPanelHost* host = GetPanelHost()) host->RemoveEditBox(this);
 }
 
 PanelControlEditBox* PanelControlEditBox::Create(TransformNode* parent, CONTROL_DESCRIPTOR* descriptor) {

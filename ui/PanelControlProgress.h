@@ -3,13 +3,15 @@
 // so a picture whose alpha rises from one end to the other fills up as the
 // value grows. The value is also the bar's animation time (its clock is
 // frozen) and is announced with signal 8, carrying the bar, on every call.
+// The renderer's loading step moves it as its loading bar (gfx/LoadingBar.h).
 //
 // Main thread only.
 #pragma once
 
+#include "gfx/LoadingBar.h"
 #include "ui/PanelControl.h"
 
-class PanelControlProgress : public PanelControl {
+class PanelControlProgress : public PanelControl, public ILoadingBar {
 public:
     using PanelControl::PanelControl;
 
@@ -22,8 +24,10 @@ public:
     // threshold becomes trunc(value x 253); signal 8; animation time = value,
     // and a running animation is applied at once, so the bar shows the value
     // in this frame.
-    void SetProgress(float value);
+    void SetProgress(float value) override;
     float GetProgress() const { return value_; }
+    // The control itself: the renderer forgets the bar when the control dies.
+    ref_object* GetBarObject() override { return this; }
 
     // The blend word of a value: ALPHAREF with the threshold in the top byte.
     static uint32_t BlendFor(float value);

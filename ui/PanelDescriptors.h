@@ -18,7 +18,7 @@
 
 #include "core/FileMap.h"
 #include "core/Math.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 struct PanelRegistryEntry;
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "core/Application.h"
 #include "core/Functors.h"
 #include "core/Log.h"
+#include "ui/PanelHost.h"
 #include "ui/PanelManager.h"
 
 namespace {
@@ -77,7 +77,7 @@ void PanelLoad::Begin(ILoadable* parent, IElementLoad* element) {
     const char* name = Text(element, "name");
     if (!dynamic_cast<PanelsLoad*>(parent)) {
         // Outside "Panels" the element names the panel shown after loading.
-        if (Application* app = Application::Get()) app->SetPanelAfterLoad(name);
+        if (IPanelHost* host = GetPanelHost()) host->SetPanelAfterLoad(name);
         return;
     }
     if (!name) return;

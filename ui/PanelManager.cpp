@@ -8,17 +8,25 @@
 #include "core/Log.h"
 #include "core/Signal.h"
 #include "gfx/Gfx.h"
+#include "gfx/ModelDescriptor.h"
 #include "platform/sys/Diag.h"
 #include "scene/AnimationManager.h"
-#include "scene/ModelDescriptor.h"
-#include "scene/PaneObject.h"
+#include "scene/Model.h"
 #include "scene/ParticleEmitter.h"
 #include "scene/ParticleManager.h"
 #include "ui/LogoObject.h"
+#include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelDescriptors.h"
 
 namespace {
+
+// Models look their "$ID_" texts up in the table the panel manager owns.
+struct InstallLocalisationLookup {
+    InstallLocalisationLookup() {
+        SetLocalisationLookup([](const char* key) { return PanelManager::Instance()->GetLocalisation(key); });
+    }
+} s_installLocalisationLookup;
 
 // The first record of the list that has no pattern, or null.
 const PANELANIM_DESCRIPTOR* FirstWithoutPattern(const std::vector<PANELANIM_DESCRIPTOR>& list) {

@@ -1,5 +1,5 @@
 // The panel manager opens, lists and closes the user-interface panels. A panel
-// is a PaneObject (scene/PaneObject.h) built from a named PANEL_DESCRIPTOR
+// is a PaneObject (ui/PaneObject.h) built from a named PANEL_DESCRIPTOR
 // (ui/PanelDescriptors.h): a tree of controls under one pane that hangs from
 // the scene root. The manager owns the panel descriptors, the button styles,
 // the localisation table and the AnimState groups that couple the transitions

@@ -1,7 +1,7 @@
 #include "ui/PanelText.h"
 
 #include "scene/Model.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "scene/SpriteText.h"
 #include "ui/PanelDescriptors.h"
 

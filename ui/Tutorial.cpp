@@ -9,7 +9,7 @@
 #include "platform/sys/Diag.h"
 #include "scene/AnimationManager.h"
 #include "scene/Model.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "scene/SpriteText.h"
 #include "ui/PanelControl.h"
 #include "ui/TutorialManager.h"

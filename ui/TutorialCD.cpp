@@ -1,7 +1,7 @@
 #include "ui/TutorialCD.h"
 
 #include "platform/sys/Diag.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelManager.h"
 

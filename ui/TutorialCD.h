@@ -13,8 +13,8 @@
 
 #include "core/Ref.h"
 #include "core/Signal.h"
-#include "scene/CustomData.h"
-#include "scene/PaneObject.h"
+#include "ui/CustomData.h"
+#include "ui/PaneObject.h"
 #include "ui/Tutorial.h"
 
 class TransformNode;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/sys/Clock.h"
 #include "platform/sys/Diag.h"
@@ -19,8 +18,18 @@ namespace platform {
 namespace {
 
 #ifndef NDEBUG
-// Ranked locks this thread holds, one entry per Enter.
-thread_local std::vector<const CriticalSection*> t_heldLocks;
+// Ranked locks this thread holds, one entry per Enter. Plain storage without
+// a destructor: locks are still taken while the process exits, after the
+// main thread's thread-local objects have been destroyed.
+struct HeldLocks {
+    static constexpr int kCapacity = 256;
+    const CriticalSection* locks[kCapacity];
+    int count;
+
+    const CriticalSection* const* begin() const { return locks; }
+    const CriticalSection* const* end() const { return locks + count; }
+};
+thread_local HeldLocks t_heldLocks;
 
 const char* NameOf(const CriticalSection& cs) { return cs.Name() ? cs.Name() : "(unnamed)"; }
 
@@ -37,13 +46,24 @@ void CheckLockOrder(const CriticalSection& cs) {
 }
 
 void NoteEntered(const CriticalSection& cs) {
-    if (cs.Rank() != kRankNone) t_heldLocks.push_back(&cs);
+    if (cs.Rank() == kRankNone) return;
+    if (t_heldLocks.count == HeldLocks::kCapacity) {
+        std::fprintf(stderr, "Lock order check: more than %d ranked locks held (taking \"%s\")\n",
+                     HeldLocks::kCapacity, NameOf(cs));
+        std::abort();
+    }
+    t_heldLocks.locks[t_heldLocks.count++] = &cs;
 }
 
 void NoteLeft(const CriticalSection& cs) {
     if (cs.Rank() == kRankNone) return;
-    auto it = std::find(t_heldLocks.rbegin(), t_heldLocks.rend(), &cs);
-    if (it != t_heldLocks.rend()) t_heldLocks.erase(std::next(it).base());
+    // The latest entry of this lock goes; the ones after it move down.
+    for (int i = t_heldLocks.count - 1; i >= 0; --i) {
+        if (t_heldLocks.locks[i] != &cs) continue;
+        std::copy(t_heldLocks.locks + i + 1, t_heldLocks.locks + t_heldLocks.count, t_heldLocks.locks + i);
+        --t_heldLocks.count;
+        return;
+    }
 }
 #else
 void CheckLockOrder(const CriticalSection&) {}

@@ -9,14 +9,22 @@
 
 namespace platform {
 
-// Lock ranks. The file lock is innermost; no two rank-1 locks are held together.
+// Lock ranks: a lock may be taken only while every ranked lock held ranks
+// below it. No two rank-1 locks are held together; the renderer's locks sit
+// between them and the file lock, which is the innermost but for the
+// singleton list, under which nothing is taken.
 enum LockRank : int {
     kRankNone = 0,         // not checked
     kRankApplication = 1,
     kRankSound = 1,
     kRankMusic = 1,
     kRankOnline = 1,
-    kRankFile = 2,
+    kRankFonts = 2,          // the renderer's font list (a font's texture is given back inside it)
+    kRankModels = 2,         // the renderer's model registry and its pending references
+    kRankTextures = 3,       // the renderer's texture table, name counters and reference counts
+    kRankTextureBlocks = 3,  // the renderer's texture-block table
+    kRankFile = 4,
+    kRankSingletons = 5,     // the singleton teardown list
 };
 
 // A recursive lock. In debug builds each thread keeps the locks it holds:

@@ -13,7 +13,8 @@
 namespace testutil {
 
 // A reader over bytes in memory: records from kStart up to limit, the string
-// table from tableOffset to the end (NUL-terminated).
+// table from tableOffset to the end (NUL-terminated). It counts the times a
+// reader moved to each offset.
 class MemoryLoader : public IFileMapperLoader {
 public:
     static constexpr uint32_t kStart = 12;
@@ -23,6 +24,7 @@ public:
         if (bytes_.empty() || bytes_.back() != 0) bytes_.push_back(0);
     }
     void SetPosition(uint32_t offset) override {
+        visits_.push_back(offset);
         if (offset < kStart || offset > limit_) {
             error_ = true;
             position_ = limit_;
@@ -73,11 +75,18 @@ public:
     }
     uint32_t GetBytesLeft() override { return position_ < limit_ ? limit_ - position_ : 0; }
     bool HasError() override { return error_; }
+    // How often SetPosition went to the offset.
+    size_t Visits(uint32_t offset) const {
+        size_t n = 0;
+        for (uint32_t v : visits_) n += v == offset;
+        return n;
+    }
 
 private:
     std::vector<uint8_t> bytes_;
     uint32_t limit_;
     uint32_t table_;
+    std::vector<uint32_t> visits_;
     uint32_t position_ = 0;
     std::vector<uint32_t> saved_;
     bool error_ = false;

@@ -1,6 +1,7 @@
 // Shared helpers of the renderer and texture tests: a device renderer on the headless window
-// backend, a game window to attach, textures filled from pictures, sprites that
-// record their drawing and updates, and the captured log file.
+// backend, a game window to attach, textures filled from pictures, a custom draw
+// that counts what the renderer asks of it, and the captured log file. Sprites
+// that record their drawing are the scene's (tests/common/SpriteFixture.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,8 +24,6 @@
 #include "platform/testing/Image.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Window.h"
-#include "scene/Sprite.h"
-#include "scene/TransformNode.h"
 #include "tests/common/TempDir.h"
 
 namespace gfxtest {
@@ -32,44 +31,6 @@ namespace gfxtest {
 namespace d3d = platform::d3d;
 namespace win = platform::win;
 using platform::testing::Image;
-
-// A sprite that records its draws and updates in a shared list.
-class RecordingSprite : public Sprite {
-public:
-    RecordingSprite(std::string name, std::vector<std::string>* record, TransformNode* owner = nullptr)
-        : Sprite(owner), name_(std::move(name)), record_(record) {
-        quad_.SetRect(math::rect(0.0f, 0.0f, 8.0f, 8.0f));
-    }
-    void Draw() override {
-        record_->push_back(name_);
-        Sprite::Draw();
-    }
-    void Update() override { record_->push_back("update " + name_); }
-    bool IsAnimated() override { return animated_; }
-    bool IsOnScreen() override { return onScreen_; }
-
-    void SetAnimated(bool on) { animated_ = on; }
-    void SetOnScreen(bool on) { onScreen_ = on; }
-    // The x its first corner had when it was last queued.
-    void SetLastX(float x) { lastX_ = x; }
-    const std::string& Name() const { return name_; }
-
-private:
-    std::string name_;
-    std::vector<std::string>* record_;
-    bool animated_ = false;
-    bool onScreen_ = true;
-};
-
-// A node that hands its sprites to the renderer when the traversal draws it.
-class SpriteNode : public TransformNode {
-public:
-    bool Draw(Gfx* renderer) override {
-        for (Sprite* s : sprites) renderer->AddToDrawList(s);
-        return true;
-    }
-    std::vector<Sprite*> sprites;
-};
 
 class RendererTest : public ::testing::Test {
 protected:
@@ -173,10 +134,18 @@ private:
     std::vector<int32_t> textures_;
 };
 
-// A test double of a mesh sprite: counts device notices and custom draws.
-class FakeSprite3D : public Sprite3D {
+// A test double of a mesh sprite: counts device notices and custom draws. It
+// is told about resets while it lives, as mesh sprites are.
+class FakeCustomDraw : public GfxCustomDraw {
 public:
-    explicit FakeSprite3D(std::vector<std::string>* record = nullptr) : record_(record) {}
+    explicit FakeCustomDraw(std::vector<std::string>* record = nullptr) : record_(record) {
+        if (Gfx::Exists()) Gfx::Instance()->RegisterSprite3D(this);
+    }
+    ~FakeCustomDraw() {
+        if (Gfx::Exists()) Gfx::Instance()->UnregisterSprite3D(this);
+    }
+    FakeCustomDraw(const FakeCustomDraw&) = delete;
+    FakeCustomDraw& operator=(const FakeCustomDraw&) = delete;
     void DrawCustom(Gfx*) override {
         ++draws;
         if (record_) record_->push_back("custom");

@@ -10,7 +10,7 @@
 
 #include "core/Signal.h"
 #include "core/StandIn.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 
 namespace uitest {

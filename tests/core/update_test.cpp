@@ -94,12 +94,14 @@ TEST_F(UpdateTest, AppendedObjectsRunInTheSamePassAndUnregisteredOnesAreErasedLa
 }
 
 TEST_F(UpdateTest, UnregisterWithoutAnApplicationDoesNothing) {
-    UpdateList::SetCurrent(nullptr);
-    {
-        Recorder r("r", false);
-        r.Unregister();  // objects destroyed after the application are fine
-    }
+    Recorder r("r");
+    ASSERT_TRUE(list.Contains(&r));
+    UpdateList::SetCurrent(nullptr);  // the application is gone
+    r.Unregister();                   // an object that outlives it is fine
+    EXPECT_TRUE(list.Contains(&r)) << "a list that is no longer current is not touched";
     UpdateList::SetCurrent(&list);
+    r.Unregister();
+    EXPECT_FALSE(list.Contains(&r));
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// Helpers shared by the data tests: fixtures, log and debug capture, a test
-// application, and a builder of pack images for damaged and edge-case packs.
+// Helpers shared by the data tests: fixtures, log and debug capture, what an
+// application installs for the data layer, and a builder of pack images for
+// damaged and edge-case packs.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Application.h"
+#include "core/File.h"
 #include "core/Loader.h"
+#include "core/Loading.h"
 #include "core/Pack.h"
 #include "tests/common/Capture.h"
 #include "tests/common/TempDir.h"
@@ -21,9 +23,25 @@ inline std::string Source(const std::string& name) { return std::string(QH_SOURC
 using testutil::DebugCapture;
 using testutil::LogCapture;
 
-class TestApp : public Application {
+// What a live application gives the data layer: its data loader, whose lock
+// is the application lock, and its language code ("EN" until set).
+class DataHost {
 public:
-    void OnClose() override {}
+    DataHost() {
+        SetDataLoader(&loader_);
+        file::SetLanguage(nullptr);
+    }
+    ~DataHost() {
+        if (GetDataLoader() == &loader_) SetDataLoader(nullptr);
+        file::SetLanguage(nullptr);
+    }
+    DataHost(const DataHost&) = delete;
+    DataHost& operator=(const DataHost&) = delete;
+    void SetLanguage(const char* code) { file::SetLanguage(code); }
+    platform::CriticalSection& GetLock() { return loader_.GetLock(); }
+
+private:
+    DataLoader loader_;
 };
 
 // Registers a factory for the test's life and puts back what was there.

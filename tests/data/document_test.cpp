@@ -526,8 +526,8 @@ TEST_F(DocumentTest, WalkerKeepsItsLoadersUntilDeletedAndPassesItsContext) {
 }
 
 TEST_F(DocumentTest, BinaryLoadersRunInsideTheApplicationLockXmlOnesDoNot) {
-    datatest::TestApp app;
-    static Application* s_app = nullptr;
+    datatest::DataHost app;
+    static datatest::DataHost* s_app = nullptr;
     s_app = &app;
     static std::vector<bool>* held = nullptr;
     struct LockProbe : ILoadable {

@@ -66,7 +66,7 @@ TEST_F(FileLayerTest, LanguageCodeReplacesTheFirstMarkOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code ? c.code : "(no application)") + " " + c.path);
         if (c.code) {
-            datatest::TestApp app;
+            datatest::DataHost app;
             app.SetLanguage(c.code);
             EXPECT_EQ(ReadPacked(c.path), c.expected);
         } else {
@@ -79,7 +79,7 @@ TEST_F(FileLayerTest, LanguageCodeAlsoServesThePackLookup) {
     const std::string pack = datatest::BuildPack(datatest::Coder::Identity(), {{"sounds/de/a.ogg", "packed"}});
     testutil::TempDir dir;
     ASSERT_TRUE(file::OpenPack(dir.Write("p.dat", pack)));
-    datatest::TestApp app;
+    datatest::DataHost app;
     app.SetLanguage("DE");
     EXPECT_EQ(ReadPacked("sounds/%%/a.ogg"), "packed");
 }
@@ -153,7 +153,7 @@ TEST_F(FileLayerTest, FileBufferCases) {
 }
 
 TEST_F(FileLayerTest, ThreadsShareThePack) {
-    datatest::TestApp app;
+    datatest::DataHost app;
     ASSERT_TRUE(file::OpenPack(datatest::Fixture("stored.dat")));
     const std::vector<std::string> files = {"data/long.txt", "data/a.txt", "docs/items.xml", "data/empty.bin"};
     const std::vector<std::string> docs = {"docs/items.xmlb", "docs/config.xmlb"};

@@ -8,6 +8,7 @@
 #include "core/File.h"
 #include "core/Pack.h"
 #include "platform/sys/Fs.h"
+#include "tests/data/AllocationCount.h"
 #include "tests/data/DataTestUtil.h"
 
 using datatest::Coder;
@@ -425,6 +426,37 @@ TEST_F(PackTest, DamagedDirectoriesFailTheMount) {
         EXPECT_EQ(debug.Text(), "bad pack:" + path_ + "\n");
     }
     EXPECT_TRUE(Mount(good));
+}
+
+// A directory that claims more than the file can hold fails the mount before
+// anything is allocated for the claim: a name of 0xFFFFFFF0 bits (half a
+// gigabyte of name bytes) in a pack of 64 KiB, and a count far beyond the
+// records that follow (each of which would otherwise become an entry before
+// the file runs out). What the mount allocates stays below the file's size.
+TEST_F(PackTest, AClaimBeyondTheFileFailsBeforeItIsAllocated) {
+    const Coder id = Coder::Identity();
+    std::string hugeName = datatest::BuildPack(id, {{"data/a.txt", std::string(65536, 'x')}});
+    const size_t firstRecord = 12 + id.tree.size() + 4;
+    datatest::SetU32(hugeName, firstRecord, 0xFFFFFFF0u);
+    std::string hugeCount = file::PackMarker();
+    datatest::PutU32(hugeCount, 0xFFFFFFFFu);
+    hugeCount += id.tree;
+    datatest::PutU32(hugeCount, 0);
+    for (int i = 0; i < 1000; ++i)
+        for (int field = 0; field < 4; ++field) datatest::PutU32(hugeCount, 0);  // an empty name at offset 0, size 0
+    for (const auto& [what, image] : {std::pair<const char*, std::string>{"huge name length", hugeName},
+                                      {"count beyond the records", hugeCount}}) {
+        SCOPED_TRACE(what);
+        datatest::DebugCapture debug;
+        const std::string path = dir_.Write("pack.dat", image);
+        size_t allocated = 0;
+        {
+            datatest::AllocationCounter counter;
+            EXPECT_FALSE(file::OpenPack(path));
+            allocated = counter.Bytes();
+        }
+        EXPECT_LE(allocated, image.size());
+    }
 }
 
 TEST_F(PackTest, ContentsThatStepIntoAMissingChildFailThatOpenOnly) {

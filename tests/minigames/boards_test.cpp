@@ -95,7 +95,7 @@ std::vector<Board> Boards() {
     };
 }
 
-TEST(boards, EachBoardSavesForgetsAndLoads) {
+TEST(BoardsTest, EachBoardSavesForgetsAndLoads) {
     for (const Board& board : Boards()) {
         SCOPED_TRACE(board.name);
         board.fill();
@@ -115,7 +115,7 @@ TEST(boards, EachBoardSavesForgetsAndLoads) {
     }
 }
 
-TEST(boards, AnEmptyBoardIsACountOfZero) {
+TEST(BoardsTest, AnEmptyBoardIsACountOfZero) {
     for (const Board& board : Boards()) {
         SCOPED_TRACE(board.name);
         board.clear();
@@ -125,7 +125,7 @@ TEST(boards, AnEmptyBoardIsACountOfZero) {
 
 // Every prefix of a saved board: never more records than were whole, the
 // error flag set, and no crash.
-TEST(boards, ACutBoardKeepsOnlyWholeRecords) {
+TEST(BoardsTest, ACutBoardKeepsOnlyWholeRecords) {
     for (const Board& board : Boards()) {
         SCOPED_TRACE(board.name);
         board.fill();
@@ -143,7 +143,7 @@ TEST(boards, ACutBoardKeepsOnlyWholeRecords) {
     }
 }
 
-TEST(boards, AHugeCountReadsNothing) {
+TEST(BoardsTest, AHugeCountReadsNothing) {
     for (const Board& board : Boards()) {
         SCOPED_TRACE(board.name);
         board.fill();
@@ -155,7 +155,7 @@ TEST(boards, AHugeCountReadsNothing) {
     }
 }
 
-TEST(boards, TheNineAreInstalledInFileOrder) {
+TEST(BoardsTest, TheNineAreInstalledInFileOrder) {
     size_t count;
     const StoredBoard* installed = GetStoredBoards(count);
     std::vector<std::string> names;
@@ -165,7 +165,7 @@ TEST(boards, TheNineAreInstalledInFileOrder) {
                                                "GerbMG"}));
 }
 
-TEST(boards, TheLampsStoreFiftySixIntsColumnByColumn) {
+TEST(BoardsTest, TheLampsStoreFiftySixIntsColumnByColumn) {
     for (int c = 0; c < qhLamps::kColumns; ++c)
         for (int r = 0; r < qhLamps::kRows; ++r) qhLamps::Rotation(r, c) = c * 10 + r;
     qhLamps::SetValid(true);

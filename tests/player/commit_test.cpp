@@ -19,7 +19,7 @@ namespace {
 using platform::WriteStep;
 using platform::testing::WriteFault;
 
-class commit : public ::testing::Test {
+class CommitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetLogPath(dir_ / "log.txt");
@@ -48,7 +48,7 @@ protected:
     std::string target_;
 };
 
-TEST_F(commit, ReplacesTheFileAndLeavesNothingElse) {
+TEST_F(CommitTest, ReplacesTheFileAndLeavesNothingElse) {
     platform::testing::InjectWriteFault(0, WriteFault::Fail);  // count only
     EXPECT_TRUE(Save(target_));
     EXPECT_EQ(testutil::ReadFile(target_), NewBytes());
@@ -60,7 +60,7 @@ TEST_F(commit, ReplacesTheFileAndLeavesNothingElse) {
     EXPECT_EQ(steps.back(), "sync folder " + target_);
 }
 
-TEST_F(commit, AFaultAtAnyStepKeepsTheOldFile) {
+TEST_F(CommitTest, AFaultAtAnyStepKeepsTheOldFile) {
     const WriteStep steps[] = {WriteStep::Create, WriteStep::Write, WriteStep::Flush,
                                WriteStep::Sync,   WriteStep::Close, WriteStep::Rename};
     for (WriteStep step : steps) {
@@ -74,14 +74,14 @@ TEST_F(commit, AFaultAtAnyStepKeepsTheOldFile) {
     }
 }
 
-TEST_F(commit, AFolderThatCannotBeSyncedIsOnlyLogged) {
+TEST_F(CommitTest, AFolderThatCannotBeSyncedIsOnlyLogged) {
     platform::testing::InjectWriteFault(static_cast<int>(WriteStep::SyncFolder), WriteFault::Fail);
     EXPECT_TRUE(Save(target_));
     EXPECT_EQ(testutil::ReadFile(target_), NewBytes());
     EXPECT_EQ(Log(), std::vector<std::string>{"can't sync profile folder:" + target_});
 }
 
-TEST_F(commit, AStaleTemporaryIsReplacedNeverFollowed) {
+TEST_F(CommitTest, AStaleTemporaryIsReplacedNeverFollowed) {
     dir_.Write("f.dat.tmp", "stale half-written save");
     EXPECT_TRUE(Save(target_));
     EXPECT_EQ(testutil::ReadFile(target_), NewBytes());
@@ -96,7 +96,7 @@ TEST_F(commit, AStaleTemporaryIsReplacedNeverFollowed) {
     EXPECT_FALSE(std::filesystem::is_symlink(target_));
 }
 
-TEST_F(commit, AStreamDestroyedOpenCommitsNothing) {
+TEST_F(CommitTest, AStreamDestroyedOpenCommitsNothing) {
     {
         Saver s;
         ASSERT_TRUE(s.OpenWrite(target_.c_str()));
@@ -107,7 +107,7 @@ TEST_F(commit, AStreamDestroyedOpenCommitsNothing) {
     EXPECT_TRUE(Log().empty());
 }
 
-TEST_F(commit, OpeningAgainCommitsTheOpenStreamFirst) {
+TEST_F(CommitTest, OpeningAgainCommitsTheOpenStreamFirst) {
     Saver s;
     ASSERT_TRUE(s.OpenWrite(target_.c_str()));
     s.WriteString("new bytes");
@@ -119,7 +119,7 @@ TEST_F(commit, OpeningAgainCommitsTheOpenStreamFirst) {
     EXPECT_EQ(testutil::ReadFile(second), std::string("\x02\x02\x00\x00\x00", 5));
 }
 
-TEST_F(commit, NoFolderOrAFolderInTheWayFails) {
+TEST_F(CommitTest, NoFolderOrAFolderInTheWayFails) {
     const std::string missing = dir_ / "nowhere/f.dat";
     EXPECT_FALSE(Save(missing));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
@@ -131,7 +131,7 @@ TEST_F(commit, NoFolderOrAFolderInTheWayFails) {
     EXPECT_EQ(Log(), (std::vector<std::string>{"can't save profile:" + missing, "can't save profile:" + folder}));
 }
 
-TEST_F(commit, ANewFileIsMadeInTheResolvedFolder) {
+TEST_F(CommitTest, ANewFileIsMadeInTheResolvedFolder) {
     // Windows path rules: '\' separates, a folder spelled in another case is found.
     std::filesystem::create_directory(dir_ / "Saves");
     const std::string path = dir_.str() + "\\SAVES\\n.dat";

@@ -24,7 +24,7 @@ Bytes Written(const std::function<void(Saver&)>& write) {
     return s.GetBytes();
 }
 
-TEST(stream, ValuesHaveTheirBytes) {
+TEST(StreamTest, ValuesHaveTheirBytes) {
     struct Case {
         const char* what;
         std::function<void(Saver&)> write;
@@ -52,7 +52,7 @@ TEST(stream, ValuesHaveTheirBytes) {
     }
 }
 
-TEST(stream, ValuesReadBack) {
+TEST(StreamTest, ValuesReadBack) {
     const Bytes bytes = Written([](Saver& s) {
         s.WriteUInt(0xFFFFFFFF);
         s.WriteInt(std::numeric_limits<int32_t>::min());
@@ -96,7 +96,7 @@ TEST(stream, ValuesReadBack) {
     EXPECT_TRUE(s.HasError());
 }
 
-TEST(stream, AnyNonZeroIntIsTrue) {
+TEST(StreamTest, AnyNonZeroIntIsTrue) {
     Saver s;
     s.OpenReadBytes({0x05, 0x00, 0x01, 0x00, 0x00});
     bool b = false;
@@ -104,7 +104,7 @@ TEST(stream, AnyNonZeroIntIsTrue) {
     EXPECT_TRUE(b);
 }
 
-TEST(stream, AWrongTagIsStickyAndLeavesPresets) {
+TEST(StreamTest, AWrongTagIsStickyAndLeavesPresets) {
     Saver s;
     s.OpenReadBytes(Written([](Saver& w) {
         w.WriteFloat(1.5f);
@@ -123,7 +123,7 @@ TEST(stream, AWrongTagIsStickyAndLeavesPresets) {
     EXPECT_EQ(s.GetPosition(), 1u);
 }
 
-TEST(stream, PresetsOnAClosedStream) {
+TEST(StreamTest, PresetsOnAClosedStream) {
     Saver s;
     uint8_t c = 0;
     EXPECT_FALSE(s.ReadChar(c));
@@ -146,7 +146,7 @@ TEST(stream, PresetsOnAClosedStream) {
     EXPECT_FALSE(s.Close());
 }
 
-TEST(stream, ANullBlobReadsAsAnEmptyOne) {
+TEST(StreamTest, ANullBlobReadsAsAnEmptyOne) {
     Saver s;
     s.OpenReadBytes(Written([](Saver& w) { w.WriteBlob(nullptr); }));
     Bytes blob{9};
@@ -154,7 +154,7 @@ TEST(stream, ANullBlobReadsAsAnEmptyOne) {
     EXPECT_TRUE(blob.empty());
 }
 
-TEST(stream, OpeningClearsTheErrorAndWritesNeverSetIt) {
+TEST(StreamTest, OpeningClearsTheErrorAndWritesNeverSetIt) {
     testutil::TempDir dir;
     const std::string path = dir.Write("v.dat", std::string("\x02\x07\x00\x00\x00", 5));
     Saver s;
@@ -181,7 +181,7 @@ TEST(stream, OpeningClearsTheErrorAndWritesNeverSetIt) {
 
 // Every value of every type, cut after each of its bytes (the tag kept):
 // the read fails with its preset and sets the flag.
-TEST(stream, EveryValueCutAtEveryPayloadByteFails) {
+TEST(StreamTest, EveryValueCutAtEveryPayloadByteFails) {
     struct Case {
         const char* what;
         std::function<void(Saver&)> write;
@@ -216,7 +216,7 @@ TEST(stream, EveryValueCutAtEveryPayloadByteFails) {
 
 // A length of 0xFFFFFFFF in a file of 20 bytes is a cut value: nothing is
 // allocated for it (the damaged-file tests run with a 64 MB allocation cap).
-TEST(stream, LengthsBeyondTheDataFail) {
+TEST(StreamTest, LengthsBeyondTheDataFail) {
     const Bytes tags = {Saver::TAG_STRING, Saver::TAG_WSTRING, Saver::TAG_BLOB};
     for (uint8_t tag : tags) {
         SCOPED_TRACE(static_cast<int>(tag));
@@ -242,7 +242,7 @@ TEST(stream, LengthsBeyondTheDataFail) {
     EXPECT_FALSE(s.ReadWString(wide));
 }
 
-TEST(stream, CountsAreCheckedAgainstTheBytesLeft) {
+TEST(StreamTest, CountsAreCheckedAgainstTheBytesLeft) {
     Saver s;
     s.OpenReadBytes(Bytes(40, 0));
     EXPECT_TRUE(s.FitsCount(0, 10));

@@ -9,7 +9,7 @@
 
 #include "gfx/ModelRegistry.h"
 #include "platform/base/Text.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 
 namespace recordtext {
 

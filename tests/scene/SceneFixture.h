@@ -22,7 +22,7 @@
 #include "platform/win/Window.h"
 #include "scene/AnimationManager.h"
 #include "scene/Model.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "scene/ModelLoad.h"
 #include "tests/common/TempDir.h"
 

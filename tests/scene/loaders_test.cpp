@@ -11,7 +11,7 @@
 namespace scenetest {
 namespace {
 
-class loaders : public SceneTest {
+class LoadersTest : public SceneTest {
 protected:
     const MODEL_DESCRIPTOR* Record(const char* name) {
         for (const auto& [key, entry] : Registry().GetEntries())
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST(frameindices, CommasSplitAndEveryPieceReadsAsADecimal) {
+TEST(FrameIndicesTest, CommasSplitAndEveryPieceReadsAsADecimal) {
     using V = std::vector<int32_t>;
     EXPECT_EQ(ParseFrameIndices("0,2,1"), (V{0, 2, 1}));
     EXPECT_EQ(ParseFrameIndices("0, 1"), (V{0, -1})) << "a leading space gives -1";
@@ -37,7 +37,7 @@ TEST(frameindices, CommasSplitAndEveryPieceReadsAsADecimal) {
     EXPECT_EQ(ParseFrameIndices((std::string(5000, '7') + ",2").c_str()).size(), 2u);
 }
 
-TEST_F(loaders, EveryElementOfTheFixtureGivesItsFields) {
+TEST_F(LoadersTest, EveryElementOfTheFixtureGivesItsFields) {
     ASSERT_TRUE(LoadModels());
     const std::string log = LogText();
     EXPECT_NE(log.find("model exists:sq_red"), std::string::npos) << log;
@@ -126,7 +126,7 @@ TEST_F(loaders, EveryElementOfTheFixtureGivesItsFields) {
     EXPECT_EQ(gfx_->GetTextureBlockCount(), 2);
 }
 
-TEST_F(loaders, AbsentAttributesAndElementsWithoutTheirParent) {
+TEST_F(LoadersTest, AbsentAttributesAndElementsWithoutTheirParent) {
     ASSERT_TRUE(LoadText(R"(<Models>
   <Model id="bare"><Sprite/><Animation><Sprite/></Animation></Model>
   <Animation fps="3"><Sprite/><Frame index="1"/></Animation>
@@ -161,7 +161,7 @@ TEST_F(loaders, AbsentAttributesAndElementsWithoutTheirParent) {
     EXPECT_EQ(Registry().GetCount(), 2u);
 }
 
-TEST_F(loaders, TheBinaryTwinRegistersTheSameRecords) {
+TEST_F(LoadersTest, TheBinaryTwinRegistersTheSameRecords) {
     ASSERT_TRUE(LoadModels("models.xml"));
     const std::string fromXml = recordtext::Registry(Registry());
     const std::string xmlLog = LogText();
@@ -176,7 +176,7 @@ TEST_F(loaders, TheBinaryTwinRegistersTheSameRecords) {
     }
 }
 
-TEST_F(loaders, ReferencesResolveInOrderAtTheEndOfModelsAndReplaceAnEntry) {
+TEST_F(LoadersTest, ReferencesResolveInOrderAtTheEndOfModelsAndReplaceAnEntry) {
     ASSERT_TRUE(LoadText(R"(<Models>
   <Model id="a"><Sprite sort="1"/></Model>
   <Model id="b"><Sprite sort="2"/></Model>
@@ -206,7 +206,7 @@ TEST_F(loaders, ReferencesResolveInOrderAtTheEndOfModelsAndReplaceAnEntry) {
     }
 }
 
-TEST_F(loaders, LoadingThreadsRegisterWhileTheMainThreadLooksUp) {
+TEST_F(LoadersTest, LoadingThreadsRegisterWhileTheMainThreadLooksUp) {
     // Two files of many models walked at once, as "Thread" files are, while
     // this thread keeps acquiring.
     auto file = [this](char prefix) {

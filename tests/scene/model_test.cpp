@@ -61,9 +61,9 @@ std::string Kinds(const Model* m) {
     return out;
 }
 
-class model : public SceneTest {};
+class ModelTest : public SceneTest {};
 
-TEST_F(model, ABuildKeepsTextAndMeshSpritesThenAddsPicturesAnimationsAndMorphsInOrder) {
+TEST_F(ModelTest, ABuildKeepsTextAndMeshSpritesThenAddsPicturesAnimationsAndMorphsInOrder) {
     MODEL_DESCRIPTOR d;
     d.sprites = {Picture("tex/quads.png", 0, 0, 16, 16), Picture("intro.ogv", 0, 0, 100, 60),
                  Picture("INTRO.OGV", 0, 0, 8, 8), Picture(nullptr, 0, 0, 4, 4)};
@@ -103,7 +103,7 @@ TEST_F(model, ABuildKeepsTextAndMeshSpritesThenAddsPicturesAnimationsAndMorphsIn
     fresh->Release();
 }
 
-TEST_F(model, BoundsComeFromThePicturesOrTheRectAndTheHitShapesExtendThem) {
+TEST_F(ModelTest, BoundsComeFromThePicturesOrTheRectAndTheHitShapesExtendThem) {
     MODEL_DESCRIPTOR d;
     d.sprites = {Picture("tex/quads.png", 0, 0, 16, 16), Picture("tex/quads.png", 0, 0, 10, 30)};
     d.sprites[1].dx = -4;
@@ -139,7 +139,7 @@ TEST_F(model, BoundsComeFromThePicturesOrTheRectAndTheHitShapesExtendThem) {
     m->Release();
 }
 
-TEST_F(model, ReapplyingSetsTheSameSpritesUpOrRebuildsLargePictures) {
+TEST_F(ModelTest, ReapplyingSetsTheSameSpritesUpOrRebuildsLargePictures) {
     MODEL_DESCRIPTOR d;
     d.sprites = {Picture("tex/quads.png", 0, 0, 16, 16)};
     ANIM_DESCRIPTOR a;
@@ -178,7 +178,7 @@ TEST_F(model, ReapplyingSetsTheSameSpritesUpOrRebuildsLargePictures) {
     m->Release();
 }
 
-TEST_F(model, SortBoundsSkipModelsWithoutSortsAndShiftTheWholeTree) {
+TEST_F(ModelTest, SortBoundsSkipModelsWithoutSortsAndShiftTheWholeTree) {
     ASSERT_TRUE(LoadModels());
     Model* parent = Model::Create(root_);
     EXPECT_EQ(parent->GetSortBound(true), INT_MAX);
@@ -223,7 +223,7 @@ TEST_F(model, SortBoundsSkipModelsWithoutSortsAndShiftTheWholeTree) {
     EXPECT_EQ(red->GetSprite(0)->GetDrawKey(), 11);
 }
 
-TEST_F(model, ColourModesInheritanceAndVisibleAlpha) {
+TEST_F(ModelTest, ColourModesInheritanceAndVisibleAlpha) {
     Model* parent = Model::Create(root_);
     Model* inherit = Model::Create(parent);
     Model* own = Model::Create(parent);
@@ -257,7 +257,7 @@ TEST_F(model, ColourModesInheritanceAndVisibleAlpha) {
     EXPECT_TRUE(own->IsVisible(true)) << "alpha counts for the node itself only";
 }
 
-TEST_F(model, ModulateAndScaleColours) {
+TEST_F(ModelTest, ModulateAndScaleColours) {
     Model* m = Model::Create(root_);
     struct Case {
         uint32_t model, sprite, mode, result;
@@ -281,7 +281,7 @@ TEST_F(model, ModulateAndScaleColours) {
     EXPECT_EQ(m->ScaleColorByAlpha(0xFF102030u), 0xFE0F1F2Fu);
 }
 
-TEST_F(model, AnAlphaReferenceBlendReachesOnlyAlphaReferenceSprites) {
+TEST_F(ModelTest, AnAlphaReferenceBlendReachesOnlyAlphaReferenceSprites) {
     MODEL_DESCRIPTOR d;
     d.sprites = {Picture("tex/quads.png", 0, 0, 16, 16), Picture("tex/quads.png", 0, 0, 16, 16)};
     d.sprites[1].blend = MakeAlphaRefBlend(10);
@@ -298,7 +298,7 @@ TEST_F(model, AnAlphaReferenceBlendReachesOnlyAlphaReferenceSprites) {
 
 void CountDone(TransformNode*) {}
 
-TEST_F(model, FrameAnimationsAreSoughtPlayedAndBoundTogether) {
+TEST_F(ModelTest, FrameAnimationsAreSoughtPlayedAndBoundTogether) {
     ASSERT_TRUE(LoadModels());
     Model* strip = Place("strip");
     std::vector<SpriteAnim*> anims = strip->GetSpriteAnims();
@@ -332,7 +332,7 @@ TEST_F(model, FrameAnimationsAreSoughtPlayedAndBoundTogether) {
     EXPECT_EQ(strip->GetCallbackSprites().size(), 2u);
 }
 
-TEST_F(model, MorphVerticesStayInTheGridAndTheGridIsForgottenWithItsSprite) {
+TEST_F(ModelTest, MorphVerticesStayInTheGridAndTheGridIsForgottenWithItsSprite) {
     ASSERT_TRUE(LoadModels());
     Model* rows = Place("rows");
     rows->BeginMorph(0);
@@ -361,7 +361,7 @@ TEST_F(model, MorphVerticesStayInTheGridAndTheGridIsForgottenWithItsSprite) {
     rows->SetMorphVertex(0, math::vector2(1.0f, 1.0f));
 }
 
-TEST_F(model, CreationLoadingAndTheCursorHook) {
+TEST_F(ModelTest, CreationLoadingAndTheCursorHook) {
     ASSERT_TRUE(LoadModels());
     TransformNode* dynamicParent = Model::Create(root_);
     dynamicParent->SetDynamic(true, false);
@@ -394,9 +394,9 @@ TEST_F(model, CreationLoadingAndTheCursorHook) {
 
 // ---- hit tests ----
 
-class hittest : public SceneTest {};
+class HitTestTest : public SceneTest {};
 
-TEST_F(hittest, PolygonsDecideAloneBoundsOtherwise) {
+TEST_F(HitTestTest, PolygonsDecideAloneBoundsOtherwise) {
     ASSERT_TRUE(LoadModels());
     Model* diamond = Place("zone_poly", 50, 50);
     Model* circle = Place("zone_circle", 100, 100);
@@ -422,8 +422,22 @@ TEST_F(hittest, PolygonsDecideAloneBoundsOtherwise) {
     EXPECT_TRUE(square->HitTest(math::vector2(70.0f, 70.0f)));
 }
 
+// The mouse asks models through the hit test the scene installs: the
+// pointer is on a model where Model::HitTest says so, and on no other.
+TEST_F(HitTestTest, ThePointerIsOnAModelWhereItsHitTestSaysSo) {
+    ASSERT_TRUE(LoadModels());
+    Model* diamond = Place("zone_poly", 50, 50);
+    Frame();
+    WinMouse* mouse = GetWinMouse();
+    mouse->OnMove(platform::win::Point{50, 43});
+    EXPECT_EQ(mouse->PointerOnModel(diamond), 0);
+    mouse->OnMove(platform::win::Point{57, 57});  // inside the bounds, outside the diamond
+    EXPECT_EQ(mouse->PointerOnModel(diamond), -1);
+    EXPECT_EQ(mouse->PointerOnModel(nullptr), -1);
+}
+
 // Mask files live beside the model definitions: each test works in a copy.
-class hitmask : public SceneTest {
+class HitMaskTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
@@ -454,7 +468,7 @@ protected:
     Model* holes_ = nullptr;
 };
 
-TEST_F(hitmask, TheTextureAlphaIsTheMaskWithoutAFile) {
+TEST_F(HitMaskTest, TheTextureAlphaIsTheMaskWithoutAFile) {
     ASSERT_TRUE(holes_->LoadMask(nullptr));
     ASSERT_EQ(holes_->GetMaskWidth(), 32);
     ASSERT_EQ(holes_->GetMaskHeight(), 32);
@@ -473,7 +487,7 @@ TEST_F(hitmask, TheTextureAlphaIsTheMaskWithoutAFile) {
     EXPECT_TRUE(holes_->HitTestRadius(math::vector2(40.0f, 40.0f), 1.0f));
 }
 
-TEST_F(hitmask, AMaskFileWinsAndSaveMaskWritesOne) {
+TEST_F(HitMaskTest, AMaskFileWinsAndSaveMaskWritesOne) {
     // 2 x 2 cells over the 32 x 32 bounds: solid top-left and bottom-right.
     work_.Write("mask/holes.msk", MaskBytes(0x4D41534Bu, 8, 2, 2, std::string("\xFF\x00\x00\x01", 4)));
     ASSERT_TRUE(holes_->LoadMask(nullptr));
@@ -503,7 +517,7 @@ TEST_F(hitmask, AMaskFileWinsAndSaveMaskWritesOne) {
     EXPECT_FALSE(holes_->SaveMask(nullptr));
 }
 
-TEST_F(hitmask, EveryBadMaskFileFallsBackToTheTextureAlpha) {
+TEST_F(HitMaskTest, EveryBadMaskFileFallsBackToTheTextureAlpha) {
     struct Case {
         const char* why;
         std::string bytes;
@@ -530,7 +544,7 @@ TEST_F(hitmask, EveryBadMaskFileFallsBackToTheTextureAlpha) {
     }
 }
 
-TEST_F(hitmask, AnotherModelsPictureAndItsBoundsAndPicturesBeyondTheTexture) {
+TEST_F(HitMaskTest, AnotherModelsPictureAndItsBoundsAndPicturesBeyondTheTexture) {
     // The pixels of the source's first sprite; the bounds become the source's.
     Model* path = Place("path", 0, 0);
     ASSERT_TRUE(path->LoadMask(holes_));

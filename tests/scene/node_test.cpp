@@ -113,12 +113,12 @@ TEST_F(NodeTest, FindChildPrefersAChildsOwnNameToThePreviousSubtree) {
     TransformNode* plainMatch = Plain("m", &root2);
     TransformNode* first = Plain("first", &root2);
     Model* deep = MakeModel("m", first);
-    (void)plainMatch;
     EXPECT_EQ(root2.FindChild<Model>("m"), nullptr);
+    (void)plainMatch;
+    EXPECT_EQ(first->FindChild<Model>("m"), deep) << "the model is there, below the dropped candidate";
     MakeModel("m_late", &root2);  // unrelated names do not help
     EXPECT_EQ(root2.FindChild<Model>("m"), nullptr);
     Plain("other", &root2);
-    EXPECT_NE(deep, nullptr);
     EXPECT_EQ(root2.FindChild<TransformNode>("nope"), nullptr);
 }
 

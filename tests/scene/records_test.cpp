@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/FileMap.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "tests/common/TempDir.h"
 #include "tests/scene/RecordText.h"
 
@@ -131,7 +131,7 @@ MODEL_DESCRIPTOR Full() {
     return m;
 }
 
-class records : public ::testing::Test {
+class RecordsTest : public ::testing::Test {
 protected:
     void SetUp() override { g_mapper = &mapper_; }
     void TearDown() override { g_mapper = nullptr; }
@@ -186,7 +186,7 @@ protected:
     RecordMapper mapper_;
 };
 
-TEST_F(records, EveryModelFieldComesBackAsWritten) {
+TEST_F(RecordsTest, EveryModelFieldComesBackAsWritten) {
     MODEL_DESCRIPTOR full = Full(), bare;
     mapper_.models = {{"full", &full}, {"bare", &bare}};
     const std::string bytes = Write();
@@ -224,7 +224,7 @@ TEST_F(records, EveryModelFieldComesBackAsWritten) {
     EXPECT_EQ(recordtext::Record(*static_cast<MODEL_DESCRIPTOR*>(bareBack.get())), recordtext::Record(bare));
 }
 
-TEST_F(records, PointsWithoutNamesWriteNullReferencesAndReadBackNulls) {
+TEST_F(RecordsTest, PointsWithoutNamesWriteNullReferencesAndReadBackNulls) {
     MODEL_DESCRIPTOR m;
     m.positions.emplace();
     m.positions->points = {math::vector2(1.0f, 2.0f), math::vector2(3.0f, 4.0f)};
@@ -249,7 +249,7 @@ TEST_F(records, PointsWithoutNamesWriteNullReferencesAndReadBackNulls) {
     EXPECT_EQ(points.sorts, (std::vector<int32_t>{5, 6}));
 }
 
-TEST_F(records, TextRecordsLeadWithTheirClassValue) {
+TEST_F(RecordsTest, TextRecordsLeadWithTheirClassValue) {
     TEXT_DESCRIPTOR t;
     t.text = "$ID_HELLO";
     t.font = "and_22";
@@ -290,7 +290,7 @@ TEST_F(records, TextRecordsLeadWithTheirClassValue) {
 
 // The records end where the string table begins: moving its start forward
 // cuts the record at every length.
-TEST_F(records, ARecordCutAtAnyLengthReadsAsNull) {
+TEST_F(RecordsTest, ARecordCutAtAnyLengthReadsAsNull) {
     std::string bytes;
     uint32_t start = 0, end = 0;
     ASSERT_NO_FATAL_FAILURE(WriteFullAlone(&bytes, &start, &end));
@@ -310,7 +310,7 @@ TEST_F(records, ARecordCutAtAnyLengthReadsAsNull) {
 
 // Every word of the record in turn replaced by a huge number: counts the file
 // cannot hold are refused before anything is allocated for them.
-TEST_F(records, CountsLargerThanTheFileAreRefused) {
+TEST_F(RecordsTest, CountsLargerThanTheFileAreRefused) {
     std::string bytes;
     uint32_t start = 0, end = 0;
     ASSERT_NO_FATAL_FAILURE(WriteFullAlone(&bytes, &start, &end));

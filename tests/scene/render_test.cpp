@@ -8,12 +8,12 @@
 namespace scenetest {
 namespace {
 
-class render : public SceneTest {};
+class RenderTest : public SceneTest {};
 
 // Draw keys and last x, hidden nodes with and without show-children, flips,
 // frame animations and DYNAMIC keys, all in one frame. The second frame is the
 // one compared: the first records every sprite's x.
-TEST_F(render, sprites) {
+TEST_F(RenderTest, SpritesGolden) {
     ASSERT_TRUE(LoadModels());
     gfx_->SetClearColor(0xFF000000u);
     scenecases::BuildSprites(root_);

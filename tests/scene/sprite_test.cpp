@@ -38,9 +38,9 @@ ANIM_DESCRIPTOR Frames(uint32_t n, float fps, uint32_t flags = 0) {
     return a;
 }
 
-class drawkey : public SceneTest {};
+class DrawKeyTest : public SceneTest {};
 
-TEST_F(drawkey, LayerTimesTwoThousandPlusSortAndTheWorldYWhenDynamic) {
+TEST_F(DrawKeyTest, LayerTimesTwoThousandPlusSortAndTheWorldYWhenDynamic) {
     Model* node = Model::Create(root_);
     Sprite byNode(node), byFlag(node);
     for (Sprite* s : {&byNode, &byFlag}) {
@@ -67,7 +67,7 @@ TEST_F(drawkey, LayerTimesTwoThousandPlusSortAndTheWorldYWhenDynamic) {
     EXPECT_EQ(late.GetDrawKey(), early.GetDrawKey());
 }
 
-TEST_F(drawkey, SetTextureAddsAReferenceAndKeepsTheOldOne) {
+TEST_F(DrawKeyTest, SetTextureAddsAReferenceAndKeepsTheOldOne) {
     const int32_t first = gfx_->CreateTexture(64, 32, 0);
     const int32_t second = gfx_->CreateTexture(64, 32, 0);
     {
@@ -93,9 +93,9 @@ TEST_F(drawkey, SetTextureAddsAReferenceAndKeepsTheOldOne) {
     }
 }
 
-class spriteimage : public SceneTest {};
+class SpriteImageTest : public SceneTest {};
 
-TEST_F(spriteimage, FlipsSwapTheTextureCoordinates) {
+TEST_F(SpriteImageTest, FlipsSwapTheTextureCoordinates) {
     Model* owner = Model::Create(root_);
     auto* plain = static_cast<SpriteImage*>(owner->AddSprite(&CreateSpriteImage));
     auto* flipped = static_cast<SpriteImage*>(owner->AddSprite(&CreateSpriteImage));
@@ -113,7 +113,7 @@ TEST_F(spriteimage, FlipsSwapTheTextureCoordinates) {
     EXPECT_EQ(owner->GetLocalBounds().max.x, 20.0f);
 }
 
-TEST_F(spriteimage, TheOnScreenTestRunsOncePerTransform) {
+TEST_F(SpriteImageTest, TheOnScreenTestRunsOncePerTransform) {
     Model* owner = Model::Create(root_);
     auto* s = static_cast<SpriteImage*>(owner->AddSprite(&CreateSpriteImage));
     s->Setup(Picture(0, 0));
@@ -159,7 +159,7 @@ void ReleaseOwner(TransformNode* node) {
     node->Release();
 }
 
-class frameanim : public SceneTest {
+class FrameAnimTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
@@ -186,7 +186,7 @@ protected:
     Signal listener_;
 };
 
-TEST_F(frameanim, FrameAtTimeWrapsAndCountsFromTheEndWhenReversed) {
+TEST_F(FrameAnimTest, FrameAtTimeWrapsAndCountsFromTheEndWhenReversed) {
     const ANIM_DESCRIPTOR ten = Frames(10, 10.0f);
     SpriteAnim* anim = MakeAnim(ten);
     EXPECT_FLOAT_EQ(anim->GetLength(), 1.0f);
@@ -217,7 +217,7 @@ TEST_F(frameanim, FrameAtTimeWrapsAndCountsFromTheEndWhenReversed) {
     }
 }
 
-TEST_F(frameanim, FramesCarryTheirPictureAndRepeatByTheirCount) {
+TEST_F(FrameAnimTest, FramesCarryTheirPictureAndRepeatByTheirCount) {
     ANIM_DESCRIPTOR a = Frames(2, 4.0f);
     a.frames[0].count = 3;
     a.frames[0].color = 0x80102030u;
@@ -258,7 +258,7 @@ TEST_F(frameanim, FramesCarryTheirPictureAndRepeatByTheirCount) {
     EXPECT_EQ(anim->GetFrameRecord(2).v[0].x, 5.0f) << "frames past the pictures stay";
 }
 
-TEST_F(frameanim, AHandBuiltAnimationPlaysAt25FramesPerSecondUntilTold) {
+TEST_F(FrameAnimTest, AHandBuiltAnimationPlaysAt25FramesPerSecondUntilTold) {
     Model* owner = Model::Create(root_);
     SpriteAnim anim(owner);
     anim.AllocateFrames(10);
@@ -269,7 +269,7 @@ TEST_F(frameanim, AHandBuiltAnimationPlaysAt25FramesPerSecondUntilTold) {
     EXPECT_EQ(anim.GetCurrentFrame(), 0);
 }
 
-TEST_F(frameanim, ZeroFpsStaysOnItsFirstFrameAndNeverEnds) {
+TEST_F(FrameAnimTest, ZeroFpsStaysOnItsFirstFrameAndNeverEnds) {
     const ANIM_DESCRIPTOR a = Frames(4, 0.0f, SPRITE_A_ONCE);
     SpriteAnim* anim = MakeAnim(a);
     for (int i = 0; i < 5; ++i) Step(anim, 10.0f);
@@ -280,7 +280,7 @@ TEST_F(frameanim, ZeroFpsStaysOnItsFirstFrameAndNeverEnds) {
     EXPECT_EQ(anim->GetCurrentFrame(), 3) << "reversed: the last frame";
 }
 
-TEST_F(frameanim, AnAnimationWithoutFramesNeitherAdvancesNorDraws) {
+TEST_F(FrameAnimTest, AnAnimationWithoutFramesNeitherAdvancesNorDraws) {
     const ANIM_DESCRIPTOR none = Frames(0, 10.0f, SPRITE_A_ONCE);
     SpriteAnim* anim = MakeAnim(none);
     EXPECT_EQ(anim->GetFrameCount(), 0u);
@@ -297,7 +297,7 @@ TEST_F(frameanim, AnAnimationWithoutFramesNeitherAdvancesNorDraws) {
     for (uint32_t p : shown.pixels) ASSERT_EQ(p & 0xFFFFFFu, 0u);
 }
 
-TEST_F(frameanim, APlayOnceAnimationStopsOnItsLastFrameThenCallsBackAndSignals) {
+TEST_F(FrameAnimTest, APlayOnceAnimationStopsOnItsLastFrameThenCallsBackAndSignals) {
     const ANIM_DESCRIPTOR a = Frames(4, 4.0f, SPRITE_A_ONCE);
     SpriteAnim* anim = MakeAnim(a);
     anim->SetFunction(&OnDone);
@@ -319,7 +319,7 @@ TEST_F(frameanim, APlayOnceAnimationStopsOnItsLastFrameThenCallsBackAndSignals) 
     EXPECT_EQ(g_calls, (std::vector<std::string>{"done owner", "signal 7 owner"}));
 }
 
-TEST_F(frameanim, RewindAtEndReversedShowsTheLastFrame) {
+TEST_F(FrameAnimTest, RewindAtEndReversedShowsTheLastFrame) {
     const ANIM_DESCRIPTOR a = Frames(4, 4.0f, SPRITE_A_ONCE | SPRITE_A_RESET);
     SpriteAnim* anim = MakeAnim(a);
     EXPECT_TRUE(anim->IsRewindAtEnd());
@@ -336,7 +336,7 @@ TEST_F(frameanim, RewindAtEndReversedShowsTheLastFrame) {
     EXPECT_EQ(anim->GetTime(), 0.0f);
 }
 
-TEST_F(frameanim, ACallbackThatDestroysTheOwnerStopsTheSignal) {
+TEST_F(FrameAnimTest, ACallbackThatDestroysTheOwnerStopsTheSignal) {
     const ANIM_DESCRIPTOR a = Frames(2, 10.0f, SPRITE_A_ONCE);
     Model* owner = nullptr;
     SpriteAnim* anim = MakeAnim(a, &owner);
@@ -350,7 +350,7 @@ TEST_F(frameanim, ACallbackThatDestroysTheOwnerStopsTheSignal) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"release"}));
 }
 
-TEST_F(frameanim, ThePathPositionFollowsTheModelsPoints) {
+TEST_F(FrameAnimTest, ThePathPositionFollowsTheModelsPoints) {
     MODEL_DESCRIPTOR path;
     path.positions.emplace();
     path.positions->points = {math::vector2(0.0f, 0.0f), math::vector2(10.0f, 0.0f), math::vector2(10.0f, 10.0f)};

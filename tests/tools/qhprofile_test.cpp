@@ -16,7 +16,7 @@ std::string Quote(const std::string& s) {
     return out + "'";
 }
 
-class qhprofile : public ::testing::Test {
+class QhProfileTest : public ::testing::Test {
 protected:
     // Runs qhprofile; its exit code.
     int Run(const std::string& args, const std::string& input = "") {
@@ -34,7 +34,7 @@ protected:
     std::string err_ = dir_ / "stderr.txt";
 };
 
-TEST_F(qhprofile, EveryFixtureRoundTrips) {
+TEST_F(QhProfileTest, EveryFixtureRoundTrips) {
     for (const char* name : {"common-windowed", "common-anna", "anna.prf"}) {
         SCOPED_TRACE(name);
         const std::string text = std::string(QH_SOURCE_DIR) + "/tests/fixtures/player/" + name + ".txt";
@@ -51,7 +51,7 @@ TEST_F(qhprofile, EveryFixtureRoundTrips) {
     }
 }
 
-TEST_F(qhprofile, EveryKindOfValueRoundTrips) {
+TEST_F(QhProfileTest, EveryKindOfValueRoundTrips) {
     const std::string text =
         "int -5\nint 0x80000000\nuint 0x56415253\nuint 7\nbool 0\nbool 1\nbool 7\n"
         "float 0.75\nfloat -0\nfloat 1e-45\nfloat inf\nfloat bits 0x7FC00001\n"
@@ -76,7 +76,7 @@ TEST_F(qhprofile, EveryKindOfValueRoundTrips) {
     EXPECT_EQ(Bytes("b"), Bytes("a"));
 }
 
-TEST_F(qhprofile, TheDumpStopsAtAValueItCannotRead) {
+TEST_F(QhProfileTest, TheDumpStopsAtAValueItCannotRead) {
     struct Case {
         std::string bytes;
         std::string expected;
@@ -95,7 +95,7 @@ TEST_F(qhprofile, TheDumpStopsAtAValueItCannotRead) {
     }
 }
 
-TEST_F(qhprofile, TextThatIsNoValueNamesItsLine) {
+TEST_F(QhProfileTest, TextThatIsNoValueNamesItsLine) {
     struct Case {
         std::string text;
         std::string line;

@@ -11,7 +11,7 @@
 
 namespace {
 
-class flags : public testutil::PlayerStoreTest {
+class FlagsTest : public testutil::PlayerStoreTest {
 protected:
     void SetUp() override {
         PlayerStoreTest::SetUp();
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(flags, AnAbsentFlagReadsMinusOne) {
+TEST_F(FlagsTest, AnAbsentFlagReadsMinusOne) {
     EXPECT_EQ(GetGlobalFlag("ch2_gate"), -1);
     SetGlobalFlag("ch2_gate", 0);
     EXPECT_EQ(GetGlobalFlag("ch2_gate"), 0);
@@ -31,7 +31,7 @@ TEST_F(flags, AnAbsentFlagReadsMinusOne) {
     EXPECT_EQ(GetGlobalFlag(""), 5);
 }
 
-TEST_F(flags, ScenesHaveAMapPerChapter) {
+TEST_F(FlagsTest, ScenesHaveAMapPerChapter) {
     SelectSceneFlags("Gate", 2);
     SetSceneFlag("m_open", 1);
     SelectSceneFlags("Gate", 2);
@@ -45,7 +45,7 @@ TEST_F(flags, ScenesHaveAMapPerChapter) {
     EXPECT_EQ(GetGlobalFlag("m_open"), -1);  // scene flags are not global
 }
 
-TEST_F(flags, ALevelFlagSelectsTheLevelsMap) {
+TEST_F(FlagsTest, ALevelFlagSelectsTheLevelsMap) {
     SelectSceneFlags("Hall", 1);
     SetLevelFlag("m_lamp", 4, "Cellar", 5);
     EXPECT_EQ(GetSceneFlag("m_lamp"), 4);  // the level's record stays current
@@ -54,13 +54,13 @@ TEST_F(flags, ALevelFlagSelectsTheLevelsMap) {
     EXPECT_EQ(GetSceneFlag("m_lamp"), -1);
 }
 
-TEST_F(flags, WithoutASceneSceneFlagsDoNothing) {
+TEST_F(FlagsTest, WithoutASceneSceneFlagsDoNothing) {
     SetSceneFlag("m_x", 1);
     EXPECT_EQ(GetSceneFlag("m_x"), -1);
     EXPECT_TRUE(qhUnique::Current()->GetSceneRecords().empty());
 }
 
-TEST_F(flags, WithoutAPlayerNothingIsSetOrRead) {
+TEST_F(FlagsTest, WithoutAPlayerNothingIsSetOrRead) {
     SetGlobalFlag("a", 1);
     EXPECT_EQ(Store()->DeleteCurrent(), Profile::RESULT_EMPTY);
     SetGlobalFlag("a", 2);
@@ -79,7 +79,7 @@ TEST_F(flags, WithoutAPlayerNothingIsSetOrRead) {
 }
 
 // Flags are stored in byte order of their names (bytes above 0x7F last).
-TEST_F(flags, NamesAreOrderedByteWise) {
+TEST_F(FlagsTest, NamesAreOrderedByteWise) {
     for (const char* name : {"\xc3\xa9t\xc3\xa9", "b", "Z", "a", "_"}) SetGlobalFlag(name, 1);
     std::vector<std::string> names;
     for (const auto& flag : qhUnique::Current()->GetGlobalFlags()) names.push_back(flag.first);

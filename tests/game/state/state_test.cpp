@@ -29,7 +29,7 @@ namespace {
 using testutil::Bytes;
 using testutil::FixtureBytes;
 
-class state : public testutil::PlayerStoreTest {
+class StateTest : public testutil::PlayerStoreTest {
 protected:
     // Anna as the fixtures describe her (tests/fixtures/player/*.txt).
     void MakeAnna() {
@@ -67,14 +67,14 @@ protected:
     }
 };
 
-TEST_F(state, TheFixtureStateSavesToTheFixtureBytes) {
+TEST_F(StateTest, TheFixtureStateSavesToTheFixtureBytes) {
     MakeAnna();
     ASSERT_TRUE(Store()->Save());
     EXPECT_EQ(Get("e9e30472.prf"), FixtureBytes("anna.prf"));
     EXPECT_EQ(Get("common.dat"), FixtureBytes("common-anna.dat"));
 }
 
-TEST_F(state, TheFixtureLoadsBack) {
+TEST_F(StateTest, TheFixtureLoadsBack) {
     Store();
     Put("common.dat", FixtureBytes("common-anna.dat"));
     Put("e9e30472.prf", FixtureBytes("anna.prf"));
@@ -124,7 +124,7 @@ TEST_F(state, TheFixtureLoadsBack) {
 }
 
 // The audio switches travel in two flags: -1 on, 1 off; an absent flag is on.
-TEST_F(state, TheAudioSwitchesFollowThePlayer) {
+TEST_F(StateTest, TheAudioSwitchesFollowThePlayer) {
     Store()->Add(u"Anna");
     MusicManager::Instance()->Disable();
     ASSERT_TRUE(Store()->Save());
@@ -152,7 +152,7 @@ TEST_F(state, TheAudioSwitchesFollowThePlayer) {
     EXPECT_EQ(GetGlobalFlag("music_volume"), -1);
 }
 
-TEST_F(state, ANewPlayerStartsAtTheHouse) {
+TEST_F(StateTest, ANewPlayerStartsAtTheHouse) {
     Store()->Add(u"New");
     const qhUnique* player = qhUnique::Current();
     ASSERT_NE(player, nullptr);
@@ -162,7 +162,7 @@ TEST_F(state, ANewPlayerStartsAtTheHouse) {
     EXPECT_FALSE(player->IsSystemCursor());
 }
 
-TEST_F(state, AResetKeepsLocationDifficultyAndCursor) {
+TEST_F(StateTest, AResetKeepsLocationDifficultyAndCursor) {
     Store()->Add(u"Anna");
     qhUnique* player = qhUnique::Current();
     player->SetLocation("Cell", 6);
@@ -192,7 +192,7 @@ TEST_F(state, AResetKeepsLocationDifficultyAndCursor) {
 
 // With a renderer the stored cursor option is the renderer's, and the window
 // mode is the renderer's too.
-TEST_F(state, TheRendererGivesTheCursorOptionAndWindowMode) {
+TEST_F(StateTest, TheRendererGivesTheCursorOptionAndWindowMode) {
     Store()->Add(u"Anna");
     Gfx::Instance()->SetSystemCursor(true);
     ASSERT_TRUE(Store()->Save());
@@ -211,7 +211,7 @@ TEST_F(state, TheRendererGivesTheCursorOptionAndWindowMode) {
     EXPECT_FALSE(common.HasError());
 }
 
-TEST_F(state, TheCommonBlockDeclaresTheScoreTables) {
+TEST_F(StateTest, TheCommonBlockDeclaresTheScoreTables) {
     ProfileScores* tables = Store()->GetCommon()->GetScores();
     ASSERT_EQ(tables->GetTableCount(), 3u);
     EXPECT_EQ(std::string(qhCommon::kScoreModes[0].textId), "$ID_ADVENTURE");

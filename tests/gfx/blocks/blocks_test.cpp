@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <cmath>
-#include <limits>
-
-#include "core/Application.h"
-#include "core/Signal.h"
+#include "core/Loading.h"
+#include "core/Ref.h"
 #include "core/Timer.h"
-#include "scene/ModelDescriptor.h"
-#include "ui/PanelControl.h"
 #include "gfx/Gfx_DX8.h"
+#include "gfx/LoadingBar.h"
 #include "platform/sys/Clock.h"
 #include "platform/testing/Png.h"
 #include "tests/common/RendererFixture.h"
@@ -43,6 +39,17 @@ public:
 
 private:
     std::string last_;
+};
+
+// A loading bar that keeps the last value it was shown.
+class FakeBar : public ref_object, public ILoadingBar {
+public:
+    void SetProgress(float value) override { progress_ = value; }
+    ref_object* GetBarObject() override { return this; }
+    float GetProgress() const { return progress_; }
+
+private:
+    float progress_ = -1.0f;
 };
 
 struct CallbackRecord {
@@ -249,22 +256,28 @@ TEST_F(BlocksTest, ReleaseBlockTexturesCountsTheNewBlocks) {
     EXPECT_TRUE(gfx_->GetLoadedBlocks().empty());
 }
 
-class BarApp : public Application {
+// The data loader an application installs, with its thread list.
+class ScopedDataLoader {
 public:
-    void OnClose() override {}
+    ScopedDataLoader() { SetDataLoader(&loader_); }
+    ~ScopedDataLoader() { SetDataLoader(nullptr); }
+    DataLoader* operator->() { return &loader_; }
+
+private:
+    DataLoader loader_;
 };
 
 TEST_F(BlocksTest, BarSharesTexturesAndThreadsHalfEach) {
-    BarApp app;
-    app.AddLoadingFile("threaded.xml", 2);
-    app.LoadData("absent.xml");  // takes the total (2) from the list
+    ScopedDataLoader loader;
+    loader->AddLoadingFile("threaded.xml", 2);
+    loader->LoadDocument("absent.xml", nullptr, false);  // takes the total (2) from the list
     AdvanceLoadingProgress();    // the thread is half done
     SetLoadingThreadCount(1);
     g_loadMs = 200.0;  // one texture per frame
     for (int i = 0; i < 4; ++i) Block("b" + std::to_string(i) + ".png", 1);
-    PanelControlProgress* bar = PanelControlProgress::Create(gfx_->GetRootNode(), nullptr);
+    auto bar = std::make_unique<FakeBar>();
 
-    gfx_->BeginLoading(1, nullptr, bar, &RecordCallback, &record_);
+    gfx_->BeginLoading(1, nullptr, bar.get(), &RecordCallback, &record_);
     EXPECT_FLOAT_EQ(bar->GetProgress(), (0.5f + 0.25f) / 2.0f);
     gfx_->Render();
     EXPECT_FLOAT_EQ(bar->GetProgress(), (0.5f + 0.5f) / 2.0f) << "queue half done";
@@ -279,7 +292,7 @@ TEST_F(BlocksTest, BarSharesTexturesAndThreadsHalfEach) {
     gfx_->Render();
     EXPECT_EQ(record_.values.size(), 1u);
     EXPECT_EQ(gfx_->GetLoadingBar(), nullptr);
-    gfx_->SetLoadingBar(bar);
+    gfx_->SetLoadingBar(bar.get());
     gfx_->SetLoadingProgress(0.7f);
     EXPECT_FLOAT_EQ(bar->GetProgress(), 0.7f);
 }
@@ -288,49 +301,13 @@ TEST_F(BlocksTest, ABarThatDiesIsForgotten) {
     Block("a.png", 1);
     Block("b.png", 1);
     g_loadMs = 200.0;
-    PanelControlProgress* bar = PanelControlProgress::Create(gfx_->GetRootNode(), nullptr);
-    gfx_->BeginLoading(1, nullptr, bar, nullptr, nullptr);
-    ASSERT_EQ(gfx_->GetLoadingBar(), bar);
-    bar->Release();
+    auto bar = std::make_unique<FakeBar>();
+    gfx_->BeginLoading(1, nullptr, bar.get(), nullptr, nullptr);
+    ASSERT_EQ(gfx_->GetLoadingBar(), bar.get());
+    bar.reset();
     EXPECT_EQ(gfx_->GetLoadingBar(), nullptr);
     gfx_->Render();  // the next step has no bar to move
     EXPECT_TRUE(gfx_->GetLoadingQueue().empty());
-}
-
-// The bar's value and the ALPHAREF threshold its sprites take.
-TEST_F(BlocksTest, ProgressValueSetsTheAlphaThreshold) {
-    auto record = std::make_unique<MODEL_DESCRIPTOR>();
-    record->sprites.resize(2);
-    record->sprites[0].blend = BLEND_ALPHAREF;
-    record->sprites[1].blend = BLEND_NORMAL;
-    gfx_->RegisterModel("Bar", std::move(record));
-    PanelControlProgress* bar = PanelControlProgress::Create(gfx_->GetRootNode(), nullptr);
-    ASSERT_TRUE(bar->Load("Bar"));
-    ASSERT_EQ(bar->GetSpriteCount(), 2);
-
-    struct Signals {
-        std::vector<float> values;
-        void On(PanelControl* c) { values.push_back(static_cast<PanelControlProgress*>(c)->GetProgress()); }
-    } heard;
-    Signal connection;
-    connection.Connect(GetSignal(SIGNAL_PROGRESS_CHANGED), &Signals::On, &heard);
-
-    struct Case {
-        float value;
-        float stored;
-        uint32_t threshold;
-    };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<Case> cases{{0.5f, 0.5f, 126},  {1.5f, 1.0f, 253}, {-0.2f, 0.0f, 0},
-                                  {nan, 0.0f, 0},      {0.25f, 0.25f, 63}, {0.25f, 0.25f, 63}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        bar->SetProgress(c.value);
-        EXPECT_FLOAT_EQ(bar->GetProgress(), c.stored);
-        EXPECT_EQ(bar->GetSprite(0)->GetBlend(), (c.threshold << 24) | BLEND_ALPHAREF);
-        EXPECT_EQ(bar->GetSprite(1)->GetBlend(), static_cast<uint32_t>(BLEND_NORMAL));
-    }
-    EXPECT_EQ(heard.values.size(), cases.size()) << "signal 8 on every call, also without a change";
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ inline fixtures::Expected LoadExpected(const std::string& name) {
     return e;
 }
 
-using DecodeFn = uint32_t* (*)(file::Handle, int&, int&, int&, uint32_t*, int);
+using DecodeFn = DecodedPixels (*)(file::Handle, int&, int&, int&, uint32_t*, int);
 
 struct Decoded {
-    PixelPtr pixels;  // null when the decoder gave null (or returned the target)
-    uint32_t* result = nullptr;
+    PixelPtr pixels;  // null when the decoder gave no picture
+    uint32_t* result = nullptr;  // the picture's words
     int width = -1;
     int height = -1;
     int bits = -1;
@@ -44,8 +44,8 @@ inline Decoded DecodeFixture(DecodeFn decode, const std::string& name, int chann
     file::Handle f = file::Open(Fixture(name), "rb");
     EXPECT_NE(f, nullptr) << name;
     if (!f) return d;
-    d.result = decode(f, d.width, d.height, d.bits, nullptr, channel);
-    d.pixels.reset(d.result);
+    d.pixels = decode(f, d.width, d.height, d.bits, nullptr, channel).pixels;
+    d.result = d.pixels.get();
     file::Close(f);
     return d;
 }

@@ -76,7 +76,7 @@ uint32_t Word(const std::string& bytes, size_t at) {
     return v;
 }
 
-TEST(decoders, DdsWriterFilesReadBackExactlyAndBrokenOnesReadAsNothing) {
+TEST(DecodersTest, DdsWriterFilesReadBackExactlyAndBrokenOnesReadAsNothing) {
     testutil::TempDir dir;
     std::unique_ptr<MemoryTexture, TextureDeleter> texture(new MemoryTexture(64, 32, 64 * 4 + 12));
     std::vector<uint32_t> words;
@@ -118,7 +118,7 @@ TEST(decoders, DdsWriterFilesReadBackExactlyAndBrokenOnesReadAsNothing) {
     EXPECT_EQ(DecodeImageFile(hugePath.c_str(), w, h, bits), nullptr);
 }
 
-TEST(decoders, DdsWriterRefusesWhatItCannotWrite) {
+TEST(DecodersTest, DdsWriterRefusesWhatItCannotWrite) {
     testutil::TempDir dir;
     std::unique_ptr<MemoryTexture, TextureDeleter> texture(new MemoryTexture(32, 32, 128));
     using platform::d3dx::D3DXIFF_DDS;

@@ -24,19 +24,19 @@ PixelPtr DecodePath(const std::string& path, int& w, int& h, int& bits) {
 
 }  // namespace
 
-TEST(decoders, RoundUpToPowerOfTwo) {
+TEST(DecodersTest, RoundUpToPowerOfTwo) {
     const int cases[][2] = {{1, 32}, {32, 32}, {33, 64}, {1024, 1024}, {1025, 2048}, {0, 32}, {8192, 8192}};
     for (const auto& c : cases) EXPECT_EQ(RoundUpToPowerOfTwo(c[0]), c[1]) << c[0];
 }
 
-TEST(decoders, FlipRowsVertically) {
+TEST(DecodersTest, FlipRowsVertically) {
     uint32_t px[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     FlipRowsVertically(px, 3, 3);
     const uint32_t want[] = {7, 8, 9, 4, 5, 6, 1, 2, 3};
     EXPECT_EQ(0, std::memcmp(px, want, sizeof(want)));
 }
 
-TEST(decoders, TgaFixtures) {
+TEST(DecodersTest, TgaFixtures) {
     struct Case {
         const char* name;
         int bits;
@@ -59,14 +59,14 @@ TEST(decoders, TgaFixtures) {
     }
 }
 
-TEST(decoders, TgaIdFieldAndMapMatchThePlainFile) {
+TEST(DecodersTest, TgaIdFieldAndMapMatchThePlainFile) {
     Decoded plain = DecodeFixture(DecodeTGA, "tga/t2_24_bottom.tga");
     Decoded withId = DecodeFixture(DecodeTGA, "tga/id7_24.tga");
     ASSERT_TRUE(plain.result && withId.result);
     EXPECT_EQ(0, std::memcmp(plain.result, withId.result, sizeof(uint32_t) * plain.width * plain.height));
 }
 
-TEST(decoders, TgaMapEntryBytesAreReversed) {
+TEST(DecodersTest, TgaMapEntryBytesAreReversed) {
     // Pixel (0, 0) of t1_8 uses the map entry holding 10, 20, 30.
     Decoded d = DecodeFixture(DecodeTGA, "tga/t1_8.tga");
     ASSERT_TRUE(d.result);
@@ -76,14 +76,14 @@ TEST(decoders, TgaMapEntryBytesAreReversed) {
     EXPECT_EQ(0, std::memcmp(bytes, want, 4));
 }
 
-TEST(decoders, TgaRejects) {
+TEST(DecodersTest, TgaRejects) {
     for (const char* name : {"tga/depth16.tga", "tga/cut.tga", "tga/rle_past_end.tga", "tga/map_bits16_8.tga"}) {
         Decoded d = DecodeFixture(DecodeTGA, name);
         EXPECT_EQ(d.result, nullptr) << name;
     }
 }
 
-TEST(decoders, GifOverTarget) {
+TEST(DecodersTest, GifOverTarget) {
     const char* cases[] = {"gif/gif87a.gif",  "gif/gif89a.gif",     "gif/local_table.gif", "gif/interlaced.gif",
                            "gif/early_end.gif", "gif/table_full.gif", "gif/larger.gif",      "gif/smaller.gif",
                            "gif/extensions.gif"};
@@ -94,14 +94,15 @@ TEST(decoders, GifOverTarget) {
         file::Handle f = file::Open(Fixture(name), "rb");
         ASSERT_NE(f, nullptr);
         int w = e.width, h = e.height, bits = 0;
-        uint32_t* result = DecodeGIF(f, w, h, bits, target.data(), 0);
+        DecodedPixels result = DecodeGIF(f, w, h, bits, target.data(), 0);
         file::Close(f);
-        EXPECT_EQ(result, target.data());
+        EXPECT_TRUE(result);
+        EXPECT_EQ(result.pixels, nullptr) << "the target holds the picture";
         EXPECT_TRUE(SameWords(target.data(), e.width, e.height, e));
     }
 }
 
-TEST(decoders, GifPartialDecodesLeaveTheRest) {
+TEST(DecodersTest, GifPartialDecodesLeaveTheRest) {
     // The early end and the full table stop part way: later pixels keep the target's alpha.
     for (const char* name : {"gif/early_end.gif", "gif/table_full.gif"}) {
         fixtures::Expected e = LoadExpected(name);
@@ -111,20 +112,20 @@ TEST(decoders, GifPartialDecodesLeaveTheRest) {
     }
 }
 
-TEST(decoders, GifRejectsLeaveTargetUntouched) {
+TEST(DecodersTest, GifRejectsLeaveTargetUntouched) {
     for (const char* name : {"gif/screen_mismatch.gif", "gif/no_table.gif", "png/rgb.png"}) {
         std::vector<uint32_t> target = GifTarget(40, 30);
         std::vector<uint32_t> before = target;
         file::Handle f = file::Open(Fixture(name), "rb");
         ASSERT_NE(f, nullptr);
         int w = 40, h = 30, bits = 0;
-        EXPECT_EQ(DecodeGIF(f, w, h, bits, target.data(), 0), nullptr) << name;
+        EXPECT_FALSE(DecodeGIF(f, w, h, bits, target.data(), 0)) << name;
         file::Close(f);
         EXPECT_EQ(target, before) << name;
     }
 }
 
-TEST(decoders, PngFixtures) {
+TEST(DecodersTest, PngFixtures) {
     const char* cases[] = {"png/rgb.png",     "png/rgba.png",    "png/grey8.png",        "png/grey1.png",
                            "png/grey2.png",   "png/grey4.png",   "png/palette.png",      "png/palette_trns.png",
                            "png/rgb16.png",   "png/adam7.png",   "png/gamma045.png",     "png/gamma10.png"};
@@ -136,7 +137,7 @@ TEST(decoders, PngFixtures) {
     }
 }
 
-TEST(decoders, PngPaletteTransparencyGivesPerPixelAlpha) {
+TEST(DecodersTest, PngPaletteTransparencyGivesPerPixelAlpha) {
     Decoded d = DecodeFixture(DecodePNG, "png/palette_trns.png");
     ASSERT_TRUE(d.result);
     bool translucent = false;
@@ -144,14 +145,14 @@ TEST(decoders, PngPaletteTransparencyGivesPerPixelAlpha) {
     EXPECT_TRUE(translucent);
 }
 
-TEST(decoders, PngRejects) {
+TEST(DecodersTest, PngRejects) {
     for (const char* name : {"png/grey_alpha.png", "png/bad_crc.png", "png/too_wide.png", "jpeg/h1v1.jpg"}) {
         Decoded d = DecodeFixture(DecodePNG, name);
         EXPECT_EQ(d.result, nullptr) << name;
     }
 }
 
-TEST(decoders, PngCompanionNotGreyLeavesTargetUntouched) {
+TEST(DecodersTest, PngCompanionNotGreyLeavesTargetUntouched) {
     // An RGB companion, and a grey one of another size.
     const struct {
         const char* name;
@@ -162,13 +163,13 @@ TEST(decoders, PngCompanionNotGreyLeavesTargetUntouched) {
         file::Handle f = file::Open(Fixture(c.name), "rb");
         ASSERT_NE(f, nullptr);
         int w = c.width, h = c.height, bits = 0;
-        EXPECT_EQ(DecodePNG(f, w, h, bits, target.data(), 3), nullptr) << c.name;
+        EXPECT_FALSE(DecodePNG(f, w, h, bits, target.data(), 3)) << c.name;
         file::Close(f);
         EXPECT_EQ(target, std::vector<uint32_t>(target.size(), 0xFF102030u)) << c.name;
     }
 }
 
-TEST(decoders, Companions) {
+TEST(DecodersTest, Companions) {
     // Colour within the JPEG tolerance, alpha exact (from the GIF's red, the
     // PNG's grey, or opaque); a GIF's transparent index clears the pixel.
     for (const char* name : {"companion/alone.jpg", "companion/gif_alpha.jpg", "companion/png_alpha.jpg",
@@ -187,7 +188,7 @@ TEST(decoders, Companions) {
     }
 }
 
-TEST(decoders, DdsFixtures) {
+TEST(DecodersTest, DdsFixtures) {
     int w = 0, h = 0, bits = 0;
     PixelPtr px = DecodePath(Fixture("dds/64x32.dds"), w, h, bits);
     EXPECT_EQ(w, 64);
@@ -199,7 +200,7 @@ TEST(decoders, DdsFixtures) {
     }
 }
 
-TEST(decoders, ExtensionRules) {
+TEST(DecodersTest, ExtensionRules) {
     testutil::TempDir dir;
     std::string tga = testutil::ReadFile(Fixture("tga/t2_24_bottom.tga"));
     std::string png = testutil::ReadFile(Fixture("png/rgb.png"));
@@ -216,7 +217,7 @@ TEST(decoders, ExtensionRules) {
     EXPECT_EQ(DecodeImageFile("", w, h, bits), nullptr);
 }
 
-TEST(decoders, CompanionNameIsCutAtTheFirstJpg) {
+TEST(DecodersTest, CompanionNameIsCutAtTheFirstJpg) {
     // "x.jpg.bak.jpg" looks for "x.gif": everything from the first ".jpg" on is replaced.
     testutil::TempDir dir;
     dir.Write("x.jpg.bak.jpg", testutil::ReadFile(Fixture("companion/gif_alpha.jpg")));
@@ -226,7 +227,7 @@ TEST(decoders, CompanionNameIsCutAtTheFirstJpg) {
     EXPECT_TRUE(CloseWords(px.get(), w, h, LoadExpected("companion/gif_alpha.jpg")));
 }
 
-TEST(decoders, GetImageFileSize) {
+TEST(DecodersTest, GetImageFileSize) {
     int w = 0, h = 0;
     GetImageFileSize(Fixture("png/rgb.png").c_str(), w, h);
     EXPECT_EQ(w, 45);

@@ -76,7 +76,7 @@ JpegRun DecodeFile(const std::string& name) {
 
 }  // namespace
 
-TEST(jpeg, MatchesLibjpegWithinTolerance) {
+TEST(JpegTest, MatchesLibjpegWithinTolerance) {
     // Grey +-1 per sample, colour +-2 per channel; every line, exact sizes.
     const char* cases[] = {"jpeg/grey.jpg",          "jpeg/h1v1.jpg",         "jpeg/h2v1.jpg",
                            "jpeg/h1v2.jpg",          "jpeg/h2v2.jpg",         "jpeg/sof1_16bit.jpg",
@@ -97,13 +97,13 @@ TEST(jpeg, MatchesLibjpegWithinTolerance) {
     }
 }
 
-TEST(jpeg, OddHeightH2V2GivesExactlyItsLines) {
+TEST(JpegTest, OddHeightH2V2GivesExactlyItsLines) {
     JpegRun r = DecodeFile("jpeg/h2v2_17x13.jpg");
     EXPECT_EQ(r.lines, 13);
     EXPECT_EQ(r.lastReturn, 1);
 }
 
-TEST(jpeg, StatusCodes) {
+TEST(JpegTest, StatusCodes) {
     const struct {
         const char* name;
         int status;
@@ -133,20 +133,17 @@ TEST(jpeg, StatusCodes) {
     }
 }
 
-TEST(jpeg, CutInTheScanGivesLinesOrDecodeError) {
+// Past the cut the bit reader meets the endless end-of-image marker and reads
+// 1-bits: an all-ones code is no Huffman code, so the scan fails part way.
+TEST(JpegTest, CutInTheScanGivesADecodeError) {
     JpegRun r = DecodeFile("jpeg/cut_in_scan.jpg");
-    ASSERT_GE(r.stage, 2);
-    if (r.stage == 3) {
-        EXPECT_EQ(r.lines, r.height);
-        EXPECT_EQ(r.status, 0);
-    } else {
-        EXPECT_EQ(r.lastReturn, kJpegDecodeError);
-        EXPECT_EQ(r.status, kJpegDecodeError);
-        EXPECT_LT(r.lines, r.height);
-    }
+    EXPECT_EQ(r.stage, 2);
+    EXPECT_EQ(r.lastReturn, kJpegDecodeError);
+    EXPECT_EQ(r.status, kJpegDecodeError);
+    EXPECT_LT(r.lines, r.height);
 }
 
-TEST(jpeg, FailureIsFinal) {
+TEST(JpegTest, FailureIsFinal) {
     file::Handle f = file::Open(Fixture("jpeg/cmyk.jpg"), "rb");
     ASSERT_NE(f, nullptr);
     jpeg_decoder_file_stream stream;
@@ -163,7 +160,7 @@ TEST(jpeg, FailureIsFinal) {
     file::Close(f);
 }
 
-TEST(jpeg, LinesBeforeBeginFail) {
+TEST(JpegTest, LinesBeforeBeginFail) {
     file::Handle f = file::Open(Fixture("jpeg/h1v1.jpg"), "rb");
     ASSERT_NE(f, nullptr);
     jpeg_decoder_file_stream stream;
@@ -180,7 +177,7 @@ TEST(jpeg, LinesBeforeBeginFail) {
     file::Close(f);
 }
 
-TEST(jpeg, MemoryStreamDecodesLikeTheFile) {
+TEST(JpegTest, MemoryStreamDecodesLikeTheFile) {
     std::string bytes = testutil::ReadFile(Fixture("jpeg/progressive.jpg"));
     jpeg_decoder_memory_stream stream(bytes.data(), bytes.size());
     JpegRun fromMemory = Decode(&stream);
@@ -189,14 +186,14 @@ TEST(jpeg, MemoryStreamDecodesLikeTheFile) {
     EXPECT_EQ(fromMemory.samples, fromFile.samples);
 }
 
-TEST(jpeg, FileStreamWithoutHandle) {
+TEST(JpegTest, FileStreamWithoutHandle) {
     jpeg_decoder_file_stream stream;
     EXPECT_TRUE(stream.Open(nullptr));
     JpegDecoder decoder(&stream);
     EXPECT_NE(decoder.GetErrorCode(), 0);
 }
 
-TEST(jpeg, DecodeJpegGivesOpaqueWordsAndNullForGrey) {
+TEST(JpegTest, DecodeJpegGivesOpaqueWordsAndNullForGrey) {
     Decoded colour = DecodeFixture(DecodeJPEG, "jpeg/h2v2.jpg", 0);
     ASSERT_NE(colour.result, nullptr);
     EXPECT_EQ(colour.bits, 3);

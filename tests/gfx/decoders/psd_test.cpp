@@ -22,7 +22,7 @@ Loaded Load(const std::string& name) {
     if (!f) return l;
     PsdReader reader;
     l.result = reader.Load(f);
-    l.pixels.reset(reader.TakePixels());
+    l.pixels = reader.TakePixels();
     l.width = reader.GetWidth();
     l.height = reader.GetHeight();
     l.bits = reader.GetBits();
@@ -32,7 +32,7 @@ Loaded Load(const std::string& name) {
 
 }  // namespace
 
-TEST(psd, Pictures) {
+TEST(PsdTest, Pictures) {
     const struct {
         const char* name;
         int bits;
@@ -54,13 +54,13 @@ TEST(psd, Pictures) {
     }
 }
 
-TEST(psd, CmykWhiteIsNotQuiteWhite) {
+TEST(PsdTest, CmykWhiteIsNotQuiteWhite) {
     Loaded l = Load("psd/cmyk.psd");
     ASSERT_TRUE(l.pixels);
     EXPECT_EQ(l.pixels[0], 0xFFFDFDFDu);
 }
 
-TEST(psd, LabNeutrals) {
+TEST(PsdTest, LabNeutrals) {
     Loaded l = Load("psd/lab.psd");
     ASSERT_EQ(l.result, kPsdOk);
     ASSERT_TRUE(l.pixels);
@@ -73,7 +73,7 @@ TEST(psd, LabNeutrals) {
     EXPECT_EQ(l.pixels[1], 0xFF000000u);
 }
 
-TEST(psd, LoadsWithoutPixels) {
+TEST(PsdTest, LoadsWithoutPixels) {
     // Success, but no picture: raw RGB with alpha, indexed without a colour
     // count, PackBits with 16-bit samples, a run past its channel.
     for (const char* name : {"psd/rgba_raw.psd", "psd/indexed_no1046.psd", "psd/packbits_16bit.psd",
@@ -86,7 +86,7 @@ TEST(psd, LoadsWithoutPixels) {
     }
 }
 
-TEST(psd, ResultCodes) {
+TEST(PsdTest, ResultCodes) {
     const struct {
         const char* name;
         int result;
@@ -108,7 +108,7 @@ TEST(psd, ResultCodes) {
     EXPECT_EQ(reader.Load(nullptr), kPsdNoFile);
 }
 
-TEST(psd, SectionLengthsBeyondTheFile) {
+TEST(PsdTest, SectionLengthsBeyondTheFile) {
     // rgb8_raw has empty colour mode data, resources and layers: their
     // lengths sit at offsets 26, 30 and 34.
     const std::string bytes = testutil::ReadFile(Fixture("psd/rgb8_raw.psd"));

@@ -92,14 +92,14 @@ void MutateCompanion(const std::string& jpgName, const std::string& companionNam
 
 }  // namespace
 
-TEST(robust, Tga) { MutateFolder("tga", ".tga"); }
-TEST(robust, Png) { MutateFolder("png", ".png"); }
-TEST(robust, Jpeg) { MutateFolder("jpeg", ".jpg"); }
-TEST(robust, Psd) { MutateFolder("psd", ".psd"); }
-TEST(robust, Dds) { MutateFolder("dds", ".dds"); }
-TEST(robust, CompanionJpegs) { MutateFolder("companion", ".jpg"); }
+TEST(RobustTest, Tga) { MutateFolder("tga", ".tga"); }
+TEST(RobustTest, Png) { MutateFolder("png", ".png"); }
+TEST(RobustTest, Jpeg) { MutateFolder("jpeg", ".jpg"); }
+TEST(RobustTest, Psd) { MutateFolder("psd", ".psd"); }
+TEST(RobustTest, Dds) { MutateFolder("dds", ".dds"); }
+TEST(RobustTest, CompanionJpegs) { MutateFolder("companion", ".jpg"); }
 
-TEST(robust, GifCompanions) {
+TEST(RobustTest, GifCompanions) {
     MutateCompanion("companion/gif_alpha.jpg", "companion/gif_alpha.gif");
     // The other GIF fixtures straight over a target of their screen size.
     for (const std::string& name : FixturesOf("gif", ".gif")) {
@@ -117,14 +117,14 @@ TEST(robust, GifCompanions) {
             file::Handle f = file::Open(path, "rb");
             ASSERT_NE(f, nullptr);
             int tw = w, th = h, bits = 0;
-            uint32_t* result = DecodeGIF(f, tw, th, bits, target.data(), 0);
+            DecodedPixels result = DecodeGIF(f, tw, th, bits, target.data(), 0);
             file::Close(f);
-            EXPECT_TRUE(result == nullptr || result == target.data());
+            EXPECT_EQ(result.pixels, nullptr) << "an alpha merge makes no picture";
         }
     }
 }
 
-TEST(robust, PngCompanions) {
+TEST(RobustTest, PngCompanions) {
     MutateCompanion("companion/png_alpha.jpg", "companion/png_alpha.png");
     MutateCompanion("companion/rgb_png.jpg", "companion/rgb_png.png");
 }

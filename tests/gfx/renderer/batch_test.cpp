@@ -10,7 +10,7 @@ using d3d::Call;
 using d3d::CallEntry;
 using d3d::CallLog;
 
-class batch : public RendererTest {
+class BatchTest : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
@@ -53,7 +53,7 @@ protected:
     CallLog log_;
 };
 
-TEST_F(batch, AlternatingTexturesGiveOneDrawPerQuad) {
+TEST_F(BatchTest, AlternatingTexturesGiveOneDrawPerQuad) {
     for (int i = 0; i < 4; ++i) {
         GfxQuad q = QuadAt(float(i * 10), 0, 8, 8, i % 2 ? grey_ : white_);
         ASSERT_NE(gfx_->AddQuad(&q), nullptr);
@@ -69,7 +69,7 @@ TEST_F(batch, AlternatingTexturesGiveOneDrawPerQuad) {
     }
 }
 
-TEST_F(batch, OneTextureWithTwoBlendWordsSplitsAndRepeatedValuesAreNotSetAgain) {
+TEST_F(BatchTest, OneTextureWithTwoBlendWordsSplitsAndRepeatedValuesAreNotSetAgain) {
     const uint32_t blends[] = {BLEND_NORMAL,   BLEND_NORMAL, BLEND_ADDITIVE,        BLEND_ADDITIVE,
                                BLEND_ADDITIVE, BLEND_NORMAL, MakeAlphaRefBlend(10), MakeAlphaRefBlend(200)};
     for (uint32_t b : blends) {
@@ -94,9 +94,9 @@ TEST_F(batch, OneTextureWithTwoBlendWordsSplitsAndRepeatedValuesAreNotSetAgain) 
     EXPECT_EQ(references, (std::vector<uint32_t>{10, 200}));
 }
 
-TEST_F(batch, ACustomDrawBetweenQuadsOfOneTextureSplitsThemAndResetsTheState) {
+TEST_F(BatchTest, ACustomDrawBetweenQuadsOfOneTextureSplitsThemAndResetsTheState) {
     std::vector<std::string> record;
-    FakeSprite3D mesh(&record);
+    FakeCustomDraw mesh(&record);
     GfxQuad q = QuadAt(0, 0, 8, 8, white_, BLEND_ADDITIVE);
     gfx_->AddQuad(&q);
     gfx_->AddQuad(&q);
@@ -123,9 +123,9 @@ TEST_F(batch, ACustomDrawBetweenQuadsOfOneTextureSplitsThemAndResetsTheState) {
     EXPECT_EQ(between, (std::vector<std::string>{"z 1", "z 0", "src 5", "texture", "src 2"}));
 }
 
-TEST_F(batch, AQuadNeverExtendsACustomDrawsRun) {
+TEST_F(BatchTest, AQuadNeverExtendsACustomDrawsRun) {
     // The custom draw's run has no texture and blend 0, as an untextured NORMAL quad.
-    FakeSprite3D mesh;
+    FakeCustomDraw mesh;
     gfx_->AddCustomDraw(&mesh);
     GfxQuad q = QuadAt(0, 0, 8, 8, -1, BLEND_NORMAL);
     gfx_->AddQuad(&q);
@@ -138,7 +138,7 @@ TEST_F(batch, AQuadNeverExtendsACustomDrawsRun) {
     EXPECT_EQ(mesh.draws, 3) << "two custom draws in a row are two runs";
 }
 
-TEST_F(batch, AnUnknownTextureIdSkipsItsRunAndReleasingItIsLogged) {
+TEST_F(BatchTest, AnUnknownTextureIdSkipsItsRunAndReleasingItIsLogged) {
     const int32_t gone = gfx_->CreateTexture(32, 32, 0);
     EXPECT_EQ(gfx_->ReleaseTexture(gone), 0);
     GfxQuad a = QuadAt(0, 0, 8, 8, white_), b = QuadAt(10, 0, 8, 8, gone), c = QuadAt(20, 0, 8, 8, grey_);
@@ -158,7 +158,7 @@ TEST_F(batch, AnUnknownTextureIdSkipsItsRunAndReleasingItIsLogged) {
     EXPECT_EQ(gfx_->AddTextureRef(-1), 0);
 }
 
-TEST_F(batch, HandlesCountReferencesAndRenderTargetsAnswerTheirTexture) {
+TEST_F(BatchTest, HandlesCountReferencesAndRenderTargetsAnswerTheirTexture) {
     EXPECT_EQ(gfx_->AddTextureRef(white_), 2);
     EXPECT_EQ(gfx_->ReleaseTexture(white_), 1);
     const math::vector2 size = gfx_->GetTextureSize(white_);
@@ -180,7 +180,7 @@ TEST_F(batch, HandlesCountReferencesAndRenderTargetsAnswerTheirTexture) {
     EXPECT_EQ(gfx_->CreateTexture(32, 32, 0) > target, true) << "ids are never reused";
 }
 
-TEST_F(batch, A8191QuadFlushDrawsThemAllAndThe8192ndIsRefused) {
+TEST_F(BatchTest, A8191QuadFlushDrawsThemAllAndThe8192ndIsRefused) {
     GfxQuad q = QuadAt(0, 0, 1, 1, white_);
     for (int i = 0; i < Gfx_DX8::kMaxEntries; ++i) ASSERT_NE(gfx_->AddQuad(&q), nullptr) << i;
     EXPECT_EQ(gfx_->AddQuad(&q), nullptr);
@@ -190,9 +190,9 @@ TEST_F(batch, A8191QuadFlushDrawsThemAllAndThe8192ndIsRefused) {
     Flush();
 }
 
-TEST_F(batch, CustomDrawsCountTowardTheSameLimit) {
+TEST_F(BatchTest, CustomDrawsCountTowardTheSameLimit) {
     std::vector<std::string> record;
-    FakeSprite3D mesh;
+    FakeCustomDraw mesh;
     GfxQuad q = QuadAt(0, 0, 1, 1, white_);
     for (int i = 0; i < Gfx_DX8::kMaxEntries - 1; ++i) ASSERT_NE(gfx_->AddQuad(&q), nullptr);
     gfx_->AddCustomDraw(&mesh);  // the 8191st entry
@@ -203,7 +203,7 @@ TEST_F(batch, CustomDrawsCountTowardTheSameLimit) {
     EXPECT_EQ(DrawnRuns(calls), (std::vector<uint32_t>{8190}));
 }
 
-TEST_F(batch, A2047LineFlushDrawsThemAllAndThe2048thIsDropped) {
+TEST_F(BatchTest, A2047LineFlushDrawsThemAllAndThe2048thIsDropped) {
     for (int i = 0; i < 2048; ++i)
         gfx_->AddLine(math::vector2(0.0f, float(i % 600)), math::vector2(100.0f, float(i % 600)), 0xFFFF0000u);
     const std::vector<CallEntry> calls = Flush();
@@ -216,7 +216,7 @@ TEST_F(batch, A2047LineFlushDrawsThemAllAndThe2048thIsDropped) {
     EXPECT_EQ(Only(Flush(), Call::DrawPrimitive)[0].c, 2u);
 }
 
-TEST_F(batch, ABeginSceneFailureIsLoggedAndKeepsTheQueue) {
+TEST_F(BatchTest, ABeginSceneFailureIsLoggedAndKeepsTheQueue) {
     GfxQuad q = QuadAt(0, 0, 8, 8, white_);
     gfx_->AddQuad(&q);
     gfx_->GetDevice()->BeginScene();  // a scene already open: the flush cannot begin one
@@ -236,7 +236,7 @@ struct BlendCase {
     uint32_t reference;
 };
 
-TEST_F(batch, BlendWordsSetTheFactorsAndTheAlphaTest) {
+TEST_F(BatchTest, BlendWordsSetTheFactorsAndTheAlphaTest) {
     using namespace platform::d3d;
     const BlendCase cases[] = {
         {"NORMAL", 0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, 0},
@@ -278,7 +278,7 @@ TEST_F(batch, BlendWordsSetTheFactorsAndTheAlphaTest) {
     }
 }
 
-TEST_F(batch, ProgramsSetTheirStageAndNormalWordsRestoreOnlyStageZero) {
+TEST_F(BatchTest, ProgramsSetTheirStageAndNormalWordsRestoreOnlyStageZero) {
     d3d::Device* dev = gfx_->GetDevice();
     auto tss = [&](uint32_t stage, d3d::TextureStageState s) {
         uint32_t v = 0;
@@ -303,7 +303,7 @@ TEST_F(batch, ProgramsSetTheirStageAndNormalWordsRestoreOnlyStageZero) {
     EXPECT_EQ(tss(1, d3d::D3DTSS_COLOROP), uint32_t(d3d::D3DTOP_MODULATE)) << "stage 1 keeps the program";
 }
 
-TEST_F(batch, TheFirstNormalWordAfterAResetWritesNoStageState) {
+TEST_F(BatchTest, TheFirstNormalWordAfterAResetWritesNoStageState) {
     // The cached state starts as the reset leaves the device.
     CallLog log;
     gfx_->GetDevice()->SetCallLog(&log);
@@ -316,7 +316,7 @@ TEST_F(batch, TheFirstNormalWordAfterAResetWritesNoStageState) {
 
 // ---- faded quads ----
 
-TEST_F(batch, FadedQuadsTakeTheFirstCornersColourTimesTheBrightness) {
+TEST_F(BatchTest, FadedQuadsTakeTheFirstCornersColourTimesTheBrightness) {
     GfxQuad q = QuadAt(0, 0, 8, 8);
     q.v[0].colour = 0x80FF7F01u;
     q.v[1].colour = 0xFF00FF00u;

@@ -8,7 +8,7 @@
 namespace gfxtest {
 namespace {
 
-class dim : public RendererTest {
+class DimTest : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
@@ -27,7 +27,7 @@ protected:
     Gfx_DX8* gfx_ = nullptr;
 };
 
-TEST_F(dim, DimmingTakes136Of255SecondsAndStopsExactlyAt119) {
+TEST_F(DimTest, DimmingTakes136Of255SecondsAndStopsExactlyAt119) {
     Signal12(true);
     float previous = gfx_->GetBrightness();
     EXPECT_EQ(previous, 255.0f);
@@ -43,14 +43,14 @@ TEST_F(dim, DimmingTakes136Of255SecondsAndStopsExactlyAt119) {
     EXPECT_EQ(gfx_->GetBrightness(), 119.0f) << "the ramp has stopped";
 }
 
-TEST_F(dim, TheRampUsesTheRawFrameTime) {
+TEST_F(DimTest, TheRampUsesTheRawFrameTime) {
     // A long frame counts in full: the game's clamped frame time would give 255 - 0.08 * 255.
     Signal12(true);
     Frame(0.3);
     EXPECT_NEAR(gfx_->GetBrightness(), 255.0f - 0.3f * 255.0f, 1e-3f);
 }
 
-TEST_F(dim, SignalOffMidRampReversesFromTheCurrentBrightness) {
+TEST_F(DimTest, SignalOffMidRampReversesFromTheCurrentBrightness) {
     Signal12(true);
     for (int i = 0; i < 20; ++i) Frame(0.01);
     const float reached = gfx_->GetBrightness();
@@ -62,7 +62,7 @@ TEST_F(dim, SignalOffMidRampReversesFromTheCurrentBrightness) {
     EXPECT_EQ(gfx_->GetBrightness(), 255.0f);
 }
 
-TEST_F(dim, DimNowAndUndimNowJumpAndStopTheRamp) {
+TEST_F(DimTest, DimNowAndUndimNowJumpAndStopTheRamp) {
     Signal12(true);
     gfx_->DimNow();
     EXPECT_EQ(gfx_->GetBrightness(), 119.0f);

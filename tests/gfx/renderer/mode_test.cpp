@@ -13,7 +13,7 @@ using d3d::D3DFMT_A8R8G8B8;
 using d3d::D3DFMT_R5G6B5;
 using d3d::D3DFMT_X8R8G8B8;
 
-class mode : public RendererTest {
+class ModeTest : public RendererTest {
 protected:
     size_t Resets(const std::function<void()>& action) {
         d3d::CallLog log;
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(mode, DesktopAspectDecidesTheWideScreenMode) {
+TEST_F(ModeTest, DesktopAspectDecidesTheWideScreenMode) {
     struct Case {
         int w, h;
         float aspect;
@@ -47,14 +47,14 @@ TEST_F(mode, DesktopAspectDecidesTheWideScreenMode) {
     }
 }
 
-TEST_F(mode, AWindowedDisplayIgnoresTheWideFlag) {
+TEST_F(ModeTest, AWindowedDisplayIgnoresTheWideFlag) {
     Gfx_DX8* gfx = MakeRenderer(true, true);
     EXPECT_EQ(Resets([&] { gfx->SetDisplayMode(false, true); }), 0u);
     EXPECT_TRUE(gfx->IsWindowed());
     EXPECT_EQ(gfx->GetWideScreenMode(), 1);
 }
 
-TEST_F(mode, WideAndNormalWhileFullScreenReclipTheCursorWithoutAReset) {
+TEST_F(ModeTest, WideAndNormalWhileFullScreenReclipTheCursorWithoutAReset) {
     Gfx_DX8* gfx = MakeRenderer(false, true);
     win::Headless()->ClearCalls();
     EXPECT_EQ(Resets([&] { gfx->SetDisplayMode(true, true); }), 0u);
@@ -70,7 +70,7 @@ TEST_F(mode, WideAndNormalWhileFullScreenReclipTheCursorWithoutAReset) {
 // Switching between the window and full screen moves and scales the picture:
 // the pointer goes with the point of the picture it was on (through the new
 // window's client-to-screen mapping), there and back again.
-TEST_F(mode, ThePointerStaysOnItsPointOfThePictureAcrossSwitches) {
+TEST_F(ModeTest, ThePointerStaysOnItsPointOfThePictureAcrossSwitches) {
     win::Headless()->SetDesktop(1280, 1024);
     windowedRect_ = win::Rect{237, 199, 1043, 824};  // centred: the 800x600 client at (240, 221)
     Gfx_DX8* gfx = MakeRenderer(true, true);
@@ -100,20 +100,20 @@ TEST_F(mode, ThePointerStaysOnItsPointOfThePictureAcrossSwitches) {
     }
 }
 
-TEST_F(mode, SetFullscreenActsOnlyOnAChange) {
+TEST_F(ModeTest, SetFullscreenActsOnlyOnAChange) {
     Gfx_DX8* gfx = MakeRenderer(false, true);
     EXPECT_EQ(Resets([&] { gfx->SetFullscreen(true); }), 0u);
     EXPECT_EQ(Resets([&] { gfx->ToggleFullscreen(); }), 1u);
     EXPECT_TRUE(gfx->IsWindowed());
 }
 
-TEST_F(mode, BeforeAWindowIsAttachedSetFullscreenOnlyStoresTheFlag) {
+TEST_F(ModeTest, BeforeAWindowIsAttachedSetFullscreenOnlyStoresTheFlag) {
     Gfx_DX8* gfx = MakeRenderer(true, false);
     EXPECT_EQ(Resets([&] { gfx->SetFullscreen(true); }), 0u);
     EXPECT_FALSE(gfx->IsWindowed());
 }
 
-TEST_F(mode, FullScreenOnA1920x1080DesktopTakesTheThirtyTwoBitMode) {
+TEST_F(ModeTest, FullScreenOnA1920x1080DesktopTakesTheThirtyTwoBitMode) {
     for (bool vsync : {false, true}) {
         SCOPED_TRACE(vsync ? "vertical sync" : "immediate");
         win::Headless()->SetDesktop(1920, 1080);
@@ -133,7 +133,7 @@ TEST_F(mode, FullScreenOnA1920x1080DesktopTakesTheThirtyTwoBitMode) {
     }
 }
 
-TEST_F(mode, TheModeSearch) {
+TEST_F(ModeTest, TheModeSearch) {
     using Modes = std::vector<std::tuple<uint32_t, uint32_t, d3d::Format>>;
     struct Case {
         const char* name;
@@ -200,7 +200,7 @@ TEST_F(mode, TheModeSearch) {
     for (const auto& [format, rank] : ranks) EXPECT_EQ(Gfx_DX8::FormatRank(format), rank);
 }
 
-TEST_F(mode, WithoutAFullScreenModeTheWindowedParametersServeWhileTheFlagSaysFullScreen) {
+TEST_F(ModeTest, WithoutAFullScreenModeTheWindowedParametersServeWhileTheFlagSaysFullScreen) {
     auto* gfx = static_cast<Gfx_DX8*>(Gfx::Instance());
     AttachWindow(gfx);
     fullscreenRect_ = win::Rect{0, 0, 320, 200};  // smaller than every mode

@@ -1,26 +1,29 @@
-// Device resets: window placement for each mode, recovery from a lost device,
-// a refused reset, and Alt+Enter through the application.
-#include <filesystem>
-
+// Device resets: window placement for each mode, recovery from a lost device
+// and a refused reset. (Alt+Enter through the application: tests/core/app.)
 #include "tests/common/RendererFixture.h"
-#include "core/Application.h"
-#include "core/Mouse.h"
+#include "gfx/GfxHost.h"
 #include "platform/sys/Clock.h"
-#include "tests/common/AppFixture.h"
 
 namespace gfxtest {
 namespace {
 
-// Counts the resets the renderer reports to the application.
-class CountingApp : public testutil::TestApp {
+// A host that counts the resets the renderer reports to it, installed while it lives.
+class CountingHost : public IGfxHost {
 public:
+    CountingHost() { SetGfxHost(this); }
+    ~CountingHost() { SetGfxHost(nullptr); }
+    CountingHost(const CountingHost&) = delete;
+    CountingHost& operator=(const CountingHost&) = delete;
+    void AdjustViewSize(float*, float*, float*, float*) override {}
+    void AdjustViewScale(float*, float*, float*, float*) override {}
     void OnDeviceReset() override { ++resets; }
+    bool SetErrorText(const char*) override { return false; }
     int resets = 0;
 };
 
-class reset : public RendererTest {};
+class ResetTest : public RendererTest {};
 
-TEST_F(reset, AWindowedResetCentresTheWindowThenMovesItToTheApplicationsRectangle) {
+TEST_F(ResetTest, AWindowedResetCentresTheWindowThenMovesItToTheApplicationsRectangle) {
     auto* gfx = static_cast<Gfx_DX8*>(Gfx::Instance());
     AttachWindow(gfx);
     win::Headless()->ClearCalls();
@@ -34,7 +37,7 @@ TEST_F(reset, AWindowedResetCentresTheWindowThenMovesItToTheApplicationsRectangl
     EXPECT_EQ(win::Headless()->CallTexts("ClipCursor"), std::vector<std::string>{"ClipCursor(null)"});
 }
 
-TEST_F(reset, AFullScreenResetMakesATopmostPopupOverTheDesktop) {
+TEST_F(ResetTest, AFullScreenResetMakesATopmostPopupOverTheDesktop) {
     auto* gfx = static_cast<Gfx_DX8*>(Gfx::Instance());
     AttachWindow(gfx);
     win::Headless()->ClearCalls();
@@ -51,11 +54,11 @@ TEST_F(reset, AFullScreenResetMakesATopmostPopupOverTheDesktop) {
     EXPECT_EQ(shown.height, 768);
 }
 
-TEST_F(reset, ALostDeviceSleepsSkipsFramesAndResetsOnceWhenItCan) {
+TEST_F(ResetTest, ALostDeviceSleepsSkipsFramesAndResetsOnceWhenItCan) {
     platform::ScopedFakeClock clock;
-    CountingApp app;
+    CountingHost app;
     Gfx_DX8* gfx = MakeRenderer(true, true);
-    FakeSprite3D mesh;
+    FakeCustomDraw mesh;
     const int32_t picture = MakeTexture(gfx, Image(32, 32, 0xFF123456u));
     const int32_t target = gfx->GetOffscreenTarget();
     ASSERT_NE(target, -1);
@@ -103,7 +106,7 @@ TEST_F(reset, ALostDeviceSleepsSkipsFramesAndResetsOnceWhenItCan) {
     gfx->ReleaseTexture(picture);
 }
 
-TEST_F(reset, ARefusedResetIsLoggedKeepsTheDeviceLostAndTheNextFrameRetries) {
+TEST_F(ResetTest, ARefusedResetIsLoggedKeepsTheDeviceLostAndTheNextFrameRetries) {
     Gfx_DX8* gfx = MakeRenderer(true, true);
     ClearLog();
     d3d::Surface* held = nullptr;
@@ -117,97 +120,6 @@ TEST_F(reset, ARefusedResetIsLoggedKeepsTheDeviceLostAndTheNextFrameRetries) {
     EXPECT_FALSE(gfx->IsDeviceLost());
     EXPECT_EQ(clock->SleptMs(), 100u);
     EXPECT_EQ(gfx->GetDevice()->LastPresented().width, 800);
-}
-
-// ---- Alt+Enter through the application ----
-
-struct Snapshot {
-    bool windowed;
-    int width, height;  // presented back buffer
-    win::Rect outer;
-    uint32_t style;
-    bool operator==(const Snapshot& o) const {
-        return windowed == o.windowed && width == o.width && height == o.height && outer.left == o.outer.left &&
-               outer.top == o.outer.top && outer.right == o.outer.right && outer.bottom == o.outer.bottom &&
-               style == o.style;
-    }
-};
-
-std::vector<bool> g_checkBoxStates;
-
-// A home folder with a Documents folder for the application's log, and the
-// check-box hook recording each reset's full-screen flag.
-class AppEnvironment {
-public:
-    AppEnvironment() {
-        ResetGlobalPause();
-        oldHome_ = getenv("HOME") ? getenv("HOME") : "";
-        setenv("HOME", home_.str().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DOCUMENTS_DIR");
-        std::filesystem::create_directories(home_.path() / "Documents");
-        g_checkBoxStates.clear();
-        SetFullscreenCheckHook([](TransformNode* root, bool fullscreen) {
-            EXPECT_EQ(root, Gfx::Instance()->GetRootNode());
-            g_checkBoxStates.push_back(fullscreen);
-        });
-    }
-    ~AppEnvironment() {
-        SetFullscreenCheckHook(nullptr);
-        ResetGlobalPause();
-        setenv("HOME", oldHome_.c_str(), 1);
-    }
-    AppEnvironment(const AppEnvironment&) = delete;
-    AppEnvironment& operator=(const AppEnvironment&) = delete;
-
-private:
-    testutil::TempDir home_;
-    std::string oldHome_;
-};
-
-void PumpAll() {
-    win::Message m;
-    while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
-}
-
-Snapshot Take(Application& app) {
-    auto* gfx = static_cast<Gfx_DX8*>(Gfx::Instance());
-    gfx->Render();
-    const d3d::Image shown = gfx->GetDevice()->LastPresented();
-    Snapshot s{gfx->IsWindowed(), shown.width, shown.height, {}, 0};
-    win::GetWindowRect(app.GetWindow(), &s.outer);
-    s.style = static_cast<uint32_t>(win::GetWindowLong(app.GetWindow(), win::GWL_STYLE));
-    return s;
-}
-
-TEST_F(reset, AltEnterTwiceResetsTwiceAndReturnsToTheSameMode) {
-    AppEnvironment environment;
-    testutil::TestApp app;
-    app.SetWindowedForTest(true);
-    ASSERT_TRUE(app.Create(
-        "Quillhart", "Quillhart", [] { Gfx::Instance(); }, nullptr));
-    PumpAll();
-    const Snapshot before = Take(app);
-    EXPECT_TRUE(before.windowed);
-    EXPECT_EQ(before.width, 800);
-    g_checkBoxStates.clear();
-
-    auto* gfx = static_cast<Gfx_DX8*>(Gfx::Instance());
-    d3d::CallLog log;
-    gfx->GetDevice()->SetCallLog(&log);
-    win::Headless()->AltEnter();
-    PumpAll();
-    const Snapshot full = Take(app);
-    EXPECT_FALSE(full.windowed);
-    EXPECT_EQ(full.width, 1024);
-    EXPECT_EQ(full.style, kFullscreenStyle);
-    win::Headless()->AltEnter();
-    PumpAll();
-    gfx->GetDevice()->SetCallLog(nullptr);
-    EXPECT_EQ(log.Count(d3d::Call::Reset), 2u);
-    EXPECT_EQ(Take(app), before);
-    EXPECT_EQ(g_checkBoxStates, (std::vector<bool>{true, false})) << "the check boxes follow each switch";
-    singletons_.Reset();
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 namespace textest {
 namespace {
 
-class resample : public TextureTest {};
+class ResampleTest : public TextureTest {};
 
 constexpr uint32_t kUntouched = 0x12345678u;
 
-TEST_F(resample, HalvingTakesThePlainMeanOfEachBlock) {
+TEST_F(ResampleTest, HalvingTakesThePlainMeanOfEachBlock) {
     Image src(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) src.At(x, y) = Argb(4 * (x + 1) * (y + 1), 8 * x, 40 * y, 100 + 4 * x * y);
@@ -36,7 +36,7 @@ TEST_F(resample, HalvingTakesThePlainMeanOfEachBlock) {
     gfx_->ReleaseTexture(to);
 }
 
-TEST_F(resample, ThreePixelsIntoTwoWeighTwoThirdsAndOneThird) {
+TEST_F(ResampleTest, ThreePixelsIntoTwoWeighTwoThirdsAndOneThird) {
     const uint32_t src[3] = {Argb(255, 90, 0, 240), Argb(255, 30, 150, 0), Argb(0, 210, 60, 90)};
     uint32_t dst[2] = {kUntouched, kUntouched};
     Gfx::RunSquareFilter(src, dst, math::rect(0, 0, 3, 1), math::rect(0, 0, 2, 1), math::vector2(3, 1),
@@ -63,7 +63,7 @@ TEST_F(resample, ThreePixelsIntoTwoWeighTwoThirdsAndOneThird) {
     EXPECT_FLOAT_EQ(area.max.x, 1.5f);
 }
 
-TEST_F(resample, OnlyPixelsInsideTheImagesCount) {
+TEST_F(ResampleTest, OnlyPixelsInsideTheImagesCount) {
     Image src(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) src.At(x, y) = Argb(255, 10 * x, 10 * y, 77);
@@ -87,7 +87,7 @@ TEST_F(resample, OnlyPixelsInsideTheImagesCount) {
     gfx_->ReleaseTexture(to);
 }
 
-TEST_F(resample, NothingIsWrittenWithoutBothLocksOrWithAnEmptyRectangle) {
+TEST_F(ResampleTest, NothingIsWrittenWithoutBothLocksOrWithAnEmptyRectangle) {
     const int32_t from = MakeFilled(Image(32, 32, 0xFFFFFFFFu));
     const int32_t to = MakeFilled(Image(32, 32, kUntouched));
     const int32_t target = gfx_->CreateRenderTarget(32, 32, true);

@@ -18,7 +18,7 @@ namespace {
 
 using platform::win::Rect;
 
-class textures : public TextureTest {};
+class TexturesTest : public TextureTest {};
 
 // Expected grey of a picture pixel: luma x brightness, capped, alpha kept.
 uint32_t Grey(uint32_t w, double brightness) {
@@ -53,7 +53,7 @@ platform::d3d::Texture* DeviceTexture(int32_t handle) {
     return ::testing::AssertionFailure() << text;
 }
 
-TEST_F(textures, ANameLoadsOnceIsSharedAndItsLastReleaseForgetsIt) {
+TEST_F(TexturesTest, ANameLoadsOnceIsSharedAndItsLastReleaseForgetsIt) {
     const std::string path = WritePicture("shared.png", Pattern(40, 20, 1));
     const int32_t first = gfx_->LoadTexture(path.c_str());
     ASSERT_NE(first, -1);
@@ -73,7 +73,7 @@ TEST_F(textures, ANameLoadsOnceIsSharedAndItsLastReleaseForgetsIt) {
     EXPECT_EQ(gfx_->LoadTexture(path.c_str()), -1);
 }
 
-TEST_F(textures, APictureIsPaddedWithOneEdgeColumnAndOneEdgeRow) {
+TEST_F(TexturesTest, APictureIsPaddedWithOneEdgeColumnAndOneEdgeRow) {
     const Image picture = Pattern(300, 200, 2);
     const int32_t handle = gfx_->LoadTexture(WritePicture("wide.png", picture).c_str());
     ASSERT_NE(handle, -1);
@@ -100,7 +100,7 @@ TEST_F(textures, APictureIsPaddedWithOneEdgeColumnAndOneEdgeRow) {
     EXPECT_EQ(dst[32 * 3], 0xDEADBEEFu);
 }
 
-TEST_F(textures, TheDecoderFollowsTheFirstExtensionAndNamesHash) {
+TEST_F(TexturesTest, TheDecoderFollowsTheFirstExtensionAndNamesHash) {
     const Image picture = Pattern(5, 3, 3);
     const std::string tga = WriteTga("a.png.tga", picture);
     const int32_t handle = gfx_->LoadTexture(tga.c_str());
@@ -118,7 +118,7 @@ TEST_F(textures, TheDecoderFollowsTheFirstExtensionAndNamesHash) {
     EXPECT_EQ(Gfx::HashName(""), 0u);
 }
 
-TEST_F(textures, TilesCoverALargePictureAndFollowThePathTheyAreCutFrom) {
+TEST_F(TexturesTest, TilesCoverALargePictureAndFollowThePathTheyAreCutFrom) {
     Image big(5000, 3000);
     for (int y = 0; y < big.height; ++y)
         for (int x = 0; x < big.width; ++x)
@@ -190,7 +190,7 @@ TEST_F(textures, TilesCoverALargePictureAndFollowThePathTheyAreCutFrom) {
     EXPECT_EQ(gfx_->GetTextureTableSize(), 0u);
 }
 
-TEST_F(textures, GreyCopiesOfTexturesAndOfFiles) {
+TEST_F(TexturesTest, GreyCopiesOfTexturesAndOfFiles) {
     Image src(2, 1);
     src.At(0, 0) = Argb(0x80, 200, 100, 50);
     src.At(1, 0) = Argb(0xFF, 250, 250, 250);
@@ -228,7 +228,7 @@ TEST_F(textures, GreyCopiesOfTexturesAndOfFiles) {
         << "decoded as JPEG whatever its name";
 }
 
-TEST_F(textures, DerivedNamesNeverCollideAndARenamedTextureKeepsItsName) {
+TEST_F(TexturesTest, DerivedNamesNeverCollideAndARenamedTextureKeepsItsName) {
     const int32_t picture = MakeFilled(Pattern(32, 32, 4));
     const int32_t mask = MakeFilled(Image(32, 32, 0xFF808080u));
     const int32_t tinted = gfx_->CreateModulatedTexture(picture, mask, 0, 0, Rect{0, 0, 4, 4}, math::vector2());
@@ -276,7 +276,7 @@ TEST_F(textures, DerivedNamesNeverCollideAndARenamedTextureKeepsItsName) {
     gfx_->ReleaseTexture(mask);
 }
 
-TEST_F(textures, MaskedAndModulatedTextures) {
+TEST_F(TexturesTest, MaskedAndModulatedTextures) {
     const std::string jpg = CopyFixture("jpeg/h1v1.jpg", "pic.jpg");  // 61 x 45
     int w = 0, h = 0, bits = 0;
     std::unique_ptr<uint32_t[]> picture(Gfx::DecodeImageFile(jpg.c_str(), w, h, bits));
@@ -338,7 +338,7 @@ TEST_F(textures, MaskedAndModulatedTextures) {
     gfx_->ReleaseTexture(hb);
 }
 
-TEST_F(textures, ScreenCopiesAreNewTargetsAndSavingWritesDds) {
+TEST_F(TexturesTest, ScreenCopiesAreNewTargetsAndSavingWritesDds) {
     // An off-screen picture with alpha below 255 in part of it.
     Image img(64, 64);
     for (int y = 0; y < 64; ++y)
@@ -394,7 +394,7 @@ TEST_F(textures, ScreenCopiesAreNewTargetsAndSavingWritesDds) {
     for (int32_t h2 : {first, second, tinted, plain, picture}) gfx_->ReleaseTexture(h2);
 }
 
-TEST_F(textures, ReleasingEverythingEmptiesTheTableAndUnknownIdsAreRefused) {
+TEST_F(TexturesTest, ReleasingEverythingEmptiesTheTableAndUnknownIdsAreRefused) {
     const int32_t a = gfx_->LoadTexture(WritePicture("a.png", Pattern(8, 8, 1)).c_str());
     const int32_t b = gfx_->LoadTexture(WritePicture("b.png", Pattern(8, 8, 2)).c_str());
     const int32_t c = MakeFilled(Pattern(8, 8, 3));
@@ -418,7 +418,7 @@ TEST_F(textures, ReleasingEverythingEmptiesTheTableAndUnknownIdsAreRefused) {
     EXPECT_EQ(gfx_->AddTextureRef(-1), 0);
 }
 
-TEST_F(textures, ATextureTheDeviceFreesLastIsNotFoundAgain) {
+TEST_F(TexturesTest, ATextureTheDeviceFreesLastIsNotFoundAgain) {
     const std::string path = WritePicture("bound.png", Pattern(8, 8, 7));
     const int32_t handle = gfx_->LoadTexture(path.c_str());
     gfx_->GetDevice()->SetTexture(0, DeviceTexture(handle));
@@ -432,7 +432,7 @@ TEST_F(textures, ATextureTheDeviceFreesLastIsNotFoundAgain) {
     gfx_->ReleaseTexture(again);
 }
 
-TEST_F(textures, LoadingThreadsShareOneTexturePerName) {
+TEST_F(TexturesTest, LoadingThreadsShareOneTexturePerName) {
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i)
         paths.push_back(WritePicture("t" + std::to_string(i) + ".png", Pattern(40, 40, static_cast<uint32_t>(i))));

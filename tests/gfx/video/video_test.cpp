@@ -44,7 +44,7 @@ std::vector<uint32_t> ReferencePicture(const VideoPlane planes[3], int px, int p
     return out;
 }
 
-class video : public RendererWithTexturesTest {
+class VideoTest : public RendererWithTexturesTest {
 protected:
     // A texture filled with a value no frame produces, the player's target.
     int32_t ShowOn(gfxVideo& player, int w, int h) {
@@ -79,7 +79,7 @@ protected:
     static constexpr uint32_t kUntouched = 0x12345678u;
 };
 
-TEST_F(video, OpeningPrintsTheCommentsAndDescribesTheStreamOnTheDebugOutput) {
+TEST_F(VideoTest, OpeningPrintsTheCommentsAndDescribesTheStreamOnTheDebugOutput) {
     std::string debug;
     platform::SetDebugSink([&debug](const char* text) { debug += text; });
     testing::internal::CaptureStdout();
@@ -102,7 +102,7 @@ struct DueCase {
     int frame;  // the frame shown after the last step
 };
 
-TEST_F(video, AnUpdateShowsTheFirstFrameWhoseTimeIsNotBeforeThePlayingTime) {
+TEST_F(VideoTest, AnUpdateShowsTheFirstFrameWhoseTimeIsNotBeforeThePlayingTime) {
     // Frame k of a 25 fps clip ends at (k + 1) / 25 s.
     const DueCase cases[] = {
         {{0.0f}, 0},         // the sprite's first update shows frame 0
@@ -122,7 +122,7 @@ TEST_F(video, AnUpdateShowsTheFirstFrameWhoseTimeIsNotBeforeThePlayingTime) {
     }
 }
 
-TEST_F(video, AnUpdateBeforeTheShownFrameEndsDecodesAndUploadsNothing) {
+TEST_F(VideoTest, AnUpdateBeforeTheShownFrameEndsDecodesAndUploadsNothing) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
     const int32_t t = ShowOn(player, 64, 64);
@@ -135,7 +135,7 @@ TEST_F(video, AnUpdateBeforeTheShownFrameEndsDecodesAndUploadsNothing) {
     EXPECT_EQ(ShownIndex(t), 3);
 }
 
-TEST_F(video, ANonLoopingVideoEndsAfterItsLastFrameAndKeepsIt) {
+TEST_F(VideoTest, ANonLoopingVideoEndsAfterItsLastFrameAndKeepsIt) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
     const int32_t t = ShowOn(player, 64, 64);
@@ -145,7 +145,7 @@ TEST_F(video, ANonLoopingVideoEndsAfterItsLastFrameAndKeepsIt) {
     EXPECT_FALSE(player.Update(0.0f));
 }
 
-TEST_F(video, ALoopingVideoRestartsWithFrameTimesStillRising) {
+TEST_F(VideoTest, ALoopingVideoRestartsWithFrameTimesStillRising) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, true));
     EXPECT_TRUE(player.IsLooping());
@@ -163,7 +163,7 @@ TEST_F(video, ALoopingVideoRestartsWithFrameTimesStillRising) {
 
 // ---- size, offset and formats ----
 
-TEST_F(video, ThePictureIsCutToTheMaximumSize) {
+TEST_F(VideoTest, ThePictureIsCutToTheMaximumSize) {
     const struct {
         const char* clip;
         int maxWidth, maxHeight;
@@ -193,7 +193,7 @@ TEST_F(video, ThePictureIsCutToTheMaximumSize) {
     for (int x : {0, 511}) EXPECT_EQ(shown[360u * 1024 + x], kUntouched) << x;
 }
 
-TEST_F(video, ThePictureOffsetMovesLumaAndChromaReads) {
+TEST_F(VideoTest, ThePictureOffsetMovesLumaAndChromaReads) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("offset.ogv"), 640, 360, false));
     EXPECT_EQ(player.GetPictureX(), 2);
@@ -211,7 +211,7 @@ TEST_F(video, ThePictureOffsetMovesLumaAndChromaReads) {
     EXPECT_NE(shown, ReferencePicture(both, 0, 0, 640, 360));
 }
 
-TEST_F(video, PlaneCopiesHoldTheDecodedFrameAndChromaUsesThePlanesShifts) {
+TEST_F(VideoTest, PlaneCopiesHoldTheDecodedFrameAndChromaUsesThePlanesShifts) {
     struct Case {
         const char* clip;
         int chromaWidth, chromaHeight;
@@ -246,7 +246,7 @@ TEST_F(video, PlaneCopiesHoldTheDecodedFrameAndChromaUsesThePlanesShifts) {
 
 // ---- broken and foreign files ----
 
-TEST_F(video, ALoopingVideoWithoutFramesEndsInOneUpdateAndSaysSoOnce) {
+TEST_F(VideoTest, ALoopingVideoWithoutFramesEndsInOneUpdateAndSaysSoOnce) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("headers_only.ogv"), 64, 48, true));
     const int32_t t = ShowOn(player, 64, 64);
@@ -263,7 +263,7 @@ TEST_F(video, ALoopingVideoWithoutFramesEndsInOneUpdateAndSaysSoOnce) {
     EXPECT_EQ(LogText(), "");
 }
 
-TEST_F(video, FilesThatCannotBePlayedOpenAsMissingFiles) {
+TEST_F(VideoTest, FilesThatCannotBePlayedOpenAsMissingFiles) {
     testutil::TempDir dir;
     struct Case {
         std::string path;
@@ -290,7 +290,7 @@ TEST_F(video, FilesThatCannotBePlayedOpenAsMissingFiles) {
     }
 }
 
-TEST_F(video, ACorruptHeaderIsLogged) {
+TEST_F(VideoTest, ACorruptHeaderIsLogged) {
     // The comment header's "theora" signature altered, page checksum renewed.
     const std::string bytes = plaintheora::ReadBytes(Clip("count25.ogv"));
     ogg_sync_state sync;
@@ -322,7 +322,7 @@ TEST_F(video, ACorruptHeaderIsLogged) {
 
 // ---- pausing ----
 
-TEST_F(video, APausedPlayerStandsStillUnlessItIsNotPausable) {
+TEST_F(VideoTest, APausedPlayerStandsStillUnlessItIsNotPausable) {
     gfxVideo player;
     ASSERT_TRUE(player.Open(Clip("count25.ogv"), 64, 48, false));
     const int32_t t = ShowOn(player, 64, 64);
@@ -339,7 +339,7 @@ TEST_F(video, APausedPlayerStandsStillUnlessItIsNotPausable) {
     EXPECT_EQ(ShownIndex(t), 5);  // 0.2f is a hair above 0.2 s
 }
 
-TEST_F(video, APlayerMadeWhileTheRendererIsPausedStartsPaused) {
+TEST_F(VideoTest, APlayerMadeWhileTheRendererIsPausedStartsPaused) {
     gfx_->Pause();
     gfxVideo paused;
     EXPECT_TRUE(paused.IsPaused());
@@ -367,7 +367,7 @@ void SyntheticPlanes(VideoPlane planes[3], int w, int h, int hshift, int vshift)
     }
 }
 
-TEST_F(video, ConverterKnownValuesPinTheTruncatedTables) {
+TEST_F(VideoTest, ConverterKnownValuesPinTheTruncatedTables) {
     VideoPlane planes[3];
     SyntheticPlanes(planes, 2, 2, 0, 0);
     struct Case {
@@ -389,7 +389,7 @@ TEST_F(video, ConverterKnownValuesPinTheTruncatedTables) {
     }
 }
 
-TEST_F(video, ConverterIsExactForEveryChromaPairAndLumaExtremes) {
+TEST_F(VideoTest, ConverterIsExactForEveryChromaPairAndLumaExtremes) {
     // 4:4:4 planes holding every (Cb, Cr) pair once, under three lumas: dark,
     // bright and varied, so every clamp and every table entry is crossed.
     VideoPlane planes[3];
@@ -421,7 +421,7 @@ const struct ConvertCase {
     {"4:4:4 offset", 0, 0, 2, 3},
 };
 
-TEST_F(video, ConverterAddressesChromaWithEachPlanesShifts) {
+TEST_F(VideoTest, ConverterAddressesChromaWithEachPlanesShifts) {
     constexpr uint32_t kFill = 0xDEADBEEFu;
     const int fw = 48, fh = 32, w = 40, h = 26;
     for (const ConvertCase& c : kConvertCases) {
@@ -449,7 +449,7 @@ TEST_F(video, ConverterAddressesChromaWithEachPlanesShifts) {
     }
 }
 
-TEST_F(video, ConverterMatchesHalvedChromaAddressingExactlyForFourTwoZero) {
+TEST_F(VideoTest, ConverterMatchesHalvedChromaAddressingExactlyForFourTwoZero) {
     // Addressing chroma by halves ((k + py) >> 1, px / 2 + l / 2) whatever the
     // format: identical for 4:2:0, wrong colours for the other two.
     const int fw = 48, fh = 32, w = 40, h = 26;

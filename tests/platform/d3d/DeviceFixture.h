@@ -14,7 +14,7 @@
 #include "platform/sys/Diag.h"
 #include "platform/testing/Golden.h"
 #include "platform/testing/Image.h"
-#include "tests/common/Capture.h"
+#include "tests/common/DebugCapture.h"
 
 namespace d3dtest {
 

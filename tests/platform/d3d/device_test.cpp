@@ -479,16 +479,30 @@ TEST_F(DeviceState, ManagedTexturesFromAnotherThreadWhileRendering) {
     Ptr<Texture> shown = MakeTexture(img);
     std::atomic<bool> stop{false};
     std::atomic<int> made{0};
+    std::atomic<bool> failed{false};
+    std::atomic<int> wrong{0};  // textures that did not read back what was written
     std::thread loader([&] {
         while (!stop.load() || made.load() < 50) {
             Texture* t = nullptr;
-            if (dev()->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t) != platform::S_OK) break;
+            if (dev()->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t) != platform::S_OK) {
+                failed = true;
+                break;
+            }
             LockedRect lr;
             t->LockRect(0, &lr, nullptr, 0);
             for (int i = 0; i < 64 * 32; ++i) static_cast<uint32_t*>(lr.bits)[i] = 0xFF00FF00u + uint32_t(i);
             t->UnlockRect(0);
-            uint32_t hash = uint32_t(made.load());
+            const uint32_t hash = uint32_t(made.load());
             t->SetPrivateData(platform::IID_Unknown, &hash, 4, 0);
+            // Read back while the main thread renders.
+            t->LockRect(0, &lr, nullptr, 0);
+            const auto* words = static_cast<const uint32_t*>(lr.bits);
+            const bool pixelsKept = words[0] == 0xFF00FF00u && words[64 * 32 - 1] == 0xFF00FF00u + 64 * 32 - 1;
+            t->UnlockRect(0);
+            uint32_t stored = 0, size = sizeof stored;
+            const bool dataKept = t->GetPrivateData(platform::IID_Unknown, &stored, &size) == platform::S_OK &&
+                                  stored == hash;
+            if (!pixelsKept || !dataKept) ++wrong;
             t->Release();
             ++made;
         }
@@ -503,7 +517,8 @@ TEST_F(DeviceState, ManagedTexturesFromAnotherThreadWhileRendering) {
     }
     stop = true;
     loader.join();
-    EXPECT_GE(made.load(), 50);
+    EXPECT_FALSE(failed.load());
+    EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(dev()->LastPresented().At(29 + 5, 29 + 7), img.At(5, 7));
 }
 

@@ -85,7 +85,7 @@ void CopyStore(const std::string& from, const std::string& to) {
 
 // Killed at write step k = 1, 2, ... of one save (two files, seven steps
 // each), until the save completes.
-TEST(crash, AbortAtEachStep) {
+TEST(CrashTest, AbortAtEachStep) {
     testutil::TempDir dir;
     const std::string old = dir / "old";
     fs::create_directories(old);
@@ -129,7 +129,7 @@ TEST(crash, AbortAtEachStep) {
 
 // Forty rounds: a child loads, prints its generation and saves in a loop
 // until it is killed 0 to 3 ms later.
-TEST(crash, RandomKill) {
+TEST(CrashTest, RandomKill) {
     const char* given = std::getenv("QH_CRASH_SEED");
     const uint32_t seed = given ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
                                 : static_cast<uint32_t>(std::random_device{}());

@@ -113,12 +113,10 @@ protected:
         updates_.UpdatePass(dt);
         Manager()->Update();
     }
-    // The recorded calls (without the manager's own update record), cleared.
+    // The recorded calls, cleared.
     std::vector<std::string> Calls() {
         std::vector<std::string> out;
-        for (const std::string& c : StandInCalls())
-            if (c != "AnimationManager::Update") out.push_back(c);
-        StandInCalls().clear();
+        out.swap(StandInCalls());
         return out;
     }
     // Loads a fixture (XML, or its twin with ".xmlb"); fails the test when unreadable.
@@ -145,4 +143,4 @@ std::string DescribeChain(const Animation* head, bool withName = true);
 
 }  // namespace animtest
 
-using anim = animtest::AnimFixture;
+using AnimTest = animtest::AnimFixture;

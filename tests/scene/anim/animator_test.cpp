@@ -44,7 +44,7 @@ int32_t Register(const char* name, std::vector<Animation*> members, bool loop = 
 
 }  // namespace
 
-TEST_F(anim, BindingFindsTheNodeItsDescendantsAndLeavesUnknownTargetsInactive) {
+TEST_F(AnimTest, BindingFindsTheNodeItsDescendantsAndLeavesUnknownTargetsInactive) {
     auto* door = new RecNode("door", Root());
     new RecNode("knob", door);
     new RecNode("door_leaf", door);
@@ -59,7 +59,7 @@ TEST_F(anim, BindingFindsTheNodeItsDescendantsAndLeavesUnknownTargetsInactive) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"door sort 1 low rec", "door sort 2 low rec", "knob sort 3 low rec"}));
 }
 
-TEST_F(anim, MembersWithOneIndexShareTheLastAssignedSlot) {
+TEST_F(AnimTest, MembersWithOneIndexShareTheLastAssignedSlot) {
     auto* n = new RecNode("n", Root());
     new RecNode("a", n);
     new RecNode("b", n);
@@ -73,7 +73,7 @@ TEST_F(anim, MembersWithOneIndexShareTheLastAssignedSlot) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"b sort 1 low rec", "b sort 2 low rec"}));
 }
 
-TEST_F(anim, ATargetReleasedMidPlayIsSkipped) {
+TEST_F(AnimTest, ATargetReleasedMidPlayIsSkipped) {
     auto* door = new RecNode("door", Root());
     auto* leaf = new RecNode("leaf", door);
     Register("c", {Slide("leaf"), SortKey(5)});
@@ -87,7 +87,7 @@ TEST_F(anim, ATargetReleasedMidPlayIsSkipped) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"signal 7 door", "done door"}));
 }
 
-TEST_F(anim, TheStartPoseIsDrawnInTheCreatingFrame) {
+TEST_F(AnimTest, TheStartPoseIsDrawnInTheCreatingFrame) {
     auto* n = new RecNode("n", Root());
     Register("slide", {Slide()});
     n->PlayAnimation("slide", 1.0f);
@@ -97,7 +97,7 @@ TEST_F(anim, TheStartPoseIsDrawnInTheCreatingFrame) {
     EXPECT_FLOAT_EQ(n->GetPosition().x, 50.0f);
 }
 
-TEST_F(anim, AnEndAppliesFinalValuesDetachesSignalsThenCalls) {
+TEST_F(AnimTest, AnEndAppliesFinalValuesDetachesSignalsThenCalls) {
     auto* n = new RecNode("n", Root());
     Register("creak", {Slide(), Creak()});
     n->PlayAnimationNotify("creak", 1.0f, &RecordDone);
@@ -110,7 +110,7 @@ TEST_F(anim, AnEndAppliesFinalValuesDetachesSignalsThenCalls) {
     EXPECT_EQ(Manager()->FindAnimator(n), nullptr);
 }
 
-TEST_F(anim, ReplacingAnAnimatorGivesFinalValuesWithoutSignalOrCallback) {
+TEST_F(AnimTest, ReplacingAnAnimatorGivesFinalValuesWithoutSignalOrCallback) {
     auto* n = new RecNode("n", Root());
     Register("a", {Slide(), Keys<AnimEvent, int32_t>({{0.0f, 0}, {0.5f, 1}, {0.9f, 2}}), Creak()});
     n->PlayAnimationNotify("a", 1.0f, &RecordDone);
@@ -131,7 +131,7 @@ void ReplaceOnComplete(ref<TransformNode> node) {
 }
 }  // namespace
 
-TEST_F(anim, ASignalHandlerThatReplacesTheAnimatorCancelsItsCallback) {
+TEST_F(AnimTest, ASignalHandlerThatReplacesTheAnimatorCancelsItsCallback) {
     g_replacements = 0;
     Signal replace;
     replace.Connect(GetSignal(SIGNAL_ANIMATION_COMPLETE), &ReplaceOnComplete);
@@ -162,7 +162,7 @@ void PlayOnEvent(int32_t id) {
 }
 }  // namespace
 
-TEST_F(anim, ACompletionCallbackMayPlayTheNextAnimation) {
+TEST_F(AnimTest, ACompletionCallbackMayPlayTheNextAnimation) {
     auto* n = new RecNode("n", Root());
     Register("a", {Slide()});
     Register("b", {SortKey(3)});
@@ -175,7 +175,7 @@ TEST_F(anim, ACompletionCallbackMayPlayTheNextAnimation) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"signal 7 n", "done n"}));
 }
 
-TEST_F(anim, AnEventOfAReplacedAnimatorMayPlayOnItsNode) {
+TEST_F(AnimTest, AnEventOfAReplacedAnimatorMayPlayOnItsNode) {
     g_eventPlays = 0;
     Signal events;
     events.Connect(GetSignal(SIGNAL_ANIMATION_EVENT), &PlayOnEvent);
@@ -195,7 +195,7 @@ TEST_F(anim, AnEventOfAReplacedAnimatorMayPlayOnItsNode) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"event 1", "event 2", "n sort 3 low rec", "signal 7 n", "done n"}));
 }
 
-TEST_F(anim, LoopingEntriesKeepPlayingAfterTheOnlyEnd) {
+TEST_F(AnimTest, LoopingEntriesKeepPlayingAfterTheOnlyEnd) {
     auto* n = new RecNode("n", Root());
     Register("once", {SortKey(1)});
     Register("loopy", {Slide()}, true);
@@ -211,7 +211,7 @@ TEST_F(anim, LoopingEntriesKeepPlayingAfterTheOnlyEnd) {
     EXPECT_NE(Manager()->FindAnimator(n), nullptr);
 }
 
-TEST_F(anim, ANegativeTimeHoldsTheStartPose) {
+TEST_F(AnimTest, ANegativeTimeHoldsTheStartPose) {
     auto* n = new RecNode("n", Root());
     Register("slide", {Slide()});
     n->PlayAnimation("slide", 1.0f);
@@ -226,7 +226,7 @@ TEST_F(anim, ANegativeTimeHoldsTheStartPose) {
     EXPECT_FLOAT_EQ(n->GetPosition().x, 50.0f);
 }
 
-TEST_F(anim, ZeroDurationAndAProgressOfOneEndAtTheNextUpdate) {
+TEST_F(AnimTest, ZeroDurationAndAProgressOfOneEndAtTheNextUpdate) {
     auto* n = new RecNode("n", Root());
     Register("slide", {Slide()});
     n->PlayAnimationObjectNotify(Manager()->GetAnimationByName("slide"), 0.0f, &RecordDone);
@@ -241,7 +241,7 @@ TEST_F(anim, ZeroDurationAndAProgressOfOneEndAtTheNextUpdate) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"signal 7 n", "done n"}));
 }
 
-TEST_F(anim, PausingStopsTheClockOfTheWholeSubtree) {
+TEST_F(AnimTest, PausingStopsTheClockOfTheWholeSubtree) {
     auto* parent = new RecNode("p", Root());
     auto* child = new RecNode("c", parent);
     Register("slide", {Slide()});
@@ -261,7 +261,7 @@ TEST_F(anim, PausingStopsTheClockOfTheWholeSubtree) {
     EXPECT_FLOAT_EQ(parent->GetPosition().x, 50.0f);
 }
 
-TEST_F(anim, AnimationsAreFoundByIdAndName) {
+TEST_F(AnimTest, AnimationsAreFoundByIdAndName) {
     const int32_t first = Register("x", {SortKey(1)});
     Animation* replaced = Manager()->GetAnimation(first);
     EXPECT_EQ(Register("y", {SortKey(2)}), first + 1);
@@ -280,7 +280,7 @@ TEST_F(anim, AnimationsAreFoundByIdAndName) {
     EXPECT_EQ(Manager()->GetAnimationByName("nope"), nullptr);
 }
 
-TEST_F(anim, UnknownEventNamesAreLoggedAndGiveZero) {
+TEST_F(AnimTest, UnknownEventNamesAreLoggedAndGiveZero) {
     animtest::LogCapture log;
     EXPECT_EQ(Manager()->FindEventId("event2", "f.xml"), 2);
     EXPECT_EQ(Manager()->FindEventId("Event2", "f.xml"), 0);
@@ -290,7 +290,7 @@ TEST_F(anim, UnknownEventNamesAreLoggedAndGiveZero) {
               "Animation event:Event2 not defined in file:f.xml\nAnimation event:event2 not defined in file:g.xml\n");
 }
 
-TEST_F(anim, AnUnknownIdNeverCompletes) {
+TEST_F(AnimTest, AnUnknownIdNeverCompletes) {
     auto* n = new RecNode("n", Root());
     Animator* animator = Manager()->CreateAnimator(n);
     animator->AddAnimationById(99);
@@ -300,7 +300,7 @@ TEST_F(anim, AnUnknownIdNeverCompletes) {
     EXPECT_EQ(Manager()->FindAnimator(n), animator);
 }
 
-TEST_F(anim, PlayingByNameFallsBackToTheEmptyAnimation) {
+TEST_F(AnimTest, PlayingByNameFallsBackToTheEmptyAnimation) {
     auto* n = new RecNode("n", Root());
     auto* child = new RecNode("c", n);
     child->SetColorInherit(false, false);
@@ -318,7 +318,7 @@ TEST_F(anim, PlayingByNameFallsBackToTheEmptyAnimation) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"signal 7 n", "done n"}));
 }
 
-TEST_F(anim, AnIdNeitherEmptyNorKnownLeavesTheNodeUntouched) {
+TEST_F(AnimTest, AnIdNeitherEmptyNorKnownLeavesTheNodeUntouched) {
     auto* n = new RecNode("n", Root());
     Register("slide", {Slide()});
     Animator* playing = n->PlayAnimation("slide", 2.0f);
@@ -334,7 +334,7 @@ TEST_F(anim, AnIdNeitherEmptyNorKnownLeavesTheNodeUntouched) {
     EXPECT_EQ(Manager()->FindAnimator(n), playing);
 }
 
-TEST_F(anim, ReleasingAPlayingNodeRemovesItsAnimator) {
+TEST_F(AnimTest, ReleasingAPlayingNodeRemovesItsAnimator) {
     auto* n = new RecNode("n", Root());
     new RecNode("child", n);
     Register("c", {Slide("child"), Creak()});
@@ -349,7 +349,7 @@ TEST_F(anim, ReleasingAPlayingNodeRemovesItsAnimator) {
     EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(anim, LoadingThreadsRegisterAndLookUpTogether) {
+TEST_F(AnimTest, LoadingThreadsRegisterAndLookUpTogether) {
     constexpr int kEach = 300;
     std::atomic<bool> go{false};
     auto work = [&go](int thread) {

@@ -53,7 +53,7 @@ void Pos(RecNode& n, float x, float y) {
 
 }  // namespace
 
-TEST_F(anim, EveryClassAppliesItsProperty) {
+TEST_F(AnimTest, EveryClassAppliesItsProperty) {
     const auto nothing = [](RecNode&) {};
     const auto colorCheck = [](uint32_t expected) {
         return [expected](RecNode& n, Animation*) {
@@ -218,7 +218,7 @@ TEST_F(anim, EveryClassAppliesItsProperty) {
     }
 }
 
-TEST_F(anim, SpecialAppliesOnlyItsFirstType) {
+TEST_F(AnimTest, SpecialAppliesOnlyItsFirstType) {
     struct Case {
         int32_t type;
         std::vector<std::string> calls;
@@ -240,7 +240,7 @@ TEST_F(anim, SpecialAppliesOnlyItsFirstType) {
     }
 }
 
-TEST_F(anim, SortIsSetOncePerAttach) {
+TEST_F(AnimTest, SortIsSetOncePerAttach) {
     RecNode n("n");
     AnimSort a;
     a.AddKey(0.0f, 4);
@@ -256,7 +256,7 @@ TEST_F(anim, SortIsSetOncePerAttach) {
     EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(anim, ShowHoldsUntilTheHideKeyIsReached) {
+TEST_F(AnimTest, ShowHoldsUntilTheHideKeyIsReached) {
     RecNode n("n");
     n.SetVisible(false);
     int raised = 0;

@@ -18,7 +18,7 @@ math::animCurve<T> Curve(std::initializer_list<math::animKey<T>> keys) {
 
 }  // namespace
 
-TEST_F(anim, LinearEvaluationHoldsTheEndsAndBlendsBetweenKeys) {
+TEST_F(AnimTest, LinearEvaluationHoldsTheEndsAndBlendsBetweenKeys) {
     const auto c = Curve<float>({{0.25f, 10.0f}, {0.5f, 20.0f}, {0.5f, 30.0f}, {1.0f, 50.0f}});
     struct Case {
         float t;
@@ -33,7 +33,7 @@ TEST_F(anim, LinearEvaluationHoldsTheEndsAndBlendsBetweenKeys) {
     for (const Case& k : cases) EXPECT_FLOAT_EQ(c.Evaluate(k.t), k.expected) << "t=" << k.t;
 }
 
-TEST_F(anim, BlendsTruncatePerKeyType) {
+TEST_F(AnimTest, BlendsTruncatePerKeyType) {
     // Colours per byte, each product truncated: alpha 127 + 127.
     EXPECT_EQ(Curve<uint32_t>({{0.0f, 0xFF000000u}, {1.0f, 0xFFFFFFFFu}}).Evaluate(0.5f), 0xFE7F7F7Fu);
     // Integers step toward zero from the earlier key.
@@ -50,7 +50,7 @@ TEST_F(anim, BlendsTruncatePerKeyType) {
     EXPECT_EQ(Curve<uint32_t>({{-kInf, 0x11223344u}, {0.5f, 0u}}).Evaluate(0.25f), 0x11223344u);
 }
 
-TEST_F(anim, StepEvaluationTakesTheLastKeyReached) {
+TEST_F(AnimTest, StepEvaluationTakesTheLastKeyReached) {
     const auto c = Curve<int32_t>({{0.25f, 1}, {0.5f, 2}, {1.0f, 3}});
     struct Case {
         float t;
@@ -62,7 +62,7 @@ TEST_F(anim, StepEvaluationTakesTheLastKeyReached) {
     for (const Case& k : cases) EXPECT_EQ(c.EvaluateStep(k.t), k.expected) << "t=" << k.t;
 }
 
-TEST_F(anim, FinishSortsWithNaNTimesLastAndNormalisesOnlyByAFiniteTime) {
+TEST_F(AnimTest, FinishSortsWithNaNTimesLastAndNormalisesOnlyByAFiniteTime) {
     auto c = Curve<int32_t>({{kNaN, 9}, {3.0f, 3}, {1.0f, 1}, {kNaN, 8}, {2.0f, 2}, {0.0f, 0}});
     c.Finish(false);
     ASSERT_EQ(c.GetKeyCount(), 6);
@@ -88,7 +88,7 @@ TEST_F(anim, FinishSortsWithNaNTimesLastAndNormalisesOnlyByAFiniteTime) {
     }
 }
 
-TEST_F(anim, KeyIndexCountsTheFirstKeyAsReachedAtOnce) {
+TEST_F(AnimTest, KeyIndexCountsTheFirstKeyAsReachedAtOnce) {
     AnimEvent e;
     e.AddKey(0.5f, 10);
     e.AddKey(0.75f, 11);

@@ -91,7 +91,7 @@ private:
 
 }  // namespace
 
-TEST_F(anim, EveryClassRoundTripsThroughTheFileMap) {
+TEST_F(AnimTest, EveryClassRoundTripsThroughTheFileMap) {
     std::vector<std::string> names, expected;
     for (const char* name : kFixtures) {
         Load(std::string(name) + ".xml");
@@ -124,7 +124,7 @@ TEST_F(anim, EveryClassRoundTripsThroughTheFileMap) {
     EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(anim, ChainsAreWrittenHeadFirstAndEmptyPartsSurvive) {
+TEST_F(AnimTest, ChainsAreWrittenHeadFirstAndEmptyPartsSurvive) {
     Load("door.xml");
     auto* bare = new AnimPosition();
     bare->SetName("bare");
@@ -156,7 +156,7 @@ TEST_F(anim, ChainsAreWrittenHeadFirstAndEmptyPartsSurvive) {
     EXPECT_EQ(sound->GetSoundNames(), std::vector<std::string>{""});
 }
 
-TEST_F(anim, DamagedRecordsLoadNothing) {
+TEST_F(AnimTest, DamagedRecordsLoadNothing) {
     const uint32_t pos = animtype::kPosition;
     struct Case {
         const char* what;
@@ -254,7 +254,7 @@ TEST_F(anim, DamagedRecordsLoadNothing) {
     }
 }
 
-TEST_F(anim, SoundKeysOutsideEitherListPlayNothing) {
+TEST_F(AnimTest, SoundKeysOutsideEitherListPlayNothing) {
     // Two names, one volume; keys index 1 (no volume), 0, and 7 (nothing).
     MapFile map(BuildMap([](const Layout& l) {
         return Join({Head(animtype::kSound),

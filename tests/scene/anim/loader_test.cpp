@@ -25,7 +25,7 @@ Animation* Member(Animation* head, int index) {
 
 }  // namespace
 
-TEST_F(anim, ChainNamesComeFromTheFileName) {
+TEST_F(AnimTest, ChainNamesComeFromTheFileName) {
     const std::string longDir(590, 'd');
     const std::string longName(596, 'n');
     struct Case {
@@ -51,7 +51,7 @@ TEST_F(anim, ChainNamesComeFromTheFileName) {
     EXPECT_NE(Manager()->GetAnimationByName("wave"), nullptr);
 }
 
-TEST_F(anim, AnAninameNamesTheChainAndIsTraced) {
+TEST_F(AnimTest, AnAninameNamesTheChainAndIsTraced) {
     std::string traced;
     platform::SetDebugSink([&traced](const char* text) { traced += text; });
     Load("chime.xml");
@@ -63,7 +63,7 @@ TEST_F(anim, AnAninameNamesTheChainAndIsTraced) {
     for (Animation* m = chain; m; m = m->GetNext()) EXPECT_STREQ(m->GetName(), "chime_named");
 }
 
-TEST_F(anim, FrameKeysAreNormalisedTimedKeysAreNot) {
+TEST_F(AnimTest, FrameKeysAreNormalisedTimedKeysAreNot) {
     testutil::TempDir dir;
     const std::string doc =
         "<Splines>"
@@ -93,7 +93,7 @@ TEST_F(anim, FrameKeysAreNormalisedTimedKeysAreNot) {
     EXPECT_FLOAT_EQ(mixed[1].t, 0.5f);
 }
 
-TEST_F(anim, TargetNamesShareIndicesInOrderOfFirstAppearance) {
+TEST_F(AnimTest, TargetNamesShareIndicesInOrderOfFirstAppearance) {
     testutil::TempDir dir;
     const std::string doc =
         "<Splines><Spline type=\"show\" name=\"a\"/><Spline type=\"show\" name=\"a\"/><Spline type=\"show\"/>"
@@ -109,7 +109,7 @@ TEST_F(anim, TargetNamesShareIndicesInOrderOfFirstAppearance) {
     EXPECT_EQ(targets, (std::vector<std::string>{"a", "a", "<null>", "b", "<null>"}));
 }
 
-TEST_F(anim, ShapesInsertTheProfileOfARotation) {
+TEST_F(AnimTest, ShapesInsertTheProfileOfARotation) {
     Load("ease.xml");
     Load("rotation.xml");
     Load("tint.xml");
@@ -137,7 +137,7 @@ TEST_F(anim, ShapesInsertTheProfileOfARotation) {
     EXPECT_EQ(KeysOf<math::vector2>(unshaped->GetNext()).size(), 1u);  // no key before the first
 }
 
-TEST_F(anim, ClassAttributesAreReadByPrefixAndCase) {
+TEST_F(AnimTest, ClassAttributesAreReadByPrefixAndCase) {
     for (const char* name : {"ease", "tint", "scale", "alpharef", "modpos", "particle", "door"})
         Load(std::string(name) + ".xml");
     auto mode = [](Animation* a) { return dynamic_cast<AnimColor&>(*a).GetColorMode(); };
@@ -171,7 +171,7 @@ TEST_F(anim, ClassAttributesAreReadByPrefixAndCase) {
     EXPECT_FLOAT_EQ(Manager()->GetAnimationByName("zero")->GetDuration(), 1.0f);
 }
 
-TEST_F(anim, KeysOfEveryKind) {
+TEST_F(AnimTest, KeysOfEveryKind) {
     for (const char* name : {"door", "chime", "morph", "alpha", "special"}) Load(std::string(name) + ".xml");
     // Sounds: the key's value indexes the lists; "val" is an attenuation.
     auto* sound = dynamic_cast<AnimSound*>(Member(Manager()->GetAnimationByName("door"), 3));
@@ -210,7 +210,7 @@ TEST_F(anim, KeysOfEveryKind) {
     EXPECT_EQ(dynamic_cast<AnimSpecial&>(*special->GetNext()).GetCurve(), nullptr);
 }
 
-TEST_F(anim, UnknownTypesAndEventsAreLogged) {
+TEST_F(AnimTest, UnknownTypesAndEventsAreLogged) {
     animtest::LogCapture log;
     testutil::TempDir dir;
     const std::string doc =
@@ -230,7 +230,7 @@ TEST_F(anim, UnknownTypesAndEventsAreLogged) {
     EXPECT_EQ(chain->GetNext()->GetTargetIndex(), 1);
 }
 
-TEST_F(anim, MisplacedElementsAreIgnored) {
+TEST_F(AnimTest, MisplacedElementsAreIgnored) {
     testutil::TempDir dir;
     ASSERT_TRUE(LoadSplinesFile(dir.Write("loose.xml", "<Spline type=\"position\"><Point t=\"0\"/></Spline>").c_str()));
     ASSERT_TRUE(LoadSplinesFile(
@@ -242,7 +242,7 @@ TEST_F(anim, MisplacedElementsAreIgnored) {
     EXPECT_NE(Manager()->GetAnimationByName("vert"), nullptr);
 }
 
-TEST_F(anim, XmlAndBinaryDocumentsGiveEqualChains) {
+TEST_F(AnimTest, XmlAndBinaryDocumentsGiveEqualChains) {
     std::vector<std::string> fromXml;
     for (const char* name : kFixtures) {
         Load(std::string(name) + ".xml");

@@ -5,7 +5,7 @@
 using animtest::RecNode;
 using animtest::RecordDone;
 
-class mover : public animtest::AnimFixture {};
+class MoverTest : public animtest::AnimFixture {};
 
 namespace {
 
@@ -18,7 +18,7 @@ Mover* MoverOf(const TransformNode* n) { return n->GetMover().Get(); }
 
 }  // namespace
 
-TEST_F(mover, SpeedAndTimeSetTheNodesClock) {
+TEST_F(MoverTest, SpeedAndTimeSetTheNodesClock) {
     auto* n = new RecNode("n", Root());
     ASSERT_NE(n->MoveAtSpeed({300.0f, 400.0f}, 1000.0f), nullptr);
     Mover* m = MoverOf(n);
@@ -31,7 +31,7 @@ TEST_F(mover, SpeedAndTimeSetTheNodesClock) {
     EXPECT_FLOAT_EQ(n->GetDuration(), 2.0f);
 }
 
-TEST_F(mover, TheMoveLandsExactlyOnTheTargetAndGivesTheClockBack) {
+TEST_F(MoverTest, TheMoveLandsExactlyOnTheTargetAndGivesTheClockBack) {
     auto* n = new RecNode("n", Root());
     n->MoveAtSpeedNotify({300.0f, 400.0f}, 1000.0f, &RecordDone);
     const float expected[][2] = {{0, 0}, {150, 200}, {225, 300}, {300, 400}};
@@ -45,7 +45,7 @@ TEST_F(mover, TheMoveLandsExactlyOnTheTargetAndGivesTheClockBack) {
     EXPECT_EQ(Manager()->FindAnimator(n), nullptr);
 }
 
-TEST_F(mover, PositionsInThePathFrameRunAlongAndAcrossTheMove) {
+TEST_F(MoverTest, PositionsInThePathFrameRunAlongAndAcrossTheMove) {
     struct Case {
         math::vector2 from, to, offset, expected;
     } cases[] = {
@@ -71,7 +71,7 @@ TEST_F(mover, PositionsInThePathFrameRunAlongAndAcrossTheMove) {
     ExpectAt(&still, 0.0f, 0.0f);
 }
 
-TEST_F(mover, ModPositionKeysCurveAMove) {
+TEST_F(MoverTest, ModPositionKeysCurveAMove) {
     auto* n = new RecNode("n", Root());
     auto* bulge = new AnimModulatePosition();
     bulge->AddKey(0.0f, {0.0f, 0.0f});
@@ -87,7 +87,7 @@ TEST_F(mover, ModPositionKeysCurveAMove) {
     ExpectAt(n, 100.0f, 0.0f);
 }
 
-TEST_F(mover, PausingStopsItsClockAndResumingContinues) {
+TEST_F(MoverTest, PausingStopsItsClockAndResumingContinues) {
     auto* n = new RecNode("n", Root());
     n->MoveInTime({100.0f, 0.0f}, 1.0f);
     Frame(0.25f);  // the clock steps in the pre-pass; the start pose is drawn
@@ -103,7 +103,7 @@ TEST_F(mover, PausingStopsItsClockAndResumingContinues) {
     ExpectAt(n, 75.0f, 0.0f);
 }
 
-TEST_F(mover, ANewMoveReleasesTheOldMoverWhereItStands) {
+TEST_F(MoverTest, ANewMoveReleasesTheOldMoverWhereItStands) {
     auto* n = new RecNode("n", Root());
     n->MoveInTimeNotify({100.0f, 0.0f}, 1.0f, &RecordDone);
     Frame(0.25f);
@@ -119,7 +119,7 @@ TEST_F(mover, ANewMoveReleasesTheOldMoverWhereItStands) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"signal 7 n", "done n"}));
 }
 
-TEST_F(mover, SlowDownAndSpeedUpRampTheClock) {
+TEST_F(MoverTest, SlowDownAndSpeedUpRampTheClock) {
     auto* n = new RecNode("n", Root());
     n->MoveInTime({100.0f, 0.0f}, 10.0f);
     Mover* m = MoverOf(n);
@@ -147,7 +147,7 @@ TEST_F(mover, SlowDownAndSpeedUpRampTheClock) {
     }
 }
 
-TEST_F(mover, OvershootLandsBeyondTheTarget) {
+TEST_F(MoverTest, OvershootLandsBeyondTheTarget) {
     for (bool overshoot : {false, true}) {
         auto* n = new RecNode("n", Root());
         n->MoveInTime({100.0f, 0.0f}, 0.5f);
@@ -168,7 +168,7 @@ void InspectDone(TransformNode* n) {
 void ReleaseDone(TransformNode* n) { n->Release(); }
 }  // namespace
 
-TEST_F(mover, TheMoverOutlivesTheCompletionCallback) {
+TEST_F(MoverTest, TheMoverOutlivesTheCompletionCallback) {
     auto* n = new RecNode("n", Root());
     n->MoveInTimeNotify({10.0f, 0.0f}, 0.25f, &InspectDone);
     Frame(0.25f);
@@ -187,7 +187,7 @@ TEST_F(mover, TheMoverOutlivesTheCompletionCallback) {
     Frame(0.25f);
 }
 
-TEST_F(mover, WithoutAnAnimatorItsClockStillRuns) {
+TEST_F(MoverTest, WithoutAnAnimatorItsClockStillRuns) {
     auto* n = new RecNode("n", Root());
     auto* m = new Mover(n);
     m->MoveInTime({100.0f, 0.0f}, 1.0f);
@@ -197,7 +197,7 @@ TEST_F(mover, WithoutAnAnimatorItsClockStillRuns) {
     EXPECT_EQ(n->GetClockId(), 0);
 }
 
-TEST_F(mover, ShortAndEmptyMoves) {
+TEST_F(MoverTest, ShortAndEmptyMoves) {
     auto* n = new RecNode("n", Root());
     n->SetPosition({5.0f, 5.0f});
     EXPECT_EQ(n->MoveAtSpeed({50.0f, 5.0f}, 0.0f), nullptr);
@@ -229,7 +229,7 @@ TEST_F(mover, ShortAndEmptyMoves) {
     }
 }
 
-TEST_F(mover, ClampMoveSpeedKeepsTheTravelTimeBetweenTheLimits) {
+TEST_F(MoverTest, ClampMoveSpeedKeepsTheTravelTimeBetweenTheLimits) {
     RecNode n("n");
     const math::vector2 target(6.0f, 8.0f);  // 10 units away
     struct Case {

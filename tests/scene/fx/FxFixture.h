@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "core/Update.h"
@@ -44,17 +43,6 @@ inline void ExpectNearGolden(const platform::testing::Image& image, const std::s
     const platform::testing::ImageDiff d = platform::testing::CompareImages(image, expected);
     ASSERT_FALSE(d.sizeDiffers) << relativePath;
     EXPECT_LE(d.maxDelta, tolerance) << relativePath << ": " << d.pixels << " pixels differ";
-}
-
-// A text against a golden file, exactly; QH_UPDATE_GOLDEN=1 writes it.
-inline void ExpectMatchesTextGolden(const std::string& text, const std::string& relativePath) {
-    const std::string path = std::string(QH_SOURCE_DIR) + "/" + relativePath;
-    if (UpdatingGoldens()) {
-        if (testutil::ReadFile(path) == text) return;
-        std::ofstream(path, std::ios::binary) << text;
-        return;
-    }
-    EXPECT_EQ(testutil::ReadFile(path), text) << relativePath;
 }
 
 inline std::string FxDir() { return std::string(QH_BINARY_DIR) + "/fixtures/fx"; }

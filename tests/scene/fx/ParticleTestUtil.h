@@ -17,7 +17,7 @@
 namespace fxtest {
 
 // Every particle test file shares this fixture (one test suite, one class).
-class particle : public FxTest {
+class ParticleTest : public FxTest {
 protected:
     ParticleManager* Manager() { return ParticleManager::Instance(); }
     std::shared_ptr<const PARTICLE_DESCRIPTOR> Get(const char* name) { return Manager()->GetDescriptor(name); }

@@ -9,7 +9,7 @@
 namespace fxtest {
 namespace {
 
-class animarray : public FxTest {
+class AnimArrayTest : public FxTest {
 protected:
     SpriteAnimArray* Rows(Model* m) {
         for (int32_t i = 0; i < m->GetSpriteCount(); ++i)
@@ -19,7 +19,7 @@ protected:
     static uint32_t Rgb(const platform::testing::Image& img, int x, int y) { return img.At(x, y) & 0xFFFFFFu; }
 };
 
-TEST_F(animarray, RowsShowTheirPicturesAndTheClockStepsThroughRows) {
+TEST_F(AnimArrayTest, RowsShowTheirPicturesAndTheClockStepsThroughRows) {
     ASSERT_TRUE(LoadModels("models.xml"));
     Model* m = Place("rows", 10.0f, 20.0f);
     SpriteAnimArray* rows = Rows(m);
@@ -52,7 +52,7 @@ TEST_F(animarray, RowsShowTheirPicturesAndTheClockStepsThroughRows) {
     EXPECT_EQ(rows->GetCurrentFrame(), 1) << "0.9 s: row 1";
 }
 
-TEST_F(animarray, ARowAskedForAgainIsFilledAgain) {
+TEST_F(AnimArrayTest, ARowAskedForAgainIsFilledAgain) {
     ASSERT_TRUE(LoadModels("models.xml"));
     Model* m = Place("rows");
     SpriteAnimArray* rows = Rows(m);
@@ -70,7 +70,7 @@ TEST_F(animarray, ARowAskedForAgainIsFilledAgain) {
     EXPECT_EQ(rows->GetCellCount(), 1u);
 }
 
-TEST_F(animarray, EntriesThatNameNoPictureAreSkippedAndLoggedOnce) {
+TEST_F(AnimArrayTest, EntriesThatNameNoPictureAreSkippedAndLoggedOnce) {
     ASSERT_TRUE(LoadModels("models.xml"));
     Model* m = Place("badrows", 10.0f, 20.0f);
     SpriteAnimArray* rows = Rows(m);
@@ -87,7 +87,7 @@ TEST_F(animarray, EntriesThatNameNoPictureAreSkippedAndLoggedOnce) {
     EXPECT_EQ(log.find("outside the pictures"), log.rfind("outside the pictures")) << "once per sprite";
 }
 
-TEST_F(animarray, CellsGiveTheirTexturesBack) {
+TEST_F(AnimArrayTest, CellsGiveTheirTexturesBack) {
     ASSERT_TRUE(LoadModels("models.xml"));
     Model* m = Place("rows");
     ASSERT_NE(Rows(m), nullptr);

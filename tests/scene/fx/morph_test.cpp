@@ -31,12 +31,14 @@ public:
 };
 Gfx* MakeRecorder() { return new LineRecorder(); }
 
-class morph : public FxTest {
+class MorphTest : public FxTest {
 protected:
     void SetUp() override {
         SetGfxFactory(&MakeRecorder);
         FxTest::SetUp();
-        Functors::Instance()->Init();
+        // The morph classes the panels' set-up registers (ui/PanelActions.h).
+        Functors::Instance()->AddMorphClass("cloth", CreateClothMC);
+        Functors::Instance()->AddMorphClass("tug", CreateTugMC);
         ASSERT_TRUE(LoadModels("models.xml"));
     }
     void TearDown() override {
@@ -59,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(morph, AClothGridJoinsEachPairOnceByItsLeftOrUpperPoint) {
+TEST_F(MorphTest, AClothGridJoinsEachPairOnceByItsLeftOrUpperPoint) {
     Model* m = Place("cloth32");
     ClothMC* cloth = Cloth(m);
     ASSERT_NE(cloth, nullptr);
@@ -91,7 +93,7 @@ TEST_F(morph, AClothGridJoinsEachPairOnceByItsLeftOrUpperPoint) {
     EXPECT_NE(LogText().find("3 2 0.000000\n"), std::string::npos) << LogText();
 }
 
-TEST_F(morph, TheBankRunsWholeStepsOnly) {
+TEST_F(MorphTest, TheBankRunsWholeStepsOnly) {
     Model* m = Place("cloth32");
     ClothMC* cloth = Cloth(m);
     ASSERT_NE(cloth, nullptr);
@@ -110,7 +112,7 @@ TEST_F(morph, TheBankRunsWholeStepsOnly) {
     EXPECT_GT(Grid(n)->GetPoints()[11].y, start[11].y) << "written back";
 }
 
-TEST_F(morph, TheTopRowStaysWhereTheDefinitionPutIt) {
+TEST_F(MorphTest, TheTopRowStaysWhereTheDefinitionPutIt) {
     for (const char* name : {"curtain", "rope"}) {
         SCOPED_TRACE(name);
         Model* m = Place(name);
@@ -128,7 +130,7 @@ TEST_F(morph, TheTopRowStaysWhereTheDefinitionPutIt) {
     }
 }
 
-TEST_F(morph, HoldingTheButtonPullsTheDragPointAndShowsTheCrossAndLine) {
+TEST_F(MorphTest, HoldingTheButtonPullsTheDragPointAndShowsTheCrossAndLine) {
     Model* m = Place("rope", 80.0f, 10.0f);
     ClothMC* rope = Cloth(m);
     ASSERT_NE(rope, nullptr);
@@ -153,7 +155,7 @@ TEST_F(morph, HoldingTheButtonPullsTheDragPointAndShowsTheCrossAndLine) {
     EXPECT_FLOAT_EQ(rope->GetAccelerations()[15].x, 0.0f) << "back to gravity";
 }
 
-TEST_F(morph, GridsTooSmallForTheDragPointAreNotDragged) {
+TEST_F(MorphTest, GridsTooSmallForTheDragPointAreNotDragged) {
     Model* m = Place("grid40");
     ClothMC* cloth = Cloth(m);
     ASSERT_NE(cloth, nullptr);
@@ -164,7 +166,7 @@ TEST_F(morph, GridsTooSmallForTheDragPointAreNotDragged) {
     for (size_t i = 8; i < 40; ++i) EXPECT_EQ(cloth->GetAccelerations()[i].x, 0.0f) << i;
 }
 
-TEST_F(morph, CoincidingPointsStayFinite) {
+TEST_F(MorphTest, CoincidingPointsStayFinite) {
     Model* m = Place("thin");
     ASSERT_NE(Cloth(m), nullptr);
     for (int i = 0; i < 100; ++i) Cloth(m)->Update(0.02f);
@@ -174,7 +176,7 @@ TEST_F(morph, CoincidingPointsStayFinite) {
     }
 }
 
-TEST_F(morph, GridsWithoutCellsOrWithTooManyPointsAreNotBuilt) {
+TEST_F(MorphTest, GridsWithoutCellsOrWithTooManyPointsAreNotBuilt) {
     for (const char* name : {"nogrid", "hugegrid"}) {
         SCOPED_TRACE(name);
         ClearLog();
@@ -185,7 +187,7 @@ TEST_F(morph, GridsWithoutCellsOrWithTooManyPointsAreNotBuilt) {
     EXPECT_EQ(Place("nogrid")->GetSpriteCount(), 1) << "the model's other pictures stay";
 }
 
-TEST_F(morph, KeysWriteInsideTheGridOnlyAndCellsFollowThePoints) {
+TEST_F(MorphTest, KeysWriteInsideTheGridOnlyAndCellsFollowThePoints) {
     Model* m = Place("keyed", 20.0f, 30.0f);
     SpriteMorph* grid = Grid(m);
     ASSERT_NE(grid, nullptr);
@@ -208,7 +210,7 @@ TEST_F(morph, KeysWriteInsideTheGridOnlyAndCellsFollowThePoints) {
 }
 
 // A curtain pulled far aside for 40 frames, then let go: frame 120.
-TEST_F(morph, ClothGolden) {
+TEST_F(MorphTest, ClothGolden) {
     gfx_->SetClearColor(0xFF000000u);
     Place("curtain", 80.0f, 16.0f);
     MouseAt(600, 60, true);
@@ -220,7 +222,7 @@ TEST_F(morph, ClothGolden) {
 }
 
 // A rope held to the right for 60 frames, with the cross and the line.
-TEST_F(morph, RopeDragGolden) {
+TEST_F(MorphTest, RopeDragGolden) {
     gfx_->SetClearColor(0xFF000000u);
     Place("rope", 60.0f, 8.0f);
     MouseAt(130, 90, true);

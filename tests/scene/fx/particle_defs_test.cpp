@@ -16,7 +16,7 @@
 namespace fxtest {
 namespace {
 
-TEST_F(particle, AChildlessElementGetsTheElementDefaultsAndItsOwnAttributes) {
+TEST_F(ParticleTest, AChildlessElementGetsTheElementDefaultsAndItsOwnAttributes) {
     ASSERT_TRUE(LoadParticleFile("defs.xml"));
     auto plain = Get("plain");
     ASSERT_NE(plain, nullptr);
@@ -62,7 +62,7 @@ TEST_F(particle, AChildlessElementGetsTheElementDefaultsAndItsOwnAttributes) {
     gfx_->ReleaseTexture(strip);
 }
 
-TEST_F(particle, ChildrenOverwriteTheirFieldsAndOrTheirTypes) {
+TEST_F(ParticleTest, ChildrenOverwriteTheirFieldsAndOrTheirTypes) {
     ASSERT_TRUE(LoadParticleFile("defs.xml"));
     auto keys = Get("keys");
     ASSERT_NE(keys, nullptr);
@@ -100,7 +100,7 @@ TEST_F(particle, ChildrenOverwriteTheirFieldsAndOrTheirTypes) {
     EXPECT_EQ(ParticleLoad::GetCurrentName(), "twice");
 }
 
-TEST_F(particle, ZonesComeFromTheLitTexelsOfAPicture) {
+TEST_F(ParticleTest, ZonesComeFromTheLitTexelsOfAPicture) {
     ASSERT_TRUE(LoadParticleFile("defs.xml"));
     auto three = Get("three");
     ASSERT_NE(three, nullptr);
@@ -129,7 +129,7 @@ TEST_F(particle, ZonesComeFromTheLitTexelsOfAPicture) {
     }
 }
 
-TEST_F(particle, TheBinaryTwinGivesTheSameDefinitions) {
+TEST_F(ParticleTest, TheBinaryTwinGivesTheSameDefinitions) {
     const char* names[] = {"plain", "counted", "keys", "three", "dark", "nozone", "twice"};
     ASSERT_TRUE(LoadParticleFile("defs.xml"));
     std::vector<std::string> fromXml;
@@ -143,7 +143,7 @@ TEST_F(particle, TheBinaryTwinGivesTheSameDefinitions) {
     }
 }
 
-TEST_F(particle, AFileNamedByAnElementRegistersUnderThatElementsName) {
+TEST_F(ParticleTest, AFileNamedByAnElementRegistersUnderThatElementsName) {
     ASSERT_TRUE(LoadParticleFile("nest.xml"));
     auto d = Get("fromfile");
     ASSERT_NE(d, nullptr);
@@ -151,7 +151,7 @@ TEST_F(particle, AFileNamedByAnElementRegistersUnderThatElementsName) {
     EXPECT_EQ(Manager()->GetObjectCount(0), 1u);
 }
 
-TEST_F(particle, AFileThatNamesItselfStopsAtTheNestingLimit) {
+TEST_F(ParticleTest, AFileThatNamesItselfStopsAtTheNestingLimit) {
     ASSERT_TRUE(LoadParticleFile("self.xml"));
     EXPECT_EQ(Get("loop"), nullptr);
     const std::string log = LogText();
@@ -159,7 +159,7 @@ TEST_F(particle, AFileThatNamesItselfStopsAtTheNestingLimit) {
     EXPECT_EQ(log.find("nesting"), log.rfind("nesting")) << "one refusal, eight files deep";
 }
 
-TEST_F(particle, LimitsAboveTheCapAreClamped) {
+TEST_F(ParticleTest, LimitsAboveTheCapAreClamped) {
     ASSERT_TRUE(LoadParticleFile("huge.xml"));
     auto d = Get("huge");
     ASSERT_NE(d, nullptr);
@@ -167,7 +167,7 @@ TEST_F(particle, LimitsAboveTheCapAreClamped) {
     EXPECT_NE(LogText().find("particle limit 100000 clamped to 65536\n"), std::string::npos) << LogText();
 }
 
-TEST_F(particle, DefinitionsTravelThroughTheFileMapWithTheirZones) {
+TEST_F(ParticleTest, DefinitionsTravelThroughTheFileMapWithTheirZones) {
     ASSERT_TRUE(LoadParticleFile("defs.xml"));
     PARTICLE_DESCRIPTOR empty = *Get("plain");
     empty.zonePoints.clear();  // never written by the program itself
@@ -196,7 +196,7 @@ TEST_F(particle, DefinitionsTravelThroughTheFileMapWithTheirZones) {
     EXPECT_EQ(centre->zoneWidth, 1u);
 }
 
-TEST_F(particle, EveryCutOfARecordReadsAsNothing) {
+TEST_F(ParticleTest, EveryCutOfARecordReadsAsNothing) {
     PARTICLE_DESCRIPTOR d;
     ParticleDescriptorSetDefaults(d);
     d.texture = "tex/spark.png";

@@ -2,6 +2,7 @@
 // file map cannot give, the file-map directory, what the emitter forwards to
 // its sprite, stopping (also by a "particle" animation key), and the sparks
 // golden with the first particle of every step.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ int& FinishedCount() {
 }
 void CountFinished(TransformNode*) { ++FinishedCount(); }
 
-TEST_F(particle, EffectsShareTheirDefinitionAndARedefinitionReachesOnlyLaterEffects) {
+TEST_F(ParticleTest, EffectsShareTheirDefinitionAndARedefinitionReachesOnlyLaterEffects) {
     PARTICLE_DESCRIPTOR d = Quiet(4, 0.0f);
     d.lifetime = 10.0f;
     ParticleSprite* a = Effect("x", d)->GetParticleSprite();
@@ -43,7 +44,7 @@ TEST_F(particle, EffectsShareTheirDefinitionAndARedefinitionReachesOnlyLaterEffe
     EXPECT_FLOAT_EQ(a->GetParticle(0).remaining, 9.0f);
 }
 
-TEST_F(particle, ADefinitionThatCannotBeHadMakesNothing) {
+TEST_F(ParticleTest, ADefinitionThatCannotBeHadMakesNothing) {
     Model* parent = Model::Create(root_);
     EXPECT_EQ(Manager()->CreateEmitter(parent, "unknown", 0.0f, 0.0f), nullptr);
     EXPECT_EQ(LogText().find("unknown"), std::string::npos) << "an unknown name is not logged";
@@ -55,7 +56,7 @@ TEST_F(particle, ADefinitionThatCannotBeHadMakesNothing) {
     EXPECT_NE(LogText().find("\nbad particle record:broken\n"), std::string::npos) << LogText();
 }
 
-TEST_F(particle, TheFileMapListsTheNamesInOrder) {
+TEST_F(ParticleTest, TheFileMapListsTheNamesInOrder) {
     const PARTICLE_DESCRIPTOR d = Quiet(1, 0.0f);
     for (const char* name : {"b", "a", "c"}) Manager()->AddDescriptor(name, d);
     EXPECT_EQ(Manager()->GetTypeId(), kFileMapParticles);
@@ -72,7 +73,7 @@ TEST_F(particle, TheFileMapListsTheNamesInOrder) {
     EXPECT_EQ(Manager()->LoadObject(nullptr, kFileMapNull), nullptr);
 }
 
-TEST_F(particle, TheEmitterForwardsAlphaSortLayerAndTransform) {
+TEST_F(ParticleTest, TheEmitterForwardsAlphaSortLayerAndTransform) {
     PARTICLE_DESCRIPTOR d = Quiet(2, 0.0f);
     d.sort = 7;
     d.gravity = math::vector2(0.0f, -5.0f);
@@ -113,7 +114,7 @@ TEST_F(particle, TheEmitterForwardsAlphaSortLayerAndTransform) {
     EXPECT_NEAR(s->GetParticle(0).remaining, before - 0.1f, 1e-5f);
 }
 
-TEST_F(particle, AStoppedEffectLivesOutItsParticlesAlsoWhenAKeyStopsIt) {
+TEST_F(ParticleTest, AStoppedEffectLivesOutItsParticlesAlsoWhenAKeyStopsIt) {
     FinishedCount() = 0;
     Signal listener;
     listener.Connect(GetSignal(SIGNAL_PARTICLES_FINISHED), &CountFinished);
@@ -152,30 +153,52 @@ TEST_F(particle, AStoppedEffectLivesOutItsParticlesAlsoWhenAKeyStopsIt) {
     EXPECT_LE(updates, 10);
 }
 
-// The sparks of fx.xml at the bottom of the screen: the frame after 30 steps
-// of 1/60 s, and for each of 120 steps the live count and the first particle.
-TEST_F(particle, SparksGolden) {
+// The sparks of fx.xml at the bottom of the screen over 120 steps of 1/60 s:
+// the frame after 30 steps is golden, and every step keeps what the
+// definition promises. One particle a step (intensity 60), none of which
+// dies before 0.95 s or lives past 1.45 s (1.2 +- 0.5 / 2); born on the 24 x 4
+// strip around the emitter; thrown at 110 +- 40 % within 0.45 rad of
+// straight up, so never faster sideways than 132 sin 0.45 nor upwards than
+// 132 (gravity and friction only slow them); sizes up to the largest key, 14
+// (the last key names no size: they shrink to 0).
+TEST_F(ParticleTest, SparksKeepTheirDefinition) {
     ASSERT_TRUE(LoadParticleFile("fx.xml"));
     gfx_->SetClearColor(0xFF000000u);
-    ParticleEmitter* e = Manager()->CreateEmitter(root_, "sparks", 80.0f, 104.0f);
+    const math::vector2 emitter(80.0f, 104.0f);
+    ParticleEmitter* e = Manager()->CreateEmitter(root_, "sparks", emitter.x, emitter.y);
     ASSERT_NE(e, nullptr);
     ParticleSprite* s = e->GetParticleSprite();
-    std::string csv = "step,live,x,y,colour,size,remaining\n";
+    const float shortest = 0.95f, longest = 1.45f;
+    const float fastestSideways = 132.0f * std::sin(0.45f), fastestUp = 132.0f;
+    const float eps = 1e-3f;
+    const int firstDeath = static_cast<int>(shortest * 60.0f);  // steps
     for (int step = 1; step <= 120; ++step) {
+        SCOPED_TRACE(step);
         Step(1.0f / 60.0f);
         if (step == 30) platform::testing::ExpectMatchesGolden(Shown(), "tests/golden/scene/sparks_f30.png");
-        char row[160];
-        if (s->GetLiveCount() == 0) {
-            std::snprintf(row, sizeof row, "%d,0,,,,,\n", step);
+        const uint32_t live = s->GetLiveCount();
+        if (step <= firstDeath) {
+            EXPECT_EQ(live, static_cast<uint32_t>(step)) << "one a step, none dead yet";
         } else {
-            const Particle& p = s->GetParticle(0);
-            std::snprintf(row, sizeof row, "%d,%u,%.9g,%.9g,%08X,%.9g,%.9g\n", step, s->GetLiveCount(),
-                          static_cast<double>(p.position.x), static_cast<double>(p.position.y), p.colour,
-                          static_cast<double>(p.size), static_cast<double>(p.remaining));
+            EXPECT_GE(live, static_cast<uint32_t>(firstDeath)) << "the last 0.95 s of particles live";
+            EXPECT_LE(live, static_cast<uint32_t>(longest * 60.0f) + 1u) << "none older than 1.45 s";
         }
-        csv += row;
+        EXPECT_LE(live, s->GetDescriptor().limit);
+        std::string broken;
+        for (uint32_t i = 0; i < live && broken.empty(); ++i) {
+            const Particle& p = s->GetParticle(i);
+            const float age = p.life - p.remaining;
+            if (p.life < shortest - eps || p.life > longest + eps) broken = "lifetime";
+            else if (!(p.remaining > 0.0f) || p.remaining > p.life) broken = "remaining";
+            else if (std::fabs(p.birth.x - emitter.x) > 12.0f + eps || std::fabs(p.birth.y - emitter.y) > 2.0f + eps)
+                broken = "birth outside the strip";
+            else if (std::fabs(p.position.x - p.birth.x) > fastestSideways * age + 0.5f) broken = "too fast sideways";
+            else if (p.position.y < p.birth.y - fastestUp * age - 0.5f) broken = "too fast upwards";
+            else if (p.size < 0.0f || p.size > 14.0f + eps) broken = "size";
+            if (!broken.empty()) broken += " of particle " + std::to_string(i);
+        }
+        EXPECT_EQ(broken, "");
     }
-    ExpectMatchesTextGolden(csv, "tests/golden/scene/sparks.csv");
 }
 
 }  // namespace

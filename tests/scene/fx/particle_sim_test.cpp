@@ -29,7 +29,7 @@ private:
     Signal connection_;
 };
 
-TEST_F(particle, ABurstShowsAllAtOnceAndEndsAfterItsLongestLife) {
+TEST_F(ParticleTest, ABurstShowsAllAtOnceAndEndsAfterItsLongestLife) {
     ParticleSignals signals;
     PARTICLE_DESCRIPTOR d = Quiet(20, 0.0f);
     d.lifetime = 0.5f;
@@ -58,7 +58,7 @@ TEST_F(particle, ABurstShowsAllAtOnceAndEndsAfterItsLongestLife) {
     EXPECT_EQ(Finished().size(), 1u);
 }
 
-TEST_F(particle, SteadyEmissionCarriesItsRemainderAndStaysWithinTheLimit) {
+TEST_F(ParticleTest, SteadyEmissionCarriesItsRemainderAndStaysWithinTheLimit) {
     PARTICLE_DESCRIPTOR d = Quiet(3, 10.0f);
     d.lifetime = 100.0f;
     ParticleSprite* sprite = Effect("steady", d)->GetParticleSprite();
@@ -75,7 +75,7 @@ TEST_F(particle, SteadyEmissionCarriesItsRemainderAndStaysWithinTheLimit) {
     EXPECT_EQ(births, (std::vector<int>{6, 12, 18})) << "one every sixth frame, then the limit";
 }
 
-TEST_F(particle, AWobbleRunsFixedStepsAndKeepsTheRest) {
+TEST_F(ParticleTest, AWobbleRunsFixedStepsAndKeepsTheRest) {
     PARTICLE_DESCRIPTOR d = Quiet(5, 0.0f);
     d.lifetime = 10.0f;
     d.timeDeviationScale = 1.0f;
@@ -93,7 +93,7 @@ TEST_F(particle, AWobbleRunsFixedStepsAndKeepsTheRest) {
     EXPECT_FLOAT_EQ(b->GetAccumulator(), 0.02f);
 }
 
-TEST_F(particle, PastTheEndTimeTheColourFadesToTheLastAndTheSizeToZero) {
+TEST_F(ParticleTest, PastTheEndTimeTheColourFadesToTheLastAndTheSizeToZero) {
     PARTICLE_DESCRIPTOR d = Quiet(1, 0.0f);
     d.lifetime = 1.0f;
     d.endColor = 0xFF0000FFu;
@@ -109,7 +109,7 @@ TEST_F(particle, PastTheEndTimeTheColourFadesToTheLastAndTheSizeToZero) {
     EXPECT_LT(sprite->GetParticle(0).colour >> 24, 2u);
 }
 
-TEST_F(particle, AMovingEmitterSpreadsItsBirthsAlongItsPath) {
+TEST_F(ParticleTest, AMovingEmitterSpreadsItsBirthsAlongItsPath) {
     PARTICLE_DESCRIPTOR d = Quiet(100, 600.0f);  // ten per frame of 1/60 s
     d.lifetime = 10.0f;
     ParticleEmitter* emitter = Effect("trail", d);
@@ -126,7 +126,7 @@ TEST_F(particle, AMovingEmitterSpreadsItsBirthsAlongItsPath) {
     for (size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], expected[i], 1e-3f) << i;
 }
 
-TEST_F(particle, VelocityTypesStartAcrossOrAlongTheLineFromTheCentre) {
+TEST_F(ParticleTest, VelocityTypesStartAcrossOrAlongTheLineFromTheCentre) {
     struct Case {
         uint32_t type;
         bool perpendicular;
@@ -153,7 +153,7 @@ TEST_F(particle, VelocityTypesStartAcrossOrAlongTheLineFromTheCentre) {
     }
 }
 
-TEST_F(particle, FramesFollowTheRateAndHoldTheLastOnRequest) {
+TEST_F(ParticleTest, FramesFollowTheRateAndHoldTheLastOnRequest) {
     struct Case {
         bool holdLast;
         float u0;
@@ -174,7 +174,7 @@ TEST_F(particle, FramesFollowTheRateAndHoldTheLastOnRequest) {
     }
 }
 
-TEST_F(particle, ANegativeStartFrameAndNoFrameRateKeepTheBirthFrame) {
+TEST_F(ParticleTest, ANegativeStartFrameAndNoFrameRateKeepTheBirthFrame) {
     PARTICLE_DESCRIPTOR d = Quiet(6, 0.0f);
     d.lifetime = 10.0f;
     d.frames = 4;
@@ -189,7 +189,7 @@ TEST_F(particle, ANegativeStartFrameAndNoFrameRateKeepTheBirthFrame) {
     }
 }
 
-TEST_F(particle, AParticleOnTheAttractorStaysFinite) {
+TEST_F(ParticleTest, AParticleOnTheAttractorStaysFinite) {
     for (uint32_t types : {0u, 256u, 512u, 768u, 256u | 16u, 768u | 32u}) {
         SCOPED_TRACE(types);
         PARTICLE_DESCRIPTOR d = Quiet(1, 0.0f);
@@ -213,7 +213,7 @@ TEST_F(particle, AParticleOnTheAttractorStaysFinite) {
     EXPECT_GT(emitter->GetParticleSprite()->GetParticle(0).position.x, 0.0f);
 }
 
-TEST_F(particle, BirthsInsideAnAreaAndAfterEveryMissAtTheEmitter) {
+TEST_F(ParticleTest, BirthsInsideAnAreaAndAfterEveryMissAtTheEmitter) {
     // An area whose shape is a circle of radius 10 at (100, 100), and one of
     // radius 0 that no point is inside.
     auto area = [this](float radius) {
@@ -251,7 +251,7 @@ TEST_F(particle, BirthsInsideAnAreaAndAfterEveryMissAtTheEmitter) {
     }
 }
 
-TEST_F(particle, WithoutItsEmitterAnEffectIsNotDrawnAndEndsWithoutTheSignal) {
+TEST_F(ParticleTest, WithoutItsEmitterAnEffectIsNotDrawnAndEndsWithoutTheSignal) {
     ParticleSignals signals;
     PARTICLE_DESCRIPTOR d = Quiet(30, 60.0f);
     d.lifetime = 0.5f;

@@ -25,7 +25,7 @@ std::string Quad(int mtl0 = 0, int mtl1 = 0) {
            std::to_string(mtl0) + "\"/><Face id0=\"1\" id1=\"3\" id2=\"2\" mtl=\"" + std::to_string(mtl1) + "\"/>";
 }
 
-class sprite3d : public FxTest {
+class Sprite3DTest : public FxTest {
 protected:
     // A mesh sprite on a new model, loaded from the document text.
     SpriteMesh* Loaded(const std::string& document, Model** owner = nullptr) {
@@ -56,7 +56,7 @@ protected:
     int files_ = 0;
 };
 
-TEST_F(sprite3d, TheLayoutFollowsTheColourAndTheCoordinateSets) {
+TEST_F(Sprite3DTest, TheLayoutFollowsTheColourAndTheCoordinateSets) {
     struct Case {
         const char* head;
         int32_t sets;
@@ -87,7 +87,7 @@ TEST_F(sprite3d, TheLayoutFollowsTheColourAndTheCoordinateSets) {
     }
 }
 
-TEST_F(sprite3d, MaterialRectanglesMapCoordinatesAndFacesGrowTheList) {
+TEST_F(Sprite3DTest, MaterialRectanglesMapCoordinatesAndFacesGrowTheList) {
     ASSERT_TRUE(LoadModels("models.xml"));
     // An untextured material keeps the coordinates as loaded.
     SpriteMesh* plain = Loaded("<Mesh num_txt=\"1\"><Material texture=\"tex/none.png\"/>" + Quad() + "</Mesh>");
@@ -119,7 +119,7 @@ TEST_F(sprite3d, MaterialRectanglesMapCoordinatesAndFacesGrowTheList) {
     EXPECT_EQ(grown->GetMaterialCount(), 6) << "a negative index is the shared default";
 }
 
-TEST_F(sprite3d, ASpritesPictureIsCopiedClippedToItsTexture) {
+TEST_F(Sprite3DTest, ASpritesPictureIsCopiedClippedToItsTexture) {
     // The picture's rectangle runs 16 pixels past the right of its 64 x 64
     // texture: only what lies inside is read.
     ASSERT_TRUE(LoadModels("models.xml"));
@@ -152,7 +152,7 @@ TEST_F(sprite3d, ASpritesPictureIsCopiedClippedToItsTexture) {
     m->Release();  // before its definition goes
 }
 
-TEST_F(sprite3d, TheTransformMapsVerticesAndNormalsAsPoints) {
+TEST_F(Sprite3DTest, TheTransformMapsVerticesAndNormalsAsPoints) {
     struct Case {
         const char* transform;
         float x, y, z, nx;
@@ -176,7 +176,7 @@ TEST_F(sprite3d, TheTransformMapsVerticesAndNormalsAsPoints) {
     }
 }
 
-TEST_F(sprite3d, VertexColourFollowsTheOwnerEveryFrame) {
+TEST_F(Sprite3DTest, VertexColourFollowsTheOwnerEveryFrame) {
     Model* owner = nullptr;
     SpriteMesh* s = Loaded("<Mesh num_txt=\"0\" color=\"true\">" + Quad() + "</Mesh>", &owner);
     ASSERT_TRUE(s->CreateMesh());
@@ -190,7 +190,7 @@ TEST_F(sprite3d, VertexColourFollowsTheOwnerEveryFrame) {
     }
 }
 
-TEST_F(sprite3d, FacesWithBadNumbersAreDroppedAndLoggedOnce) {
+TEST_F(Sprite3DTest, FacesWithBadNumbersAreDroppedAndLoggedOnce) {
     SpriteMesh* s = Loaded("<Mesh num_txt=\"1\">" + Quad() +
                            "<Face id0=\"1\" id1=\"99\" id2=\"2\"/><Face id0=\"-1\" id1=\"0\" id2=\"2\"/>"
                            "<Face id0=\"0\" id1=\"1\" id2=\"2\" mtl=\"5000\"/></Mesh>");
@@ -203,7 +203,7 @@ TEST_F(sprite3d, FacesWithBadNumbersAreDroppedAndLoggedOnce) {
     EXPECT_EQ(log.find("dropped"), log.rfind("dropped"));
 }
 
-TEST_F(sprite3d, MeshesTheRendererRefusesAndFilesThatDoNotLoad) {
+TEST_F(Sprite3DTest, MeshesTheRendererRefusesAndFilesThatDoNotLoad) {
     Model* m = Model::Create(root_);
     auto* big = static_cast<SpriteMesh*>(m->AddSprite(&MakeMesh));
     big->BeginMesh(1, false);
@@ -221,7 +221,7 @@ TEST_F(sprite3d, MeshesTheRendererRefusesAndFilesThatDoNotLoad) {
     EXPECT_TRUE(missing->GetVertices().empty());
 }
 
-TEST_F(sprite3d, TheBinaryTwinGivesTheSameMesh) {
+TEST_F(Sprite3DTest, TheBinaryTwinGivesTheSameMesh) {
     Model* m = Model::Create(root_);
     auto* xml = static_cast<SpriteMesh*>(m->AddSprite(&MakeMesh));
     auto* binary = static_cast<SpriteMesh*>(m->AddSprite(&MakeMesh));
@@ -238,7 +238,7 @@ TEST_F(sprite3d, TheBinaryTwinGivesTheSameMesh) {
 
 // Two materials, scaled twice, drawn with depth between a backdrop (sort 0)
 // and a patch in front (sort 8); the mesh takes the sort 4 of its model material.
-TEST_F(sprite3d, MeshQuadGolden) {
+TEST_F(Sprite3DTest, MeshQuadGolden) {
     ASSERT_TRUE(LoadModels("models.xml"));
     gfx_->SetClearColor(0xFF000000u);
     Place("backdrop", 8.0f, 20.0f);

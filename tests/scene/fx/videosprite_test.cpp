@@ -21,7 +21,7 @@ std::vector<std::string>& Events() {
 void OnDone(TransformNode*) { Events().push_back("callback"); }
 void OnSignal7(ref<TransformNode> node) { Events().push_back(node.IsValid() ? "signal 7" : "signal 7 without node"); }
 
-class videosprite : public FxTest {
+class VideoSpriteTest : public FxTest {
 protected:
     void SetUp() override {
         FxTest::SetUp();
@@ -46,7 +46,7 @@ protected:
     int ShownIndex(const SpriteVideo* v) { return (static_cast<int>((Texel(v, 5, 5) >> 16) & 0xFF) - 16 + 2) / 4; }
 };
 
-TEST_F(videosprite, AnOgvPictureGetsAPowerOfTwoTextureNamedInOrderAndItsFirstFrame) {
+TEST_F(VideoSpriteTest, AnOgvPictureGetsAPowerOfTwoTextureNamedInOrderAndItsFirstFrame) {
     Model* a = Place("clip");
     SpriteVideo* v = Video(a);
     ASSERT_NE(v, nullptr);
@@ -69,7 +69,7 @@ TEST_F(videosprite, AnOgvPictureGetsAPowerOfTwoTextureNamedInOrderAndItsFirstFra
     EXPECT_EQ(std::count(StandInCalls().begin(), StandInCalls().end(), "PlayMusic video/small.ogv"), 2);
 }
 
-TEST_F(videosprite, TheEndRunsTheCallbackThenSignal7OnceAndKeepsTheLastFrame) {
+TEST_F(VideoSpriteTest, TheEndRunsTheCallbackThenSignal7OnceAndKeepsTheLastFrame) {
     Model* m = Place("clip");
     m->SetFrameAnimationCallback(&OnDone);
     Signal listener;
@@ -88,7 +88,7 @@ TEST_F(videosprite, TheEndRunsTheCallbackThenSignal7OnceAndKeepsTheLastFrame) {
     EXPECT_NE(Shown().At(5, 5) & 0xFFFFFFu, 0u) << "still drawn";
 }
 
-TEST_F(videosprite, ALoopingVideoNeverEnds) {
+TEST_F(VideoSpriteTest, ALoopingVideoNeverEnds) {
     Model* m = Place("looping");
     m->SetFrameAnimationCallback(&OnDone);
     SpriteVideo* v = Video(m);
@@ -101,7 +101,7 @@ TEST_F(videosprite, ALoopingVideoNeverEnds) {
     EXPECT_LE(ShownIndex(v), 27) << "about 1 s into the second run";
 }
 
-TEST_F(videosprite, DeactivationPausesThePlayerAndActivationResumesIt) {
+TEST_F(VideoSpriteTest, DeactivationPausesThePlayerAndActivationResumesIt) {
     Model* m = Place("looping");
     SpriteVideo* v = Video(m);
     ASSERT_NE(v, nullptr);
@@ -117,7 +117,7 @@ TEST_F(videosprite, DeactivationPausesThePlayerAndActivationResumesIt) {
     EXPECT_GT(v->GetPlayer()->GetPlayingTime(), before);
 }
 
-TEST_F(videosprite, AMissingFileIsLoggedLeavesTheTextureBlankAndNeverEnds) {
+TEST_F(VideoSpriteTest, AMissingFileIsLoggedLeavesTheTextureBlankAndNeverEnds) {
     Model* m = Place("missing");
     m->SetFrameAnimationCallback(&OnDone);
     SpriteVideo* v = Video(m);
@@ -133,7 +133,7 @@ TEST_F(videosprite, AMissingFileIsLoggedLeavesTheTextureBlankAndNeverEnds) {
 
 // Frame 10 of a moving clip through the sprite; the encoder may round
 // differently on another machine, so channels may differ by 2.
-TEST_F(videosprite, MovingClipAtFrameTen) {
+TEST_F(VideoSpriteTest, MovingClipAtFrameTen) {
     gfx_->SetClearColor(0xFF000000u);
     Model* m = Place("moving", 32.0f, 28.0f);
     ASSERT_NE(Video(m), nullptr);

@@ -1,7 +1,8 @@
 // The text tests' fixture: a headless device renderer (160 x 120) whose
 // working folder is <build>/fixtures/text (fonts.xml: box as font 0 and
-// sans14; text.txt; small font definitions), the log captured in a file, and
-// every singleton a test makes destroyed after it.
+// sans14; small font definitions), the strings of text.txt as the models'
+// localisation table (TestStrings.h), the log captured in a file, and every
+// singleton a test makes destroyed after it.
 //
 // The box font: every letter 0x20-0x7E a solid 10 x 12 box with a = c = 1
 // (advance 12), line spacing 4 (line height 16).
@@ -22,13 +23,13 @@
 #include "platform/sys/Fs.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Window.h"
-#include "scene/Font.h"
+#include "gfx/Font.h"
 #include "scene/Model.h"
 #include "scene/SpriteText.h"
 #include "scene/TextLayout.h"
 #include "tests/common/SingletonScope.h"
 #include "tests/common/TempDir.h"
-#include "ui/PanelManager.h"
+#include "tests/scene/text/TestStrings.h"
 
 namespace texttest {
 
@@ -41,7 +42,7 @@ struct Char {
     uint32_t colour;
 };
 
-class TextTest : public ::testing::Test {
+class TextFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         StandInCalls().clear();
@@ -65,7 +66,11 @@ protected:
 
     // box (0) and sans14 (1).
     static bool LoadFonts() { return WalkDocument("fonts.xml"); }
-    static bool LoadTexts() { return PanelManager::Instance()->LoadLocalisation("text.txt"); }
+    // The strings of text.txt as the models' localisation table.
+    bool LoadTexts() {
+        strings_.LoadTextFile();
+        return true;
+    }
 
     // A model under the root with the given local bounds.
     Model* MakeModel(const math::rect& bounds = math::rect()) {
@@ -103,6 +108,7 @@ protected:
     std::string startDir_;
     Gfx_DX8* gfx_ = nullptr;
     TransformNode* root_ = nullptr;
+    TestStrings strings_;
 };
 
 // "left,top-right,bottom", as scene_probe prints rectangles.
@@ -118,6 +124,6 @@ inline std::string RectOf(SpriteText* t, uint32_t i) {
     return i < t->GetCharCount() ? R(t->GetCharRects()[i]) : "none";
 }
 
-class text : public TextTest {};
+class TextTest : public TextFixture {};
 
 }  // namespace texttest

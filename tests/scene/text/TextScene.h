@@ -1,8 +1,7 @@
-// The text scene shared by the text tests and `scene_probe text`: the fonts and
-// the localisation file of a data folder (the working folder), one model at
-// (0, 0) with given local bounds, font and alignment, and its text; the wide
-// text the model hands its text sprite is kept, and the laid-out characters
-// print one per line.
+// The text scene shared by the text tests and `scene_probe text`: one model
+// at (0, 0) with given local bounds, font and alignment, and its text; the
+// wide text the model hands its text sprite is kept, and the laid-out
+// characters print one per line.
 #pragma once
 
 #include <cstdio>
@@ -13,7 +12,6 @@
 #include "platform/base/Text.h"
 #include "scene/Model.h"
 #include "scene/SpriteText.h"
-#include "ui/PanelManager.h"
 
 namespace textscene {
 
@@ -35,19 +33,6 @@ struct Options {
     bool hasText = false;
     std::string text;           // UTF-8; "$ID_..." goes to Model::SetText
 };
-
-// fonts.xml and text.txt of the working folder; false with the reason in *error.
-inline bool LoadData(std::string* error) {
-    if (!WalkDocument("fonts.xml")) {
-        *error = "cannot read fonts.xml";
-        return false;
-    }
-    if (!PanelManager::Instance()->LoadLocalisation("text.txt")) {
-        *error = "cannot read text.txt";
-        return false;
-    }
-    return true;
-}
 
 // The model under parent; a "$ID_" text through Model::SetText, any other as
 // UTF-16 through Model::SetTextW.

@@ -85,7 +85,7 @@ Model* MakeWhiteModel(TransformNode* parent, const char16_t* text, SpriteImage**
 
 // The glyph texels of A at (2, 3): opaque in red, clear leaves white, half
 // blends; the texture is the bake's "tmpflt_0", then "tmpflt_1".
-TEST_F(text, BakeBlendsTheTextIntoANewNamedTexture) {
+TEST_F(TextTest, BakeBlendsTheTextIntoANewNamedTexture) {
     ASSERT_NO_FATAL_FAILURE(MakeBakeFont());
     SpriteImage* picture = nullptr;
     Model* m = MakeWhiteModel(root_, u"A", &picture);
@@ -118,7 +118,7 @@ TEST_F(text, BakeBlendsTheTextIntoANewNamedTexture) {
 }
 
 // A picture reaching past its texture: the texels beyond it become grey.
-TEST_F(text, BakeFillsWhatLiesOutsideTheOldTextureWithGrey) {
+TEST_F(TextTest, BakeFillsWhatLiesOutsideTheOldTextureWithGrey) {
     Model* m = MakeModel(kSquare);
     const int32_t source = MakeTexture(32, 32, [](int x, int y) { return 0xFF000000u | (y << 8) | x; });
     SpriteImage* picture = AddPicture(m, source, math::rect(16.0f, 4.0f, 56.0f, 24.0f), kSquare);
@@ -136,7 +136,7 @@ TEST_F(text, BakeFillsWhatLiesOutsideTheOldTextureWithGrey) {
 
 // Children go; a child model's text is baked in at the child's position first;
 // a child someone else holds leaves the model and keeps that reference.
-TEST_F(text, BakeReleasesTheChildrenAndBakesTheirTexts) {
+TEST_F(TextTest, BakeReleasesTheChildrenAndBakesTheirTexts) {
     ASSERT_NO_FATAL_FAILURE(MakeBakeFont());
     SpriteImage* picture = nullptr;
     Model* m = MakeWhiteModel(root_, u"", &picture);
@@ -159,7 +159,7 @@ TEST_F(text, BakeReleasesTheChildrenAndBakesTheirTexts) {
 
 // A target whose texture rectangle starts at (8, 8): characters land shifted
 // by (8, 8), and whatever falls outside either texture is skipped.
-TEST_F(text, BakeIntoATargetWhoseRectangleStartsInside) {
+TEST_F(TextTest, BakeIntoATargetWhoseRectangleStartsInside) {
     ASSERT_NO_FATAL_FAILURE(MakeBakeFont());
     Model* m = MakeModel(math::rect(0.0f, 0.0f, 24.0f, 24.0f));
     SpriteImage* target = AddPicture(m, MakeWhiteTexture(32, 32), math::rect(8.0f, 8.0f, 32.0f, 32.0f),

@@ -60,15 +60,15 @@ uint32_t Word(const std::string& bytes, size_t at) {
 }
 
 // The text fixture with a font mapper registered for the record cases.
-class FontRecordTest : public TextTest {
+class FontRecordTest : public TextFixture {
 protected:
     void SetUp() override {
-        TextTest::SetUp();
+        TextFixture::SetUp();
         g_mapper = &mapper_;
     }
     void TearDown() override {
         g_mapper = nullptr;
-        TextTest::TearDown();
+        TextFixture::TearDown();
     }
     std::string Write() {
         FileMapperSaver saver;
@@ -96,9 +96,9 @@ protected:
     uint32_t offset_ = 0;
 };
 
-class font : public FontRecordTest {};
+class FontTest : public FontRecordTest {};
 
-TEST_F(font, SequentialCodesFollowTheLettersFromFirst) {
+TEST_F(FontTest, SequentialCodesFollowTheLettersFromFirst) {
     ASSERT_EQ(gfx_->AddFont("box", "box.xml"), 0);
     const gfxFont* box = gfx_->GetFont(0);
     ASSERT_NE(box, nullptr);
@@ -131,7 +131,7 @@ TEST_F(font, SequentialCodesFollowTheLettersFromFirst) {
     EXPECT_EQ(seq->GetHalfSpacing(), 2);
 }
 
-TEST_F(font, ExplicitCodesAreDecimalIdsAndALaterLetterReplaces) {
+TEST_F(FontTest, ExplicitCodesAreDecimalIdsAndALaterLetterReplaces) {
     ASSERT_EQ(gfx_->AddFont("explicit", "explicit.xml"), 0);
     const gfxFont* f = gfx_->GetFont(0);
     ASSERT_NE(f, nullptr);
@@ -147,7 +147,7 @@ TEST_F(font, ExplicitCodesAreDecimalIdsAndALaterLetterReplaces) {
     EXPECT_EQ(f->GetLetterHeight(), 14);
 }
 
-TEST_F(font, TheBinaryDefinitionReadsAsTheXml) {
+TEST_F(FontTest, TheBinaryDefinitionReadsAsTheXml) {
     ASSERT_EQ(gfx_->AddFont("xml", "box.xml"), 0);
     ASSERT_EQ(gfx_->AddFont("bin", "box.xmlb"), 1);
     EXPECT_EQ(GlyphText(*gfx_->GetFont(1)), GlyphText(*gfx_->GetFont(0)));
@@ -155,7 +155,7 @@ TEST_F(font, TheBinaryDefinitionReadsAsTheXml) {
     EXPECT_EQ(gfx_->GetFont(1)->GetTexture(), gfx_->GetFont(0)->GetTexture()) << "one texture, found by name";
 }
 
-TEST_F(font, NamesAndIndexesFindFonts) {
+TEST_F(FontTest, NamesAndIndexesFindFonts) {
     // Before any registration.
     EXPECT_EQ(gfx_->FindFont(nullptr), -1);
     EXPECT_EQ(gfx_->GetFont(-1), nullptr);
@@ -176,7 +176,7 @@ TEST_F(font, NamesAndIndexesFindFonts) {
     EXPECT_EQ(gfx_->GetFontName(2), nullptr);
 }
 
-TEST_F(font, ASecondRegistrationKeepsTheFirstFontAndAMissingFileLeavesAnEmptyOne) {
+TEST_F(FontTest, ASecondRegistrationKeepsTheFirstFontAndAMissingFileLeavesAnEmptyOne) {
     ASSERT_TRUE(WalkDocument("dupes.xml"));
     ASSERT_EQ(gfx_->GetFontCount(), 2);
     EXPECT_EQ(gfx_->FindFont("box"), 0);
@@ -200,7 +200,7 @@ TEST_F(font, ASecondRegistrationKeepsTheFirstFontAndAMissingFileLeavesAnEmptyOne
     EXPECT_EQ(t->GetCharQuads()[1].texture, -1);
 }
 
-TEST_F(font, AdvancesAndLineWidthsInPixels) {
+TEST_F(FontTest, AdvancesAndLineWidthsInPixels) {
     ASSERT_TRUE(LoadFonts());
     const gfxFont* box = gfx_->GetFont(0);
     EXPECT_EQ(box->GetAdvance('A', 1.0f), 12);
@@ -227,7 +227,7 @@ TEST_F(font, AdvancesAndLineWidthsInPixels) {
 }
 
 // Fonts registered from loading threads while the main thread reads the registry.
-TEST_F(font, LoadingThreadsRegisterEachNameOnce) {
+TEST_F(FontTest, LoadingThreadsRegisterEachNameOnce) {
     std::atomic<bool> done{false};
     auto load = [this] {
         gfx_->AddFont("seq", "seq.xml");
@@ -252,7 +252,7 @@ TEST_F(font, LoadingThreadsRegisterEachNameOnce) {
     EXPECT_EQ(gfx_->GetFont(gfx_->FindFont("box"))->GetGlyphs().size(), 95u);
 }
 
-TEST_F(font, AFontComesBackAsSavedWithItsTextureLoadedByName) {
+TEST_F(FontTest, AFontComesBackAsSavedWithItsTextureLoadedByName) {
     ASSERT_EQ(gfx_->AddFont("seq", "seq.xml"), 0);
     gfxFont* seq = gfx_->GetFont(0);
     mapper_.fonts = {{"seq", seq}};
@@ -275,7 +275,7 @@ TEST_F(font, AFontComesBackAsSavedWithItsTextureLoadedByName) {
 // The records end where the string table begins: moving its start forward
 // cuts the record at every length; a glyph count the bytes cannot hold is
 // refused before anything is made.
-TEST_F(font, ACutOrOvercountedRecordDoesNotLoad) {
+TEST_F(FontTest, ACutOrOvercountedRecordDoesNotLoad) {
     ASSERT_EQ(gfx_->AddFont("seq", "seq.xml"), 0);
     mapper_.fonts = {{"seq", gfx_->GetFont(0)}};
     const std::string bytes = Write();

@@ -6,6 +6,7 @@
 // are built, so these goldens depend on Debian 12's libfreetype6 and
 // fonts-dejavu-core; after an update of either, regenerate them with
 // QH_UPDATE_GOLDEN=1 and review the pictures before committing them.
+#include <cctype>
 #include <string>
 
 #include "core/Loader.h"
@@ -20,7 +21,7 @@ namespace texttest {
 namespace {
 
 struct GoldenCase {
-    const char* name;  // the test is text.golden.<name>, the picture <name>.png
+    const char* name;  // the test is TextTest.Golden<Name>, the picture <name>.png
     int32_t width, height;
     math::rect bounds;
     const char* font;
@@ -34,7 +35,7 @@ const GoldenCase kGoldenCases[] = {
 };
 
 // A golden case under the suite of the other text tests (one fixture class per suite).
-class GoldenTest : public text {
+class GoldenTest : public TextTest {
 public:
     explicit GoldenTest(const GoldenCase& c) : case_(c) {
         width_ = c.width;
@@ -71,8 +72,9 @@ private:
 
 const bool kGoldenRegistered = [] {
     for (const GoldenCase& c : kGoldenCases) {
-        ::testing::RegisterTest("text", (std::string("golden.") + c.name).c_str(), nullptr, nullptr, __FILE__,
-                                __LINE__, [c]() -> text* { return new GoldenTest(c); });
+        const std::string name = std::string("Golden") + static_cast<char>(std::toupper(c.name[0])) + (c.name + 1);
+        ::testing::RegisterTest("TextTest", name.c_str(), nullptr, nullptr, __FILE__,
+                                __LINE__, [c]() -> TextTest* { return new GoldenTest(c); });
     }
     return true;
 }();

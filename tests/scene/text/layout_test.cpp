@@ -9,7 +9,7 @@ namespace {
 const math::rect kBox(100.0f, 50.0f, 200.0f, 100.0f);
 
 // "AB" (24 wide, 16 high) in the box (100,50)-(200,100) under every alignment.
-TEST_F(text, LayoutPlacesALineByTheAlignFlags) {
+TEST_F(TextTest, LayoutPlacesALineByTheAlignFlags) {
     ASSERT_TRUE(LoadFonts());
     const struct {
         int32_t align;
@@ -44,7 +44,7 @@ TEST_F(text, LayoutPlacesALineByTheAlignFlags) {
     EXPECT_EQ(RectOf(&plain, 0), "1,0-11,12");
 }
 
-TEST_F(text, LayoutPutsEachLineInPlaceAndEmptyLinesTakeNoHeight) {
+TEST_F(TextTest, LayoutPutsEachLineInPlaceAndEmptyLinesTakeNoHeight) {
     ASSERT_TRUE(LoadFonts());
     // Lines of 12 and 24 centred: 32 high in all, each line centred on its own.
     SpriteText* t = Lay(u"A\nBB", 15, kBox);
@@ -59,7 +59,7 @@ TEST_F(text, LayoutPutsEachLineInPlaceAndEmptyLinesTakeNoHeight) {
     EXPECT_EQ(Codes(t), u"ab");
 }
 
-TEST_F(text, LayoutReadsStyleTags) {
+TEST_F(TextTest, LayoutReadsStyleTags) {
     ASSERT_TRUE(LoadFonts());
     constexpr uint32_t kText = 0xFF00FF00u;
     const struct {
@@ -91,7 +91,7 @@ TEST_F(text, LayoutReadsStyleTags) {
     }
 }
 
-TEST_F(text, LayoutOffsetTagsMoveCharactersButNotThePen) {
+TEST_F(TextTest, LayoutOffsetTagsMoveCharactersButNotThePen) {
     ASSERT_TRUE(LoadFonts());
     SpriteText* t = Lay(u"A%px5%B%ux%C%py-3%D", TEXT_LEFT | TEXT_TOP, kBox);
     EXPECT_EQ(Codes(t), u"ABCD");
@@ -103,7 +103,7 @@ TEST_F(text, LayoutOffsetTagsMoveCharactersButNotThePen) {
 
 // é and Ж have no glyph in the box font: a 6 x 10 box 2 after the pen that
 // moves it by 10, untextured, in the text colour.
-TEST_F(text, LayoutDrawsABoxForAMissingGlyph) {
+TEST_F(TextTest, LayoutDrawsABoxForAMissingGlyph) {
     ASSERT_TRUE(LoadFonts());
     SpriteText* t = Lay(u"AéB", TEXT_LEFT | TEXT_TOP, kBox);
     EXPECT_EQ(RectOf(t, 0), "101,50-111,62");
@@ -118,7 +118,7 @@ TEST_F(text, LayoutDrawsABoxForAMissingGlyph) {
     EXPECT_EQ(RectOf(t, 0), "182,50-188,60");
 }
 
-TEST_F(text, LayoutByFormatterType) {
+TEST_F(TextTest, LayoutByFormatterType) {
     ASSERT_TRUE(LoadFonts());
     constexpr int32_t kLeftTop = TEXT_LEFT | TEXT_TOP;
     SpriteText* t = Lay(u"A\nB%%", kLeftTop, kBox, 1);
@@ -144,7 +144,7 @@ TEST_F(text, LayoutByFormatterType) {
 }
 
 // Type 4: "AA " is 36 wide, and "BB" fits beside it only if 60 > 36 + 24.
-TEST_F(text, LayoutWrapsWordsInTheOwnersBox) {
+TEST_F(TextTest, LayoutWrapsWordsInTheOwnersBox) {
     ASSERT_TRUE(LoadFonts());
     const math::rect narrow(100.0f, 50.0f, 160.0f, 150.0f);
     SpriteText* t = Lay(u"AA BB CC", TEXT_LEFT | TEXT_TOP | TEXT_EXPAND, narrow);
@@ -182,7 +182,7 @@ TEST_F(text, LayoutWrapsWordsInTheOwnersBox) {
 }
 
 // An owner that is not a model wraps in the empty box: every word on a line of its own.
-TEST_F(text, LayoutWrapsInAnEmptyBoxWithoutAnOwnerModel) {
+TEST_F(TextTest, LayoutWrapsInAnEmptyBoxWithoutAnOwnerModel) {
     ASSERT_TRUE(LoadFonts());
     auto* node = new TransformNode();
     node->SetParent(root_, false);

@@ -15,7 +15,7 @@ textscene::RecordingModel* MakeRecording(TransformNode* parent) {
     return m;
 }
 
-TEST_F(text, ALocalisedIdResolvesNestedNamesAndDollars) {
+TEST_F(TextTest, ALocalisedIdResolvesNestedNamesAndDollars) {
     ASSERT_TRUE(LoadFonts());
     ASSERT_TRUE(LoadTexts());
     textscene::RecordingModel* m = MakeRecording(root_);
@@ -28,10 +28,9 @@ TEST_F(text, ALocalisedIdResolvesNestedNamesAndDollars) {
 }
 
 // Localised texts with names in them, stored under ID_HELLO.
-TEST_F(text, NamesInsideALocalisedText) {
+TEST_F(TextTest, NamesInsideALocalisedText) {
     ASSERT_TRUE(LoadFonts());
     ASSERT_TRUE(LoadTexts());
-    PanelManager* panels = PanelManager::Instance();
     const struct {
         const char16_t* stored;
         const char16_t* shown;
@@ -46,7 +45,7 @@ TEST_F(text, NamesInsideALocalisedText) {
         {u"$\u0149D_LAST$", u"kept", "name characters keep their low byte (U+0149 reads as 'I')"},
     };
     for (const auto& c : cases) {
-        panels->SetLocalisation("ID_HELLO", c.stored);
+        strings_.Set("ID_HELLO", c.stored);
         textscene::RecordingModel* m = MakeRecording(root_);
         m->SetText("$ID_HELLO");
         EXPECT_EQ(Shown(m), c.shown) << c.why;
@@ -55,7 +54,7 @@ TEST_F(text, NamesInsideALocalisedText) {
 
 // Both keys unknown: the outer text is the first miss's answer, held while the
 // second miss is looked up; it must stay intact (and ASan quiet).
-TEST_F(text, TwoUnknownKeysInOneText) {
+TEST_F(TextTest, TwoUnknownKeysInOneText) {
     ASSERT_TRUE(LoadFonts());
     textscene::RecordingModel* m = MakeRecording(root_);
     m->SetText("$ID_A$ID_B$");
@@ -64,7 +63,7 @@ TEST_F(text, TwoUnknownKeysInOneText) {
     EXPECT_EQ(Shown(m), u"ID_AID_B");
 }
 
-TEST_F(text, AnyOtherTextIsOnePlainLineOfBytes) {
+TEST_F(TextTest, AnyOtherTextIsOnePlainLineOfBytes) {
     ASSERT_TRUE(LoadFonts());
     textscene::RecordingModel* m = MakeRecording(root_);
     SpriteText* sprite = m->SetText("Ab\xE9\n%%cd");
@@ -83,7 +82,7 @@ TEST_F(text, AnyOtherTextIsOnePlainLineOfBytes) {
 // A dedicated factory: sprites at chosen sorts stand for a model's pictures.
 Sprite* MakePlainSprite(TransformNode* owner) { return new SpritePlaceholder(owner); }
 
-TEST_F(text, TheTextSpriteLiesTwoAboveTheHighestSortOfTheModelAndItsChildren) {
+TEST_F(TextTest, TheTextSpriteLiesTwoAboveTheHighestSortOfTheModelAndItsChildren) {
     Model* m = MakeModel();
     m->AddSprite(&MakePlainSprite)->SetSort(3);
     m->AddSprite(&MakePlainSprite)->SetSort(7);
@@ -108,7 +107,7 @@ TEST_F(text, TheTextSpriteLiesTwoAboveTheHighestSortOfTheModelAndItsChildren) {
     EXPECT_EQ(m->FindTextSprite(), sprite);
 }
 
-TEST_F(text, ClearTextEmptiesTheTextAndMakesNoSprite) {
+TEST_F(TextTest, ClearTextEmptiesTheTextAndMakesNoSprite) {
     ASSERT_TRUE(LoadFonts());
     Model* bare = MakeModel();
     bare->ClearText();
@@ -123,7 +122,7 @@ TEST_F(text, ClearTextEmptiesTheTextAndMakesNoSprite) {
 
 // The caption under the pointer: a model with a localised text in the given
 // font, moved by the offset.
-TEST_F(text, TheCursorCaptionShowsALocalisedText) {
+TEST_F(TextTest, TheCursorCaptionShowsALocalisedText) {
     ASSERT_TRUE(LoadFonts());
     ASSERT_TRUE(LoadTexts());
     const math::vector2 offset(20.0f, 5.0f);

@@ -14,7 +14,7 @@ namespace {
 
 const math::rect kBox(0.0f, 0.0f, 100.0f, 50.0f);
 
-TEST_F(text, SpriteTextDropsATextWhileNoFontExists) {
+TEST_F(TextTest, SpriteTextDropsATextWhileNoFontExists) {
     Model* m = MakeModel(kBox);
     SpriteText* t = m->SetTextW(u"AB");
     EXPECT_EQ(t->GetFont(), nullptr);
@@ -32,7 +32,7 @@ TEST_F(text, SpriteTextDropsATextWhileNoFontExists) {
     EXPECT_EQ(t->GetCharCount(), 2u);
 }
 
-TEST_F(text, SpriteTextSelectsFontsByNameAndUnknownNamesGetFontZero) {
+TEST_F(TextTest, SpriteTextSelectsFontsByNameAndUnknownNamesGetFontZero) {
     ASSERT_TRUE(LoadFonts());
     SpriteText* t = MakeModel(kBox)->GetTextSprite();
     t->SetFont("sans14");
@@ -47,7 +47,7 @@ TEST_F(text, SpriteTextSelectsFontsByNameAndUnknownNamesGetFontZero) {
     EXPECT_EQ(t->GetFont(), nullptr);
 }
 
-TEST_F(text, SpriteTextOffsetMovesTheLaidOutTextAtOnce) {
+TEST_F(TextTest, SpriteTextOffsetMovesTheLaidOutTextAtOnce) {
     ASSERT_TRUE(LoadFonts());
     SpriteText* t = MakeModel(kBox)->GetTextSprite();
     t->SetTextW(u"AB");
@@ -61,7 +61,7 @@ TEST_F(text, SpriteTextOffsetMovesTheLaidOutTextAtOnce) {
     EXPECT_EQ(RectOf(t, 0), "6,-2-16,10") << "a new layout uses the offset";
 }
 
-TEST_F(text, SpriteTextKeepsWrappingAfterExpandIsCleared) {
+TEST_F(TextTest, SpriteTextKeepsWrappingAfterExpandIsCleared) {
     ASSERT_TRUE(LoadFonts());
     SpriteText* t = MakeModel(math::rect(0.0f, 0.0f, 30.0f, 100.0f))->GetTextSprite();
     t->SetTextW(u"A B");
@@ -86,7 +86,7 @@ TEST_F(text, SpriteTextKeepsWrappingAfterExpandIsCleared) {
     EXPECT_EQ(t->GetCharCount(), 0u) << "no formatter of type 9: no text";
 }
 
-TEST_F(text, SpriteTextVisibleCountAndCoveredArea) {
+TEST_F(TextTest, SpriteTextVisibleCountAndCoveredArea) {
     ASSERT_TRUE(LoadFonts());
     SpriteText* t = MakeModel(kBox)->GetTextSprite();
     EXPECT_EQ(R(t->GetTextureRect()), "0,0-0,0");
@@ -103,7 +103,7 @@ TEST_F(text, SpriteTextVisibleCountAndCoveredArea) {
 
 // Rotation and scale turn and grow the text about the centre of the owner's
 // bounds; the world matrix comes after.
-TEST_F(text, SpriteTextTransformsAboutTheOwnersCentre) {
+TEST_F(TextTest, SpriteTextTransformsAboutTheOwnersCentre) {
     ASSERT_TRUE(LoadFonts());
     Model* m = MakeModel(kBox);  // centre (50, 25)
     m->SetPosition(math::vector2(10.0f, 20.0f));
@@ -140,7 +140,7 @@ TEST_F(text, SpriteTextTransformsAboutTheOwnersCentre) {
 // sprite's blend word; WHITECOLOR takes the sprite's colour scaled by the
 // model's alpha, but only from the draw after the one that copied the blend
 // word into the laid-out quads.
-TEST_F(text, SpriteTextColoursInTheDrawAndWhiteColourStartsOneDrawLate) {
+TEST_F(TextTest, SpriteTextColoursInTheDrawAndWhiteColourStartsOneDrawLate) {
     ASSERT_TRUE(LoadFonts());
     Model* m = MakeModel(kBox);
     m->SetColor(0x80FFFFFFu, 0);
@@ -171,7 +171,7 @@ TEST_F(text, SpriteTextColoursInTheDrawAndWhiteColourStartsOneDrawLate) {
 
 // The caret (the last character) beside character k, hidden in the second
 // half of each blink second.
-TEST_F(text, TextEditPlacesAndBlinksTheCaret) {
+TEST_F(TextTest, TextEditPlacesAndBlinksTheCaret) {
     ASSERT_TRUE(LoadFonts());
     platform::ScopedFakeClock clock;
     Singleton<Timer>::Destroy();  // a timer that measures on the fake clock
@@ -207,7 +207,7 @@ TEST_F(text, TextEditPlacesAndBlinksTheCaret) {
     EXPECT_EQ(t->GetEffect(), nullptr);
 }
 
-TEST_F(text, TheRendererHasADebugTextSprite) {
+TEST_F(TextTest, TheRendererHasADebugTextSprite) {
     SpriteText* debug = gfx_->GetDebugTextSprite();
     ASSERT_NE(debug, nullptr);
     EXPECT_EQ(debug->GetOwner(), nullptr);

@@ -121,7 +121,7 @@ void InkRows(const Image& image, const Letter& l, int& top, int& bottom) {
             }
 }
 
-class fontgen : public ::testing::Test {
+class FontGenTest : public ::testing::Test {
 protected:
     // Runs fontgen with its output in files; the exit code (-1 when it did not
     // exit normally).
@@ -144,7 +144,7 @@ protected:
     std::string err_ = dir_ / "stderr.txt";
 };
 
-TEST_F(fontgen, Sans14DefinitionMatchesFreeType) {
+TEST_F(FontGenTest, Sans14DefinitionMatchesFreeType) {
     const FontFile font = ReadFont(Fixture("sans14.xml"));
     ASSERT_TRUE(font.ok);
     EXPECT_EQ(font.texture, "sans14.png");
@@ -185,7 +185,7 @@ TEST_F(fontgen, Sans14DefinitionMatchesFreeType) {
     EXPECT_EQ(space.w, (advances[0x20] + 32) / 64);
 }
 
-TEST_F(fontgen, Sans14AtlasHoldsTheGlyphsOnOneBaseline) {
+TEST_F(FontGenTest, Sans14AtlasHoldsTheGlyphsOnOneBaseline) {
     const FontFile font = ReadFont(Fixture("sans14.xml"));
     ASSERT_TRUE(font.ok);
     const std::string bytes = testutil::ReadFile(Fixture("sans14.png"));
@@ -244,7 +244,7 @@ TEST_F(fontgen, Sans14AtlasHoldsTheGlyphsOnOneBaseline) {
     }
 }
 
-TEST_F(fontgen, BoxFontIsExact) {
+TEST_F(FontGenTest, BoxFontIsExact) {
     const FontFile font = ReadFont(Fixture("box.xml"));
     ASSERT_TRUE(font.ok);
     EXPECT_EQ(font.texture, "box.png");
@@ -267,7 +267,7 @@ TEST_F(fontgen, BoxFontIsExact) {
     }
 }
 
-TEST_F(fontgen, SameInputsGiveSameBytes) {
+TEST_F(FontGenTest, SameInputsGiveSameBytes) {
     // Two runs here and the build's own run of the same arguments.
     for (const char* run : {"a", "b"}) {
         SCOPED_TRACE(run);
@@ -287,7 +287,7 @@ TEST_F(fontgen, SameInputsGiveSameBytes) {
     EXPECT_EQ(xml, testutil::ReadFile(Fixture("sans14.xml")));
 }
 
-TEST_F(fontgen, CodeLists) {
+TEST_F(FontGenTest, CodeLists) {
     struct Case {
         const char* codes;
         const char* first;
@@ -321,7 +321,7 @@ TEST_F(fontgen, CodeLists) {
     EXPECT_EQ(ReadFont(dir_ / "f.xml").dy, "-3");
 }
 
-TEST_F(fontgen, BadArgumentsAndMissingCodes) {
+TEST_F(FontGenTest, BadArgumentsAndMissingCodes) {
     for (const char* codes : {"", "41-", "-41", "G1", "43-41", "10000", "41,,42", "41 42"}) {
         SCOPED_TRACE(codes);
         EXPECT_EQ(RunBox(codes), 2);

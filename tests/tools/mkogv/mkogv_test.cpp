@@ -9,7 +9,7 @@
 
 namespace {
 
-class mkogv : public testing::Test {
+class MkOgvTest : public testing::Test {
 protected:
     // Runs the tool; its exit code.
     int Run(const std::string& args, const std::string& out) {
@@ -30,7 +30,7 @@ protected:
     testutil::TempDir dir_;
 };
 
-TEST_F(mkogv, FlatFramesCarryTheirIndexInLumaOverGreyChroma) {
+TEST_F(MkOgvTest, FlatFramesCarryTheirIndexInLumaOverGreyChroma) {
     const plaintheora::Clip clip = Make("--size 64x48 --fps 25 --frames 50");
     ASSERT_TRUE(clip.headersComplete);
     EXPECT_EQ(clip.info.pixel_fmt, TH_PF_420);
@@ -52,7 +52,7 @@ TEST_F(mkogv, FlatFramesCarryTheirIndexInLumaOverGreyChroma) {
     }
 }
 
-TEST_F(mkogv, SizesOffsetsRatesAndFormatsReachTheHeader) {
+TEST_F(MkOgvTest, SizesOffsetsRatesAndFormatsReachTheHeader) {
     struct Case {
         std::string args;
         unsigned frameW, frameH, picW, picH, picX, picY, fpsN, fpsD;
@@ -87,7 +87,7 @@ TEST_F(mkogv, SizesOffsetsRatesAndFormatsReachTheHeader) {
     }
 }
 
-TEST_F(mkogv, MovingFramesDifferFromEachOtherAndAcrossThePicture) {
+TEST_F(MkOgvTest, MovingFramesDifferFromEachOtherAndAcrossThePicture) {
     const plaintheora::Clip clip = Make("--size 128x96 --frames 3 --pattern moving");
     ASSERT_EQ(clip.frames.size(), 3u);
     EXPECT_NE(clip.frames[0].planes[0].bytes, clip.frames[1].planes[0].bytes);
@@ -100,7 +100,7 @@ TEST_F(mkogv, MovingFramesDifferFromEachOtherAndAcrossThePicture) {
     EXPECT_NE(cb.At(0, 0), cb.At(20, 0));
 }
 
-TEST_F(mkogv, HeadersOnlyCutsAndForeignStreams) {
+TEST_F(MkOgvTest, HeadersOnlyCutsAndForeignStreams) {
     std::string whole;
     const plaintheora::Clip full = Make("--frames 3", &whole);
     ASSERT_EQ(full.frames.size(), 3u);
@@ -128,7 +128,7 @@ TEST_F(mkogv, HeadersOnlyCutsAndForeignStreams) {
     EXPECT_GT(bytes.size(), 4096u * 2) << "more than the first read";
 }
 
-TEST_F(mkogv, BadArgumentsWriteNothingAndExitWithTwo) {
+TEST_F(MkOgvTest, BadArgumentsWriteNothingAndExitWithTwo) {
     const char* bad[] = {
         "--frame 100x64",              // not a multiple of 16
         "--size 64x48 --frame 48x48",  // the picture does not fit

@@ -27,7 +27,7 @@
 #include "platform/win/Headless.h"
 #include "platform/win/Window.h"
 #include "scene/Model.h"
-#include "scene/ModelDescriptor.h"
+#include "gfx/ModelDescriptor.h"
 #include "scene/ModelLoad.h"
 #include "scene/Sprite.h"
 #include "tests/scene/RecordText.h"

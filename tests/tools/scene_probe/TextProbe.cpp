@@ -35,6 +35,19 @@
 namespace probe {
 namespace {
 
+// fonts.xml and text.txt of the working folder; false with the reason in *error.
+bool LoadData(std::string* error) {
+    if (!WalkDocument("fonts.xml")) {
+        *error = "cannot read fonts.xml";
+        return false;
+    }
+    if (!PanelManager::Instance()->LoadLocalisation("text.txt")) {
+        *error = "cannot read text.txt";
+        return false;
+    }
+    return true;
+}
+
 bool ParseBounds(const std::string& text, math::rect& out) {
     float v[4];
     char end = 0;
@@ -87,7 +100,7 @@ int RunText(const Args& args) {
         if (!started) {
             std::fprintf(stderr, "scene_probe: the renderer did not start\n");
             result = 1;
-        } else if (!textscene::LoadData(&error)) {
+        } else if (!LoadData(&error)) {
             std::fprintf(stderr, "scene_probe: %s\n", error.c_str());
             result = 1;
         } else {

@@ -17,7 +17,7 @@
 #include "platform/sys/Diag.h"
 #include "scene/AnimationLoad.h"
 #include "scene/ModelLoad.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "tests/common/HeadlessUiFixture.h"
 
 namespace ctltest {

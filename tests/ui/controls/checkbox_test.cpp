@@ -7,11 +7,11 @@
 namespace ctltest {
 namespace {
 
-class checkbox : public ControlTest {};
+class CheckBoxTest : public ControlTest {};
 
 constexpr int kSoundX = 60, kSoundY = 64;  // inside "snd_on" (48, 52, 24 x 24)
 
-TEST_F(checkbox, TwoClicksComeBackWithOneSignalEach) {
+TEST_F(CheckBoxTest, TwoClicksComeBackWithOneSignalEach) {
     PaneObject* pane = Open("Options");
     auto* box = Find<PanelControlCheckBox>(pane, "snd_on");
     ASSERT_NE(box, nullptr);
@@ -72,7 +72,7 @@ PanelControlCheckBox* RecordingBox(TransformNode* parent, BUTTON_DESCRIPTOR* d) 
 // Checked marks only while checked, unchecked marks only while not; the
 // button's own pass then adds the look's sprites, which takes in a mark that
 // carries the look whatever the flag (CP twice when checked and pressed).
-TEST_F(checkbox, DrawTable) {
+TEST_F(CheckBoxTest, DrawTable) {
     constexpr int32_t N = PanelControlButton::STATE_NORMAL;
     constexpr int32_t A = PanelControlButton::STATE_ACTIVE;
     constexpr int32_t P = PanelControlButton::STATE_PRESSED;
@@ -123,7 +123,7 @@ uint32_t Shown(Gfx_DX8* gfx, int x, int y) {
 
 // SetChecked under the pointer: nothing is raised, and the next frame's
 // drawing shows the other mark (the tick's green inside the box).
-TEST_F(checkbox, SetCheckedUnderThePointer) {
+TEST_F(CheckBoxTest, SetCheckedUnderThePointer) {
     PaneObject* pane = Open("Options");
     auto* box = Find<PanelControlCheckBox>(pane, "snd_on");
     ASSERT_NE(box, nullptr);
@@ -145,7 +145,7 @@ TEST_F(checkbox, SetCheckedUnderThePointer) {
 
 // The children of a node that are check boxes, by pattern: flat, or depth
 // first with each box before its descendants.
-TEST_F(checkbox, FindChildren) {
+TEST_F(CheckBoxTest, FindChildren) {
     BUTTON_DESCRIPTOR d;
     CONTROL_DESCRIPTOR plain;
     PaneObject* pane = PaneObject::Create(nullptr);
@@ -175,7 +175,7 @@ TEST_F(checkbox, FindChildren) {
 // "fullscreen": the click flips the flag, the action flips it back and asks
 // the renderer for the new mode; the box shows its old state until the
 // device reset, which sets every "fullscreen" box below the root.
-TEST_F(checkbox, FullscreenFollowsTheRenderer) {
+TEST_F(CheckBoxTest, FullscreenFollowsTheRenderer) {
     PaneObject* options = Open("Options");
     auto* box = Find<PanelControlCheckBox>(options, "fullscreen");
     ASSERT_NE(box, nullptr);

@@ -10,7 +10,7 @@
 namespace ctltest {
 namespace {
 
-class progress : public ControlTest {
+class ProgressTest : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
@@ -24,7 +24,7 @@ protected:
     PanelControlProgress* bar_ = nullptr;
 };
 
-TEST_F(progress, ValueAndThreshold) {
+TEST_F(ProgressTest, ValueAndThreshold) {
     // Built empty: only alpha 0 shows.
     EXPECT_FLOAT_EQ(bar_->GetProgress(), 0.0f);
     EXPECT_EQ(bar_->GetSprite(0)->GetBlend(), static_cast<uint32_t>(BLEND_ALPHAREF));
@@ -57,7 +57,7 @@ TEST_F(progress, ValueAndThreshold) {
 }
 
 // Only ALPHAREF sprites take the threshold: the bar's text keeps its blend.
-TEST_F(progress, OtherSpritesKeepTheirBlend) {
+TEST_F(ProgressTest, OtherSpritesKeepTheirBlend) {
     SpriteText* text = bar_->SetText("x");
     bar_->SetProgress(0.5f);
     EXPECT_EQ(text->GetBlend(), static_cast<uint32_t>(BLEND_NORMAL));
@@ -66,7 +66,7 @@ TEST_F(progress, OtherSpritesKeepTheirBlend) {
 
 // An animation whose keys run over one second shows its pose at 0.25 s
 // right after SetProgress (0.25), before any frame; the clock stays frozen.
-TEST_F(progress, AnimationFollowsInTheSameFrame) {
+TEST_F(ProgressTest, AnimationFollowsInTheSameFrame) {
     ASSERT_NE(bar_->PlayAnimation("fill", 0.0f), nullptr);
     bar_->SetProgress(0.25f);
     EXPECT_VEC2(bar_->GetPosition(), 25, 10);
@@ -78,7 +78,7 @@ TEST_F(progress, AnimationFollowsInTheSameFrame) {
 }
 
 // The bar alone at 0.5: the columns of alpha up to 126, its left half, show.
-TEST_F(progress, HalfFullGolden) {
+TEST_F(ProgressTest, HalfFullGolden) {
     pane_->Release();
     auto d = std::make_unique<PANEL_DESCRIPTOR>();
     d->exposure = -1.0f;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kTrackX = 58, kTrackY = 150;
 
-class slider : public ControlTest {
+class SliderTest : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
@@ -32,7 +32,7 @@ protected:
 
 // Built where a plain control with the descriptor would stand, the knob
 // "sldr" at its origin, the track as bounds.
-TEST_F(slider, Placement) {
+TEST_F(SliderTest, Placement) {
     EXPECT_VEC2(vol_->GetWorldPosition(), 48, 138);
     ASSERT_NE(vol_->GetKnob(), nullptr);
     EXPECT_STREQ(vol_->GetKnob()->GetName(), "sldr");
@@ -91,7 +91,7 @@ const DragCase kDragCases[] = {
      {{50, kTrackY + 60, true, {}, 0.0f, 0.0f, false}, {50, kTrackY, true, {"sig6 vol 0.25"}, 0.25f, 0.0f, true}}},
 };
 
-TEST_F(slider, Drags) {
+TEST_F(SliderTest, Drags) {
     for (const DragCase& c : kDragCases) {
         SCOPED_TRACE(c.name);
         vol_->SetValue(0.0f, false);
@@ -114,7 +114,7 @@ TEST_F(slider, Drags) {
 
 // SetValue without notify moves the knob and raises only signal 6; it does
 // not clamp.
-TEST_F(slider, SetValue) {
+TEST_F(SliderTest, SetValue) {
     vol_->SetValue(0.5f, false);
     EXPECT_EQ(Events(), (Trace{"sig6 vol 0.5"}));
     EXPECT_FLOAT_EQ(vol_->GetCommittedValue(), 0.5f);
@@ -125,7 +125,7 @@ TEST_F(slider, SetValue) {
 }
 
 // The slider's clock is frozen: its animation time is the value.
-TEST_F(slider, AnimationTimeIsTheValue) {
+TEST_F(SliderTest, AnimationTimeIsTheValue) {
     vol_->PlayAnimation("fade_in", 0.0f);
     vol_->SetValue(0.3f, false);
     EXPECT_FLOAT_EQ(vol_->GetTime(), 0.3f);
@@ -136,7 +136,7 @@ TEST_F(slider, AnimationTimeIsTheValue) {
 }
 
 // A track without length (offset 0): a press on it gives 0, never NaN.
-TEST_F(slider, TrackWithoutLength) {
+TEST_F(SliderTest, TrackWithoutLength) {
     auto d = std::make_unique<PANEL_DESCRIPTOR>();
     d->exposure = -1.0f;
     auto* s = static_cast<SLIDER_DESCRIPTOR*>(NewControlDescriptor(CONTROL_SLIDERHOR));

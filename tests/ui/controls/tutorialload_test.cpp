@@ -5,7 +5,7 @@
 namespace ctltest {
 namespace {
 
-class tutorialload : public ControlTest {
+class TutorialLoadTest : public ControlTest {
 protected:
     Tutorial* Compile(const std::string& states, const std::string& attributes = "panel=\"TutPanel\"") {
         static int n = 0;
@@ -19,7 +19,7 @@ protected:
 
 // Rows are the state names in order of first appearance; columns are BEGIN,
 // CLICK, ANIM. Cells read {next row, state to show}.
-TEST_F(tutorialload, Tables) {
+TEST_F(TutorialLoadTest, Tables) {
     const struct Case {
         const char* name;
         std::string states;
@@ -66,7 +66,7 @@ TEST_F(tutorialload, Tables) {
 }
 
 // The pause flag rides on "plus" links; "minus" links carry false.
-TEST_F(tutorialload, Flags) {
+TEST_F(TutorialLoadTest, Flags) {
     Tutorial* t = Compile(
         "<State val=\"0\" plus=\"CLICK\" pause=\"true\"/>"
         "<State val=\"1\" plus=\"CLICK\" minus=\"ANIM\" pause=\"true\"/>");
@@ -77,7 +77,7 @@ TEST_F(tutorialload, Flags) {
 }
 
 // A state's fields, objects and rectangles; the text id takes the prefix.
-TEST_F(tutorialload, StateContents) {
+TEST_F(TutorialLoadTest, StateContents) {
     Tutorial* t = Compile(
         "<State val=\"1\" plus=\"CLICK\" text=\"hello\" caption=\"12.5\" x=\"3\" y=\"4\" click=\"true\" ok=\"true\" "
         "skip=\"true\" fadein=\"text_in\" fadeout=\"text_out\" mdl=\"knob\">"
@@ -107,7 +107,7 @@ TEST_F(tutorialload, StateContents) {
 
 // Elements without the parent they need are ignored; a taken name keeps its
 // first tutorial; a tutorial without "panel" is still built.
-TEST_F(tutorialload, Misplaced) {
+TEST_F(TutorialLoadTest, Misplaced) {
     ASSERT_TRUE(WalkText(dir_, "loose.xml",
                          "<Root><State val=\"0\" plus=\"CLICK\"><Object name=\"arrow\"/></State>"
                          "<Object name=\"arrow\"/></Root>"));
@@ -133,7 +133,7 @@ TEST_F(tutorialload, Misplaced) {
 }
 
 // The binary twin of tut.xml makes the same tutorial.
-TEST_F(tutorialload, BinaryDefinition) {
+TEST_F(TutorialLoadTest, BinaryDefinition) {
     ASSERT_TRUE(WalkDocument("tut.xml"));
     const std::string fromXml = DumpTutorial(TutorialManager::Instance()->GetTutorial("tut_intro"));
     Singleton<TutorialManager>::Destroy();

@@ -12,7 +12,7 @@ namespace {
 using testutil::MemoryLoader;
 using testutil::WordAt;
 
-class tutorialmap : public ControlTest {
+class TutorialMapTest : public ControlTest {
 protected:
     std::string MapPath() const { return log_ / "qh.data"; }
     bool WriteMap() const { return testutil::WriteFileMap(MapPath()); }
@@ -42,7 +42,7 @@ protected:
                               kClickCell = 112 + 12;
 };
 
-TEST_F(tutorialmap, RoundTrip) {
+TEST_F(TutorialMapTest, RoundTrip) {
     Tutorials()->AddEventName("JUMP");
     ASSERT_TRUE(WalkDocument("tut.xml"));
     Tutorial* odd = Tutorials()->CreateTutorial("odd");
@@ -90,7 +90,7 @@ TEST_F(tutorialmap, RoundTrip) {
 }
 
 // The record cut at every byte reads back only whole.
-TEST_F(tutorialmap, TruncatedAtEveryCut) {
+TEST_F(TutorialMapTest, TruncatedAtEveryCut) {
     ASSERT_TRUE(WalkDocument("tut.xml"));
     ASSERT_TRUE(WriteMap());
     NewRunReadingTheMap();
@@ -112,7 +112,7 @@ TEST_F(tutorialmap, TruncatedAtEveryCut) {
 
 // Damaged counts give no tutorial and one log line, whatever they ask for;
 // a cell pointing past the table is read and its event ignored.
-TEST_F(tutorialmap, DamagedRecords) {
+TEST_F(TutorialMapTest, DamagedRecords) {
     MakeProbe();
     ASSERT_TRUE(WriteMap());
     NewRunReadingTheMap();

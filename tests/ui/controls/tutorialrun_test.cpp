@@ -8,7 +8,7 @@
 namespace ctltest {
 namespace {
 
-class tutorialrun : public ControlTest {
+class TutorialRunTest : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
@@ -34,7 +34,7 @@ protected:
     testutil::TempDir dir_;
 };
 
-TEST_F(tutorialrun, StartAndClickThrough) {
+TEST_F(TutorialRunTest, StartAndClickThrough) {
     Tutorial* t = Tutorials()->GetTutorial("tut_intro");
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(t->IsActive());
@@ -74,7 +74,7 @@ TEST_F(tutorialrun, StartAndClickThrough) {
     EXPECT_TRUE(t->IsActive());
 }
 
-TEST_F(tutorialrun, UnknownNames) {
+TEST_F(TutorialRunTest, UnknownNames) {
     EXPECT_EQ(Tutorials()->GetTutorial("nope"), nullptr);
     EXPECT_EQ(Tutorials()->GetTutorial(nullptr), nullptr);
     EXPECT_FALSE(Tutorials()->StartTutorial("nope"));
@@ -85,7 +85,7 @@ TEST_F(tutorialrun, UnknownNames) {
 // Events that no cell takes change nothing: ANIM in a CLICK-only row, an
 // index past the columns, a "minus" link on state 0 (its state to show is
 // -2) and a cell whose next row lies outside the table.
-TEST_F(tutorialrun, IgnoredEvents) {
+TEST_F(TutorialRunTest, IgnoredEvents) {
     Tutorial* t = Define("back",
                          "<State val=\"0\" plus=\"CLICK\" minus=\"ANIM\"/><State val=\"1\" plus=\"CLICK\"/>"
                          "<State val=\"2\" plus=\"CLICK\"/>");
@@ -119,7 +119,7 @@ TEST_F(tutorialrun, IgnoredEvents) {
 
 // The end of the tutorial panel's FadeIn is the ANIM event; the end of
 // another panel's animation is not.
-TEST_F(tutorialrun, PanelAnimationEndIsAnim) {
+TEST_F(TutorialRunTest, PanelAnimationEndIsAnim) {
     auto other = std::make_unique<PANEL_DESCRIPTOR>();
     other->exposure = -1.0f;
     PANELANIM_DESCRIPTOR fade;
@@ -143,7 +143,7 @@ TEST_F(tutorialrun, PanelAnimationEndIsAnim) {
 // A model of a state carries its exit (delay << 12 | animation id); on the
 // next state it moves to the root, waits out the delay, plays its exit and
 // is released. Without an exit animation it is released at once.
-TEST_F(tutorialrun, TransientModels) {
+TEST_F(TutorialRunTest, TransientModels) {
     ASSERT_EQ(AnimationManager::Instance()->FindAnimationId("obj_out"), 7);
     Tutorial* t = Define("objects",
                          "<State val=\"0\" plus=\"CLICK\" text=\"x\" fadeout=\"text_out\">"
@@ -194,7 +194,7 @@ TEST_F(tutorialrun, TransientModels) {
 // The packed exit of a transient model, in 32 bits: negative and very long
 // delays keep their low bits; no animation (-1) and ids from 4095 on read as
 // 4095, which releases the model at once.
-TEST_F(tutorialrun, PackTransient) {
+TEST_F(TutorialRunTest, PackTransient) {
     const struct Case {
         float delay;
         int32_t id;
@@ -215,7 +215,7 @@ TEST_F(tutorialrun, PackTransient) {
 
 // The pointer: pinned without rectangles, usable only inside them, pinned
 // again by the click flag, free after Deactivate.
-TEST_F(tutorialrun, Pointer) {
+TEST_F(TutorialRunTest, Pointer) {
     Tutorial* t = Define("pointer",
                          "<State val=\"0\" plus=\"CLICK\"/>"
                          "<State val=\"1\" plus=\"CLICK\"><Rect xmin=\"10\" ymin=\"10\" xmax=\"50\" ymax=\"50\"/>"
@@ -241,7 +241,7 @@ TEST_F(tutorialrun, Pointer) {
 
 // A panel without "text_*": the text steps are skipped, the objects and the
 // pointer still follow the state. A panel without any control deactivates.
-TEST_F(tutorialrun, PanelWithoutText) {
+TEST_F(TutorialRunTest, PanelWithoutText) {
     for (const char* name : {"TutBare", "TutEmpty"}) {
         auto d = std::make_unique<PANEL_DESCRIPTOR>();
         d->exposure = -1.0f;
@@ -279,7 +279,7 @@ TEST_F(tutorialrun, PanelWithoutText) {
 
 // Activating twice leaves one connection to each signal: one step per
 // event, one ANIM per end of the panel's animation.
-TEST_F(tutorialrun, ActivateTwice) {
+TEST_F(TutorialRunTest, ActivateTwice) {
     Tutorial* t = Tutorials()->GetTutorial("tut_intro");
     t->Activate();
     t->Activate();
@@ -295,7 +295,7 @@ TEST_F(tutorialrun, ActivateTwice) {
 
 // Deactivate: the pointer free, the current row -1, no connections, the
 // panel without owner object and closing with its FadeOut.
-TEST_F(tutorialrun, Deactivate) {
+TEST_F(TutorialRunTest, Deactivate) {
     ASSERT_TRUE(Tutorials()->StartTutorial("tut_intro"));
     Tutorial* t = Tutorials()->GetTutorial("tut_intro");
     ref<PaneObject> pane(t->GetPanel());
@@ -322,7 +322,7 @@ TEST_F(tutorialrun, Deactivate) {
 
 // "tut_close" on a panel without a tutorial does nothing; on the tutorial's
 // panel it ends the tutorial.
-TEST_F(tutorialrun, TutClose) {
+TEST_F(TutorialRunTest, TutClose) {
     PaneObject* options = Open("Options");
     Functors* f = Functors::Instance();
     f->RunAction(f->FindAction("tut_close"), Find<PanelControl>(options, "snd_on"));
@@ -336,7 +336,7 @@ TEST_F(tutorialrun, TutClose) {
 }
 
 // A panel closed by other means: the next state opens it again with its FadeIn.
-TEST_F(tutorialrun, ClosedPanelReopens) {
+TEST_F(TutorialRunTest, ClosedPanelReopens) {
     ASSERT_TRUE(Tutorials()->StartTutorial("tut_intro"));
     Tutorial* t = Tutorials()->GetTutorial("tut_intro");
     PaneObject* first = t->GetPanel();

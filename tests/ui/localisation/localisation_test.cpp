@@ -25,7 +25,7 @@ std::string Utf16(const std::u16string& text, char16_t first = 0xFEFF) {
 std::u16string Text(const char16_t* text) { return text ? std::u16string(text) : u"(null)"; }
 
 // Fresh table and a fresh log file for every test.
-class localisation : public ::testing::Test {
+class LocalisationTest : public ::testing::Test {
 protected:
     void SetUp() override { SetLogPath(log_); }
     void TearDown() override {
@@ -44,7 +44,7 @@ protected:
     std::string log_ = dir_ / "log.txt";
 };
 
-TEST_F(localisation, LoadsTheBuiltFixture) {
+TEST_F(LocalisationTest, LoadsTheBuiltFixture) {
     const std::string path = std::string(QH_BINARY_DIR) + "/fixtures/text/text.txt";
     ASSERT_TRUE(Pm().LoadLocalisation(path.c_str()));
     struct Case {
@@ -68,7 +68,7 @@ TEST_F(localisation, LoadsTheBuiltFixture) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(localisation, LineRules) {
+TEST_F(LocalisationTest, LineRules) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -99,7 +99,7 @@ TEST_F(localisation, LineRules) {
     }
 }
 
-TEST_F(localisation, CarriageReturnsLoadLikeBareLineFeeds) {
+TEST_F(LocalisationTest, CarriageReturnsLoadLikeBareLineFeeds) {
     const std::u16string lines[] = {u"ONE;first|line\n", u"TWO;x;y\n", u"THREE\n", u"FOUR;last"};
     std::u16string lf, crlf;
     for (const std::u16string& line : lines) {
@@ -117,7 +117,7 @@ TEST_F(localisation, CarriageReturnsLoadLikeBareLineFeeds) {
     EXPECT_EQ(fromCrlf, fromLf);
 }
 
-TEST_F(localisation, AnUnreadableFileChangesNothing) {
+TEST_F(LocalisationTest, AnUnreadableFileChangesNothing) {
     ASSERT_TRUE(LoadBytes("a.txt", Utf16(u"K;v\n")));
     EXPECT_FALSE(Pm().LoadLocalisation((dir_ / "missing.txt").c_str()));
     EXPECT_FALSE(Pm().LoadLocalisation(dir_.str().c_str()));  // a folder
@@ -128,14 +128,14 @@ TEST_F(localisation, AnUnreadableFileChangesNothing) {
     EXPECT_EQ(Text(Pm().GetLocalisation("K")), u"v");
 }
 
-TEST_F(localisation, PathTakesTheLanguageCode) {
+TEST_F(LocalisationTest, PathTakesTheLanguageCode) {
     // Without an application the language code is "EN".
     dir_.Write("text_EN.txt", Utf16(u"K;english\n"));
     EXPECT_TRUE(Pm().LoadLocalisation((dir_ / "text_%%.txt").c_str()));
     EXPECT_EQ(Text(Pm().GetLocalisation("K")), u"english");
 }
 
-TEST_F(localisation, LaterFilesReplaceEarlierTexts) {
+TEST_F(LocalisationTest, LaterFilesReplaceEarlierTexts) {
     ASSERT_TRUE(LoadBytes("first.txt", Utf16(u"K;one\nONLY_FIRST;a\n")));
     const char16_t* before = Pm().GetLocalisation("ONLY_FIRST");
     ASSERT_TRUE(LoadBytes("second.txt", Utf16(u"K;two\nONLY_SECOND;b")));
@@ -146,7 +146,7 @@ TEST_F(localisation, LaterFilesReplaceEarlierTexts) {
     EXPECT_EQ(Pm().GetLocalisation("ONLY_FIRST"), before);
 }
 
-TEST_F(localisation, NullAndEmptyKeys) {
+TEST_F(LocalisationTest, NullAndEmptyKeys) {
     ASSERT_TRUE(LoadBytes("a.txt", Utf16(u"K;v\n;no key\n")));
     EXPECT_EQ(Pm().GetLocalisation(nullptr), nullptr);
     EXPECT_EQ(Pm().GetLocalisation(""), nullptr);
@@ -155,7 +155,7 @@ TEST_F(localisation, NullAndEmptyKeys) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(localisation, UnknownKeysAnswerWithTheKeyAndKeepEveryAnswer) {
+TEST_F(LocalisationTest, UnknownKeysAnswerWithTheKeyAndKeepEveryAnswer) {
     ASSERT_TRUE(LoadBytes("a.txt", Utf16(u"K;v\n")));
     const char16_t* first = Pm().GetLocalisation("ID_A");
     ASSERT_NE(first, nullptr);
@@ -182,7 +182,7 @@ TEST_F(localisation, UnknownKeysAnswerWithTheKeyAndKeepEveryAnswer) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(localisation, SetReplacesKnownTextsOnly) {
+TEST_F(LocalisationTest, SetReplacesKnownTextsOnly) {
     ASSERT_TRUE(LoadBytes("a.txt", Utf16(u"PLAYER;nobody\n")));
     std::u16string name = u"Ada";
     Pm().SetLocalisation("PLAYER", name.c_str());

@@ -35,7 +35,7 @@ const char* const kPanels = R"(<?xml version="1.0"?>
 </UI>
 )";
 
-class panelparticle : public UiTest {
+class PanelParticleTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -55,7 +55,7 @@ protected:
     testutil::TempDir dir_;
 };
 
-TEST_F(panelparticle, AParticleControlIsAnEffectUnderThePaneAtItsPlace) {
+TEST_F(PanelParticleTest, AParticleControlIsAnEffectUnderThePaneAtItsPlace) {
     PaneObject* pane = Panels()->AddPanel("Sparky", nullptr);
     ASSERT_NE(pane, nullptr);
     ParticleEmitter* emitter = EmitterUnder(pane);
@@ -79,7 +79,7 @@ TEST_F(panelparticle, AParticleControlIsAnEffectUnderThePaneAtItsPlace) {
     EXPECT_EQ(ParticleManager::Instance()->GetRunningCount(), 0u);
 }
 
-TEST_F(panelparticle, AnUnknownSystemIsLoggedAndStopsItsChain) {
+TEST_F(PanelParticleTest, AnUnknownSystemIsLoggedAndStopsItsChain) {
     PaneObject* pane = Panels()->AddPanel("Broken", nullptr);
     ASSERT_NE(pane, nullptr);
     EXPECT_NE(pane->FindChild<PanelControl>("built"), nullptr);
@@ -89,7 +89,7 @@ TEST_F(panelparticle, AnUnknownSystemIsLoggedAndStopsItsChain) {
     EXPECT_EQ(ParticleManager::Instance()->GetRunningCount(), 0u);
 }
 
-TEST_F(panelparticle, AButtonBelowAParticleControlHangsFromTheRootAndClicksSafely) {
+TEST_F(PanelParticleTest, AButtonBelowAParticleControlHangsFromTheRootAndClicksSafely) {
     PaneObject* pane = Panels()->AddPanel("Sparky", nullptr);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->FindChild<PanelControlButton>("under"), nullptr);

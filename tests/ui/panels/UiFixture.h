@@ -9,17 +9,43 @@
 #include <memory>
 #include <string>
 
-#include "core/Application.h"
 #include "core/Signal.h"
 #include "core/Singleton.h"
 #include "scene/AnimationLoad.h"
 #include "scene/ModelLoad.h"
-#include "scene/PaneObject.h"
+#include "ui/PaneObject.h"
 #include "tests/common/HeadlessUiFixture.h"
+#include "ui/PanelHost.h"
 
 namespace uitest {
 
 inline std::string FixtureDir() { return std::string(QH_BINARY_DIR) + "/fixtures/ui"; }
+
+// The application as the panels see it, installed while it lives: a screen
+// size, and what the panels told it.
+class TestPanelHost : public IPanelHost {
+public:
+    TestPanelHost(int32_t width = 800, int32_t height = 600) : width_(width), height_(height) { SetPanelHost(this); }
+    ~TestPanelHost() {
+        if (GetPanelHost() == this) SetPanelHost(nullptr);
+    }
+    TestPanelHost(const TestPanelHost&) = delete;
+    TestPanelHost& operator=(const TestPanelHost&) = delete;
+    void AddEditBox(PanelControlEditBox*) override {}
+    void RemoveEditBox(PanelControlEditBox*) override {}
+    void AddShortcutButton(PanelControlButton*) override {}
+    void RemoveShortcutButton(PanelControlButton*) override {}
+    int32_t GetWidth() const override { return width_; }
+    int32_t GetHeight() const override { return height_; }
+    void NextLogo() override { ++logosEnded; }
+    void SetPanelAfterLoad(const char* name) override { panelAfterLoad = name ? name : ""; }
+
+    int logosEnded = 0;
+    std::string panelAfterLoad;
+
+private:
+    int32_t width_, height_;
+};
 
 inline void OnCreateHandler(PaneObject* pane) { StandInRecord(std::string("create ") + pane->GetName()); }
 

@@ -1,5 +1,6 @@
 // Buttons: the click and press machines driven frame by frame, take-over by
 // sort, disabling, hiding, shortcuts and a click that ends its own panel.
+// (Shortcut keys through the application: tests/core/app/ui.)
 #include "scene/SpriteText.h"
 #include "tests/ui/panels/UiFixture.h"
 
@@ -73,11 +74,11 @@ const MachineCase kMachineCases[] = {
     {"PressModeEntersOnlyWithTheButtonUp", true, false, {{true, true, {}, N}, {true, false, kEnter, A}}},
 };
 
-class button : public UiTest {};
+class ButtonTest : public UiTest {};
 
 // Frame scripts through the click and press machines: the trace and the look
 // after every step.
-TEST_F(button, Machines) {
+TEST_F(ButtonTest, Machines) {
     int n = 0;
     for (const MachineCase& c : kMachineCases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +113,7 @@ TEST_F(button, Machines) {
 
 // Sort 2 takes the overlap from sort 1; the old owner returns to normal
 // without signal 4. The same in press mode (the choice made for it).
-TEST_F(button, HigherSortTakesTheOverlap) {
+TEST_F(ButtonTest, HigherSortTakesTheOverlap) {
     for (bool press : {false, true}) {
         SCOPED_TRACE(press ? "press mode" : "click mode");
         BUTTON_DESCRIPTOR* low = ButtonAt("low", 20, 20, 1);
@@ -140,7 +141,7 @@ TEST_F(button, HigherSortTakesTheOverlap) {
 }
 
 // A pressed owner keeps the pointer whatever the sorts.
-TEST_F(button, APressedOwnerIsNotTakenOver) {
+TEST_F(ButtonTest, APressedOwnerIsNotTakenOver) {
     Define("P", {ButtonAt("low", 20, 20, 1), ButtonAt("high", 60, 20, 2)});
     PaneObject* pane = Panels()->AddPanel("P", nullptr);
     MoveTo(30, 30);
@@ -156,7 +157,7 @@ TEST_F(button, APressedOwnerIsNotTakenOver) {
 
 // Disabled while hovered: the Disabled style and the B_DISABLED picture at
 // once; the next step gives up the pointer with signal 4.
-TEST_F(button, DisabledWhileHovered) {
+TEST_F(ButtonTest, DisabledWhileHovered) {
     BUTTON_DESCRIPTOR* b = ButtonAt("b", 20, 20);
     Define("P", {b});
     PaneObject* pane = Panels()->AddPanel("P", nullptr);
@@ -184,7 +185,7 @@ TEST_F(button, DisabledWhileHovered) {
     EXPECT_EQ(Events(), Trace{});
 }
 
-TEST_F(button, AHiddenButtonIgnoresThePointerAndItsShortcut) {
+TEST_F(ButtonTest, AHiddenButtonIgnoresThePointerAndItsShortcut) {
     BUTTON_DESCRIPTOR* b = ButtonAt("b", 20, 20);
     b->hide = true;
     b->keys = {27};
@@ -213,7 +214,7 @@ void ReleaseOwnPanel(PanelControl* control) {
     control->GetPanel()->Release();
 }
 
-TEST_F(button, AnActionThatReleasesItsPanelEndsTheWalk) {
+TEST_F(ButtonTest, AnActionThatReleasesItsPanelEndsTheWalk) {
     Functors::Instance()->AddAction("release_panel", &ReleaseOwnPanel);
     BUTTON_DESCRIPTOR* first = ButtonAt("first", 20, 20);
     BUTTON_DESCRIPTOR* killer = ButtonAt("killer", 20, 20);
@@ -241,7 +242,7 @@ TEST_F(button, AnActionThatReleasesItsPanelEndsTheWalk) {
 
 // A button outside any pane (as under a particle control) clicks without a
 // timer to stop, and "close" does nothing for it.
-TEST_F(button, AClickOutsideAnyPane) {
+TEST_F(ButtonTest, AClickOutsideAnyPane) {
     BUTTON_DESCRIPTOR d;
     d.controlType = CONTROL_BUTTON;
     d.name = "loose";
@@ -252,29 +253,6 @@ TEST_F(button, AClickOutsideAnyPane) {
     EXPECT_TRUE(b->Click());
     EXPECT_EQ(Events(), (Trace{"snd btn_press", "sig2 loose", "sig4 loose"}));
     b->Release();
-}
-
-// Shortcut keys through the application: higher sort first; a key that the
-// first button does not have goes on to the next.
-TEST_F(button, ShortcutsGoToTheHighestSortThatHasTheKey) {
-    BUTTON_DESCRIPTOR* a = ButtonAt("a", 20, 20, 1);
-    BUTTON_DESCRIPTOR* b = ButtonAt("b", 20, 60, 3);
-    a->keys = {13, 27};
-    b->keys = {27};
-    b->silence = a->silence = true;
-    Define("P", {a, b});
-    Panels()->AddPanel("P", nullptr);
-    Events();
-    struct App : Application {
-        void OnClose() override {}
-    } app;
-    // Buttons joined the list before this application existed: a new panel joins it.
-    Panels()->NewPanel("P", nullptr);
-    Events();
-    app.DispatchShortcut(27);
-    app.DispatchShortcut(13);
-    app.DispatchShortcut(65);
-    EXPECT_EQ(Events(), (Trace{"sig2 b", "sig4 b", "sig2 a", "sig4 a"}));
 }
 
 struct Look {
@@ -290,7 +268,7 @@ Look LookOf(PanelControlButton* b) {
 // The style's state for the look goes onto the text sprite: its colour and
 // the text record's offset plus the state's. A style without the slot uses
 // its Normal slot; without Normal the text keeps its look.
-TEST_F(button, StyledTextFollowsTheLook) {
+TEST_F(ButtonTest, StyledTextFollowsTheLook) {
     ASSERT_TRUE(LoadPanels());
     BUTTON_STYLE* pressedOnly = Panels()->CreateButtonStyle("pressed_only");
     pressedOnly->states[BUTTON_STYLE::PRESSED] = std::make_unique<BUTTON_STATE>();
@@ -341,7 +319,7 @@ TEST_F(button, StyledTextFollowsTheLook) {
 }
 
 // A clone stands under the same parent with the same descriptor and texts.
-TEST_F(button, CloneKeepsTheTexts) {
+TEST_F(ButtonTest, CloneKeepsTheTexts) {
     BUTTON_DESCRIPTOR* d = ButtonAt("b", 20, 20);
     d->keys = {27};
     Define("P", {d});

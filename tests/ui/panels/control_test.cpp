@@ -6,7 +6,7 @@
 namespace uitest {
 namespace {
 
-class control : public UiTest {};
+class ControlTest : public UiTest {};
 
 CONTROL_DESCRIPTOR* WithChild(CONTROL_DESCRIPTOR* parent, CONTROL_DESCRIPTOR* child) {
     child->next = parent->firstChild;
@@ -15,7 +15,7 @@ CONTROL_DESCRIPTOR* WithChild(CONTROL_DESCRIPTOR* parent, CONTROL_DESCRIPTOR* ch
 }
 
 // Positions are world positions unless "relative" is set.
-TEST_F(control, PositionsAreWorldPositionsUnlessRelative) {
+TEST_F(ControlTest, PositionsAreWorldPositionsUnlessRelative) {
     CONTROL_DESCRIPTOR* world = PlainAt("world", 10, 5);
     CONTROL_DESCRIPTOR* local = PlainAt("local", 10, 5);
     local->absolute = false;
@@ -26,7 +26,7 @@ TEST_F(control, PositionsAreWorldPositionsUnlessRelative) {
     EXPECT_VEC2(pane->FindChild<PanelControl>("local")->GetWorldPosition(), 63, 48);
 }
 
-TEST_F(control, HideHidesTheChildrenUnlessTheyAreShown) {
+TEST_F(ControlTest, HideHidesTheChildrenUnlessTheyAreShown) {
     struct Case {
         bool showChilds;
         bool childVisible;
@@ -43,7 +43,7 @@ TEST_F(control, HideHidesTheChildrenUnlessTheyAreShown) {
     }
 }
 
-TEST_F(control, GetPanelWalksUpThroughControlsOnly) {
+TEST_F(ControlTest, GetPanelWalksUpThroughControlsOnly) {
     Define("P", {WithChild(PlainAt("outer", 0, 0), WithChild(PlainAt("middle", 0, 0), PlainAt("inner", 0, 0)))});
     PaneObject* pane = Panels()->AddPanel("P", nullptr);
     EXPECT_EQ(pane->FindChild<PanelControl>("inner")->GetPanel(), pane);
@@ -61,7 +61,7 @@ TEST_F(control, GetPanelWalksUpThroughControlsOnly) {
 
 // A plain control without model or text has no sprites, yet its child
 // button gets its mouse step.
-TEST_F(control, AControlWithoutModelStepsItsChildren) {
+TEST_F(ControlTest, AControlWithoutModelStepsItsChildren) {
     Define("P", {WithChild(PlainAt("holder", 0, 0), ButtonAt("b", 20, 20))});
     PaneObject* pane = Panels()->AddPanel("P", nullptr);
     EXPECT_EQ(pane->FindChild<PanelControl>("holder")->GetSpriteCount(), 0);
@@ -73,7 +73,7 @@ TEST_F(control, AControlWithoutModelStepsItsChildren) {
 
 // The drag area is the union of the controls' bounds taken before their
 // scale and rotation are applied.
-TEST_F(control, BuildBoundsComeBeforeScale) {
+TEST_F(ControlTest, BuildBoundsComeBeforeScale) {
     CONTROL_DESCRIPTOR* bg = PlainAt("bg", 10, 10, "panel_bg");
     bg->scale = math::vector2(2, 2);
     Define("P", {bg, ButtonAt("b", 100, 150)});
@@ -85,7 +85,7 @@ TEST_F(control, BuildBoundsComeBeforeScale) {
 
 // A type that builds nothing ends its sibling chain, with a log line; data
 // may rely on the skip.
-TEST_F(control, AnUnbuildableTypeSkipsTheRestOfItsChain) {
+TEST_F(ControlTest, AnUnbuildableTypeSkipsTheRestOfItsChain) {
     struct Case {
         int32_t type;
         const char* line;
@@ -110,7 +110,7 @@ TEST_F(control, AnUnbuildableTypeSkipsTheRestOfItsChain) {
 
 // "animation" plays when the control is built: "offset" sets the progress,
 // else "delay" the (negative) time; an unknown name plays nothing.
-TEST_F(control, AnimationOnBuild) {
+TEST_F(ControlTest, AnimationOnBuild) {
     CONTROL_DESCRIPTOR* offset = PlainAt("offset", 0, 0);
     offset->animation = "fade_in";
     offset->time = 0.5f;

@@ -1,5 +1,5 @@
 // Panes (exposure, closing, owner objects) and start-up logos.
-#include "scene/CustomData.h"
+#include "ui/CustomData.h"
 #include "scene/Sprite.h"
 #include "tests/ui/panels/UiFixture.h"
 #include "ui/LogoObject.h"
@@ -7,11 +7,11 @@
 namespace uitest {
 namespace {
 
-class pane : public UiTest {};
+class PaneTest : public UiTest {};
 
 // The "exposure" button is clicked in the first update that takes the timer
 // below 0, and only then; 0 set from code clicks in the first update.
-TEST_F(pane, ExposureClicksItsButtonOnce) {
+TEST_F(PaneTest, ExposureClicksItsButtonOnce) {
     BUTTON_DESCRIPTOR* exposure = ButtonAt("exposure", 200, 200);
     exposure->AddAction(Functors::Instance()->FindAction("test_act"), "timeout");
     PANEL_DESCRIPTOR* d = Define("P", {exposure});
@@ -34,7 +34,7 @@ TEST_F(pane, ExposureClicksItsButtonOnce) {
 }
 
 // Closing twice: the second call changes nothing (the music is restored once).
-TEST_F(pane, CloseTwice) {
+TEST_F(PaneTest, CloseTwice) {
     Define("Base")->music = "base_theme";
     PANEL_DESCRIPTOR* m = Define("M");
     m->modal = true;
@@ -65,7 +65,7 @@ struct Owner : CustomData {
     std::vector<std::string>* log_;
 };
 
-TEST_F(pane, OwnerDataIsDeletedOnlyWhenOwnedByThePane) {
+TEST_F(PaneTest, OwnerDataIsDeletedOnlyWhenOwnedByThePane) {
     Define("P");
     for (bool owned : {true, false}) {
         std::vector<std::string> log;
@@ -83,23 +83,17 @@ TEST_F(pane, OwnerDataIsDeletedOnlyWhenOwnedByThePane) {
     }
 }
 
-class logo : public UiTest {
+class LogoTest : public UiTest {
 protected:
     // The logo takes its size from the application.
-    struct App : Application {
-        App() {
-            width_ = 320;
-            height_ = 240;
-        }
-        void OnClose() override {}
-    } app_;
+    TestPanelHost app_{320, 240};
     static constexpr const char* kImage = "data/tex/buttons.png";  // 128 x 128
 };
 
 // 4 s with a 2 s hold: 1 s in, 2 s held, 1 s out. A click while fading in is
 // ignored; one during the hold starts the fade-out; the logo button plays no
 // sound and raises no signal 2.
-TEST_F(logo, FadesInHoldsAndFadesOut) {
+TEST_F(LogoTest, FadesInHoldsAndFadesOut) {
     auto* l = dynamic_cast<LogoObject*>(Panels()->ShowLogo(kImage, 4.0f, 2.0f, 0, 1.0f));
     ASSERT_NE(l, nullptr);
     ref<PaneObject> alive(l);
@@ -130,11 +124,12 @@ TEST_F(logo, FadesInHoldsAndFadesOut) {
     Step(0.5f);
     EXPECT_EQ(b->GetColor(), 0x7FFFFFFFu);
     Step(0.5f);  // the end: the application hears of it and the logo goes
+    EXPECT_EQ(app_.logosEnded, 1);
     EXPECT_FALSE(alive.IsValid());
     EXPECT_EQ(Events(), (Trace{"sig1 "}));
 }
 
-TEST_F(logo, RotationTurnsAndPlacesTheImage) {
+TEST_F(LogoTest, RotationTurnsAndPlacesTheImage) {
     struct Case {
         int32_t rotation;
         float angle, x, y, width, height;
@@ -154,7 +149,7 @@ TEST_F(logo, RotationTurnsAndPlacesTheImage) {
     }
 }
 
-TEST_F(logo, NegativeTimesOpenAPanel) {
+TEST_F(LogoTest, NegativeTimesOpenAPanel) {
     Define("Splash");
     PaneObject* p = Panels()->ShowLogo("Splash", -1.0f, -1.0f, 0, 1.0f);
     ASSERT_NE(p, nullptr);

@@ -5,7 +5,7 @@
 namespace uitest {
 namespace {
 
-class panelload : public UiTest {
+class PanelLoadTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -24,7 +24,7 @@ protected:
 
 // Closing actions run last, "tut_close" before "close", each once with its
 // first parameter; an unknown action is dropped with its log line.
-TEST_F(panelload, ActionOrder) {
+TEST_F(PanelLoadTest, ActionOrder) {
     auto* b = dynamic_cast<BUTTON_DESCRIPTOR*>(Control("B"));
     ASSERT_NE(b, nullptr);
     struct Expected {
@@ -48,7 +48,7 @@ TEST_F(panelload, ActionOrder) {
 
 // The chain runs from the last control to the first; the built pane's
 // children stand in file order.
-TEST_F(panelload, ChildrenStandInFileOrder) {
+TEST_F(PanelLoadTest, ChildrenStandInFileOrder) {
     std::string chain;
     for (CONTROL_DESCRIPTOR* c = loader_->firstControl; c; c = c->next) chain += c->name;
     EXPECT_EQ(chain, "EDCBA");
@@ -63,7 +63,7 @@ TEST_F(panelload, ChildrenStandInFileOrder) {
     EXPECT_EQ(nested, "B1 B2 B3 ");
 }
 
-TEST_F(panelload, ControlAttributes) {
+TEST_F(PanelLoadTest, ControlAttributes) {
     CONTROL_DESCRIPTOR* a = Control("A");
     EXPECT_FLOAT_EQ(a->rotation, 1.5707964f);
     EXPECT_VEC2(a->scale, 2, 1);  // an absent "sy" is 1
@@ -117,7 +117,7 @@ TEST_F(panelload, ControlAttributes) {
     EXPECT_EQ(Control("C")->text->color, 0xFFFFFFFFu);
 }
 
-TEST_F(panelload, PanelAttributesAndTransitions) {
+TEST_F(PanelLoadTest, PanelAttributesAndTransitions) {
     EXPECT_EQ(loader_->layer, 3);
     EXPECT_EQ(loader_->createHandler, Functors::Instance()->FindPanelCreate("on_create"));
     EXPECT_EQ(loader_->destroyHandler, -1);
@@ -141,7 +141,7 @@ TEST_F(panelload, PanelAttributesAndTransitions) {
     EXPECT_EQ(Panels()->GetRegistry().size(), 3u);
 }
 
-TEST_F(panelload, Styles) {
+TEST_F(PanelLoadTest, Styles) {
     // A taken name keeps the first definition; states of an unknown style go nowhere.
     EXPECT_EQ(DumpStyle(Panels()->FindButtonStyle("menu")),
               "  state 0: \"box\" 1 (0,0) 4291350752\n"
@@ -160,17 +160,15 @@ TEST_F(panelload, Styles) {
 }
 
 // A "Panel" outside "Panels" names the panel opened once loading ends.
-TEST_F(panelload, TopLevelPanelNamesThePanelAfterLoading) {
-    struct App : Application {
-        void OnClose() override {}
-    } app;
+TEST_F(PanelLoadTest, TopLevelPanelNamesThePanelAfterLoading) {
+    TestPanelHost app;
     ASSERT_TRUE(LoadPanels());
-    EXPECT_STREQ(app.GetPanelAfterLoad(), "AfterLoad");
+    EXPECT_EQ(app.panelAfterLoad, "AfterLoad");
     EXPECT_EQ(Panels()->GetPanelDescriptor("AfterLoad"), nullptr);
 }
 
 // The binary twin gives the same records.
-TEST_F(panelload, XmlAndBinaryDocumentsGiveEqualRecords) {
+TEST_F(PanelLoadTest, XmlAndBinaryDocumentsGiveEqualRecords) {
     const std::vector<std::string> styles{"menu", "plain"};
     const std::string fromXml = DumpManager(Panels(), styles);
     Singleton<PanelManager>::Destroy();

@@ -40,7 +40,7 @@ uint32_t ControlRecord(Words& w, uint32_t refs[3], uint32_t classValue = CONTROL
     return at;
 }
 
-class panelmap : public UiTest {
+class PanelMapTest : public UiTest {
 protected:
     void TearDown() override {
         std::filesystem::remove(MapPath());
@@ -74,7 +74,7 @@ protected:
 // Panels, locales and styles come back field by field; action and handler
 // names resolve again in a run that registered them in another order, and
 // an action this run does not know reads back as -1.
-TEST_F(panelmap, RoundTrip) {
+TEST_F(PanelMapTest, RoundTrip) {
     ASSERT_TRUE(LoadPanels());
     Functors* f = Functors::Instance();
     f->AddAction("other_act", &TestAction);
@@ -136,7 +136,7 @@ TEST_F(panelmap, RoundTrip) {
 }
 
 // Without a "locales" entry the table stays as it is.
-TEST_F(panelmap, WithoutLocalesTheTableStays) {
+TEST_F(PanelMapTest, WithoutLocalesTheTableStays) {
     Words w;
     MemoryLoader loader(w.bytes, w.Here(), w.Here());
     Panels()->FinishLoading(&loader);
@@ -145,7 +145,7 @@ TEST_F(panelmap, WithoutLocalesTheTableStays) {
 
 // A map cut at every byte of the panel records reads a record or nothing,
 // never past what is there.
-TEST_F(panelmap, TruncatedAtEveryCut) {
+TEST_F(PanelMapTest, TruncatedAtEveryCut) {
     ASSERT_TRUE(LoadPanels());
     ASSERT_TRUE(WriteMap());
     NewRunReadingTheMap();
@@ -168,7 +168,7 @@ TEST_F(panelmap, TruncatedAtEveryCut) {
 }
 
 // Hand-made records: sound ones read, damaged ones give nothing.
-TEST_F(panelmap, DamagedRecords) {
+TEST_F(PanelMapTest, DamagedRecords) {
     struct Case {
         const char* name;
         void (*damage)(Words& w, uint32_t controlRef, uint32_t control, const uint32_t refs[3]);
@@ -215,8 +215,33 @@ TEST_F(panelmap, DamagedRecords) {
     }
 }
 
+// A record met again on its own load path ends the read at once: each record
+// of the cycle is read once, not again and again down to the depth limit.
+TEST_F(PanelMapTest, ACycleIsReadOnce) {
+    struct Case {
+        const char* name;
+        void (*damage)(Words& w, uint32_t control, const uint32_t refs[3]);
+    } cases[] = {
+        {"SelfSibling", [](Words& w, uint32_t control, const uint32_t* refs) { w.Patch(refs[0], control); }},
+        {"SelfChild", [](Words& w, uint32_t control, const uint32_t* refs) { w.Patch(refs[1], control); }},
+        {"AncestorAsChild", [](Words& w, uint32_t, const uint32_t* refs) { w.Patch(refs[1], MemoryLoader::kStart); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Words w;
+        PanelRecord(w);
+        uint32_t refs[3];
+        const uint32_t control = ControlRecord(w, refs);
+        c.damage(w, control, refs);
+        MemoryLoader loader(w.bytes, w.Here(), w.Here());
+        EXPECT_EQ(Panels()->LoadObject(&loader, MemoryLoader::kStart), nullptr);
+        EXPECT_EQ(loader.Visits(MemoryLoader::kStart), 1u);
+        EXPECT_EQ(loader.Visits(control), 1u);
+    }
+}
+
 // Children nest up to the depth limit; one more level is refused.
-TEST_F(panelmap, NestingDepth) {
+TEST_F(PanelMapTest, NestingDepth) {
     for (uint32_t levels :
          {static_cast<uint32_t>(PanelManager::kMaxLoadDepth) - 1, static_cast<uint32_t>(PanelManager::kMaxLoadDepth)}) {
         SCOPED_TRACE(levels);

@@ -6,9 +6,9 @@
 namespace uitest {
 namespace {
 
-class panels : public UiTest {};
+class PanelsTest : public UiTest {};
 
-TEST_F(panels, AddPanelReusesTheOpenInstanceAndNewPanelReplacesAFadingOne) {
+TEST_F(PanelsTest, AddPanelReusesTheOpenInstanceAndNewPanelReplacesAFadingOne) {
     PANEL_DESCRIPTOR* a = Define("A");
     a->fadeIn.push_back(Transition(nullptr, "fade_in", 100));
     a->fadeOut.push_back(Transition(nullptr, "fade_in", 500));
@@ -37,7 +37,7 @@ TEST_F(panels, AddPanelReusesTheOpenInstanceAndNewPanelReplacesAFadingOne) {
     EXPECT_EQ(Panels()->AddPanel("nothing", nullptr), nullptr);
 }
 
-TEST_F(panels, AModalPanelBlocksThoseBeneathAndRestoresTheirTrack) {
+TEST_F(PanelsTest, AModalPanelBlocksThoseBeneathAndRestoresTheirTrack) {
     Define("A")->music = "a_theme";
     Define("B");
     PANEL_DESCRIPTOR* m = Define("M");
@@ -66,7 +66,7 @@ TEST_F(panels, AModalPanelBlocksThoseBeneathAndRestoresTheirTrack) {
 
 // NewPanel pushes nothing: closing a modal panel with music that it opened
 // finds the stack empty, restores nothing and pops nothing.
-TEST_F(panels, AModalPanelWithMusicFromNewPanel) {
+TEST_F(PanelsTest, AModalPanelWithMusicFromNewPanel) {
     PANEL_DESCRIPTOR* m = Define("M");
     m->modal = true;
     m->music = "m_theme";
@@ -79,7 +79,7 @@ TEST_F(panels, AModalPanelWithMusicFromNewPanel) {
     EXPECT_STREQ(MusicManager::Instance()->GetCurrentMusic(), "m_theme");
 }
 
-TEST_F(panels, ADeadBlockerIsGoneInTheNextUpdate) {
+TEST_F(PanelsTest, ADeadBlockerIsGoneInTheNextUpdate) {
     Define("A");
     Define("M")->modal = true;
     PaneObject* a = Panels()->AddPanel("A", nullptr);
@@ -90,7 +90,7 @@ TEST_F(panels, ADeadBlockerIsGoneInTheNextUpdate) {
     EXPECT_EQ(a->GetModalBlockerCount(), 0u);
 }
 
-TEST_F(panels, DraggingMovesThePaneAndItsDragArea) {
+TEST_F(PanelsTest, DraggingMovesThePaneAndItsDragArea) {
     Define("Drag", {PlainAt("bg", 10, 10, "panel_bg")})->moveable = true;
     Define("Still", {PlainAt("bg", 10, 10, "panel_bg")});
     PaneObject* still = Panels()->AddPanel("Still", nullptr);
@@ -114,7 +114,7 @@ TEST_F(panels, DraggingMovesThePaneAndItsDragArea) {
 
 // ---- transitions ----
 
-TEST_F(panels, OpenTransitionChoice) {
+TEST_F(PanelsTest, OpenTransitionChoice) {
     Define("X");
     Define("Y");
     Panels()->AddPanel("X", nullptr);
@@ -150,7 +150,7 @@ TEST_F(panels, OpenTransitionChoice) {
     }
 }
 
-TEST_F(panels, OpenTransitionLockAndDelay) {
+TEST_F(PanelsTest, OpenTransitionLockAndDelay) {
     Define("Lock")->fadeIn = {Transition(nullptr, "fade_in", 1000, 0.5f)};
     PaneObject* lock = Panels()->AddPanel("Lock", nullptr);
     EXPECT_FLOAT_EQ(lock->GetInputLock(), 0.5f);
@@ -170,7 +170,7 @@ TEST_F(panels, OpenTransitionLockAndDelay) {
 // The running key of the close choice: a pattern-less record collected
 // before any match carries -1 and wins; collected after a match it carries
 // that record's number and comes second.
-TEST_F(panels, CloseTransitionKeyOrder) {
+TEST_F(PanelsTest, CloseTransitionKeyOrder) {
     struct Case {
         const char* first;
         const char* second;
@@ -197,7 +197,7 @@ TEST_F(panels, CloseTransitionKeyOrder) {
 // An AnimState group applies while its OpenState and CloseState panels are
 // opened and closing and none of its AbsentState panels is opened; it then
 // replaces the per-panel choice for the panels it names.
-TEST_F(panels, AnimStateGroups) {
+TEST_F(PanelsTest, AnimStateGroups) {
     PanelManager* pm = Panels();
     pm->BeginAnimState();
     pm->AddOpenState("A*", 1);
@@ -232,7 +232,7 @@ TEST_F(panels, AnimStateGroups) {
     }
 }
 
-TEST_F(panels, NameCharacters) {
+TEST_F(PanelsTest, NameCharacters) {
     for (char16_t c : std::u16string(u"az09AZ_")) EXPECT_TRUE(Panels()->IsNameChar(c));
     EXPECT_TRUE(Panels()->IsNameChar(u' '));  // listed in ID_ALPHABET
     EXPECT_TRUE(Panels()->IsNameChar(u'\u00E9'));

@@ -1,0 +1,142 @@
+#include "core/Loading.h"
+
+#include "core/Document.h"
+#include "core/Log.h"
+#include "platform/sys/Clock.h"
+
+namespace {
+DataLoader* g_loader = nullptr;
+
+// Loading state (under the application lock).
+int32_t g_loadingThreads = 0;
+int32_t g_progressTotal = 0;
+int32_t g_progressDone = 0;
+// Nesting depth of full configuration passes (main thread).
+int32_t g_configPass = 0;
+
+class LoadingLock {
+public:
+    LoadingLock() { EnterLoadingLock(); }
+    ~LoadingLock() { LeaveLoadingLock(); }
+    LoadingLock(const LoadingLock&) = delete;
+    LoadingLock& operator=(const LoadingLock&) = delete;
+};
+
+// A document walked on a loading thread: the thread is counted already.
+void LoadingThreadProc(IDocumentLoad* walker, const std::string& path) {
+    const bool ok = walker->Load(path.c_str(), true) && !walker->IsAborted();
+    // Nobody waits for the thread's answer: its failure goes to the log here.
+    if (!ok) LogPrintf("can't load data:%s", path.c_str());
+    delete walker;
+    LoadingLock hold;
+    --g_loadingThreads;
+}
+}  // namespace
+
+DataLoader* GetDataLoader() { return g_loader; }
+
+void SetDataLoader(DataLoader* loader) { g_loader = loader; }
+
+bool LoadDataFile(const char* path, IData* data) {
+    if (DataLoader* loader = GetDataLoader()) return loader->LoadDocument(path, data, false);
+    return WalkDocument(path, data);
+}
+
+void DataLoader::AddLoadingFile(const char* name, int32_t weight) {
+    if (!name) return;
+    platform::CsLock hold(lock_);
+    loadingFiles_.push_back(LoadingFile{name, weight});
+}
+
+std::vector<LoadingFile> DataLoader::GetLoadingFiles() {
+    platform::CsLock hold(lock_);
+    return loadingFiles_;
+}
+
+bool DataLoader::LoadDocument(const char* path, IData* data, bool background) {
+    bool threaded = false;
+    {
+        LoadingLock hold;
+        if (g_progressTotal == 0)
+            for (const LoadingFile& file : loadingFiles_) g_progressTotal += file.weight;
+        if (path) {
+            for (auto it = loadingFiles_.begin(); it != loadingFiles_.end(); ++it) {
+                if (it->name == path) {
+                    threaded = true;
+                    loadingFiles_.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    if (!path) {
+        LogPrintf("can't load data:%s", "");
+        return false;
+    }
+    IDocumentLoad* walker = CreateDocumentLoad(path);
+    walker->SetData(data);
+    if (threaded) {
+        {
+            // Counted before the thread exists: no frame may take the phase
+            // for finished between its creation and its first step.
+            LoadingLock hold;
+            ++g_loadingThreads;
+        }
+        std::string copy = path;
+        platform::Thread::StartDetached([walker, copy] { LoadingThreadProc(walker, copy); }, "loading");
+        return true;
+    }
+    const bool ok = walker->Load(path, background) && !walker->IsAborted();
+    delete walker;
+    if (!ok) LogPrintf("can't load data:%s", path);
+    return ok;
+}
+
+void EnterLoadingLock() {
+    if (DataLoader* loader = GetDataLoader()) loader->GetLock().Enter();
+}
+
+void LeaveLoadingLock() {
+    if (DataLoader* loader = GetDataLoader()) loader->GetLock().Leave();
+}
+
+int32_t GetLoadingThreadCount() {
+    LoadingLock hold;
+    if (g_loadingThreads == 0) g_progressDone = g_progressTotal;
+    return g_loadingThreads;
+}
+
+void SetLoadingThreadCount(int32_t count) {
+    LoadingLock hold;
+    g_loadingThreads = count;
+}
+
+float GetLoadingProgress() {
+    LoadingLock hold;
+    if (g_progressTotal <= 0) return 1.0f;
+    const float p = static_cast<float>(g_progressDone) / static_cast<float>(g_progressTotal);
+    return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
+}
+
+void AdvanceLoadingProgress() {
+    LoadingLock hold;
+    ++g_progressDone;
+}
+
+bool IsConfigurationPassRunning() { return g_configPass > 0; }
+
+void BeginConfigurationPass() { ++g_configPass; }
+
+void EndConfigurationPass() { --g_configPass; }
+
+void WaitForLoadingThreads() {
+    while (GetLoadingThreadCount() > 0) platform::Sleep(100);
+}
+
+void ResetLoadingState() {
+    LoadingLock hold;
+    g_loadingThreads = 0;
+    g_progressTotal = 0;
+    g_progressDone = 0;
+    g_configPass = 0;
+}

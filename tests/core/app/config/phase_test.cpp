@@ -1,0 +1,200 @@
+// The two configuration passes with their logos, and the loading panel with
+// the end of the loading phase.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Signal.h"
+#include "platform/d3d/D3D.h"
+#include "platform/testing/Image.h"
+#include "platform/testing/Png.h"
+#include "ui/PaneObject.h"
+#include "tests/core/app/config/ConfigFixture.h"
+#include "ui/LogoObject.h"
+#include "ui/PanelControl.h"
+#include "ui/PanelManager.h"
+
+namespace configtest {
+namespace {
+
+std::string Rec(const std::string& id) { return "<Rec id=\"" + id + "\"/>"; }
+
+// Loading panels: "Bar" has a progress bar "progress" (inside another
+// control), "Plain" has none.
+const char* kPanels = R"(<Panels>
+  <Panel name="Bar"><PanelControl name="frame"><PanelControl name="progress" type="Progress"/></PanelControl></Panel>
+  <Panel name="Plain"><PanelControl name="back"/></Panel>
+</Panels>)";
+
+class PhaseTest : public ConfigTest {
+protected:
+    void SetUp() override {
+        ConfigTest::SetUp();
+        platform::d3d::SetPresentCallback([this](auto...) { ++frames_; });
+        bar_.Connect(GetSignal(SIGNAL_PROGRESS_CHANGED), &PhaseTest::OnBar, this);
+    }
+
+    std::vector<LogoObject*> Logos() const {
+        return gfx_->GetRootNode()->FindChildren<LogoObject>("*", false);
+    }
+    // Two pictures in the block 0x200.
+    void BlockPictures() {
+        for (const char* name : {"one.png", "two.png"}) {
+            ASSERT_TRUE(platform::testing::WritePng(work_ / name, platform::testing::Image(4, 4, 0xFF808080u)));
+            gfx_->AddTextureToBlocks(name, 0x200);
+        }
+    }
+    // The full pass of a configuration that defines the panels, then Loading.
+    bool FullPass(const std::string& loading) {
+        Write("panels.xml", kPanels);
+        return app_->LoadConfig(Config(R"(<Data name="panels.xml"/>)" + loading + Rec("after")).c_str(), false);
+    }
+    void OnBar(PanelControl* control) { barValues_.push_back(static_cast<PanelControlProgress*>(control)->GetProgress()); }
+
+    int frames_ = 0;
+    Signal bar_;
+    std::vector<float> barValues_;
+};
+
+TEST_F(PhaseTest, WithoutLogosTheFullPassRunsAtOnce) {
+    // A "Logo" inside another element is no logo of the first pass.
+    ASSERT_TRUE(app_->LoadConfig(
+        Config(R"(<Group><Logo name="x.png" time="3" hold="1"/></Group>)" + Rec("a")).c_str(), true));
+    EXPECT_TRUE(app_->GetLogos().empty());
+    EXPECT_TRUE(Logos().empty());
+    const std::vector<Visit> visits = Record().Visits();
+    ASSERT_EQ(visits.size(), 1u);
+    EXPECT_TRUE(visits[0].fullPass);
+    EXPECT_STREQ(app_->GetConfigPath(), "config.xml");
+}
+
+TEST_F(PhaseTest, LogosAreQueuedAndShownOneAfterAnother) {
+    Write("a.xml", "<F>" + Rec("a") + "</F>");
+    Write("b.xml", "<F>" + Rec("b") + "</F>");
+    ASSERT_TRUE(app_->LoadConfig(Config(R"(<Logo name="x.png" time="3" hold="1" scale="0"/>)"
+                                        R"(<Logo panel="Intro" files="a.xml,,b.xml," time="9" scale="4"/>)" +
+                                        Rec("full"))
+                                     .c_str(),
+                                 true));
+    // The panel logo's files were loaded at once, in order, each with its name
+    // attached; the empty piece failed with its log line.
+    std::vector<Visit> visits = Record().Visits();
+    ASSERT_EQ(visits.size(), 2u);
+    EXPECT_EQ(visits[0].fileName, "a.xml");
+    EXPECT_EQ(visits[1].fileName, "b.xml");
+    EXPECT_EQ(Occurrences(Log(), "can't load data:\n"), 1u) << Log();
+
+    ASSERT_EQ(app_->GetLogos().size(), 2u);
+    const Application::LogoRecord& image = app_->GetLogos()[0];
+    EXPECT_EQ(image.name, "x.png");
+    EXPECT_EQ(image.kind, 0);
+    EXPECT_FLOAT_EQ(image.scale, 1.0f) << "scale 0 means 1";
+    const Application::LogoRecord& panel = app_->GetLogos()[1];
+    EXPECT_EQ(panel.name, "Intro");
+    EXPECT_FLOAT_EQ(panel.time, -1.0f);
+    EXPECT_FLOAT_EQ(panel.hold, -1.0f);
+    EXPECT_EQ(panel.kind, 1);
+    EXPECT_EQ(panel.rotate, 0);
+    EXPECT_FLOAT_EQ(panel.scale, 1.0f);
+
+    // The first logo is on screen: the image for 3 s, fully visible from 1 s to 2 s.
+    ASSERT_EQ(Logos().size(), 1u);
+    LogoObject* logo = Logos()[0];
+    EXPECT_STREQ(logo->GetImageName(), "x.png");
+    EXPECT_FLOAT_EQ(logo->GetTotalTime(), 3.0f);
+    EXPECT_FLOAT_EQ(logo->GetFadeInEnd(), 1.0f);
+    EXPECT_FLOAT_EQ(logo->GetHoldEnd(), 2.0f);
+    EXPECT_FLOAT_EQ(logo->GetButton()->GetScale().x, 1.0f);
+
+    app_->NextLogo();  // the panel logo (no such panel here)
+    EXPECT_EQ(Record().Visits().size(), 2u) << "no full pass before the last logo has ended";
+    app_->NextLogo();
+    visits = Record().Visits();
+    ASSERT_EQ(visits.size(), 3u);
+    EXPECT_EQ(visits[2].id, "full");
+    EXPECT_TRUE(visits[2].fullPass);
+    EXPECT_STREQ(app_->GetConfigPath(), "");
+    app_->NextLogo();  // nothing left to end
+    EXPECT_EQ(Record().Visits().size(), 3u);
+}
+
+TEST_F(PhaseTest, FullPassThatCannotReadTheFileOpensNothing) {
+    app_->AddLogo(Application::LogoRecord{"x.png", 1.0f, 0.0f, 0, 0, 1.0f});
+    ASSERT_TRUE(app_->LoadConfig(Config("").c_str(), true));
+    Write("config.xml", "<Config><Loading name=\"Plain\" load=\"true\"");  // broken before the full pass
+    app_->NextLogo();
+    EXPECT_NE(Log().find("can't load data:config.xml"), std::string::npos) << Log();
+    EXPECT_EQ(PanelManager::Instance()->FindPanel("Plain"), nullptr);
+    gfx_->Render();
+    EXPECT_EQ(app_->finished, 0);
+}
+
+TEST_F(PhaseTest, LoadingWithoutLoadDrawsOneFrameAndNeverEnds) {
+    ASSERT_TRUE(FullPass(R"(<Loading name="Bar" val="0"/>)"));
+    EXPECT_NE(PanelManager::Instance()->FindPanel("Bar"), nullptr);
+    EXPECT_EQ(frames_, 1);
+    for (int i = 0; i < 100; ++i) gfx_->Render();
+    EXPECT_EQ(app_->finished, 0);
+    EXPECT_EQ(GetLoadingThreadCount(), 0);
+}
+
+TEST_F(PhaseTest, PhaseEndsOnTheFirstFrameAfterThePass) {
+    // Everything is loaded when the pass reaches "Loading": still, the phase
+    // waits for the elements after it.
+    ASSERT_TRUE(FullPass(R"(<Loading name="Plain" val="0" load="true"/>)"));
+    EXPECT_EQ(Record().Ids(), std::vector<std::string>{"after"});
+    EXPECT_EQ(app_->finished, 0);
+    EXPECT_GE(frames_, 1);
+    gfx_->Render();
+    EXPECT_EQ(app_->finished, 1);
+    EXPECT_EQ(GetLoadingThreadCount(), -1);
+    gfx_->Render();
+    EXPECT_EQ(app_->finished, 1);
+}
+
+TEST_F(PhaseTest, BarStartsAtTheOffsetAndFollowsTheBlocks) {
+    BlockPictures();
+    ASSERT_TRUE(FullPass(R"(<Loading name="Bar" val="512" offset="0.25" load="true"/>)"));
+    PaneObject* pane = PanelManager::Instance()->FindPanel("Bar");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(gfx_->GetLoadingBar(), app_->FindProgressControl(pane));
+    ASSERT_GE(barValues_.size(), 4u);
+    EXPECT_FLOAT_EQ(barValues_[0], 0.0f) << "built";
+    EXPECT_FLOAT_EQ(barValues_[1], 0.25f) << "the offset before any loading step";
+    // Textures count half, the (absent) threads the other half.
+    EXPECT_FLOAT_EQ(barValues_[2], 0.75f);
+    EXPECT_FLOAT_EQ(barValues_[3], 1.0f);
+    EXPECT_EQ(app_->finished, 0);
+    gfx_->Render();
+    EXPECT_EQ(app_->finished, 1);
+    EXPECT_EQ(gfx_->GetLoadingBar(), nullptr);
+}
+
+TEST_F(PhaseTest, PanelWithoutBarLoadsWithoutOne) {
+    BlockPictures();
+    ASSERT_TRUE(FullPass(R"(<Loading name="Plain" val="512" offset="0.5" load="true"/>)"));
+    EXPECT_EQ(gfx_->GetLoadingBar(), nullptr);
+    EXPECT_TRUE(barValues_.empty());
+    EXPECT_EQ(gfx_->GetLoadedBlocks().size(), 2u);
+    gfx_->Render();
+    EXPECT_EQ(app_->finished, 1);
+}
+
+TEST_F(PhaseTest, LoadingReplacesAnOpenPanelOfItsName) {
+    Write("panels.xml", kPanels);
+    ASSERT_TRUE(app_->LoadData("panels.xml"));
+    PaneObject* old = PanelManager::Instance()->NewPanel("Plain", nullptr);
+    ASSERT_NE(old, nullptr);
+    ref<PaneObject> watch(old);
+    ASSERT_TRUE(app_->LoadConfig(Config(R"(<Loading name="Plain" val="0"/>)").c_str(), false));
+    EXPECT_FALSE(watch.IsValid()) << "released once";
+    PaneObject* now = PanelManager::Instance()->FindPanel("Plain");
+    ASSERT_NE(now, nullptr);
+    // The old pane is gone: compared through the reference, never its address.
+    EXPECT_FALSE(watch.Is(now)) << "a new panel";
+    EXPECT_EQ(PanelManager::Instance()->FindPanels("Plain").size(), 1u) << "in the old one's place";
+}
+
+}  // namespace
+}  // namespace configtest
