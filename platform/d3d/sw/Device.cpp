@@ -1280,8 +1280,8 @@ void SwDevice::Flush() {
         for (int s = 0; s < c.state.numStages; ++s) use(c.state.stages[s].texture);
     }
     // A colour clear that the next command using its store overwrites whole,
-    // without reading it, is dead.
-    for (size_t i = 0; i < pending_.size(); ++i) {
+    // without reading it, is dead (the general path fills it all the same).
+    for (size_t i = 0; fastPaths_ && i < pending_.size(); ++i) {
         Command& c = pending_[i];
         if (c.kind != Command::Kind::Clear || !c.clearColour) continue;
         const PixelStore* s = c.clearColour.get();
