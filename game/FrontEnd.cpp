@@ -22,6 +22,7 @@
 #include "scene/ParticleManager.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
+#include "ui/PanelHost.h"
 #include "ui/PanelManager.h"
 
 namespace {
@@ -178,14 +179,14 @@ void LogoFaderEnded(TransformNode* fader) {
     // ask for the next logo a second time.
     if (PaneObject* pane = PanelOf(fader)) pane->SetValue(kLogoAdvanced);
     if (fader) fader->Release();
-    if (Application* app = Application::Get()) app->NextLogo();
+    if (IPanelHost* host = GetPanelHost()) host->NextLogo();
 }
 
 void LogoDestroyed(PaneObject* pane) {
     // A logo closed before its fader ended; none is asked for once the
     // program is ending.
     if (!pane || pane->GetValue() == kLogoAdvanced || IsQuitting()) return;
-    if (Application* app = Application::Get()) app->NextLogo();
+    if (IPanelHost* host = GetPanelHost()) host->NextLogo();
 }
 
 void LogoAction(PanelControl* control) {

@@ -43,14 +43,14 @@ bool StartGame(const std::string& runFolder, bool generationMode) {
     return true;
 }
 
-int EndGame(bool started) {
+int EndGame(bool started, size_t keepSingletons) {
     int result = started ? 0 : -1;
     // The generation mode ends the program with its own code.
     if (started && qhApplication::GetGenerationExitCode() != -1) result = qhApplication::GetGenerationExitCode();
     ReleasePanels();
     // Nothing is torn down under a loading thread still walking its file.
     WaitForLoadingThreads();
-    SingletonDestroyList::Global()->RunAll();
+    SingletonDestroyList::Global()->RunBackTo(keepSingletons);
     platform::DebugOutput("Out app\n");
     file::ClosePack();
     return result;

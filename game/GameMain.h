@@ -4,6 +4,7 @@
 // EndGame.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The working folder becomes runFolder (the program's folder: the data pack
@@ -18,5 +19,7 @@ bool StartGame(const std::string& runFolder, bool generationMode);
 // (the levels they own store their state), the loading threads are waited
 // for, the singletons are torn down, "Out app" goes to the debug output and
 // the pack is closed. Returns the exit code: -1 after a failed start, else
-// the generation mode's code when it ended the program, else 0.
-int EndGame(bool started);
+// the generation mode's code when it ended the program, else 0. A harness in
+// a test process keeps the singletons made before its run (keepSingletons:
+// the teardown list's size then); the program tears down all of them.
+int EndGame(bool started, size_t keepSingletons = 0);

@@ -48,13 +48,6 @@ bool ExistsOnDisk(const std::string& path) {
 // The animation events the game's data names.
 const AnimationEvent kEventTable[] = {{"null", 0}, {"event1", 1}, {nullptr, 0}};
 
-// QH_PLAYER (a test hook): with no current player after loading, that
-// player becomes current, made when missing.
-void SelectPlayerFromEnvironment(Profile* profile) {
-    const char* name = std::getenv("QH_PLAYER");
-    if (!name || !*name || profile->GetCurrentIndex() >= 0) return;
-    profile->Add(platform::FromUtf8(name));
-}
 }  // namespace
 
 void qhApplication::SetGenerationMode(bool on) { g_generationMode = on; }
@@ -88,13 +81,7 @@ bool qhApplication::Init() {
 
     if (!Application::Init()) return SetErrorText("Can't init app");
     // The player data: the stored window mode and volumes apply from here.
-    Profile::SetVersion(22);
-    Profile* profile = Profile::Instance();
-    profile->SetCommonFactory(&qhCommon::Create);
-    profile->SetUniqueFactory(&qhUnique::Create);
-    profile->Init("somedata", "not used");
-    profile->Load();
-    SelectPlayerFromEnvironment(profile);
+    SetUpProfiles();
     // Before any data file: panel definitions look their callbacks up by name.
     RegisterGameCallbacks(Functors::Instance());
     QueueSplashLogos();
@@ -103,10 +90,25 @@ bool qhApplication::Init() {
     if (!LoadConfig("Data/config.xml", true)) return false;
     // The cheat watchers come with the cheat codes.
     qhGameManager::Instance()->ConnectHoverSignals();
+    ConnectSignalHooks();
+    return true;
+}
+
+void qhApplication::SetUpProfiles() {
+    Profile::SetVersion(22);
+    Profile* profile = Profile::Instance();
+    profile->SetCommonFactory(&qhCommon::Create);
+    profile->SetUniqueFactory(&qhUnique::Create);
+    profile->Init("somedata", "not used");
+    profile->Load();
+    const char* name = std::getenv("QH_PLAYER");
+    if (name && *name && profile->GetCurrentIndex() < 0) profile->Add(platform::FromUtf8(name));
+}
+
+void qhApplication::ConnectSignalHooks() {
     hoverEnter_.Connect(GetSignal(SIGNAL_BUTTON_HOVER_ENTER), &qhApplication::OnHoverEnter, this);
     hoverLeave_.Connect(GetSignal(SIGNAL_BUTTON_HOVER_LEAVE), &qhApplication::OnHoverLeave, this);
     panelCreated_.Connect(GetSignal(SIGNAL_PANEL_CREATED), &qhApplication::OnPanelCreated, this);
-    return true;
 }
 
 void qhApplication::QueueSplashLogos() {

@@ -41,6 +41,15 @@ public:
     // written and the program ends (exit code 0, or 1 when the write failed).
     void OnLoadingFinished() override;
 
+    // Init's player data: the data version, the game's profile classes, the
+    // store loaded; then the QH_PLAYER test hook: with no current player,
+    // that player becomes current (made when missing).
+    void SetUpProfiles();
+    // Init's last step: signal 3 hides a hovered control's "shadow" child,
+    // signal 4 shows it again, signal 0 runs the "profile" panel-created
+    // callback on a panel whose name begins with "DelProfile".
+    void ConnectSignalHooks();
+
     // The splash pictures "Branding/splash<i>.png" (else ".jpg"), i = 1, 2, ...
     // found on disk, queued as image logos of 5 s holding 3 s.
     void QueueSplashLogos();
@@ -74,10 +83,8 @@ public:
     void SetDebug(bool on) { debug_ = on; }
 
 private:
-    // Signal 3: a hovered control hides its "shadow" child; signal 4 shows it again.
     void OnHoverEnter(PanelControl* control);
     void OnHoverLeave(PanelControl* control);
-    // Signal 0: a "DelProfile..." panel runs the "profile" panel-created callback.
     void OnPanelCreated(PaneObject* pane);
 
     std::vector<qhLevel*> levels_;  // not owned: each level belongs to its panel
