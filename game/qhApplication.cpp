@@ -1,21 +1,31 @@
 #include "game/qhApplication.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/FileMap.h"
 #include "core/Functors.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Random.h"
-#include "core/Signal.h"
 #include "core/Timer.h"
+#include "game/GameCallbacks.h"
 #include "game/qhCommon.h"
 #include "game/qhGameManager.h"
+#include "game/qhInventory.h"
+#include "game/qhLevel.h"
 #include "game/qhUnique.h"
 #include "gfx/Gfx.h"
 #include "platform/base/Crt.h"
+#include "platform/base/Text.h"
+#include "platform/shell/Shell.h"
 #include "platform/sys/Fs.h"
 #include "platform/win/Window.h"
 #include "player/Profile.h"
 #include "scene/AnimationManager.h"
+#include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
 #include "ui/PanelManager.h"
 
 namespace {
@@ -23,8 +33,10 @@ bool g_generationMode = false;
 int g_generationExitCode = -1;
 constexpr const char* kFileMapName = "qh.data";
 
-// The pause panel's destroy handler: closing it releases the pause it held.
-void GlobalPauseDestroy(PaneObject*) { SetGlobalPause(false); }
+std::map<std::string, bool>& ForcedCheats() {
+    static std::map<std::string, bool> cheats;
+    return cheats;
+}
 
 bool ExistsOnDisk(const std::string& path) {
     FILE* f = platform::Open(path, "rb");
@@ -35,6 +47,7 @@ bool ExistsOnDisk(const std::string& path) {
 
 // The animation events the game's data names.
 const AnimationEvent kEventTable[] = {{"null", 0}, {"event1", 1}, {nullptr, 0}};
+
 }  // namespace
 
 void qhApplication::SetGenerationMode(bool on) { g_generationMode = on; }
@@ -49,10 +62,16 @@ qhApplication::qhApplication() {
     width_ = 800;
     height_ = 600;
     iconId_ = 101;
+    g_generationExitCode = -1;
     qhGameManager::Instance();
 }
 
-qhApplication::~qhApplication() = default;
+qhApplication::~qhApplication() {
+    hoverEnter_.Disconnect();
+    hoverLeave_.Disconnect();
+    panelCreated_.Disconnect();
+    levels_.clear();
+}
 
 bool qhApplication::Init() {
     // Game decisions draw from the C runtime's generator, seeded once.
@@ -62,18 +81,34 @@ bool qhApplication::Init() {
 
     if (!Application::Init()) return SetErrorText("Can't init app");
     // The player data: the stored window mode and volumes apply from here.
+    SetUpProfiles();
+    // Before any data file: panel definitions look their callbacks up by name.
+    RegisterGameCallbacks(Functors::Instance());
+    QueueSplashLogos();
+    // The binary resource cache; without it everything loads from the definition files.
+    if (!g_generationMode) Singleton<FileMapperLoad>::Instance()->LoadFile(kFileMapName);
+    if (!LoadConfig("Data/config.xml", true)) return false;
+    // The cheat watchers come with the cheat codes.
+    qhGameManager::Instance()->ConnectHoverSignals();
+    ConnectSignalHooks();
+    return true;
+}
+
+void qhApplication::SetUpProfiles() {
     Profile::SetVersion(22);
     Profile* profile = Profile::Instance();
     profile->SetCommonFactory(&qhCommon::Create);
     profile->SetUniqueFactory(&qhUnique::Create);
     profile->Init("somedata", "not used");
     profile->Load();
-    Functors::Instance()->AddPanelDestroy("GlobalPauseDestroy", &GlobalPauseDestroy);
-    QueueSplashLogos();
-    // The binary resource cache; without it everything loads from the definition files.
-    if (!g_generationMode) Singleton<FileMapperLoad>::Instance()->LoadFile(kFileMapName);
-    if (!LoadConfig("Data/config.xml", true)) return false;
-    return true;
+    const char* name = std::getenv("QH_PLAYER");
+    if (name && *name && profile->GetCurrentIndex() < 0) profile->Add(platform::FromUtf8(name));
+}
+
+void qhApplication::ConnectSignalHooks() {
+    hoverEnter_.Connect(GetSignal(SIGNAL_BUTTON_HOVER_ENTER), &qhApplication::OnHoverEnter, this);
+    hoverLeave_.Connect(GetSignal(SIGNAL_BUTTON_HOVER_LEAVE), &qhApplication::OnHoverLeave, this);
+    panelCreated_.Connect(GetSignal(SIGNAL_PANEL_CREATED), &qhApplication::OnPanelCreated, this);
 }
 
 void qhApplication::QueueSplashLogos() {
@@ -101,12 +136,9 @@ void qhApplication::OnLoadingFinished() {
     gfx->SetSystemCursor(player && player->IsSystemCursor());
     gfx->SetCursorModel("Cursor", nullptr);
     gfx->ShowCursor();
+    // The program started paused; the action that leaves the menu for the
+    // game releases that pause.
     PanelManager::Instance()->NewPanel("MainMenu", nullptr);
-    // The program starts paused and the game's "start" action releases that
-    // pause; until the game's actions exist the front end stands for the
-    // running game and releases it here, so that losing the focus opens the
-    // pause panel.
-    SetGlobalPause(false);
     if (!g_generationMode) return;
 
     bool written;
@@ -124,7 +156,12 @@ void qhApplication::OnLoadingFinished() {
 bool qhApplication::Update() {
     const float dt = Timer::Instance()->GetDelta();
     Mouse::Instance()->IsPointerActive(0);
-    qhGameManager::Instance()->Tick(dt);
+    qhGameManager::Instance()->Update(dt);
+    if (GetCurrentLevel()) {
+        qhInventory::Instance()->DragStep(dt);
+        // The drag step may have ended the level.
+        if (qhLevel* current = GetCurrentLevel()) current->Update(dt);
+    }
     Application::Update();
     return true;
 }
@@ -137,11 +174,78 @@ void qhApplication::AddSignals() {
 }
 
 void qhApplication::OnKeyUp(int8_t key) {
+    // The cheat watchers hear the released keys once they exist.
     if (!debug_) return;
     if (key == '0') SetGlobalPause(false);
     else if (key == '1') SetGlobalPause(true);
 }
 
 void qhApplication::OnClose() {
+    // On a copy: a level storing its state does not change the list, but a
+    // list read while it is walked must not move.
+    const std::vector<qhLevel*> levels = levels_;
+    for (qhLevel* level : levels) level->OnPaneDestroy();
     if (Profile::Exists()) Profile::Instance()->Save();
+    OpenExitLink();
+}
+
+void qhApplication::OpenExitLink() {
+    FILE* f = platform::Open("link.txt", "rt");
+    if (!f) return;
+    // Room for a longest link and its line end; a longer line reads too long
+    // and is refused.
+    char line[platform::shell::kMaxLinkBytes + 3];
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    if (!read || platform::shell::TrimLineEnd(line).empty()) return;
+    if (!platform::shell::IsWebLink(line)) {
+        LogPrintf("link.txt: not an http(s) URL, not opened");
+        return;
+    }
+    platform::shell::OpenLink(line);
+}
+
+// ---- levels ----
+
+void qhApplication::AddLevel(qhLevel* level) {
+    if (level) levels_.push_back(level);
+}
+
+void qhApplication::RemoveLevel(qhLevel* level) {
+    auto it = std::find(levels_.begin(), levels_.end(), level);
+    if (it == levels_.end()) return;
+    const bool wasCurrent = it + 1 == levels_.end();
+    levels_.erase(it);
+    if (!wasCurrent || levels_.empty()) return;
+    qhLevel* current = levels_.back();
+    current->SetInputLock(false);
+    current->OnResume();
+}
+
+// ---- cheats ----
+
+bool qhApplication::IsCheatActive(const char* name) const {
+    if (!name) return false;
+    auto it = ForcedCheats().find(name);
+    return it != ForcedCheats().end() && it->second;
+}
+
+void qhApplication::ForceCheatForTest(const std::string& name, bool on) { ForcedCheats()[name] = on; }
+
+// ---- signal hooks ----
+
+void qhApplication::OnHoverEnter(PanelControl* control) {
+    if (!control) return;
+    if (TransformNode* shadow = control->FindByPath<TransformNode>("shadow")) shadow->SetVisible(false);
+}
+
+void qhApplication::OnHoverLeave(PanelControl* control) {
+    if (!control) return;
+    if (TransformNode* shadow = control->FindByPath<TransformNode>("shadow")) shadow->SetVisible(true);
+}
+
+void qhApplication::OnPanelCreated(PaneObject* pane) {
+    if (!pane || !StrStartsWith(pane->GetName(), "DelProfile")) return;
+    Functors* functors = Functors::Instance();
+    functors->RunPanelCreate(functors->FindPanelCreate("profile"), pane);
 }

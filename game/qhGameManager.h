@@ -1,14 +1,168 @@
-// The game manager: game flags, commands, transitions, chapters. Placeholder:
-// the per-frame tick and the cursor loading the entry point asks for.
+// The game manager: the game's switchboard. Everything that leaves the
+// current screen goes through it as a GameCommand (a scene, a zoomed
+// sub-scene, a minigame, a movie or a panel), at once, after a delay, behind
+// a fade through black or a cross-fade of all panels. It also runs delayed
+// calls for the levels, blocks the game's input for a while, swaps the HUD
+// panel, and ticks its timers once per frame from qhApplication::Update.
+//
+// Commands are owned where they wait (the timed list, the fade, after the
+// chapter's loading, after a movie) and freed once dispatched; only one waits
+// for the fade, after loading and after a movie: a new one replaces it.
+//
+// The chapters, music, cursors and hover reactions
+// (game/qhGameManagerChapters.cpp) and the scene and minigame factories
+// (game/SceneFactory.cpp) are stand-ins, the first recording their calls
+// (core/StandIn.h), until their own parts of the game replace them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/Ref.h"
 #include "core/Singleton.h"
+#include "core/Update.h"
+#include "game/GameCommand.h"
+
+class Model;
+class PaneObject;
+class TransformNode;
+class qhLevel;
+
+// A countdown of the levels and the game manager: a negative timer is idle
+// (false, unchanged); otherwise dt is taken off and the result is whether it
+// has now dropped below 0.
+bool TickCountdown(float& timer, float dt);
 
 class qhGameManager : public Singleton<qhGameManager> {
 public:
-    qhGameManager() = default;
-    ~qhGameManager() = default;
+    qhGameManager();
+    ~qhGameManager();
+    qhGameManager(const qhGameManager&) = delete;
+    qhGameManager& operator=(const qhGameManager&) = delete;
 
-    void Tick(float dt);
-    void LoadCursors() {}
+    // ---- delayed calls (not run while the global pause is on) ----
+    // object->function(argument) once delay seconds have passed. An object
+    // that is a ref_object (every level) is held weakly: when it dies first,
+    // the call is dropped.
+    template <class R, class A>
+    void CallLater(float delay, A argument, void (R::*function)(A), R* object) {
+        auto call = std::make_unique<PendingCall>();
+        call->call.SetDelay(delay);
+        call->call.SetArgument(argument);
+        call->call.SetMember(function, object);
+        if constexpr (std::is_base_of_v<ref_object, R>) {
+            call->receiver = object;
+            call->guarded = true;
+        }
+        delayedCalls_.push_back(std::move(call));
+    }
+    void UpdateDelayedCalls(float dt);
+    size_t GetDelayedCallCount() const { return delayedCalls_.size(); }
+
+    // ---- commands ----
+    void RunCommand(std::unique_ptr<GameCommand> command, bool allowTransition);
+    void QueueTimedCommand(std::unique_ptr<GameCommand> command);
+    void StartTransition(std::unique_ptr<GameCommand> command);
+    // The black model has faded in: the waiting command runs and the black fades out.
+    void OnTransitionFadedIn(TransformNode* black);
+    void UpdateTimedCommands(float dt);
+    const std::vector<std::unique_ptr<GameCommand>>& GetTimedCommands() const { return timedCommands_; }
+    GameCommand* GetFadeCommand() const { return fadeCommand_.get(); }
+    GameCommand* GetPendingAfterLoading() const { return pendingAfterLoading_.get(); }
+    GameCommand* GetPendingAfterMovie() const { return pendingAfterMovie_.get(); }
+    Model* GetBlackScreen() const { return blackScreen_.Get(); }
+
+    // ---- the starters: while an input block runs they do nothing (null) ----
+    qhLevel* StartAdventure(const std::string& scene, int32_t chapter, bool pause);
+    qhLevel* StartMiniAdventure(const std::string& scene, int32_t chapter);
+    qhLevel* StartMinigame(const std::string& name, int32_t chapter, bool pause);
+    PaneObject* StartMovie(const std::string& movie, int32_t chapter, bool transition, bool skippable);
+    PaneObject* StartMovieThen(const std::string& movie, int32_t chapter, std::unique_ptr<GameCommand> command,
+                               bool transition, bool skippable);
+    PaneObject* StartMovieThenAdventure(const std::string& movie, int32_t movieChapter, int32_t sceneChapter,
+                                        const std::string& scene, bool fade, bool skippable);
+
+    // ---- input ----
+    void BlockInput(float seconds);
+    void UnblockInput();
+    void LockPanels(bool lock);
+    void LockLevelInput(float seconds);
+    float GetInputBlockTimer() const { return inputBlockTimer_; }
+
+    // Puts the current scene's held item back and remembers its name.
+    void ReleaseHeldItem();
+    const std::string& GetHeldItemName() const { return heldItemName_; }
+
+    // ---- HUD panels ----
+    void SwitchHud(const char* oldName, const char* newName, float fade, bool createNew);
+    void OnHudFadedIn(TransformNode* panel);
+    void HideHuds();
+
+    // The frame's tick with the smoothed frame time.
+    void Update(float dt);
+
+    // ---- scenes and minigames (stand-ins until their factories) ----
+    // Makes, lists and enters the scene; null when it died while entering.
+    qhLevel* CreateScene(const std::string& scene, int32_t chapter, const std::string& returnScene,
+                         int32_t returnChapter);
+    // The minigame of that name; null for a name the table does not know.
+    qhLevel* MakeMinigame(const std::string& name);
+
+    // ---- chapters, music, cursors and hover reactions (stand-ins) ----
+    // True when nothing has to be loaded; false when the chapter's resources
+    // are being switched and the command (taken) runs afterwards.
+    bool ChangeChapter(int32_t chapter, std::unique_ptr<GameCommand>& command);
+    int32_t GetChapter() const { return chapter_; }
+    void PlayChapterMusic(int32_t chapter, bool forced);
+    void StopMusic(bool hold);
+    // The current player's difficulty; -1 without a player.
+    int32_t GetDifficulty() const;
+    void LoadCursors();
+    void SetCursor(int32_t kind);
+    int32_t GetRequestedCursor() const { return requestedCursor_; }
+    void ConnectHoverSignals();
+
+    // The cut-scene gallery started the movie: the main menu reopens it afterwards.
+    bool GetReturnToGallery() const { return returnToGallery_; }
+    void SetReturnToGallery(bool on) { returnToGallery_ = on; }
+
+private:
+    struct PendingCall {
+        DelayedCall call;
+        ref<ref_object> receiver;
+        bool guarded = false;
+    };
+
+    // Runs a command by its name ("StartMovie" always skippable); unknown names do nothing.
+    void Dispatch(const GameCommand& command);
+    // The command's transition, or its dispatch when it has none.
+    void StartOrDispatch(std::unique_ptr<GameCommand> command);
+    // A starter's fade through black: the global pause, the debugger line,
+    // the current level's say on the command, then the transition.
+    void StartPausedForm(std::unique_ptr<GameCommand> command, const char* trace);
+    // The fade ended during an input block: its starter would refuse, so
+    // the panels are unblocked and the pause its form raised is released.
+    void DropBlockedCommand(const GameCommand& command);
+    Model* BlackScreen();
+
+    int32_t chapter_ = -1;
+    std::unique_ptr<GameCommand> pendingAfterLoading_;
+    ref<Model> blackScreen_;
+    std::unique_ptr<GameCommand> fadeCommand_;
+    std::vector<std::unique_ptr<PendingCall>> delayedCalls_;
+    std::vector<std::unique_ptr<GameCommand>> timedCommands_;
+    std::unique_ptr<GameCommand> pendingAfterMovie_;
+    float inputBlockTimer_ = -1.0f;
+    std::string heldItemName_;
+    int32_t requestedCursor_ = 0;
+    int32_t shownCursor_ = 0;
+    int32_t cursorCounter_ = 0;
+    float musicPauseTimer_ = -1.0f;
+    bool musicPlaying_ = false;
+    bool musicHeld_ = false;
+    bool returnToGallery_ = false;
 };

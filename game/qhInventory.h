@@ -33,6 +33,9 @@ public:
 
     std::vector<Record>& GetRecords() { return records_; }
 
+    // The frame's step of an item dragged from the bar (with the item bar).
+    void DragStep(float dt) { (void)dt; }
+
     // The smallest stored record: a string and three ints.
     static constexpr size_t kRecordSize = 20;
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dsound/DSound.h"
+#include "platform/shell/Shell.h"
 #include "platform/sys/PngWrite.h"
 #include "platform/win/Backend.h"
 #include "platform/win/BoxClose.h"
@@ -142,9 +143,9 @@ bool Init() {
     // Presents with vertical sync wait for the display's refresh (never in fixed-step runs).
     win::SetPresentPacing(true);
 
-    // Audio output (QH_AUDIO, QH_AUDIO_WAV). The shell backend (QH_SHELL) is
-    // chosen here once that layer exists.
+    // Audio output (QH_AUDIO, QH_AUDIO_WAV) and the shell backend (QH_SHELL).
     dsound::InitFromEnvironment();
+    shell::InitFromEnvironment();
 
     InstallSignalHandlers();
     g_initialised = true;
@@ -158,6 +159,7 @@ void Shutdown() {
     WriteScreenshot();  // before the window layer forgets its last frame
     // The output closes (a capture is written) while the clock and SDL still run.
     dsound::Shutdown();
+    shell::SetBackend(nullptr);
 
     RestoreSignalHandlers();
     win::ShutdownLayer();

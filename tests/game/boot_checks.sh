@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs the game binary headless (or under SDL's offscreen driver) and checks
 # what a player and a test harness see: output, log, exit codes, screenshots.
-#   boot_checks.sh CASE GAME [PNGCMP GOLDEN_DIR]
+#   boot_checks.sh CASE GAME [PNGCMP GOLDEN_DIR [QHPROFILE SCRIPT_DIR]]
 # With QH_UPDATE_GOLDEN=1 the screenshot cases write their golden instead.
 set -u
 case_name="$1"
 game="$2"
 pngcmp="${3:-}"
 golden_dir="${4:-}"
+qhprofile="${5:-}"
+script_dir="${6:-}"
 run_dir="$(dirname "$game")"
 T="$(mktemp -d)"
 trap 'rm -rf "$T"' EXIT
@@ -15,8 +17,9 @@ mkdir "$T/Documents"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
 export HOME="$T"
 # No run needs a sound card: the null output mixes on the game's clock. The
-# SDL cases start SDL's audio too, on its dummy driver.
+# SDL cases start SDL's audio too, on its dummy driver. Links are only recorded.
 export QH_AUDIO=null
+export QH_SHELL=record
 # (An array, not a function: env execs the game, so $! is the game's pid.)
 sdl_run=(env QH_AUDIO=sdl SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen)
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$T/out" 2>/dev/null; echo "--- stderr"; cat "$T/err" 2>/dev/null; exit 1; }
@@ -126,16 +129,55 @@ no_pack)
     expect_line "$T/err" "Error: can't load:Data/config.xml"
     ;;
 focus_pause)
-    # The menu is at 1024x768 (800x600 scaled by 1.28); "Resume" is at (512, 489).
+    # On the main menu the game is paused, as it starts: losing the focus opens nothing.
     printf '150 focus off\n' >"$T/off.txt"
-    menu_run QH_INPUT_SCRIPT="$T/off.txt" QH_SCREENSHOT="$T/paused.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc (focus lost)"
-    "$pngcmp" "$T/paused.png" "$golden_dir/main_menu.png" >/dev/null 2>&1 && fail "losing the focus opened no pause panel"
-    printf '150 focus off\n152 focus on\n154 move 512 489\n155 down left\n156 up left\n157 move 0 0\n' >"$T/resume.txt"
-    menu_run QH_INPUT_SCRIPT="$T/resume.txt" QH_SCREENSHOT="$T/resumed.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    menu_run QH_INPUT_SCRIPT="$T/off.txt" QH_SCREENSHOT="$T/menu.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (focus lost on the menu)"
+    same_as_golden "$T/menu.png" main_menu.png
+    # In the demo room ("Demo room" at (512, 668)) losing the focus opens the
+    # pause panel; "Resume" is at (512, 489). A player keeps the run like the
+    # room's golden (jump_demoroom).
+    room='200 move 512 668\n201 down left\n202 up left\n'
+    printf "$room"'230 focus off\n' >"$T/off.txt"
+    room_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=260 QH_PLAYER=Player "$@"; }
+    room_run QH_INPUT_SCRIPT="$T/off.txt" QH_SCREENSHOT="$T/paused.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (focus lost in the room)"
+    "$pngcmp" "$T/paused.png" "$golden_dir/jump_demoroom.png" >/dev/null 2>&1 && fail "losing the focus opened no pause panel"
+    printf "$room"'230 focus off\n232 focus on\n234 move 512 489\n235 down left\n236 up left\n237 move 0 0\n' >"$T/resume.txt"
+    room_run QH_INPUT_SCRIPT="$T/resume.txt" QH_SCREENSHOT="$T/resumed.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (resumed)"
     # Undimmed and without the panel: the pause was released.
-    same_as_golden "$T/resumed.png" main_menu.png
+    same_as_golden "$T/resumed.png" jump_demoroom.png
+    ;;
+jump_demoroom)
+    # "Demo room", "Pause", "Resume", "Menu", "Demo room", then the close button.
+    P="$T/Documents/Brass Otter/Quillhart"
+    env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_PLAYER=Player \
+        QH_INPUT_SCRIPT="$script_dir/jump_demoroom.txt" QH_SCREENSHOT="$T/jump.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    [ "$(grep -c 'StartAdventure pause:false' "$T/err")" = 2 ] || fail "not two entries into the room"
+    [ "$(grep -c 'Panel_DemoCreate pause:true' "$T/err")" = 1 ] || fail "the pause panel did not pause once"
+    grep -q 'not built yet' "$P/Quillhart_log.txt" && fail "the demo reached a callback still to come"
+    same_as_golden "$T/jump.png" jump_demoroom.png
+    # Each entry stored the location, and the player's file was saved.
+    "$qhprofile" dump "$P/Profiles/90660651.prf" >"$T/dump" || fail "qhprofile dump failed"
+    grep -qF 'str "DemoRoom"' "$T/dump" || fail "the player's file holds no location DemoRoom"
+    ;;
+exit_link)
+    # The first line of "link.txt" beside the program opens at exit, when it
+    # is an http(s) address; anything else is logged and nothing runs.
+    copy_run "$T/run"
+    printf 'https://example.org/x\r\n' >"$T/run/link.txt"
+    headless QH_EXIT_AFTER_FRAMES=5 "$T/run/quillhart" >"$T/out" 2>"$T/err" || fail "exit $? with a link"
+    [ "$(grep 'shell:' "$T/err")" = "dbg: shell: xdg-open https://example.org/x" ] || fail "the link was not opened once, whole"
+    printf 'file:///etc/passwd\n' >"$T/run/link.txt"
+    headless QH_EXIT_AFTER_FRAMES=5 "$T/run/quillhart" >"$T/out" 2>"$T/err" || fail "exit $? with a file link"
+    grep -q 'shell:' "$T/err" && fail "a file link was opened"
+    [ "$(grep -c 'not an http(s) URL' "$L")" = 1 ] || fail "the refused link was not logged once"
+    rm "$T/run/link.txt"
+    headless QH_EXIT_AFTER_FRAMES=5 "$T/run/quillhart" >"$T/out" 2>"$T/err" || fail "exit $? without a link"
+    grep -q 'shell:' "$T/err" && fail "something was opened without link.txt"
+    grep -q 'link.txt' "$L" && fail "a missing link.txt was logged"
     ;;
 menu_quit)
     # "Quit" is at (400, 442) of the menu, (512, 566) on the screen.

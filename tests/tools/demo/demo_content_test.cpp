@@ -1,7 +1,8 @@
 // The demo data as the game will read it (the generated tree that goes into
-// the pack): every file, model, font, animation, panel, action, handler,
-// text, sound and track the definitions name exists, and the configuration
-// keeps the order the loading phase relies on.
+// the pack): every file, model, font, animation, particle effect, panel,
+// action, handler, text, sound and track the definitions name exists, every
+// callback they name is one of the game's built ones (not a stand-in still to
+// come), and the configuration keeps the order the loading phase relies on.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameCallbacks.h"
 #include "platform/base/Text.h"
 #include "platform/dsound/DSound.h"
 #include "tests/common/TempDir.h"
@@ -22,15 +24,36 @@ namespace fs = std::filesystem;
 
 std::string TreeRoot() { return std::string(QH_BINARY_DIR) + "/demo-data"; }
 
-// The engine's built-in actions, and what the game's code registers or names.
+// The engine's built-in actions, and what the game's code names.
 const std::set<std::string> kBuiltInActions{"close",      "addpanel", "newpanel",   "pause",     "resume",   "forceresume",
                                             "fadein",     "fadeout",  "exit",       "fullscreen", "tut_close", "tut_click"};
-const std::set<std::string> kGameHandlers{"GlobalPauseDestroy"};
-const char* const kGameModels[] = {"Cursor"};
-const char* const kGamePanels[] = {"MainMenu", "GlobalPause"};
+const char* const kGameModels[] = {"Cursor", "Black_screen"};
+const char* const kGamePanels[] = {"MainMenu", "GlobalPause", "Inventory", "GameplayBackground"};
+const char* const kGameAnimations[] = {"fadein", "fadeout"};
 // The sounds the engine plays by name: the buttons', and the "snd" slider's.
 const char* const kEngineSounds[] = {"btn_over", "btn_press", "default"};
 constexpr int kFrontEndBlock = 0x200;
+
+// The game's named callbacks of one table: name -> whether it is built
+// (false: a stand-in of a part still to come).
+std::map<std::string, bool> GameNames(CallbackTable table) {
+    std::map<std::string, bool> names;
+    const std::vector<GameCallback>& rows = GameCallbacks();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].table == table) names[rows[i].name] = !IsStandInCallback(i);
+    return names;
+}
+
+// A name the data gives a callback of that table: the game registers it and
+// it is not a stand-in.
+void ExpectBuiltCallback(CallbackTable table, const std::string& name) {
+    const std::map<std::string, bool> names = GameNames(table);
+    auto it = names.find(name);
+    EXPECT_TRUE(it != names.end()) << name << " is not a callback of the game";
+    if (it != names.end()) {
+        EXPECT_TRUE(it->second) << name << " is still a stand-in";
+    }
+}
 
 const char* Attr(const TiXmlElement* e, const char* name) {
     const char* value = e->Attribute(name);
@@ -66,10 +89,30 @@ protected:
             const std::string name = Attr(c.element, "name");
             if (c.name == "Data") ReadDefinitions(name);
             if (c.name == "Localisation") ReadStrings(Localised(name));
+            if (c.name == "Logo")
+                for (const std::string& file : LogoFiles(c.element)) {
+                    logoFiles_.insert(file);
+                    ReadDefinitions(file);
+                }
         }
     }
 
     bool Exists(const std::string& path) const { return fs::is_regular_file(TreeRoot() + "/" + path); }
+    // A panel logo's files, read with the logo.
+    static std::vector<std::string> LogoFiles(const TiXmlElement* logo) {
+        std::vector<std::string> files;
+        std::string piece;
+        for (const char* p = Attr(logo, "files");; ++p) {
+            if (*p == ',' || !*p) {
+                if (!piece.empty()) files.push_back(piece);
+                piece.clear();
+                if (!*p) break;
+            } else {
+                piece += *p;
+            }
+        }
+        return files;
+    }
     static std::string Localised(std::string path) {
         const size_t at = path.find("%%");
         if (at != std::string::npos) path.replace(at, 2, "EN");
@@ -118,8 +161,13 @@ protected:
             } else if (tag == "Animation" && std::string(root->Value()) == "Animations") {
                 animationFiles_[path].push_back(Attr(e, "name"));
                 chains_.insert(ChainName(Attr(e, "name")));
+            } else if (tag == "Particle") {
+                particles_.insert(Attr(e, "name"));
+                if (e->Attribute("texture")) textures_[Attr(e, "texture")] |= 0;
             }
         }
+        // A file of splines read on its own is a chain named after the file.
+        if (std::string(root->Value()) == "Splines") chains_.insert(ChainName(path));
     }
 
     void ReadStrings(const std::string& path) {
@@ -168,6 +216,8 @@ protected:
     std::map<std::string, std::pair<const TiXmlElement*, std::string>> panels_;  // panel -> element, file
     std::map<std::string, std::vector<std::string>> animationFiles_;             // list file -> files
     std::set<std::string> chains_;
+    std::set<std::string> particles_;
+    std::set<std::string> logoFiles_;
     std::map<std::string, std::pair<std::string, std::string>> sounds_;  // sound -> file, defining file
     std::map<std::string, std::string> tracks_;                          // track -> file
     std::set<std::string> keys_;
@@ -177,8 +227,13 @@ protected:
 TEST_F(DemoContent, EveryNamedFileExists) {
     for (const ConfigElement& c : elements_) {
         const std::string name = Attr(c.element, "name");
-        if (c.name == "Data" || c.name == "Thread" || c.name == "Logo") {
+        if (c.name == "Data" || c.name == "Thread" || (c.name == "Logo" && !c.element->Attribute("panel"))) {
             EXPECT_TRUE(Exists(name)) << c.name << " " << name;
+        }
+        if (c.name == "Logo" && c.element->Attribute("panel")) {
+            EXPECT_FALSE(LogoFiles(c.element).empty()) << Attr(c.element, "panel");
+            for (const std::string& file : LogoFiles(c.element)) EXPECT_TRUE(Exists(file)) << file;
+            EXPECT_EQ(panels_.count(Attr(c.element, "panel")), 1u) << Attr(c.element, "panel");
         }
         if (c.name == "Localisation") {
             EXPECT_TRUE(Exists(Localised(name))) << name;
@@ -202,16 +257,18 @@ TEST_F(DemoContent, EveryNamedFileExists) {
 TEST_F(DemoContent, EverythingThePanelsAndTheGameNameExists) {
     for (const char* model : kGameModels) EXPECT_EQ(models_.count(model), 1u) << model;
     for (const char* panel : kGamePanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
+    for (const char* chain : kGameAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
     ASSERT_NE(IndexOf("Loading"), -1);
     EXPECT_EQ(panels_.count(Attr(elements_[static_cast<size_t>(IndexOf("Loading"))].element, "name")), 1u);
 
     for (const auto& [panel, where] : panels_) {
         SCOPED_TRACE(panel);
         const TiXmlElement* p = where.first;
-        for (const char* handler : {"createFunc", "destroyFunc", "animFunc"})
-            if (p->Attribute(handler)) {
-                EXPECT_EQ(kGameHandlers.count(Attr(p, handler)), 1u) << Attr(p, handler);
-            }
+        const std::pair<const char*, CallbackTable> handlers[] = {{"createFunc", CallbackTable::PanelCreate},
+                                                                  {"destroyFunc", CallbackTable::PanelDestroy},
+                                                                  {"animFunc", CallbackTable::PanelAnimComplete}};
+        for (const auto& [handler, table] : handlers)
+            if (p->Attribute(handler)) ExpectBuiltCallback(table, Attr(p, handler));
         for (const TiXmlElement* e : PanelElements(panel)) {
             const std::string tag = e->Value();
             if (tag == "PanelControl") {
@@ -233,12 +290,53 @@ TEST_F(DemoContent, EverythingThePanelsAndTheGameNameExists) {
                 }
             } else if (tag == "Action") {
                 const std::string action = Attr(e, "name");
-                EXPECT_EQ(kBuiltInActions.count(action), 1u) << action;
+                if (kBuiltInActions.count(action) == 0) ExpectBuiltCallback(CallbackTable::Action, action);
                 if (action == "addpanel" || action == "newpanel") {
                     EXPECT_EQ(panels_.count(Attr(e, "param")), 1u) << Attr(e, "param");
                 }
             }
         }
+    }
+}
+
+// What the game's callbacks look up in the panels that name them.
+TEST_F(DemoContent, PanelsHoldWhatTheirCallbacksLookUp) {
+    for (const auto& [panel, where] : panels_) {
+        SCOPED_TRACE(panel);
+        const std::string create = Attr(where.first, "createFunc");
+        std::map<std::string, const TiXmlElement*> controls;
+        for (const TiXmlElement* e : PanelElements(panel))
+            if (std::string(e->Value()) == "PanelControl") controls[Attr(e, "name")] = e;
+        if (create == "logo") {
+            EXPECT_EQ(particles_.count("bbl_bfg"), 1u);
+            ASSERT_EQ(controls.count("logo_fader"), 1u);
+            EXPECT_NE(controls["logo_fader"]->Attribute("animation"), nullptr);
+        }
+        if (create == "load") {
+            ASSERT_EQ(controls.count("progress"), 1u);
+            const TiXmlElement* house = controls["progress"]->FirstChildElement("PanelControl");
+            ASSERT_NE(house, nullptr);
+            EXPECT_STREQ(Attr(house, "name"), "house");
+        }
+        // "TestHO" jumps to scene "TE<chapter>_<scene>", whose two panels the scene opens.
+        for (const auto& [name, control] : controls) {
+            for (const TiXmlElement* a = control->FirstChildElement("Action"); a; a = a->NextSiblingElement("Action")) {
+                if (std::string(Attr(a, "name")) != "TestHO") continue;
+                ASSERT_GE(name.size(), 5u) << name;
+                const std::string suffix = std::string(1, name[2]) + "_" + name.substr(4);
+                EXPECT_EQ(panels_.count("ch" + suffix), 1u) << name;
+                EXPECT_EQ(panels_.count("Main_ch" + suffix), 1u) << name;
+            }
+        }
+    }
+}
+
+// A panel logo is read before the fonts and the texts: it shows pictures only.
+TEST_F(DemoContent, LogoPanelsUseNoFontsOrTexts) {
+    for (const auto& [panel, where] : panels_) {
+        if (logoFiles_.count(where.second) == 0) continue;
+        SCOPED_TRACE(panel);
+        for (const TiXmlElement* e : PanelElements(panel)) EXPECT_STRNE(e->Value(), "Text");
     }
 }
 

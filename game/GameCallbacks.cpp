@@ -1,0 +1,160 @@
+#include "game/GameCallbacks.h"
+
+#include <array>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "core/Log.h"
+#include "game/FrontEnd.h"
+
+namespace {
+
+constexpr size_t kRowCount = 63;
+
+// One empty body for the rows that do nothing.
+template <class T>
+void Nothing(T*) {}
+
+// The stand-in of row Row (counted from 1): it names its row's callback.
+template <size_t Row>
+void NotBuiltAction(PanelControl*) {
+    ReportNotBuiltYet(GameCallbacks()[Row - 1].name);
+}
+template <size_t Row>
+void NotBuiltPanel(PaneObject*) {
+    ReportNotBuiltYet(GameCallbacks()[Row - 1].name);
+}
+
+constexpr CallbackTable A = CallbackTable::Action;
+constexpr CallbackTable C = CallbackTable::PanelCreate;
+constexpr CallbackTable D = CallbackTable::PanelDestroy;
+constexpr CallbackTable E = CallbackTable::PanelAnimComplete;
+
+GameCallback Action(const char* name, ActionFunction fn) { return {name, A, fn, nullptr}; }
+GameCallback Panel(const char* name, CallbackTable table, PanelFunction fn) { return {name, table, nullptr, fn}; }
+
+std::vector<GameCallback> MakeTable() {
+    using namespace frontend;
+    return {
+        Panel("mainmenu", C, &NotBuiltPanel<1>),                // the main menu's state
+        Panel("mainmenu", D, &Nothing<PaneObject>),
+        Panel("mainmenu", E, &NotBuiltPanel<3>),                // opening animation -> loop
+        Action("HRbutton", &NotBuiltAction<4>),                 // bonus chapter
+        Panel("OnStartAnimComplete", E, &NotBuiltPanel<5>),
+        Panel("ch6_Vamp_anim", E, &NotBuiltPanel<6>),           // a chapter-6 scene's
+        Panel("Intro", E, &NotBuiltPanel<7>),                   // the intro's next step
+        Action("Intro", &NotBuiltAction<8>),
+        Panel("OnVideoCreate", C, &Nothing<PaneObject>),
+        Action("OnVideoOver", &NotBuiltAction<10>),             // movie skip
+        Panel("OnVideoOver", E, &NotBuiltPanel<11>),            // movie ended
+        Action("StartMovie", &NotBuiltAction<12>),
+        Panel("AdvTutAnimComplete", E, &AdvTutAnimComplete),
+        Action("OnDialogEnd", &OnDialogEnd),
+        Action("MGBack", &MGBack),
+        Action("LiftNoteClose", &NotBuiltAction<16>),           // a chapter-3 scene's
+        Action("HOHint", &NotBuiltAction<17>),                  // the scenes' hint button
+        Action("TestHO", &TestHO),
+        Panel("profile", C, &NotBuiltPanel<19>),                // profile screens
+        Action("profile", &NotBuiltAction<20>),
+        Panel("options", C, &NotBuiltPanel<21>),                // options screen
+        Action("options", &NotBuiltAction<22>),
+        Panel("level", C, &LevelCreated),
+        Action("start", &NotBuiltAction<24>),                   // new game, chapter and minigame select
+        Panel("highscores", C, &NotBuiltPanel<25>),             // high-score screen
+        Action("highscores", &NotBuiltAction<26>),
+        Panel("inventory", C, &NotBuiltPanel<27>),              // inventory bar
+        Action("inventory", &NotBuiltAction<28>),
+        Panel("OnMGDestroy", D, &MinigameFrameDestroyed),
+        Panel("video", C, &VideoCreated),
+        Action("mmenu_skip", &NotBuiltAction<31>),              // intro -> main menu
+        Panel("demo", C, &DemoCreated),
+        Action("demo_ok", &DemoOk),
+        Action("Difficulty", &NotBuiltAction<34>),
+        Action("lockbox", &NotBuiltAction<35>),                 // minigames' controls
+        Action("prisonmine", &NotBuiltAction<36>),
+        Action("MGMenu", &NotBuiltAction<37>),
+        Panel("logo", C, &LogoCreated),
+        Panel("load", C, &LoadCreated),
+        Panel("logo", D, &LogoDestroyed),
+        Action("logo", &LogoAction),
+        Action("diary", &NotBuiltAction<42>),                   // diary
+        Panel("GlobalPauseDestroy", D, &GlobalPauseDestroyed),
+        Panel("hintskip", C, &HintSkipCreated),
+        Action("url", &Nothing<PanelControl>),
+        Panel("pause", C, &PauseCreated),
+        Panel("resume", D, &ResumeDestroyed),
+        Panel("cutscenes", C, &CutscenesCreated),
+        Action("cutscenes", &CutscenesAction),
+        Action("StartWalktrough", &StartWalktrough),
+        Action("BackToGame", &BackToGame),
+        Panel("Wallpapers_create", C, &NotBuiltPanel<52>),      // extras
+        Action("Wall_nextprev", &NotBuiltAction<53>),
+        Action("QUESTION_BTN", &NotBuiltAction<54>),
+        Panel("Comix_create", C, &NotBuiltPanel<55>),
+        Action("Comix_nextprev", &NotBuiltAction<56>),
+        Panel("Chapters_Create", C, &NotBuiltPanel<57>),        // walkthrough book
+        Action("wstart", &NotBuiltAction<58>),
+        Action("Int_nextprev", &NotBuiltAction<59>),
+        Action("SlideSelect", &NotBuiltAction<60>),
+        Panel("wmainmenu", C, &WMainMenuCreated),
+        Panel("Sound_create", C, &NotBuiltPanel<62>),           // extras
+        Action("SoundBtn", &NotBuiltAction<63>),
+    };
+}
+
+template <size_t... I>
+std::array<ActionFunction, kRowCount> ActionStandIns(std::index_sequence<I...>) {
+    return {{&NotBuiltAction<I + 1>...}};
+}
+template <size_t... I>
+std::array<PanelFunction, kRowCount> PanelStandIns(std::index_sequence<I...>) {
+    return {{&NotBuiltPanel<I + 1>...}};
+}
+
+std::set<std::string>& Reported() {
+    static std::set<std::string> names;
+    return names;
+}
+
+}  // namespace
+
+const std::vector<GameCallback>& GameCallbacks() {
+    static const std::vector<GameCallback> table = MakeTable();
+    return table;
+}
+
+void RegisterGameCallbacks(Functors* functors) {
+    for (const GameCallback& row : GameCallbacks()) {
+        switch (row.table) {
+            case CallbackTable::Action:
+                functors->AddAction(row.name, row.action);
+                break;
+            case CallbackTable::PanelCreate:
+                functors->AddPanelCreate(row.name, row.panel);
+                break;
+            case CallbackTable::PanelDestroy:
+                functors->AddPanelDestroy(row.name, row.panel);
+                break;
+            case CallbackTable::PanelAnimComplete:
+                functors->AddPanelAnimComplete(row.name, row.panel);
+                break;
+        }
+    }
+}
+
+bool IsStandInCallback(size_t row) {
+    static const std::array<ActionFunction, kRowCount> actions = ActionStandIns(std::make_index_sequence<kRowCount>());
+    static const std::array<PanelFunction, kRowCount> panels = PanelStandIns(std::make_index_sequence<kRowCount>());
+    const std::vector<GameCallback>& table = GameCallbacks();
+    if (row >= table.size() || row >= kRowCount) return false;
+    const GameCallback& c = table[row];
+    return c.table == CallbackTable::Action ? c.action == actions[row] : c.panel == panels[row];
+}
+
+void ReportNotBuiltYet(const char* name) {
+    if (!name || !Reported().insert(name).second) return;
+    LogPrintf("callback %s: not built yet", name);
+}
+
+void ResetNotBuiltReports() { Reported().clear(); }
