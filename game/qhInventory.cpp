@@ -27,3 +27,29 @@ void qhInventory::Load(Saver& reader) {
 }
 
 void qhInventory::Clear() { records_.clear(); }
+
+qhInventory::Record* qhInventory::FindRecord(const std::string& name) {
+    for (Record& record : records_)
+        if (record.name == name) return &record;
+    return nullptr;
+}
+
+bool qhInventory::AddRecord(const std::string& name) {
+    if (Record* record = FindRecord(name)) {
+        if (record->count < record->total) ++record->count;
+        return true;
+    }
+    Record record;
+    record.name = name;
+    record.slot = static_cast<int32_t>(records_.size());
+    record.count = 1;
+    record.total = 1;
+    records_.push_back(std::move(record));
+    return true;
+}
+
+bool qhInventory::AddFlyFrom(const std::string& name, const math::vector2&, float) { return AddRecord(name); }
+
+bool qhInventory::AddFromCenter(const std::string& name, bool) { return AddRecord(name); }
+
+bool qhInventory::AddWithInfo(const std::string& name) { return AddRecord(name); }
