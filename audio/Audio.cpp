@@ -20,7 +20,14 @@ void SoundManager::Disable() {
     enabled_ = false;
 }
 
-void SoundManager::Stop(int32_t handle) { StandInRecord("SoundManager::Stop #" + std::to_string(handle)); }
+void SoundManager::Stop(int32_t handle) {
+    if (handle >= 1) stopped_.insert(handle);
+    StandInRecord("SoundManager::Stop #" + std::to_string(handle));
+}
+
+bool SoundManager::IsPlaying(int32_t handle) const {
+    return handle >= 1 && handle < nextHandle_ && stopped_.count(handle) == 0;
+}
 
 int32_t PlaySoundEffect(const char* name, float volume) {
     const std::string text = name ? name : "";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "core/Singleton.h"
 
@@ -16,6 +17,9 @@ public:
     // Stops the playing instance behind the handle; -1 does nothing.
     // Recorded as "SoundManager::Stop #<handle>".
     void Stop(int32_t handle);
+    // Whether the instance behind the handle plays: here, every handle given
+    // out and not stopped since; false for -1.
+    bool IsPlaying(int32_t handle) const;
     // The master volume (linear 0..1) of sounds started afterwards.
     void SetVolume(float volume) { volume_ = volume; }
     float GetVolume() const { return volume_; }
@@ -27,6 +31,7 @@ public:
 private:
     friend int32_t PlaySoundEffect(const char* name, float volume);
     int32_t nextHandle_ = 1;
+    std::set<int32_t> stopped_;
     float volume_ = 0.75f;
     bool enabled_ = true;
 };

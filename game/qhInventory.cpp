@@ -1,5 +1,7 @@
 #include "game/qhInventory.h"
 
+#include "core/Log.h"
+#include "core/StandIn.h"
 #include "player/Saver.h"
 
 void qhInventory::Save(Saver& writer) {
@@ -48,7 +50,11 @@ bool qhInventory::AddRecord(const std::string& name) {
     return true;
 }
 
-bool qhInventory::AddFlyFrom(const std::string& name, const math::vector2&, float) { return AddRecord(name); }
+bool qhInventory::AddFlyFrom(const std::string& name, const math::vector2& start, float startScale) {
+    StandInRecord(StrFormat("qhInventory::AddFlyFrom %s %.1f %.1f %.1f", name.c_str(), static_cast<double>(start.x),
+                            static_cast<double>(start.y), static_cast<double>(startScale)));
+    return AddRecord(name);
+}
 
 bool qhInventory::AddFromCenter(const std::string& name, bool) { return AddRecord(name); }
 
