@@ -50,6 +50,8 @@ protected:
         ASSERT_NE(qhUnique::Current(), nullptr);
         platform::Srand(1);
         Mouse::Instance()->ClearAllowedAreas();
+        // The pause the program starts with, which its loading releases.
+        SetGlobalPause(false);
     }
     void TearDown() override {
         GameTest::TearDown();

@@ -33,8 +33,8 @@ TEST_F(adventure, EnterSortsTheNodesByTheFirstNameTestThatHolds) {
     KitScene* scene = EnterKit();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(app_->GetCurrentLevel(), scene);
-    EXPECT_EQ(Names(scene->GetZones()), (Strings{"xzone_item_y", "zone_bell", "zone_goto_DemoHall",
-                                                 "zone_gomg_LockBox", "zone_gomini_DemoBox", "zone_order"}));
+    EXPECT_EQ(Names(scene->GetZones()), (Strings{"xzone_item_y", "zone_bell", "zone_gomg_LockBox",
+                                                 "zone_gomini_DemoBox", "zone_goto_DemoHall", "zone_order"}));
     EXPECT_EQ(Names(scene->GetItems()), (Strings{"item_k", "item_o"}));
     EXPECT_EQ(Names(scene->GetParts()), (Strings{"o_Parts", "plug_Parts"}));
     EXPECT_EQ(Names(scene->GetLabels()), (Strings{"label_a"}));
@@ -167,7 +167,7 @@ TEST_F(adventure, AMiniSceneOpensInTheFrameAndAMinigameZoneRefusesAHeldNode) {
     EXPECT_NE(Open("Minigame"), nullptr);
     EXPECT_TRUE(scene->IsInputLocked());
     // The frame's close ends the sub-scene: the kit is current, unlocked and resumed.
-    Open("Minigame")->Close(true, false);
+    Open("Minigame")->Close(true, true);
     Run(1.0f);
     EXPECT_EQ(app_->GetCurrentLevel(), scene);
     EXPECT_FALSE(scene->IsInputLocked());

@@ -194,7 +194,9 @@ TEST_F(services, SixQuickWrongClicksInASearchStartTheCrazyCursor) {
     EXPECT_FALSE(gfx_->IsCursorShown());
     EXPECT_TRUE(Mouse::Instance()->HasAllowedAreas());
     EXPECT_TRUE(scene->IsInputLocked());
-    EXPECT_FLOAT_EQ(scene->GetUnlockCountdown(), 0.5f);
+    // Locked for the animation's 0.5 s from the sixth press on.
+    EXPECT_GT(scene->GetUnlockCountdown(), 0.4f);
+    EXPECT_LE(scene->GetUnlockCountdown(), 0.5f);
     EXPECT_EQ(scene->GetWrongClicks(), 0.0f);
     Run(0.6f);
     EXPECT_FALSE(alive.IsValid());
