@@ -67,7 +67,7 @@ void PaneObject::SetLayer(int32_t layer, bool recursive) {
 // ---- state ----
 
 bool PaneObject::IsInteractive(bool withLock) const {
-    if (!enabled_ || closing_) return false;
+    if (!enabled_ || closing_ || anonymousBlocker_) return false;
     for (const ref<PaneObject>& blocker : blockers_)
         if (blocker.IsValid()) return false;
     return !withLock || inputLock_ <= 0.0f;
@@ -79,12 +79,20 @@ void PaneObject::ResetControls() {
 }
 
 void PaneObject::AddModalBlocker(PaneObject* pane) {
+    if (!pane) {
+        anonymousBlocker_ = true;
+        return;
+    }
     for (const ref<PaneObject>& blocker : blockers_)
         if (blocker.Is(pane)) return;
     blockers_.emplace_back(pane);
 }
 
 void PaneObject::RemoveModalBlocker(PaneObject* pane) {
+    if (!pane) {
+        anonymousBlocker_ = false;
+        return;
+    }
     for (auto it = blockers_.begin(); it != blockers_.end(); ++it) {
         if (it->Is(pane)) {
             blockers_.erase(it);

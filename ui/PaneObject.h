@@ -58,10 +58,13 @@ public:
     bool IsClosing() const { return closing_; }
     // ResetState of every direct child control.
     void ResetControls();
+    // A null pane is the anonymous blocker (the game's fades and HUD swaps
+    // block panels with it): it blocks until it is removed.
     void AddModalBlocker(PaneObject* pane);
     void RemoveModalBlocker(PaneObject* pane);
-    // Live blockers and dead references alike (dead ones go in the next update).
-    size_t GetModalBlockerCount() const { return blockers_.size(); }
+    // Live blockers and dead references alike (dead ones go in the next
+    // update), and the anonymous one.
+    size_t GetModalBlockerCount() const { return blockers_.size() + (anonymousBlocker_ ? 1 : 0); }
     void StopExposure() { exposure_ = -1.0f; }
     void SetExposure(float seconds) { exposure_ = seconds; }
     float GetExposure() const { return exposure_; }
@@ -117,4 +120,5 @@ private:
     math::vector2 dragStart_;
     int32_t layer_ = 0;
     std::vector<ref<PaneObject>> blockers_;
+    bool anonymousBlocker_ = false;
 };

@@ -64,6 +64,22 @@ TEST_F(PanelsTest, AModalPanelBlocksThoseBeneathAndRestoresTheirTrack) {
     EXPECT_EQ(Events(), (Trace{"sig1 A"}));
 }
 
+// The anonymous blocker (no pane) blocks until it is removed: the frame's
+// step does not take it for a dead blocker, and it stands in the list once.
+TEST_F(PanelsTest, TheAnonymousBlockerBlocksUntilRemoved) {
+    Define("A");
+    PaneObject* a = Panels()->AddPanel("A", nullptr);
+    a->AddModalBlocker(nullptr);
+    a->AddModalBlocker(nullptr);
+    EXPECT_EQ(a->GetModalBlockerCount(), 1u);
+    Step();
+    EXPECT_FALSE(a->IsInteractive(false));
+    EXPECT_EQ(a->GetModalBlockerCount(), 1u);
+    a->RemoveModalBlocker(nullptr);
+    EXPECT_TRUE(a->IsInteractive(false));
+    EXPECT_EQ(a->GetModalBlockerCount(), 0u);
+}
+
 // NewPanel pushes nothing: closing a modal panel with music that it opened
 // finds the stack empty, restores nothing and pops nothing.
 TEST_F(PanelsTest, AModalPanelWithMusicFromNewPanel) {
