@@ -252,7 +252,7 @@ void MinigameFrameDestroyed(PaneObject* pane) {
     if (!scene) return;
     // The sub-scene leaves the dying frame and lives until its own close ends.
     scene->SetVisible(false);
-    scene->SetParent(nullptr, false);
+    scene->SetParent(TransformNode::GetSceneRoot(), false);
     scene->Close(true, true);
 }
 

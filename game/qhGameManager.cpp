@@ -26,11 +26,6 @@ bool IsStarter(const std::string& name) {
            name == "StartMovie";
 }
 
-// The fade-out of a panel of a cross-fade or an old HUD: the panel goes.
-void ReleaseFadedPanel(TransformNode* node) {
-    if (node) node->Release();
-}
-
 }  // namespace
 
 bool TickCountdown(float& timer, float dt) {
@@ -131,7 +126,7 @@ void qhGameManager::StartTransition(std::unique_ptr<GameCommand> command) {
         const float duration = command->duration;
         for (ref<PaneObject>& r : panels->FindPanelRefs("*")) {
             if (PaneObject* pane = r.Get()) pane->Close(true, false);
-            if (PaneObject* pane = r.Get()) PlayAnimationByNameThen(pane, "fadeout", duration, &ReleaseFadedPanel);
+            if (PaneObject* pane = r.Get()) PlayAnimationByNameThen(pane, "fadeout", duration, &ReleaseNodeCallback);
         }
         Dispatch(*command);
         for (ref<PaneObject>& r : panels->FindPanelRefs("*")) {
@@ -373,7 +368,7 @@ void qhGameManager::SwitchHud(const char* oldName, const char* newName, float fa
     }
     if (old) {
         old->AddModalBlocker(nullptr);
-        if (fade > 0.0f) PlayAnimationByNameThen(old, "fadeout", fade, &ReleaseFadedPanel);
+        if (fade > 0.0f) PlayAnimationByNameThen(old, "fadeout", fade, &ReleaseNodeCallback);
         else old->Release();
     }
 

@@ -87,6 +87,27 @@ TEST_F(ManagerTest, TheDelayAndTheKindDecideWhenACommandRuns) {
     }
 }
 
+TEST_F(ManagerTest, AnUnknownCommandDoesNothingEvenBehindAFade) {
+    TestLevel* level = NewLevel("a");
+    SetGlobalPause(false);
+    Trace();
+    for (int32_t kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        manager_->RunCommand(Command("Bogus", "FrameBig", 0.3f, -1.0f, kind), true);
+        Run(0.7f);
+        EXPECT_EQ(Open("FrameBig"), nullptr);
+        EXPECT_EQ(manager_->GetFadeCommand(), nullptr);
+        EXPECT_EQ(GetGlobalPauseCount(), 0);
+        EXPECT_EQ(Levels(), 1u);
+    }
+    // Nothing was dispatched: no chapter, no scene, no panel.
+    for (const std::string& line : Trace()) {
+        EXPECT_EQ(line.rfind("qhGameManager::", 0), std::string::npos) << line;
+        EXPECT_EQ(line.find("enter"), std::string::npos) << line;
+    }
+    delete level;
+}
+
 TEST_F(ManagerTest, WhilePausedDelayedCallsWaitButTimedCommandsAndBlocksRunOn) {
     TestLevel* level = NewLevel("a");
     ASSERT_TRUE(IsGlobalPaused());
