@@ -54,8 +54,9 @@ TEST_F(FlowRoom, TheHallsKeyThePlugAndTheBellThenASecondEntry) {
     EXPECT_NE(qhInventory::Instance()->FindRecord("DemoKey"), nullptr);
     RunTo(188);
     ASSERT_EQ(SceneName(), "DemoRoom");
-    RunTo(208);
     PanelControl* plug = Scene()->FindNode("plug_Parts");
+    ASSERT_NE(plug, nullptr);
+    RunTo(208);
     EXPECT_EQ(Scene()->GetHeldItem(), plug);
     RunTo(238);
     EXPECT_EQ(Scene()->GetHeldItem(), nullptr);
