@@ -4,6 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "core/Mouse.h"
+#include "scene/SpriteAnim.h"
 #include "tests/game/scenes/KitFixture.h"
 
 namespace kittest {
@@ -222,6 +223,29 @@ TEST_F(services, WithoutTheCrazyAnimationTheCursorEndsAtOnce) {
     EXPECT_EQ(TransformNode::GetSceneRoot()->GetChild<CrazyCursor>("*"), nullptr);
     EXPECT_TRUE(gfx_->IsCursorShown());
     EXPECT_FALSE(Mouse::Instance()->HasAllowedAreas());
+}
+
+TEST_F(services, RandomPhasesComeFromTheSeededGenerator) {
+    PaneObject* pane = Panels()->AddPanel("Flickers", nullptr);
+    ASSERT_NE(pane, nullptr);
+    RandomizeAnimationPhases(nullptr, "fire_*");  // nothing to do
+    // The times the generator gives after seeding with 7: (rand() % 1000) / 1000.
+    platform::Srand(7);
+    std::vector<float> expected;
+    for (int i = 0; i < 2; ++i) expected.push_back(static_cast<float>(platform::Rand() % 1000) / 1000.0f);
+    platform::Srand(7);
+    RandomizeAnimationPhases(pane, "fire_*");
+    std::vector<float> times;
+    for (const char* name : {"fire_1", "fire_2", "smoke"}) {
+        auto* anim = dynamic_cast<SpriteAnim*>(pane->FindChild<PanelControl>(name)->GetSprite(0));
+        ASSERT_NE(anim, nullptr) << name;
+        times.push_back(anim->GetTime());
+    }
+    // Tree order, all depths; "smoke" does not match and keeps its start.
+    EXPECT_FLOAT_EQ(times[0], expected[0]);
+    EXPECT_FLOAT_EQ(times[1], expected[1]);
+    EXPECT_FLOAT_EQ(times[2], 0.0f);
+    EXPECT_NE(expected[0], expected[1]);
 }
 
 }  // namespace kittest
