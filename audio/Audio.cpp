@@ -1,79 +1,36 @@
-#include <cmath>
-#include <cstdio>
-#include <string>
+// The audio library's seams and its test trace.
+#include <atomic>
 
-#include "audio/MusicManager.h"
-#include "audio/SoundManager.h"
-#include "core/StandIn.h"
+#include "audio/AudioHooks.h"
 
-void SoundManager::Update(float) { StandInRecord("SoundManager::Update"); }
-void SoundManager::Pause() { StandInRecord("SoundManager::Pause"); }
-void SoundManager::Resume() { StandInRecord("SoundManager::Resume"); }
+namespace audio {
 
-void SoundManager::Enable() {
-    Resume();
-    enabled_ = true;
+namespace {
+std::atomic<WindowSource> g_windowSource{nullptr};
+std::atomic<ControlReader> g_controlReader{nullptr};
+std::atomic<CallTrace> g_trace{nullptr};
+}  // namespace
+
+void SetWindowSource(WindowSource source) { g_windowSource = source; }
+
+platform::win::WindowHandle GameWindow() {
+    const WindowSource source = g_windowSource;
+    return source ? source() : nullptr;
 }
 
-void SoundManager::Disable() {
-    Pause();
-    enabled_ = false;
+void SetControlReader(ControlReader reader) { g_controlReader = reader; }
+
+bool ReadControl(const void* control, ControlReading* out) {
+    const ControlReader reader = g_controlReader;
+    return control && out && reader && reader(control, out);
 }
 
-void SoundManager::Stop(int32_t handle) {
-    if (handle >= 1) stopped_.insert(handle);
-    StandInRecord("SoundManager::Stop #" + std::to_string(handle));
+void SetCallTrace(CallTrace trace) { g_trace = trace; }
+
+bool IsTracing() { return g_trace.load() != nullptr; }
+
+void Trace(const std::string& call) {
+    if (const CallTrace trace = g_trace) trace(call);
 }
 
-bool SoundManager::IsPlaying(int32_t handle) const {
-    return handle >= 1 && handle < nextHandle_ && stopped_.count(handle) == 0;
-}
-
-int32_t PlaySoundEffect(const char* name, float volume) {
-    const std::string text = name ? name : "";
-    SoundManager* sounds = SoundManager::Instance();
-    const int32_t handle = text.empty() ? -1 : sounds->nextHandle_++;
-    char amount[64];
-    std::snprintf(amount, sizeof amount, "%.3f", static_cast<double>(volume));
-    StandInRecord("PlaySoundEffect " + text + " " + amount + " #" + std::to_string(handle));
-    return handle;
-}
-
-float AttenuationToVolume(int32_t attenuation) {
-    const float volume = std::pow(10.0f, static_cast<float>(attenuation) / 3333.3f);
-    if (!(volume > 0.0f)) return 0.0f;
-    return volume > 1.0f ? 1.0f : volume;
-}
-
-MusicManager::MusicManager() { SetMember(&MusicManager::OnTrackEnded, this); }
-void MusicManager::Pause() { StandInRecord("MusicManager::Pause"); }
-void MusicManager::Resume() { StandInRecord("MusicManager::Resume"); }
-
-void MusicManager::Enable() {
-    if (enabled_) return;
-    enabled_ = true;
-    Resume();
-}
-
-void MusicManager::Disable() {
-    if (!enabled_) return;
-    enabled_ = false;
-    Pause();
-}
-
-bool MusicManager::TakeTrackEnded() {
-    bool ended = trackEnded_;
-    trackEnded_ = false;
-    return ended;
-}
-
-void MusicManager::OnTrackEnded(void*) { StandInRecord("MusicManager::OnTrackEnded"); }
-
-int32_t PlayMusic(const char* name, float) {
-    const std::string track = name ? name : "";
-    StandInRecord("PlayMusic " + track);
-    MusicManager* music = MusicManager::Instance();
-    if (track.empty() || track == music->current_) return -1;
-    music->current_ = track;
-    return music->nextHandle_++;
-}
+}  // namespace audio

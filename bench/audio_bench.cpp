@@ -7,6 +7,11 @@
 // BM_MixReference: the same mix as a plain scalar loop (frame by frame, every
 // voice per frame, double positions). Goals (Release): the mixer is not slower
 // than the reference, and mixes a second in under 10 ms.
+//
+// BM_OggDecodeEngine: a 10 s stereo 44.1 kHz Ogg Vorbis clip decoded whole
+// into a sound buffer the engine's way (DecodeOggWhole: vorbisfile reading
+// through the virtual file layer). BM_OggDecodeBare: vorbisfile decoding the
+// same bytes from memory into a plain array. Goal: within 10 % of each other.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/Decode.h"
+#include "core/File.h"
 #include "platform/dsound/DSound.h"
 
 namespace {
@@ -137,5 +144,90 @@ void BM_MixReference(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kOutputRate);
 }
 BENCHMARK(BM_MixReference)->Unit(benchmark::kMillisecond);
+
+// ---- Ogg Vorbis decoding ----
+
+const std::string kOggClip = std::string(QH_SOUND_FIXTURES) + "/ten_seconds.ogg";
+
+void BM_OggDecodeEngine(benchmark::State& state) {
+    SetOutputFactory([] { return std::make_unique<NullOutput>(NullOutput::Manual); });
+    Device* device = nullptr;
+    if (Create(nullptr, &device, nullptr) != platform::S_OK) {
+        state.SkipWithError("no device");
+        return;
+    }
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        Buffer* buffer = audio::DecodeOggWhole(device, kOggClip.c_str());
+        if (!buffer) {
+            state.SkipWithError("cannot decode the clip");
+            break;
+        }
+        bytes += buffer->Bytes();
+        buffer->Release();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    device->Release();
+    SetOutputFactory(nullptr);
+}
+BENCHMARK(BM_OggDecodeEngine)->Unit(benchmark::kMillisecond);
+
+// vorbisfile's input from bytes in memory.
+struct MemoryFile {
+    const std::string* bytes = nullptr;
+    size_t at = 0;
+};
+
+size_t MemoryRead(void* out, size_t size, size_t count, void* source) {
+    auto* f = static_cast<MemoryFile*>(source);
+    if (size == 0) return 0;
+    const size_t n = std::min(count, (f->bytes->size() - f->at) / size);
+    std::memcpy(out, f->bytes->data() + f->at, n * size);
+    f->at += n * size;
+    return n;
+}
+
+int MemorySeek(void* source, ogg_int64_t offset, int origin) {
+    auto* f = static_cast<MemoryFile*>(source);
+    const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? static_cast<int64_t>(f->at)
+                                                                      : static_cast<int64_t>(f->bytes->size());
+    const int64_t to = base + offset;
+    if (to < 0) return -1;
+    f->at = static_cast<size_t>(to);
+    return 0;
+}
+
+long MemoryTell(void* source) { return static_cast<long>(static_cast<MemoryFile*>(source)->at); }
+
+void BM_OggDecodeBare(benchmark::State& state) {
+    std::string clip;
+    if (file::Handle h = file::Open(kOggClip, "rb")) {
+        char chunk[65536];
+        for (size_t n; (n = file::Read(chunk, 1, sizeof chunk, h)) > 0;) clip.append(chunk, n);
+        file::Close(h);
+    }
+    const ov_callbacks callbacks = {MemoryRead, MemorySeek, nullptr, MemoryTell};
+    uint64_t bytes = 0;
+    std::vector<char> pcm;
+    for (auto _ : state) {
+        MemoryFile source{&clip, 0};
+        OggVorbis_File vf;
+        if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) < 0) {
+            state.SkipWithError("cannot open the clip");
+            break;
+        }
+        pcm.assign(static_cast<size_t>(ov_pcm_total(&vf, -1)) * 4, 0);
+        size_t at = 0;
+        int bitstream = 0;
+        for (long got; at < pcm.size() &&
+                       (got = ov_read(&vf, pcm.data() + at, static_cast<int>(pcm.size() - at), 0, 2, 1, &bitstream)) > 0;)
+            at += static_cast<size_t>(got);
+        ov_clear(&vf);
+        benchmark::DoNotOptimize(pcm.data());
+        bytes += pcm.size();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_OggDecodeBare)->Unit(benchmark::kMillisecond);
 
 }  // namespace

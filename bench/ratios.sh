@@ -17,7 +17,7 @@ bench="$build/bench/qh_bench"
 [[ -x "$bench" ]] || { echo "no $bench: build the qh_bench target first" >&2; exit 2; }
 out="$(mktemp --suffix=.json)"
 trap 'rm -f "$out"' EXIT
-filter='^BM_(PixmanHeavyScene|DeviceHeavyScene|JpegLibjpeg|JpegOurs|VideoPlain640x360|Video640x360|PresentScaled|EmptyFrame)'
+filter='^BM_(PixmanHeavyScene|DeviceHeavyScene|JpegLibjpeg|JpegOurs|VideoPlain640x360|Video640x360|PresentScaled|EmptyFrame|Mix16Voices|MixReference|OggDecodeEngine|OggDecodeBare)'
 echo "cores: $(nproc); repetitions: $reps (interleaved); SIMD level: ${QH_SIMD:-best}" >&2
 # shellcheck disable=SC2086
 "$bench" --benchmark_filter="$filter" --benchmark_repetitions="$reps" \
@@ -45,6 +45,8 @@ for v, label in (("baseline_420", "baseline 4:2:0"), ("baseline_444", "baseline 
                  ("progressive_420", "progressive 4:2:0"), ("grey", "grey")):
     pairs.append(("JPEG %s / libjpeg-turbo" % label, "BM_JpegOurs/" + v, "BM_JpegLibjpeg/" + v, "time", 1.25))
 pairs.append(("video 640x360 player fps / plain libtheora fps", "BM_Video640x360", "BM_VideoPlain640x360", "fps", 0.95))
+pairs.append(("mix 16 voices / plain scalar mix", "BM_Mix16Voices", "BM_MixReference", "time", 1.00))
+pairs.append(("Ogg decode via the file layer / bare vorbisfile", "BM_OggDecodeEngine", "BM_OggDecodeBare", "time", 1.10))
 
 print("%-48s %8s %17s %8s  %s" % ("pair", "median", "min-max", "goal", ""))
 failed = 0
@@ -66,7 +68,8 @@ for label, ours, peer, kind, goal in pairs:
     print("%-48s %8.3f %8.3f-%-8.3f %8s  %s" % (label, med, min(ratios), max(ratios), g, verdict))
 
 for name, label in (("BM_PresentScaled", "present 800x600 to a 1920x1080 window"),
-                    ("BM_EmptyFrame", "empty 800x600 frame (fixed per-frame work)")):
+                    ("BM_EmptyFrame", "empty 800x600 frame (fixed per-frame work)"),
+                    ("BM_Mix16Voices", "one second of 16 voices mixed (goal < 10 ms)")):
     if name in runs:
         t = runs[name]
         print("%-48s %8.3f ms (min %.3f, max %.3f)" % (label, statistics.median(t) * 1e3, min(t) * 1e3, max(t) * 1e3))

@@ -207,7 +207,17 @@ public:
         gfx_.reset();  // the scene goes with the renderer's root
     }
 
-    void Frame() { gfx_->Render(); }
+    // One particle moves a little each frame, as a live scene's do: the frame
+    // is replayed whole every time (an unchanged frame would not be, see
+    // SwDevice::Flush).
+    void Frame() {
+        const Pictures::Placed& p = Scene().particles.back();
+        math::matrix3 m(true);
+        m.SetRotation(p.angle);
+        m.SetTranslation(math::vector2(p.x + 0.5f + float(++frame_ % 97) / 128.0f, p.y + 0.5f));
+        node_->quads.back().SetRectTransformed(math::rect(-16.0f, -16.0f, 16.0f, 16.0f), m);
+        gfx_->Render();
+    }
 
 private:
     int32_t Upload(const std::vector<uint32_t>& pixels, int w, int h, int tw, int th) {
@@ -222,6 +232,7 @@ private:
     std::unique_ptr<Gfx_DX8> gfx_;
     QuadNode* node_ = nullptr;
     int32_t background_ = -1, sprite_ = -1, particle_ = -1;
+    uint32_t frame_ = 0;
 };
 
 void BM_PixmanHeavyScene(benchmark::State& state) {

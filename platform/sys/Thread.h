@@ -21,6 +21,9 @@ enum LockRank : int {
     kRankOnline = 1,
     kRankFonts = 2,          // the renderer's font list (a font's texture is given back inside it)
     kRankModels = 2,         // the renderer's model registry and its pending references
+    kRankSoundTable = 2,     // the sound definitions (found and added; nothing taken inside)
+    kRankTrackTable = 2,     // the music tracks (found and added; nothing taken inside)
+    kRankDuck = 2,           // the music's duck timer and factor (written under the sound lock)
     kRankTextures = 3,       // the renderer's texture table, name counters and reference counts
     kRankTextureBlocks = 3,  // the renderer's texture-block table
     kRankFile = 4,

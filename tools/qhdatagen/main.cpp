@@ -1,17 +1,19 @@
 // qhdatagen: makes the game's data tree from its sources.
 //
-//   qhdatagen [--fontgen PATH] SRC OUT
+//   qhdatagen [--fontgen PATH] [--mksnd PATH] SRC OUT
 //
 // Walks the folders of SRC (files directly in SRC, such as its README, are
 // not data; names starting with '.' are skipped) and writes into OUT:
 //   NAME.png.img   picture recipe  -> NAME.png (RGBA PNG)
 //   NAME.font      font recipe     -> NAME.png + NAME.xml (through fontgen)
 //   NAME.txt.utf8  strings table   -> NAME.txt (UTF-16LE, BOM, CR LF)
+//   NAME.wav.snd   sound recipe    -> NAME.wav (through qh_mksnd)
+//   NAME.ogg.snd   sound recipe    -> NAME.ogg (Ogg Vorbis, through qh_mksnd)
 //   anything else                  -> copied as it is
 // The recipe language is described in data/README.md. The same sources always
 // give the same bytes. A fault prints "<file>:<line>: <reason>" and exits 1.
-// --fontgen defaults to the fontgen program beside this one; labels and fonts
-// use DejaVu Sans.
+// --fontgen and --mksnd default to the fontgen and qh_mksnd programs beside
+// this one; labels and fonts use DejaVu Sans.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -46,7 +48,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-enum class Kind { Picture, Font, Strings, Copy };
+enum class Kind { Picture, Font, Strings, Sound, Copy };
 
 struct Source {
     std::string rel;      // path below SRC, '/' separators
@@ -87,6 +89,11 @@ Source Classify(const std::string& rel, const std::string& display) {
         if (!EndsWith(rel, ".txt.utf8")) throw Failure{display + ": strings tables are named NAME.txt.utf8"};
         s.kind = Kind::Strings;
         s.outRel = rel.substr(0, rel.size() - 5);
+    } else if (EndsWith(rel, ".snd")) {
+        if (!EndsWith(rel, ".wav.snd") && !EndsWith(rel, ".ogg.snd"))
+            throw Failure{display + ": sound recipes are named NAME.wav.snd or NAME.ogg.snd"};
+        s.kind = Kind::Sound;
+        s.outRel = rel.substr(0, rel.size() - 4);
     }
     return s;
 }
@@ -105,7 +112,8 @@ void Write(const fs::path& path, const std::string& bytes) {
     if (!platform::WriteWholeFile(path.string(), bytes.data(), bytes.size())) throw Failure{path.string() + ": cannot write"};
 }
 
-void Generate(const std::string& srcArg, const std::string& outArg, const std::string& fontgen) {
+void Generate(const std::string& srcArg, const std::string& outArg, const std::string& fontgen,
+              const std::string& mksnd) {
     const fs::path src(srcArg), out(outArg);
     std::error_code ec;
     if (!fs::is_directory(src, ec)) throw Failure{srcArg + ": not a folder"};
@@ -183,6 +191,11 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
                 Write(target, table);
                 break;
             }
+            case Kind::Sound:
+                // qh_mksnd names the line of a bad recipe itself.
+                if (!qhdatagen::RunTool(mksnd, {"--recipe", (src / s.rel).string(), target.string()}))
+                    throw Failure{s.display + ": the sound writer failed (" + mksnd + ")"};
+                break;
             case Kind::Copy:
                 Write(target, ReadSource(s, src));
                 break;
@@ -191,7 +204,7 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: qhdatagen [--fontgen PATH] SRC OUT\n");
+    std::fprintf(stderr, "usage: qhdatagen [--fontgen PATH] [--mksnd PATH] SRC OUT\n");
     return 2;
 }
 
@@ -199,24 +212,26 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string fontgen;
+    std::string fontgen, mksnd;
     std::vector<std::string> paths;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--fontgen" && i + 1 < args.size())
             fontgen = args[++i];
+        else if (args[i] == "--mksnd" && i + 1 < args.size())
+            mksnd = args[++i];
         else if (!args[i].empty() && args[i][0] != '-')
             paths.push_back(args[i]);
         else
             return Usage();
     }
     if (paths.size() != 2) return Usage();
-    if (fontgen.empty()) {
-        const std::string self = platform::ModulePath();
-        const size_t slash = platform::LastSeparator(self);
-        fontgen = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/fontgen";
-    }
+    const std::string self = platform::ModulePath();
+    const size_t slash = platform::LastSeparator(self);
+    const std::string here = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+    if (fontgen.empty()) fontgen = here + "/fontgen";
+    if (mksnd.empty()) mksnd = here + "/qh_mksnd";
     try {
-        Generate(paths[0], paths[1], fontgen);
+        Generate(paths[0], paths[1], fontgen, mksnd);
     } catch (const Failure& f) {
         std::fprintf(stderr, "%s\n", f.message.c_str());
         return 1;

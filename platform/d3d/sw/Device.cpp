@@ -440,6 +440,7 @@ Result SwDevice::Reset(PresentParams* params) {
     *params = p;
 
     KeepPresentedFrame();
+    replayed_.clear();  // their stores go, or are the application's to change
     ReleaseBindings();
     SafeRelease(target_);
     SafeRelease(depthTarget_);
@@ -1155,10 +1156,104 @@ void SwDevice::SetBandCount(int bands) {
 void SwDevice::SetFastPaths(bool enabled) {
     Flush();
     fastPaths_ = enabled;
+    replayed_.clear();
+}
+
+namespace {
+
+// Where a flush uses a store: whether it writes it, and whether its first use
+// overwrites all it holds (a whole clear of its colour or depth).
+struct StoreUse {
+    PixelStore* store;
+    bool written, wholeFirst;
+};
+
+std::vector<StoreUse> UsesOf(const std::vector<Command>& commands) {
+    std::vector<StoreUse> uses;
+    auto use = [&uses](const StorePtr& s, bool writes, bool whole) {
+        if (!s) return;
+        for (StoreUse& u : uses) {
+            if (u.store == s.get()) {
+                u.written |= writes;
+                return;
+            }
+        }
+        uses.push_back({s.get(), writes, whole});
+    };
+    for (const Command& c : commands) {
+        if (c.kind == Command::Kind::Clear) {
+            const ClearRect& r = c.rects.front();
+            for (const StorePtr* s : {&c.clearColour, &c.clearDepth}) {
+                bool whole = *s && c.rects.size() == 1 && r.x0 <= 0 && r.y0 <= 0 && r.x1 >= (*s)->width &&
+                             r.y1 >= (*s)->height;
+                use(*s, true, whole);
+            }
+            continue;
+        }
+        for (int k = 0; k < c.state.numStages; ++k) use(c.state.stages[k].texture, false, false);
+        use(c.state.target, true, false);
+        // A test against a store of one value reads nothing of it (the value is in the state).
+        if (c.state.zWrite || !c.state.depthUniform) use(c.state.depth, c.state.zWrite, false);
+    }
+    return uses;
+}
+
+}  // namespace
+
+bool SwDevice::SkipRepeat() {
+    for (Replayed& r : replayed_) {
+        if (r.commands.size() != pending_.size()) continue;
+        bool same = true;
+        for (const auto& [store, version] : r.versions)
+            same = same && store->version.load(std::memory_order_acquire) == version;
+        for (size_t i = 0; same && i < pending_.size(); ++i) same = SameCommand(pending_[i], r.commands[i]);
+        if (!same) continue;
+        r.lastUse = ++flushes_;
+        stats_.pixels += r.pixels;
+        return true;
+    }
+    return false;
+}
+
+void SwDevice::KeepReplayed(std::vector<Command>&& commands, uint64_t pixels) {
+    const std::vector<StoreUse> uses = UsesOf(commands);
+    Replayed kept;
+    for (const StoreUse& u : uses) {
+        // A store read before the flush overwrote it: what it held before is not known.
+        if (u.written && !u.wholeFirst) return;
+        kept.versions.emplace_back(u.store, u.store->version.load(std::memory_order_acquire));
+    }
+    kept.commands = std::move(commands);
+    kept.pixels = pixels;
+    kept.lastUse = ++flushes_;
+    if (replayed_.size() < kReplayedKept) {
+        replayed_.push_back(std::move(kept));
+        return;
+    }
+    auto oldest = std::min_element(replayed_.begin(), replayed_.end(),
+                                   [](const Replayed& a, const Replayed& b) { return a.lastUse < b.lastUse; });
+    *oldest = std::move(kept);
 }
 
 void SwDevice::Flush() {
     if (pending_.empty()) return;
+    auto done = [](const StorePtr& s) {
+        if (s) s->pendingUses.fetch_sub(1, std::memory_order_acq_rel);
+    };
+    auto release = [&done](const std::vector<Command>& commands) {
+        for (const Command& c : commands) {
+            done(c.clearColour);
+            done(c.clearDepth);
+            done(c.state.target);
+            done(c.state.depth);
+            for (int s = 0; s < c.state.numStages; ++s) done(c.state.stages[s].texture);
+        }
+    };
+    if (fastPaths_ && SkipRepeat()) {
+        release(pending_);
+        pending_.clear();
+        return;
+    }
     int height = 0, width = 0;
     for (const Command& c : pending_) {
         for (const StorePtr* s : {&c.clearColour, &c.clearDepth, &c.state.target}) {
@@ -1184,9 +1279,28 @@ void SwDevice::Flush() {
         use(c.state.target);
         for (int s = 0; s < c.state.numStages; ++s) use(c.state.stages[s].texture);
     }
-    // A whole depth clear that is the only use of its store in this flush waits
-    // in the store; the first later command that uses the store fills it first
-    // (nothing before that command in its flush touches the store).
+    // A colour clear that the next command using its store overwrites whole,
+    // without reading it, is dead (the general path fills it all the same).
+    for (size_t i = 0; fastPaths_ && i < pending_.size(); ++i) {
+        Command& c = pending_[i];
+        if (c.kind != Command::Kind::Clear || !c.clearColour) continue;
+        const PixelStore* s = c.clearColour.get();
+        for (size_t j = i + 1; j < pending_.size(); ++j) {
+            const Command& next = pending_[j];
+            bool uses = next.clearColour.get() == s || next.state.target.get() == s;
+            for (int k = 0; k < next.state.numStages; ++k) uses |= next.state.stages[k].texture.get() == s;
+            if (!uses) continue;
+            if (next.state.target.get() == s) {
+                c.colourDead = true;
+                for (const ClearRect& r : c.rects) c.colourDead = c.colourDead && OverwritesRect(next, r);
+            }
+            break;
+        }
+    }
+    // A whole depth clear that is the only use of its store's values in this
+    // flush waits in the store; the first later command that reads or writes
+    // them fills it first (nothing before that command in its flush touches
+    // them). A draw that tests against a store of one value reads none.
     std::vector<std::pair<const PixelStore*, int>> depthUses;
     auto countUse = [&depthUses](const StorePtr& s) {
         if (!s) return;
@@ -1199,10 +1313,10 @@ void SwDevice::Flush() {
     };
     for (const Command& c : pending_) {
         countUse(c.clearDepth);
-        countUse(c.state.depth);
+        if (!c.state.depthUniform) countUse(c.state.depth);
     }
     for (Command& c : pending_) {
-        if (c.state.depth) c.state.depth->FillPendingDepth();
+        if (c.state.depth && !c.state.depthUniform) c.state.depth->FillPendingDepth();
         if (!c.clearDepth) continue;
         PixelStore& d = *c.clearDepth;
         const ClearRect& r = c.rects.front();
@@ -1233,17 +1347,13 @@ void SwDevice::Flush() {
         int y1 = static_cast<int>(int64_t(height) * (b + 1) / bands);
         for (const Command& c : pending_) pixels[b] += RunCommand(c, y0, y1, fast, scratch_[b]);
     });
-    for (uint64_t p : pixels) stats_.pixels += p;
-    auto done = [](const StorePtr& s) {
-        if (s) s->pendingUses.fetch_sub(1, std::memory_order_acq_rel);
-    };
-    for (const Command& c : pending_) {
-        done(c.clearColour);
-        done(c.clearDepth);
-        done(c.state.target);
-        done(c.state.depth);
-        for (int s = 0; s < c.state.numStages; ++s) done(c.state.stages[s].texture);
-    }
+    uint64_t total = 0;
+    for (uint64_t p : pixels) total += p;
+    stats_.pixels += total;
+    for (const StoreUse& u : UsesOf(pending_))
+        if (u.written) u.store->version.fetch_add(1, std::memory_order_acq_rel);
+    release(pending_);
+    if (fastPaths_) KeepReplayed(std::move(pending_), total);
     pending_.clear();
 }
 

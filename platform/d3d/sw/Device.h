@@ -132,7 +132,23 @@ private:
     uint32_t tss_[kMaxStages][D3DTSS_COUNT] = {};
     Matrix transforms_[3];
 
+    // A replayed flush kept to recognise its repeat: a flush that overwrites
+    // whole every store it writes before reading it depends only on its
+    // commands and on the stores it reads; recorded again over the same
+    // versions of every store it uses, it would write what they hold already.
+    struct Replayed {
+        std::vector<Command> commands;
+        std::vector<std::pair<const PixelStore*, uint64_t>> versions;  // every store used, after the replay
+        uint64_t pixels = 0;
+        uint64_t lastUse = 0;
+    };
+    static constexpr size_t kReplayedKept = 4;
+    bool SkipRepeat();
+    void KeepReplayed(std::vector<Command>&& commands, uint64_t pixels);
+
     std::vector<Command> pending_;
+    std::vector<Replayed> replayed_;
+    uint64_t flushes_ = 0;
     std::vector<Scratch> scratch_;
     BandPool pool_;
     int bandSetting_ = 0;

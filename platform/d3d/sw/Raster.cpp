@@ -194,7 +194,8 @@ bool ShadeGeneral(const DrawState& st, const SpanVals& in, int x, int y, int n, 
                 keep = false;
             } else {
                 depth = static_cast<uint32_t>((sv.z + 32768) >> 16);
-                if (st.zTest && !Compare(st.zFunc, depth, zrow[i])) keep = false;
+                // A uniform store is not read: it may still wait for its clear (SwDevice::Flush).
+                if (st.zTest && !Compare(st.zFunc, depth, st.depthUniform ? st.uniformDepth : zrow[i])) keep = false;
             }
         }
         if (keep) {
@@ -383,14 +384,32 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
             }
             // One stage, any sampling: the program without the general combiner.
             int64_t u = sv.u[0], v = sv.v[0], du = sv.du[0], dv = sv.dv[0];
+            // Bilinear along a row of texels: lerped texel rows shared with the
+            // spans above and below (not when the draw samples its own target).
+            const bool rows = linear && dv == 0 && scratch.level != ::platform::simd::Level::Scalar &&
+                              stg.texture != st.target;
+            auto sample = [&](uint32_t* out, uint32_t orMask) {
+                if (rows)
+                    scratch.rows.Span(scratch.level, tex, target.width, x, u, v, du, n, stg.addressU, stg.addressV,
+                                      orMask, out);
+                else
+                    SampleSpan(scratch.level, tex, u, v, du, dv, n, linear, stg.addressU, stg.addressV, out);
+            };
             if (flatColour && (diffuse == 0xFFFFFFFFu || st.program == Program::SelectTexture)) {
-                // Times white is the texel itself.
-                SampleSpan(scratch.level, tex, u, v, du, dv, n, linear, stg.addressU, stg.addressV, buf);
+                // Times white is the texel itself; a copy into a 32-bit target
+                // writes the samples straight into it.
+                Format fmt = target.format;
+                if (rows && !mask && st.blendKind == BlendKind::Copy &&
+                    (fmt == D3DFMT_A8R8G8B8 || fmt == D3DFMT_X8R8G8B8)) {
+                    sample(dst, fmt == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u);
+                    return static_cast<uint64_t>(n);
+                }
+                sample(buf, 0);
             } else if (flatColour && st.program == Program::Modulate) {
-                SampleSpan(scratch.level, tex, u, v, du, dv, n, linear, stg.addressU, stg.addressV, buf);
+                sample(buf, 0);
                 ModulateSpan(scratch.level, buf, buf, n, diffuse);
             } else if (flatColour) {
-                SampleSpan(scratch.level, tex, u, v, du, dv, n, linear, stg.addressU, stg.addressV, buf);
+                sample(buf, 0);
                 for (int i = 0; i < n; ++i) buf[i] = ApplyProgram(st.program, buf[i], diffuse);
             } else {
                 int64_t c[4] = {sv.c[0], sv.c[1], sv.c[2], sv.c[3]};
@@ -410,6 +429,82 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
 }
 
 // ---- primitives ----
+
+// The pixels of a triangle's rows, row after row from a first one: those whose
+// centres are inside, within [clipX0, clipX1). Each edge bounds a row through
+// floor(A / |S|), with A = C - need growing by 256 dx a row: a quotient and
+// remainder stepped exactly from row to row instead of a division per row.
+class TriangleRows {
+public:
+    TriangleRows(const TriSetup& t, int firstRow, int clipX0, int clipX1) : clipLo_(clipX0), clipHi_(clipX1 - 1) {
+        for (int e = 0; e < 3; ++e) {
+            int64_t ax = t.X[e], ay = t.Y[e];
+            int64_t dx = t.X[(e + 1) % 3] - ax, dy = t.Y[(e + 1) % 3] - ay;
+            // E(px) = dx (PY - ay) - dy (256 px - ax) = C + S px; inside: E >= 1, or >= 0 on a top-left edge.
+            int64_t C = dx * (static_cast<int64_t>(firstRow) * 256 - ay) + dy * ax;
+            int64_t D = dx * 256;
+            int64_t need = t.topLeft[e] ? 0 : 1;
+            int64_t S = -dy * 256;
+            if (S == 0) {
+                flat_[numFlat_++] = Flat{C, D, need};
+                continue;
+            }
+            Edge w;
+            w.div = S > 0 ? S : -S;
+            w.q = FloorDiv(C - need, w.div);
+            w.r = (C - need) - w.q * w.div;
+            w.qd = FloorDiv(D, w.div);
+            w.rd = D - w.qd * w.div;
+            if (S > 0)
+                lower_[numLower_++] = w;  // bounds from below: CeilDiv(need - C, S) = -q
+            else
+                upper_[numUpper_++] = w;  // from above: FloorDiv(C - need, -S) = q
+        }
+    }
+
+    // The current row's pixels [*lo, *hi] (false when it has none); then on to the next row.
+    bool Next(int64_t* lo, int64_t* hi) {
+        int64_t l = clipLo_, h = clipHi_;
+        bool empty = false;
+        for (int i = 0; i < numLower_; ++i) {
+            l = std::max(l, -lower_[i].q);
+            Step(lower_[i]);
+        }
+        for (int i = 0; i < numUpper_; ++i) {
+            h = std::min(h, upper_[i].q);
+            Step(upper_[i]);
+        }
+        for (int i = 0; i < numFlat_; ++i) {
+            empty |= flat_[i].C < flat_[i].need;
+            flat_[i].C += flat_[i].D;
+        }
+        *lo = l;
+        *hi = h;
+        return !empty && l <= h;
+    }
+
+private:
+    struct Edge {
+        int64_t q, r;         // floor(A / div), A - q div
+        int64_t qd, rd, div;  // the same for the step 256 dx
+    };
+    struct Flat {
+        int64_t C, D, need;  // an edge along a row: C per row, its step
+    };
+    static void Step(Edge& w) {
+        w.q += w.qd;
+        w.r += w.rd;
+        if (w.r >= w.div) {
+            w.r -= w.div;
+            ++w.q;
+        }
+    }
+
+    int64_t clipLo_, clipHi_;
+    Edge lower_[3], upper_[3];
+    Flat flat_[3];
+    int numLower_ = 0, numUpper_ = 0, numFlat_ = 0;
+};
 
 uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& scratch) {
     const DrawState& st = cmd.state;
@@ -443,56 +538,10 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
             used[numUsed++] = st.stages[s].attr;
             used[numUsed++] = st.stages[s].attr + 1;
         }
-        // Each edge bounds the row's pixels through floor(A / |S|), with A =
-        // C - need growing by 256 dx a row: a quotient and remainder stepped
-        // exactly from row to row instead of a division per row.
-        struct EdgeWalk {
-            int sign;            // of S: +1 bounds from below, -1 from above, 0 no bound
-            int64_t q, r;        // floor(A / div), A - q div
-            int64_t qd, rd, div; // the same for the step 256 dx
-            int64_t C, D, need;  // S == 0: C per row, its step
-        } walk[3] = {};
-        for (int e = 0; e < 3; ++e) {
-            EdgeWalk& w = walk[e];
-            int64_t ax = t.X[e], ay = t.Y[e];
-            int64_t dx = t.X[(e + 1) % 3] - ax, dy = t.Y[(e + 1) % 3] - ay;
-            // E(px) = dx (PY - ay) - dy (256 px - ax) = C + S px; inside: E >= 1, or >= 0 on a top-left edge.
-            w.C = dx * (static_cast<int64_t>(r0) * 256 - ay) + dy * ax;
-            w.D = dx * 256;
-            w.need = t.topLeft[e] ? 0 : 1;
-            int64_t S = -dy * 256;
-            w.sign = S > 0 ? 1 : S < 0 ? -1 : 0;
-            if (!w.sign) continue;
-            w.div = S > 0 ? S : -S;
-            w.q = FloorDiv(w.C - w.need, w.div);
-            w.r = (w.C - w.need) - w.q * w.div;
-            w.qd = FloorDiv(w.D, w.div);
-            w.rd = w.D - w.qd * w.div;
-        }
+        TriangleRows rows(t, r0, st.clipX0, st.clipX1);
         for (int py = r0; py <= r1; ++py) {
-            int64_t lo = st.clipX0, hi = st.clipX1 - 1;
-            bool empty = false;
-            for (EdgeWalk& w : walk) {
-                if (w.sign > 0) {
-                    lo = std::max(lo, -w.q);  // CeilDiv(need - C, S)
-                } else if (w.sign < 0) {
-                    hi = std::min(hi, w.q);  // FloorDiv(C - need, -S)
-                } else if (w.C < w.need) {
-                    empty = true;
-                }
-                // On to the next row.
-                if (w.sign) {
-                    w.q += w.qd;
-                    w.r += w.rd;
-                    if (w.r >= w.div) {
-                        w.r -= w.div;
-                        ++w.q;
-                    }
-                } else {
-                    w.C += w.D;
-                }
-            }
-            if (empty || lo > hi) continue;
+            int64_t lo, hi;
+            if (!rows.Next(&lo, &hi)) continue;
             int xs = static_cast<int>(lo);
             int n = static_cast<int>(hi - lo + 1);
             double rx = static_cast<double>(xs) - t.ox;
@@ -565,10 +614,13 @@ uint64_t RunClear(const Command& cmd, int y0, int y1) {
             PixelStore& s = *cmd.clearColour;
             uint32_t v = Quantize(cmd.colour, s.format);
             int x1 = std::min(r.x1, s.width), yEnd = std::min(ry1, s.height);
-            for (int y = ry0; y < yEnd && r.x0 < x1; ++y) {
-                uint32_t* row = s.colour.data() + static_cast<size_t>(y) * s.width;
-                std::fill(row + r.x0, row + x1, v);
-                pixels += static_cast<uint64_t>(x1 - r.x0);
+            if (r.x0 < x1 && ry0 < yEnd) {
+                // A dead clear counts as done: the draw after it writes these pixels.
+                pixels += static_cast<uint64_t>(x1 - r.x0) * static_cast<uint64_t>(yEnd - ry0);
+                for (int y = ry0; y < yEnd && !cmd.colourDead; ++y) {
+                    uint32_t* row = s.colour.data() + static_cast<size_t>(y) * s.width;
+                    std::fill(row + r.x0, row + x1, v);
+                }
             }
         }
         if (cmd.clearDepth && !cmd.deferDepth) {
@@ -585,8 +637,127 @@ uint64_t RunClear(const Command& cmd, int y0, int y1) {
 
 }  // namespace
 
+namespace {
+
+// Doubles compare by their bits: the replay's arithmetic sees -0 and NaN as they are.
+bool SameBits(const double* a, const double* b, size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
+
+static_assert(sizeof(StageSetup) == 40, "a new StageSetup field joins SameStage");
+static_assert(sizeof(DrawState) == 400, "a new DrawState field joins SameState");
+static_assert(sizeof(TriSetup) == 88, "a new TriSetup field joins SameTri");
+static_assert(sizeof(LineSetup) == 40, "a new LineSetup field joins SameLine");
+static_assert(sizeof(Command) == 544, "a new Command field joins SameCommand");
+
+bool SameStage(const StageSetup& a, const StageSetup& b) {
+    return a.colorOp == b.colorOp && a.colorArg1 == b.colorArg1 && a.colorArg2 == b.colorArg2 &&
+           a.alphaOp == b.alphaOp && a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 &&
+           a.usesTexture == b.usesTexture && a.texture == b.texture && a.addressU == b.addressU &&
+           a.addressV == b.addressV && a.magLinear == b.magLinear && a.minLinear == b.minLinear &&
+           a.coordIndex == b.coordIndex && a.attr == b.attr;
+}
+
+bool SameState(const DrawState& a, const DrawState& b) {
+    if (a.target != b.target || a.depth != b.depth || a.clipX0 != b.clipX0 || a.clipY0 != b.clipY0 ||
+        a.clipX1 != b.clipX1 || a.clipY1 != b.clipY1 || a.numStages != b.numStages || a.program != b.program ||
+        a.blendEnable != b.blendEnable || a.srcBlend != b.srcBlend || a.dstBlend != b.dstBlend ||
+        a.blendKind != b.blendKind || a.alphaTest != b.alphaTest || a.alphaFunc != b.alphaFunc ||
+        a.alphaRef != b.alphaRef || a.zTest != b.zTest || a.zWrite != b.zWrite || a.zFunc != b.zFunc ||
+        a.depthUniform != b.depthUniform || a.uniformDepth != b.uniformDepth || a.tfactor != b.tfactor ||
+        a.numAttrs != b.numAttrs)
+        return false;
+    for (int s = 0; s < a.numStages; ++s)
+        if (!SameStage(a.stages[s], b.stages[s])) return false;
+    return true;
+}
+
+bool SameTri(const TriSetup& a, const TriSetup& b) {
+    for (int k = 0; k < 3; ++k)
+        if (a.X[k] != b.X[k] || a.Y[k] != b.Y[k] || a.topLeft[k] != b.topLeft[k]) return false;
+    return a.rowMin == b.rowMin && a.rowMax == b.rowMax && SameBits(&a.ox, &b.ox, 1) && SameBits(&a.oy, &b.oy, 1) &&
+           a.attrBase == b.attrBase && a.linearMask == b.linearMask && a.flatColour == b.flatColour &&
+           a.needZ == b.needZ;
+}
+
+bool SameLine(const LineSetup& a, const LineSetup& b) {
+    return a.X0 == b.X0 && a.Y0 == b.Y0 && a.X1 == b.X1 && a.Y1 == b.Y1 && a.attrBase == b.attrBase &&
+           a.linearMask == b.linearMask && a.needZ == b.needZ;
+}
+
+}  // namespace
+
+bool SameCommand(const Command& a, const Command& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == Command::Kind::Clear) {
+        if (a.clearColour != b.clearColour || a.clearDepth != b.clearDepth || a.colour != b.colour ||
+            a.depthValue != b.depthValue || a.rects.size() != b.rects.size())
+            return false;
+        for (size_t i = 0; i < a.rects.size(); ++i) {
+            const ClearRect &p = a.rects[i], &q = b.rects[i];
+            if (p.x0 != q.x0 || p.y0 != q.y0 || p.x1 != q.x1 || p.y1 != q.y1) return false;
+        }
+        return true;
+    }
+    if (!SameState(a.state, b.state) || a.tris.size() != b.tris.size() || a.lines.size() != b.lines.size() ||
+        a.attrs.size() != b.attrs.size() || !SameBits(a.attrs.data(), b.attrs.data(), a.attrs.size()))
+        return false;
+    for (size_t i = 0; i < a.tris.size(); ++i)
+        if (!SameTri(a.tris[i], b.tris[i])) return false;
+    for (size_t i = 0; i < a.lines.size(); ++i)
+        if (!SameLine(a.lines[i], b.lines[i])) return false;
+    return true;
+}
+
+bool OverwritesRect(const Command& draw, const ClearRect& rect) {
+    const DrawState& st = draw.state;
+    if (draw.kind != Command::Kind::Triangles || st.blendKind != BlendKind::Copy || st.alphaTest) return false;
+    for (int s = 0; s < st.numStages; ++s)
+        if (st.stages[s].texture == st.target) return false;  // it reads what it writes
+    const PixelStore& target = *st.target;
+    const int x0 = rect.x0, x1 = std::min(rect.x1, target.width);
+    const int y0 = rect.y0, y1 = std::min(rect.y1, target.height);
+    if (x0 >= x1 || y0 >= y1) return true;
+    constexpr size_t kMaxTris = 16;
+    if (draw.tris.empty() || draw.tris.size() > kMaxTris) return false;
+    // Every pixel a triangle covers must pass the depth clip and test: one depth
+    // over the triangle, inside [0, 1], passing against a store of one value.
+    for (const TriSetup& t : draw.tris) {
+        if (!t.needZ) continue;
+        const double* z = draw.attrs.data() + t.attrBase + 3 * kAttrZ;
+        if (z[1] != 0.0 || z[2] != 0.0) return false;
+        int64_t fixed = ToFixed(z[0], kColourScale, kValueLimit);
+        if (fixed < 0 || fixed > kDepthMax) return false;
+        uint32_t depth = static_cast<uint32_t>((fixed + 32768) >> 16);
+        if (st.zTest && !(st.depthUniform && Compare(st.zFunc, depth, st.uniformDepth))) return false;
+    }
+    // The rows' spans, as the replay draws them, must cover [x0, x1) on every row.
+    const size_t rows = static_cast<size_t>(y1 - y0), numTris = draw.tris.size();
+    std::vector<std::pair<int64_t, int64_t>> spans(rows * numTris, {1, 0});
+    for (size_t k = 0; k < numTris; ++k) {
+        const TriSetup& t = draw.tris[k];
+        int r0 = std::max({y0, st.clipY0, static_cast<int>(t.rowMin)});
+        int r1 = std::min({y1 - 1, st.clipY1 - 1, static_cast<int>(t.rowMax)});
+        if (r0 > r1) continue;
+        TriangleRows walk(t, r0, st.clipX0, st.clipX1);
+        for (int y = r0; y <= r1; ++y) {
+            int64_t lo, hi;
+            if (walk.Next(&lo, &hi)) spans[static_cast<size_t>(y - y0) * numTris + k] = {lo, hi};
+        }
+    }
+    for (size_t row = 0; row < rows; ++row) {
+        auto* first = spans.data() + row * numTris;
+        std::sort(first, first + numTris);
+        int64_t reached = x0;  // [x0, reached) is covered
+        for (size_t k = 0; k < numTris && reached < x1; ++k)
+            if (first[k].first <= first[k].second && first[k].first <= reached)
+                reached = std::max(reached, first[k].second + 1);
+        if (reached < x1) return false;
+    }
+    return true;
+}
+
 uint64_t RunCommand(const Command& cmd, int y0, int y1, bool fastPaths, Scratch& scratch) {
     scratch.level = ::platform::simd::Active();
+    scratch.rows.Reset();
     switch (cmd.kind) {
         case Command::Kind::Clear: return RunClear(cmd, y0, y1);
         case Command::Kind::Triangles: return RunTriangles(cmd, y0, y1, fastPaths, scratch);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/d3d/D3D.h"
+#include "platform/d3d/sw/SpanKernels.h"
 #include "platform/d3d/sw/Store.h"
 #include "platform/sys/Simd.h"
 
@@ -101,6 +102,7 @@ struct Command {
     uint32_t colour = 0;
     uint16_t depthValue = 0xFFFF;
     bool deferDepth = false;  // the depth part waits in the store (depthFillPending)
+    bool colourDead = false;  // the colour part is overwritten whole before anything reads it
     // Draws
     DrawState state;
     std::vector<TriSetup> tris;
@@ -113,7 +115,18 @@ struct Scratch {
     std::vector<uint32_t> src;
     std::vector<uint8_t> mask;
     ::platform::simd::Level level = ::platform::simd::Level::Scalar;  // of the span kernels, per replay
+    LinearRows rows;  // stage 0's lerped texel rows, while one command replays
 };
+
+// Whether two recorded commands replay alike over the same stores: every
+// field that reaches a pixel, the stores by identity (not what the flush
+// derives: colourDead, deferDepth). A field added to these structures joins
+// the comparison (Raster.cpp checks their sizes).
+bool SameCommand(const Command& a, const Command& b);
+
+// Whether the draw writes every pixel of the rectangle of its target, whatever
+// the pixel held: a colour clear of the rectangle just before it is dead.
+bool OverwritesRect(const Command& draw, const ClearRect& rect);
 
 // Replays a command on rows [y0, y1) of its target; answers the pixels written.
 uint64_t RunCommand(const Command& cmd, int y0, int y1, bool fastPaths, Scratch& scratch);

@@ -205,7 +205,210 @@ QH_AVX2 inline __m256i SpreadAlpha(__m256i px16) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
 }
 
+// ---- rows of a magnified picture ----
+
+void LerpRowsSse2(const uint32_t* a, const uint32_t* b, uint32_t f, int n, uint32_t orMask, uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128(), fv = _mm_set1_epi16(static_cast<short>(f));
+    const __m128i orv = _mm_set1_epi32(static_cast<int>(orMask));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        __m128i lo = Lerp16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), fv);
+        __m128i hi = Lerp16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), fv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(lo, hi), orv));
+    }
+    for (; i < n; ++i) out[i] = LerpPixel(a[i], b[i], f) | orMask;
+}
+
+// Four horizontal lerps whose texel pairs lie side by side (x1 = x0 + 1): one
+// 64-bit load a pair.
+inline __m128i LerpPairsSse2(const uint32_t* src, const int32_t* x0, const uint16_t* fu) {
+    const __m128i zero = _mm_setzero_si128();
+    auto two = [&](int k) {
+        __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x0[k]));
+        __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x0[k + 1]));
+        // [left k, left k+1, right k, right k+1]
+        __m128i p = _mm_shuffle_epi32(_mm_unpacklo_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+        __m128i f = _mm_set_epi64x(static_cast<int64_t>(Spread(fu[k + 1])), static_cast<int64_t>(Spread(fu[k])));
+        return Lerp16(_mm_unpacklo_epi8(p, zero), _mm_unpackhi_epi8(p, zero), f);
+    };
+    return _mm_packus_epi16(two(0), two(2));
+}
+
+// Whether x1 = x0 + 1 for the four columns from x0, x1.
+inline bool SideBySide4(const int32_t* x0, const int32_t* x1) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x0));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x1));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_sub_epi32(b, a), _mm_set1_epi32(1))) == 0xFFFF;
+}
+
+void LerpTapsSse2(const uint32_t* src, const int32_t* x0, const int32_t* x1, const uint16_t* fu, int n,
+                  uint32_t* out) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        if (!SideBySide4(x0 + i, x1 + i)) {
+            for (int k = i; k < i + 4; ++k) out[k] = LerpPixel(src[x0[k]], src[x1[k]], fu[k]);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), LerpPairsSse2(src, x0 + i, fu + i));
+    }
+    for (; i < n; ++i) out[i] = LerpPixel(src[x0[i]], src[x1[i]], fu[i]);
+}
+
+QH_AVX2 void LerpRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t f, int n, uint32_t orMask, uint32_t* out) {
+    const __m256i zero = _mm256_setzero_si256(), fv = _mm256_set1_epi16(static_cast<short>(f));
+    const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        __m256i lo = Lerp16x2(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), fv);
+        __m256i hi = Lerp16x2(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), fv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv));
+    }
+    _mm256_zeroupper();
+    LerpRowsSse2(a + i, b + i, f, n - i, orMask, out + i);
+}
+
+// The texel pairs of columns (0, 1 | 4, 5) from x0, each as [left, left,
+// right, right] in its 128-bit half.
+QH_AVX2 inline __m256i SideBySidePairs(const uint32_t* src, const int32_t* x0) {
+    __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x0[0]));
+    __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x0[1]));
+    __m128i p4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x0[4]));
+    __m128i p5 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x0[5]));
+    __m256i p = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(p0, p1)), _mm_unpacklo_epi64(p4, p5),
+                                        1);
+    return _mm256_shuffle_epi32(p, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+QH_AVX2 void LerpTapsAvx2(const uint32_t* src, const int32_t* x0, const int32_t* x1, const uint16_t* fu, int n,
+                          uint32_t* out) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0 + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1 + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_sub_epi32(b, a), one)) != -1) {
+            for (int k = i; k < i + 8; ++k) out[k] = LerpPixel(src[x0[k]], src[x1[k]], fu[k]);
+            continue;
+        }
+        __m256i f = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fu + i)));
+        f = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+        // Fractions over the four lanes of a pixel, in the order of the pairs.
+        __m256i f01 = _mm256_unpacklo_epi32(f, f), f23 = _mm256_unpackhi_epi32(f, f);
+        __m256i lo = SideBySidePairs(src, x0 + i), hi = SideBySidePairs(src, x0 + i + 2);
+        lo = Lerp16x2(_mm256_unpacklo_epi8(lo, zero), _mm256_unpackhi_epi8(lo, zero), f01);
+        hi = Lerp16x2(_mm256_unpacklo_epi8(hi, zero), _mm256_unpackhi_epi8(hi, zero), f23);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    _mm256_zeroupper();
+    LerpTapsSse2(src, x0 + i, x1 + i, fu + i, n - i, out + i);
+}
+
 }  // namespace
+
+void LerpRows(::platform::simd::Level level, const uint32_t* a, const uint32_t* b, uint32_t f, int n,
+              uint32_t orMask, uint32_t* out) {
+    if (level == ::platform::simd::Level::Avx2) return LerpRowsAvx2(a, b, f, n, orMask, out);
+    if (level == ::platform::simd::Level::Sse2) return LerpRowsSse2(a, b, f, n, orMask, out);
+    for (int i = 0; i < n; ++i) out[i] = LerpPixel(a[i], b[i], f) | orMask;
+}
+
+void LerpTaps(::platform::simd::Level level, const uint32_t* src, const int32_t* x0, const int32_t* x1,
+              const uint16_t* fu, int n, uint32_t* out) {
+    if (level == ::platform::simd::Level::Avx2) return LerpTapsAvx2(src, x0, x1, fu, n, out);
+    if (level == ::platform::simd::Level::Sse2) return LerpTapsSse2(src, x0, x1, fu, n, out);
+    for (int i = 0; i < n; ++i) out[i] = LerpPixel(src[x0[i]], src[x1[i]], fu[i]);
+}
+
+namespace {
+
+// Grows the range [*lo, *hi) to [a, b) and beyond: fill(p, q) computes the
+// columns [p, q) not held yet. A range apart from the held one replaces it.
+template <class Fill>
+void Cover(int* lo, int* hi, int a, int b, Fill fill) {
+    if (*lo < *hi && a <= *hi && b >= *lo) {
+        if (a < *lo) fill(a, *lo), *lo = a;
+        if (b > *hi) fill(*hi, b), *hi = b;
+        return;
+    }
+    fill(a, b);
+    *lo = a;
+    *hi = b;
+}
+
+}  // namespace
+
+void LinearRows::MakeTaps(int a, int b) {
+    const int64_t w = texture_->width;
+    for (int x = a; x < b; ++x) {
+        // As Sample: 1/256 texel relative to texel centres.
+        int64_t su = (origin_ + x * du_ + 32768) >> 16;
+        int64_t u0 = su >> 8;
+        x0_[x] = static_cast<int32_t>(Address(u0, w, au_));
+        x1_[x] = static_cast<int32_t>(Address(u0 + 1, w, au_));
+        fu_[x] = static_cast<uint16_t>(su & 255);
+    }
+}
+
+void LinearRows::LerpAcross(::platform::simd::Level level, Row& row, int a, int b) {
+    const uint32_t* src = texture_->colour.data() + row.y * texture_->width;
+    LerpTaps(level, src, x0_.data() + a, x1_.data() + a, fu_.data() + a, b - a, row.px.data() + a);
+}
+
+LinearRows::Row& LinearRows::RowFor(int64_t y, const Row* keep) {
+    for (Row& r : rows_) {
+        if (r.y == y) {
+            r.used = ++clock_;
+            return r;
+        }
+    }
+    Row* pick = nullptr;
+    for (Row& r : rows_)
+        if (&r != keep && (!pick || r.used < pick->used)) pick = &r;
+    pick->y = y;
+    pick->lo = pick->hi = 0;
+    pick->used = ++clock_;
+    return *pick;
+}
+
+void LinearRows::Span(::platform::simd::Level level, const PixelStore& t, int width, int x, int64_t u, int64_t v,
+                      int64_t du, int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* out) {
+    if (n <= 0) return;
+    const int64_t origin = u - x * du;
+    if (&t != texture_ || origin != origin_ || du != du_ || au != au_ || static_cast<int>(x0_.size()) < width) {
+        texture_ = &t;
+        origin_ = origin;
+        du_ = du;
+        au_ = au;
+        if (static_cast<int>(x0_.size()) < width) {
+            x0_.resize(width);
+            x1_.resize(width);
+            fu_.resize(width);
+            for (Row& r : rows_) r.px.resize(width);
+        }
+        tapLo_ = tapHi_ = 0;
+        for (Row& r : rows_) r.y = -1;
+    }
+    Cover(&tapLo_, &tapHi_, x, x + n, [this](int a, int b) { MakeTaps(a, b); });
+    int64_t sv = (v + 32768) >> 16;
+    int64_t v0 = sv >> 8;
+    uint32_t fv = static_cast<uint32_t>(sv & 255);
+    int64_t y0 = Address(v0, t.height, av), y1 = Address(v0 + 1, t.height, av);
+    Row& top = RowFor(y0, nullptr);
+    Cover(&top.lo, &top.hi, x, x + n, [&](int a, int b) { LerpAcross(level, top, a, b); });
+    // A zero fraction, or the same row twice, gives the top row's value exactly.
+    if (fv == 0 || y0 == y1) {
+        LerpRows(level, top.px.data() + x, top.px.data() + x, 0, n, orMask, out);
+        return;
+    }
+    Row& bottom = RowFor(y1, &top);
+    Cover(&bottom.lo, &bottom.hi, x, x + n, [&](int a, int b) { LerpAcross(level, bottom, a, b); });
+    LerpRows(level, top.px.data() + x, bottom.px.data() + x, fv, n, orMask, out);
+}
 
 void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv,
                 int n, bool linear, uint32_t au, uint32_t av, uint32_t* out) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d/sw/Pixel.h"
 #include "platform/d3d/sw/Store.h"
@@ -45,6 +46,56 @@ QH_ALWAYS_INLINE uint32_t Sample(const PixelStore& t, int64_t fu, int64_t fv, bo
 // out[i] = Sample(t, u + i du, v + i dv, ...) for i < n.
 void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
                 bool linear, uint32_t au, uint32_t av, uint32_t* out);
+
+// Bilinear samples along spans whose v stays the same (dv == 0), as a
+// magnified picture has them. Such a sample is the vertical lerp of two
+// horizontal lerps, one on each texel row it reads (Bilerp, the addressing
+// applied to those rows and columns); a horizontal lerp depends only on the
+// texel row and on the taps of its target column, which are the same for
+// every span whose u at that column is. Spans on neighbouring target rows read
+// the same texel rows, so the lerped rows are kept and shared: one band's
+// cache while one command replays (Reset before the next: the texture may
+// have changed). The vector levels only; the scalar level samples pixel by
+// pixel (SampleSpan), the reference.
+class LinearRows {
+public:
+    void Reset() { texture_ = nullptr; }
+
+    // out[i] = Sample(t, u + i du, v, true, au, av) | orMask for i < n, for a
+    // span from target column x (0 <= x, x + n <= width, the target's width).
+    // out may be the target's row, but not t's pixels.
+    void Span(::platform::simd::Level level, const PixelStore& t, int width, int x, int64_t u, int64_t v, int64_t du,
+              int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* out);
+
+private:
+    // One texel row lerped across at target columns [lo, hi).
+    struct Row {
+        int64_t y = -1;
+        int lo = 0, hi = 0;
+        uint64_t used = 0;
+        std::vector<uint32_t> px;
+    };
+    Row& RowFor(int64_t y, const Row* keep);
+    void MakeTaps(int a, int b);
+    void LerpAcross(::platform::simd::Level level, Row& row, int a, int b);
+
+    const PixelStore* texture_ = nullptr;
+    int64_t origin_ = 0, du_ = 0;  // u at target column x: origin_ + x du_
+    uint32_t au_ = 0;
+    // Per target column: the two texel columns and the fraction between them.
+    std::vector<int32_t> x0_, x1_;
+    std::vector<uint16_t> fu_;
+    int tapLo_ = 0, tapHi_ = 0;
+    Row rows_[2];
+    uint64_t clock_ = 0;
+};
+
+// The rows' kernels, exposed for the equivalence tests: out[i] = LerpPixel(a[i],
+// b[i], f) | orMask, and out[i] = LerpPixel(src[x0[i]], src[x1[i]], fu[i]).
+void LerpRows(::platform::simd::Level level, const uint32_t* a, const uint32_t* b, uint32_t f, int n,
+              uint32_t orMask, uint32_t* out);
+void LerpTaps(::platform::simd::Level level, const uint32_t* src, const int32_t* x0, const int32_t* x1,
+              const uint16_t* fu, int n, uint32_t* out);
 
 // AVX2 forms of NormalSpan, AddSpan and ModulateSpan (Spans.h): whole groups
 // of eight pixels; answer how many they did.

@@ -41,6 +41,10 @@ struct PixelStore {
     // in when one does (see SwDevice::Flush). Kept on the device's thread.
     bool depthFillPending = false;
     uint16_t depthFillValue = 0xFFFF;
+    // Changes whenever the pixels may: a replay that writes them, a lock and
+    // its unlock (on any thread). A flush that repeats one already replayed
+    // over the same versions is not replayed again (SwDevice::Flush).
+    std::atomic<uint64_t> version{0};
 
     bool IsDepth() const { return format == D3DFMT_D16; }
     // colour as it stood at the last present, when it is stale.

@@ -240,17 +240,31 @@ public:
             }
         }
         if (!n.renderer) return;
-        if (!n.texture || n.textureWidth != width || n.textureHeight != height) {
+        // The frame's words in the window's own layout when it has ours (RGB888
+        // is ARGB8888 with the alpha byte unused): the copy onto the window is
+        // then a plain one.
+        const uint32_t windowFormat = SDL_GetWindowPixelFormat(n.window);
+        const uint32_t format = windowFormat == SDL_PIXELFORMAT_RGB888 || windowFormat == SDL_PIXELFORMAT_ARGB8888
+                                    ? windowFormat
+                                    : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+        if (!n.texture || n.textureWidth != width || n.textureHeight != height || n.textureFormat != format) {
             if (n.texture) SDL_DestroyTexture(n.texture);
-            n.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                          height);
+            n.texture = SDL_CreateTexture(n.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
             n.textureWidth = width;
             n.textureHeight = height;
+            n.textureFormat = format;
             if (!n.texture) return;
+            // A present shows the frame's colours as they are: its alpha is not
+            // blended with what the window had.
+            SDL_SetTextureBlendMode(n.texture, SDL_BLENDMODE_NONE);
         }
         SDL_UpdateTexture(n.texture, nullptr, argb, pitchBytes);
-        SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(n.renderer);
+        // Black around the frame; a frame that fills the window hides all of it.
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(n.renderer, &outW, &outH) != 0 || outW > width || outH > height) {
+            SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(n.renderer);
+        }
         const SDL_Rect target{0, 0, width, height};  // one frame pixel per screen pixel
         SDL_RenderCopy(n.renderer, n.texture, nullptr, &target);
         SDL_RenderPresent(n.renderer);
@@ -275,6 +289,7 @@ private:
         bool rendererFailed = false;
         SDL_Texture* texture = nullptr;
         int textureWidth = 0, textureHeight = 0;
+        uint32_t textureFormat = 0;
         bool shown = false;
         bool fullScreen = false;
         WindowPlacement applied;

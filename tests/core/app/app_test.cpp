@@ -13,6 +13,7 @@
 #include "scene/ParticleManager.h"
 #include "ui/PaneObject.h"
 #include "tests/common/AppFixture.h"
+#include "tests/common/AudioFixture.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelDescriptors.h"
 #include "ui/PanelManager.h"
@@ -84,6 +85,9 @@ struct FinishedEffects {
     void On(TransformNode*) { StandInRecord("effect finished"); }
 };
 
+// The test's own end-of-track function (the music manager binds none).
+void RecordTrackEnded(void*) { StandInRecord("MusicManager::OnTrackEnded"); }
+
 class GameApp : public TestApp {
 public:
     bool Update() override {
@@ -99,6 +103,8 @@ TEST_F(AppTest, FrameRunsTheServicesInOrder) {
     GameApp app;
     Timer::Instance();
     Recorder a("a"), b("b");
+    testutil::AudioScope audio;
+    MusicManager::Instance()->SetFunction(&RecordTrackEnded);
     MusicManager::Instance()->SetTrackEnded();
     // A panel whose "exposure" button is clicked in its first update shows
     // where the panel step runs: its press sound is recorded.

@@ -129,6 +129,102 @@ TEST(SimdKernels, SampleSpansMatchTheReferenceSample) {
     }
 }
 
+// The lerps of the shared texel rows: down between two lerped rows, and across
+// between the taps of each column (side by side, or apart where addressing
+// wraps or mirrors).
+TEST(SimdKernels, RowLerpsMatchThePixelLerp) {
+    std::mt19937 rng(13);
+    for (Level level : SimdLevels()) {
+        SCOPED_TRACE(platform::simd::Name(level));
+        for (int n = 0; n <= 41; ++n) {
+            SCOPED_TRACE(::testing::Message() << "n " << n);
+            std::vector<uint32_t> a(n + 1), b(n + 1);
+            for (int i = 0; i <= n; ++i) a[i] = Pixel(rng), b[i] = Pixel(rng);
+            for (uint32_t f : {0u, 1u, 128u, 255u, static_cast<uint32_t>(rng() % 256)}) {
+                for (uint32_t orMask : {0u, 0xFF000000u}) {
+                    std::vector<uint32_t> want(n + 1, 0x5A5A5A5Au), got = want;
+                    for (int i = 0; i < n; ++i) want[i] = sw::LerpPixel(a[i], b[i], f) | orMask;
+                    sw::LerpRows(level, a.data(), b.data(), f, n, orMask, got.data());
+                    EXPECT_EQ(got, want) << "down, f " << f << " or " << orMask;
+                }
+            }
+            const int texels = 9;
+            std::vector<uint32_t> src(texels);
+            for (uint32_t& p : src) p = Pixel(rng);
+            for (int apart : {0, 1, 2}) {  // none, some, most columns with taps apart
+                std::vector<int32_t> x0(n + 1), x1(n + 1);
+                std::vector<uint16_t> fu(n + 1);
+                for (int i = 0; i < n; ++i) {
+                    x0[i] = static_cast<int32_t>(rng() % (texels - 1));
+                    x1[i] = static_cast<int32_t>(rng() % 3 < static_cast<uint32_t>(apart) ? rng() % texels : x0[i] + 1);
+                    fu[i] = static_cast<uint16_t>(rng() % 256);
+                }
+                std::vector<uint32_t> want(n + 1, 0xA5A5A5A5u), got = want;
+                for (int i = 0; i < n; ++i) want[i] = sw::LerpPixel(src[x0[i]], src[x1[i]], fu[i]);
+                sw::LerpTaps(level, src.data(), x0.data(), x1.data(), fu.data(), n, got.data());
+                EXPECT_EQ(got, want) << "across, apart " << apart;
+            }
+        }
+    }
+}
+
+// Spans down a magnified picture, as one command's rows replay them: the kept
+// rows serve spans that start and end anywhere, on the same or on new texel
+// rows, until the taps, the texture or its texels change.
+TEST(SimdKernels, SharedTexelRowsMatchTheReferenceSample) {
+    std::mt19937 rng(17);
+    const uint32_t modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR};
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {5, 4}, {16, 9}, {33, 17}};
+    const int64_t unit = int64_t(1) << 24;
+    const int width = 60;
+    for (Level level : SimdLevels()) {
+        for (auto [w, h] : sizes) {
+            sw::PixelStore tex[2];
+            for (sw::PixelStore& t : tex) {
+                t.width = w;
+                t.height = h;
+                t.format = D3DFMT_A8R8G8B8;
+                t.colour.resize(size_t(w) * h);
+                for (uint32_t& p : t.colour) p = Pixel(rng);
+            }
+            sw::LinearRows rows;
+            uint32_t au = 0, av = 0;
+            int64_t origin = 0, du = 0, v = 0, dv = 0;
+            for (int command = 0; command < 12; ++command) {
+                rows.Reset();
+                const int pick = static_cast<int>(rng() % 2);
+                // Texels change between commands.
+                for (uint32_t& p : tex[pick].colour) p = rng() % 4 == 0 ? Pixel(rng) : p;
+                if (command == 0 || rng() % 2) {  // else the same spans again, over the changed texels
+                    au = modes[rng() % 3];
+                    av = modes[rng() % 3];
+                    origin = int64_t(rng() % (unit * 4 * w)) - unit * 2 * w;
+                    du = int64_t(rng() % (unit / 2)) - unit / 4;  // magnified, either direction
+                    v = int64_t(rng() % (unit * 4 * h)) - unit * 2 * h;
+                    dv = int64_t(rng() % (unit / 3));
+                }
+                const int64_t firstV = v;
+                for (int row = 0; row < 30; ++row, v += dv) {
+                    if (rng() % 10 == 0) origin += rng() % 3 == 0 ? 0 : int64_t(rng() % unit) - unit / 2;  // new taps
+                    if (rng() % 12 == 0) du = rng() % 2 ? 0 : int64_t(rng() % (2 * unit)) - unit;
+                    const int x = static_cast<int>(rng() % width);
+                    const int n = static_cast<int>(rng() % (width - x + 1));
+                    const uint32_t orMask = rng() % 2 ? 0xFF000000u : 0u;
+                    const sw::PixelStore& t = tex[rng() % 5 == 0 ? 1 - pick : pick];
+                    std::vector<uint32_t> want(n + 1, 0x3C3C3C3Cu), got = want;
+                    for (int i = 0; i < n; ++i)
+                        want[i] = sw::Sample(t, origin + (x + i) * du, v, true, au, av) | orMask;
+                    rows.Span(level, t, width, x, origin + x * du, v, du, n, au, av, orMask, got.data());
+                    ASSERT_EQ(got, want) << platform::simd::Name(level) << ", " << w << "x" << h << ", command "
+                                         << command << ", row " << row << ", x " << x << ", n " << n << ", u "
+                                         << origin + x * du << ", du " << du << ", v " << v;
+                }
+                v = firstV;
+            }
+        }
+    }
+}
+
 // ---- whole draws ----
 
 struct DrawCase {

@@ -21,6 +21,7 @@
 #include "scene/AnimationManager.h"
 #include "scene/Mover.h"
 #include "scene/TransformNode.h"
+#include "tests/common/AudioFixture.h"
 #include "tests/common/Capture.h"
 #include "tests/common/TempDir.h"
 
@@ -133,6 +134,8 @@ protected:
     TransformNode* root_ = nullptr;
     Signal events_;
     Signal completions_;
+    // The sounds the sound keys play, with their handles.
+    testutil::AudioScope audio_;
 };
 
 using testutil::LogCapture;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/Signal.h"
+#include "audio/MusicManager.h"
 #include "scene/SpriteVideo.h"
+#include "tests/common/AudioFixture.h"
 #include "tests/scene/fx/FxFixture.h"
 
 namespace fxtest {
@@ -30,6 +32,9 @@ protected:
     }
 
     SpriteVideo* Video(Model* m) { return m ? dynamic_cast<SpriteVideo*>(m->GetSprite(0)) : nullptr; }
+
+    // The track of the clips' name.
+    testutil::AudioScope audio_;
 
     // A texel of the video texture.
     uint32_t Texel(const SpriteVideo* v, int x, int y) {
@@ -67,6 +72,8 @@ TEST_F(VideoSpriteTest, AnOgvPictureGetsAPowerOfTwoTextureNamedInOrderAndItsFirs
     }
     EXPECT_EQ(SpriteVideo::GetNameCounter(), 2);
     EXPECT_EQ(std::count(StandInCalls().begin(), StandInCalls().end(), "PlayMusic video/small.ogv"), 2);
+    // The first started the track of that name; the second found it current.
+    EXPECT_STREQ(MusicManager::Instance()->GetCurrentMusic(), "video/small.ogv");
 }
 
 TEST_F(VideoSpriteTest, TheEndRunsTheCallbackThenSignal7OnceAndKeepsTheLastFrame) {

@@ -377,6 +377,8 @@ TEST_F(Datagen, AFaultNamesTheFileAndLine) {
         {"strings not UTF-8", {{"EN/t.txt.utf8", "ID_A;a\nID_B;b\xFF\n"}}, "EN/t.txt.utf8:2", "not UTF-8"},
         {"strings with a second semicolon", {{"EN/t.txt.utf8", "ID_A;a;b\n"}}, "EN/t.txt.utf8:1", "second ';'"},
         {"strings with a tab", {{"EN/t.txt.utf8", "ID_A;a\tb\n"}}, "EN/t.txt.utf8:1", "control character"},
+        {"sound recipe for neither WAV nor Ogg", {{"s/a.snd", "rate 48000\n"}}, "s/a.snd", "NAME.wav.snd"},
+        {"unknown sound setting", {{"s/a.wav.snd", "rate 48000\nvolume 3\n"}}, "s/a.wav.snd:2", "bad recipe line"},
         {"two sources, one output (as the pack names it)",
          {{"p/a.png.img", "size 1 1\n"}, {"p/A.png", "x"}},
          "p/a.png.img",
@@ -409,6 +411,24 @@ TEST_F(Datagen, StringsTableBecomesUtf16WithBomAndCrLf) {
     EXPECT_EQ(testutil::ReadFile(dir_ / "out/data/EN/texts.txt"), want);
     // Other files are copied byte for byte; top-level files are not data.
     EXPECT_EQ(testutil::ReadFile(dir_ / "out/data/doc.xml"), "<a>\r\n</a>");
+}
+
+TEST_F(Datagen, SoundRecipesBecomeWavAndOggFiles) {
+    dir_.Write("src/sound/tick.wav.snd", "# a tick\nrate 22050\nchannels 2\nbits 8\nlength 100\ntone 1000 0 100 -6\n");
+    dir_.Write("src/sound/tune.ogg.snd", "rate 44100\nchannels 2\nlength 500\ntone 440 0 500 -12\nramp 10\n");
+    ASSERT_EQ(Generate(dir_ / "src", dir_ / "out"), 0) << Err();
+    const auto tree = ReadTree(dir_ / "out");
+    ASSERT_EQ(tree.size(), 2u);
+    const std::string wav = tree.at("sound/tick.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(static_cast<uint8_t>(wav[22]), 2);   // channels
+    EXPECT_EQ(static_cast<uint8_t>(wav[34]), 8);   // bits
+    EXPECT_EQ(wav.size(), 44u + 2205u * 2);        // 100 ms of 8-bit stereo at 22.05 kHz
+    const std::string ogg = tree.at("sound/tune.ogg");
+    EXPECT_EQ(ogg.substr(0, 4), "OggS");
+    EXPECT_NE(ogg.find("vorbis"), std::string::npos);
 }
 
 TEST_F(Datagen, TopLevelFilesAndDotFilesAreNotData) {

@@ -1,8 +1,8 @@
 // The demo data as the game will read it (the generated tree that goes into
 // the pack): every file, model, font, animation, particle effect, panel,
-// action, handler and text the definitions name exists, every callback they
-// name is one of the game's built ones (not a stand-in still to come), and
-// the configuration keeps the order the loading phase relies on.
+// action, handler, text, sound and track the definitions name exists, every
+// callback they name is one of the game's built ones (not a stand-in still
+// to come), and the configuration keeps the order the loading phase relies on.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -15,6 +15,7 @@
 
 #include "game/GameCallbacks.h"
 #include "platform/base/Text.h"
+#include "platform/dsound/DSound.h"
 #include "tests/common/TempDir.h"
 
 namespace {
@@ -29,6 +30,8 @@ const std::set<std::string> kBuiltInActions{"close",      "addpanel", "newpanel"
 const char* const kGameModels[] = {"Cursor", "Black_screen"};
 const char* const kGamePanels[] = {"MainMenu", "GlobalPause", "Inventory", "GameplayBackground"};
 const char* const kGameAnimations[] = {"fadein", "fadeout"};
+// The sounds the engine plays by name: the buttons', and the "snd" slider's.
+const char* const kEngineSounds[] = {"btn_over", "btn_press", "default"};
 constexpr int kFrontEndBlock = 0x200;
 
 // The game's named callbacks of one table: name -> whether it is built
@@ -149,6 +152,12 @@ protected:
                 fontFiles_.push_back(Attr(e, "file"));
             } else if (tag == "Panel") {
                 panels_[Attr(e, "name")] = {e, path};
+            } else if (tag == "Sound" && e->Parent()->ToElement() &&
+                       std::string(e->Parent()->ToElement()->Value()) == "Sounds") {
+                sounds_[Attr(e, "name")] = {Attr(e, "filename"), path};
+            } else if (tag == "Music" && e->Parent()->ToElement() &&
+                       std::string(e->Parent()->ToElement()->Value()) == "Musics") {
+                tracks_[Attr(e, "name")] = Attr(e, "val");
             } else if (tag == "Animation" && std::string(root->Value()) == "Animations") {
                 animationFiles_[path].push_back(Attr(e, "name"));
                 chains_.insert(ChainName(Attr(e, "name")));
@@ -209,6 +218,8 @@ protected:
     std::set<std::string> chains_;
     std::set<std::string> particles_;
     std::set<std::string> logoFiles_;
+    std::map<std::string, std::pair<std::string, std::string>> sounds_;  // sound -> file, defining file
+    std::map<std::string, std::string> tracks_;                          // track -> file
     std::set<std::string> keys_;
     std::string stringsPath_;
 };
@@ -406,6 +417,74 @@ TEST_F(DemoContent, ThreadFileListsOnlyAnimationsThatNothingOpenWhileLoadingUses
             EXPECT_EQ(loaded.count(Attr(e, "animation")), 0u) << Attr(e, "animation");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The channels and rate of an Ogg Vorbis file's identification header; false
+// when the file does not start with one.
+bool VorbisFormat(const std::string& bytes, int* channels, uint32_t* rate) {
+    const size_t at = bytes.find("\x01vorbis");
+    if (bytes.compare(0, 4, "OggS") != 0 || at == std::string::npos || at > 64 || bytes.size() < at + 16) return false;
+    *channels = static_cast<uint8_t>(bytes[at + 11]);
+    *rate = 0;
+    for (int i = 0; i < 4; ++i) *rate |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 12 + static_cast<size_t>(i)])) << (8 * i);
+    return true;
+}
+
+TEST_F(DemoContent, EverySoundAndTrackIsMadeAndNamed) {
+    for (const char* sound : kEngineSounds) EXPECT_EQ(sounds_.count(sound), 1u) << sound;
+    // The buttons' sounds are read before the loading panel shows.
+    const int loading = IndexOf("Loading");
+    for (const auto& [sound, where] : sounds_) {
+        SCOPED_TRACE(sound);
+        const int at = IndexOf("Data", where.second);
+        EXPECT_TRUE(at != -1 && at < loading) << where.second;
+        ASSERT_TRUE(Exists(where.first)) << where.first;
+    }
+    // 16-bit mono 48 kHz: the hover tick 50 ms, the press 100 ms, the slider's sample 150 ms.
+    const std::map<std::string, size_t> lengths{{"btn_over", 2400}, {"btn_press", 4800}, {"default", 7200}};
+    for (const auto& [sound, frames] : lengths) {
+        SCOPED_TRACE(sound);
+        const std::string path = TreeRoot() + "/" + sounds_[sound].first;
+        const std::string bytes = testutil::ReadFile(path);
+        ASSERT_GE(bytes.size(), 36u);
+        EXPECT_EQ(static_cast<uint8_t>(bytes[34]), 16);  // bits per sample
+        uint32_t rate = 0;
+        uint16_t channels = 0;
+        std::vector<int16_t> samples;
+        std::string error;
+        ASSERT_TRUE(platform::dsound::ReadWav16(path, &rate, &channels, &samples, &error)) << error;
+        EXPECT_EQ(rate, 48000u);
+        EXPECT_EQ(channels, 1);
+        EXPECT_EQ(samples.size(), frames);
+    }
+    // Every track's file is Ogg Vorbis; the dialog's tune is stereo 44.1 kHz.
+    ASSERT_EQ(tracks_.count("about_theme"), 1u);
+    ASSERT_EQ(tracks_.count("null"), 1u);
+    for (const auto& [track, file] : tracks_) {
+        SCOPED_TRACE(track);
+        ASSERT_TRUE(Exists(file)) << file;
+        int channels = 0;
+        uint32_t rate = 0;
+        ASSERT_TRUE(VorbisFormat(testutil::ReadFile(TreeRoot() + "/" + file), &channels, &rate));
+        if (track == "about_theme") {
+            EXPECT_EQ(channels, 2);
+            EXPECT_EQ(rate, 44100u);
+        }
+    }
+    // The panels' tracks: the menu's is the silent one, the dialog's the tune.
+    for (const auto& [panel, where] : panels_) {
+        if (const char* music = where.first->Attribute("music")) {
+            EXPECT_EQ(tracks_.count(music), 1u) << panel << " " << music;
+        }
+    }
+    ASSERT_EQ(panels_.count("MainMenu"), 1u);
+    ASSERT_EQ(panels_.count("About"), 1u);
+    EXPECT_STREQ(Attr(panels_["MainMenu"].first, "music"), "null");
+    EXPECT_STREQ(Attr(panels_["About"].first, "music"), "about_theme");
 }
 
 }  // namespace

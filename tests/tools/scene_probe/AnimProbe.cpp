@@ -1,25 +1,31 @@
 // scene_probe anim / move: an animation or a move played frame by frame, one
 // CSV row per frame with the calls the frame made, in order:
 //   event <id>              signal 9
-//   play <name> <vol> #<h>  sound started (audio stand-in)
-//   stop #<h>               sound stopped (audio stand-in)
+//   play <name> <vol> #<h>  sound started (the audio trace)
+//   stop #<h>               sound stopped (the audio trace)
 //   signal 7 <node>         animation complete
 //   done <node>             the completion function
 //
 // anim --data DIR [--splines FILE] [--filemap FILE] [--write-filemap OUT]
 //      [--case door --dt SECONDS --frames N]
+//   The sounds are those of DIR/sounds.xml when it exists, on a sound device
+//   that mixes nothing (the null output, pumped by nobody).
 // move --from X,Y --to X,Y (--speed S | --time T) [--dt SECONDS --frames N]
 //      [--in-frame U,V]
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "audio/AudioHooks.h"
+#include "audio/MusicManager.h"
 #include "core/FileMap.h"
+#include "core/Loading.h"
 #include "core/Signal.h"
 #include "core/Singleton.h"
 #include "core/StandIn.h"
 #include "core/Timer.h"
 #include "core/Update.h"
+#include "platform/dsound/DSound.h"
 #include "platform/sys/Fs.h"
 #include "scene/AnimationLoad.h"
 #include "scene/AnimationManager.h"
@@ -37,6 +43,17 @@ void OnComplete(ref<TransformNode> node) {
     StandInRecord(std::string("signal 7 ") + (node.IsValid() ? node.Get()->GetName() : "<gone>"));
 }
 void OnDone(TransformNode* node) { StandInRecord(std::string("done ") + node->GetName()); }
+
+void TraceAudio(const std::string& call) { StandInRecord(call); }
+
+// The sound device on the null output that nobody pumps: sounds start and
+// stay playing, as their handles show. No music thread.
+void OpenSounds() {
+    platform::dsound::SetOutputFactory(
+        [] { return std::make_unique<platform::dsound::NullOutput>(platform::dsound::NullOutput::Manual); });
+    MusicManager::SetThreadStarts(false);
+    audio::SetCallTrace(&TraceAudio);
+}
 
 bool Replace(std::string& call, const char* prefix, const char* with) {
     const std::string p = prefix;
@@ -123,7 +140,12 @@ int RunAnim(const Args& args) {
         std::fprintf(stderr, "scene_probe: no data folder %s\n", args.Get("data").c_str());
         return 1;
     }
+    OpenSounds();
     Session session;
+    if (platform::Exists("sounds.xml") && !LoadDataFile("sounds.xml", nullptr)) {
+        std::fprintf(stderr, "scene_probe: cannot read sounds.xml\n");
+        return 1;
+    }
     if (args.Has("filemap") && !Singleton<FileMapperLoad>::Instance()->LoadFile(args.Get("filemap"))) {
         std::fprintf(stderr, "scene_probe: cannot read the file map %s\n", args.Get("filemap").c_str());
         return 1;

@@ -14,6 +14,7 @@
 #include "scene/AnimationLoad.h"
 #include "scene/ModelLoad.h"
 #include "ui/PaneObject.h"
+#include "tests/common/AudioFixture.h"
 #include "tests/common/HeadlessUiFixture.h"
 #include "ui/PanelHost.h"
 
@@ -102,6 +103,10 @@ protected:
         t.delay = delay;
         return t;
     }
+
+    // The sounds and tracks the panels play (the panels' music changes go by
+    // the current track).
+    testutil::AudioScope audio_;
 };
 
 }  // namespace uitest

@@ -12,6 +12,7 @@
 #include "gfx/Gfx.h"
 #include "platform/testing/Golden.h"
 #include "tests/common/ScriptRun.h"
+#include "tests/common/AudioFixture.h"
 #include "tests/ui/controls/ControlFixture.h"
 #include "ui/Tutorial.h"
 #include "ui/TutorialManager.h"
@@ -25,6 +26,9 @@ class ControlScriptTest : public testutil::ScriptRunTest {
 protected:
     ControlScriptTest()
         : ScriptRunTest(FixtureDir(), std::string(QH_SOURCE_DIR) + "/tests/fixtures/controls/scripts/", "ui") {}
+
+    // The buttons' sounds.
+    testutil::AudioScope audio_;
 
     // Runs the script with the definition files loaded; the frames named in
     // goldens are compared.

@@ -12,6 +12,7 @@
 #include "gfx/Gfx.h"
 #include "platform/testing/Golden.h"
 #include "platform/testing/Png.h"
+#include "tests/common/AudioFixture.h"
 #include "tests/common/ScriptRun.h"
 #include "tests/ui/panels/UiFixture.h"
 
@@ -27,6 +28,10 @@ std::string ArtifactDir() { return testutil::ArtifactDir("ui"); }
 class PanelScriptTest : public testutil::ScriptRunTest {
 protected:
     PanelScriptTest() : ScriptRunTest(FixtureDir(), std::string(QH_SOURCE_DIR) + "/tests/fixtures/ui/scripts/", "ui") {}
+
+    // The sounds and tracks the menu plays: a modal panel's track comes back
+    // when it closes.
+    testutil::AudioScope audio_;
 
     // The application with the test action, the recorder and the menu's data.
     void StartMenuApp() {

@@ -1,0 +1,272 @@
+// A flush that repeats an earlier one over unchanged stores is not replayed
+// again, and a colour clear that the next draw overwrites whole is not filled:
+// every frame of a script that changes textures, locks the back buffer, reads
+// the target, clears parts and tests depth between repeats shows the bytes of
+// the device that replays every flush and every clear.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DeviceFixture.h"
+#include "tests/common/SimdLevels.h"
+
+namespace {
+
+using namespace d3dtest;
+using Image = d3dtest::Image;
+using platform::simd::Level;
+using testutil::ForcedSimdLevel;
+using testutil::SimdLevels;
+
+enum class Step {
+    Menu,            // clears, a target texture drawn whole, sprites on it, the target scaled onto the back buffer
+    ChangeTexels,    // a lock of the sprite texture writes other texels
+    ReplaceSprite,   // the sprite texture released, another of the same size made
+    WriteBackBuffer, // a lock of the back buffer writes pixels
+    Add,             // an additive quad over what the back buffer holds
+    Partial,         // clears of parts, quads that cover them or not
+    Depth,           // a whole depth clear, quads tested against it
+    Feedback,        // the target texture cleared, then drawn onto itself shifted
+    Smear,           // the target texture drawn onto itself shifted, not cleared
+};
+
+const char* Name(Step s) {
+    static const char* names[] = {"menu", "change texels", "replace sprite", "write back buffer", "add", "partial",
+                                  "depth", "feedback", "smear"};
+    return names[static_cast<int>(s)];
+}
+
+class RepeatedFrames : public DeviceTest {
+protected:
+    static Image SpriteImage(uint32_t seed) {
+        Image img(12, 10);
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                img.At(x, y) = (seed * 0x9E3779B9u) ^ (uint32_t(x) * 0x01030507u + uint32_t(y) * 0x0B0D1113u);
+        return img;
+    }
+
+    void Solid(const Quad& q, uint32_t colour) {
+        Quad c = q;
+        for (uint32_t& k : c.colours) k = colour;
+        dev()->SetTexture(0, nullptr);
+        dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        DrawQuad(c);
+        StandardProgram();
+    }
+
+    // As the game draws a frame: the scene into a target texture (one flush),
+    // then that texture onto the back buffer (another).
+    void Menu(Surface* back) {
+        dev()->SetRenderTarget(target_.surface.get(), target_.depth.get());
+        ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), platform::S_OK);
+        RendererStates();
+        // A background that covers the target: its clear is dead.
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        dev()->SetTexture(0, background_.get());
+        DrawQuad(AlignedQuad(0, 0, 80, 60));
+        // Sprites, magnified (texel rows shared along their spans) and blended.
+        ApplyBlend({"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA});
+        dev()->SetTexture(0, sprite_.get());
+        for (int i = 0; i < 3; ++i) {
+            Quad q{3.25f + 21 * i, 4.5f + 9 * i, 40.75f + 13 * i, 31.0f + 9 * i};
+            q.u0 = -0.2f;
+            q.u1 = 1.3f;
+            q.v0 = 0.1f;
+            q.v1 = 0.9f;
+            DrawQuad(q);
+        }
+        // The target scaled onto the whole back buffer: the back buffer's clear is dead too.
+        dev()->SetRenderTarget(back, depth_.get());
+        ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0), platform::S_OK);
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        dev()->SetTexture(0, target_.texture.get());
+        Quad full{-0.5f, -0.5f, 127.5f, 127.5f};
+        DrawQuad(full);
+        dev()->SetTexture(0, nullptr);
+    }
+
+    void Partial(Surface* back) {
+        dev()->SetRenderTarget(back, depth_.get());
+        RendererStates();
+        Rect a{10, 10, 50, 40}, b{60, 60, 100, 90}, c{0, 100, 128, 128};
+        ASSERT_EQ(dev()->Clear(1, &a, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), platform::S_OK);
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        Solid(AlignedQuad(0, 0, 30, 128), 0xFF800000u);  // covers a in part
+        ASSERT_EQ(dev()->Clear(1, &b, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), platform::S_OK);
+        ApplyBlend({"test", D3DBLEND_ONE, D3DBLEND_ZERO, true, 0x40});
+        Solid(AlignedQuad(60, 60, 40, 30), 0x80FFFF00u);  // covers b whole, but fails the alpha test
+        ASSERT_EQ(dev()->Clear(1, &c, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF00FFu, 0.25f, 0), platform::S_OK);
+        dev()->SetRenderState(D3DRS_ZENABLE, 1);
+        dev()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        Quad behind = AlignedQuad(0, 100, 128, 28);
+        behind.z = 0.5f;
+        Solid(behind, 0xFF00FFFFu);  // covers c whole, but behind its depth
+        dev()->SetRenderState(D3DRS_ZENABLE, 0);
+    }
+
+    void Depth(Surface* back) {
+        dev()->SetRenderTarget(back, depth_.get());
+        RendererStates();
+        ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101010u, 0.5f, 0), platform::S_OK);
+        dev()->SetRenderState(D3DRS_ZENABLE, 1);
+        dev()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        Quad nearQ = AlignedQuad(-10, -10, 148, 148);
+        nearQ.z = 0.25f;
+        Solid(nearQ, 0xFF406080u);  // covers the whole clear and passes: that clear is dead
+        Quad far = AlignedQuad(20, 20, 50, 50);
+        far.z = 0.75f;
+        Solid(far, 0xFFFFFFFFu);
+        dev()->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        Quad mid = AlignedQuad(40, 40, 50, 50);
+        mid.z = 0.375f;
+        Solid(mid, 0xFFC0A000u);
+        Quad next = AlignedQuad(60, 60, 50, 50);
+        next.z = 0.4375f;
+        Solid(next, 0xFF00A0C0u);  // behind the quad written just before, where they overlap
+        dev()->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+        dev()->SetRenderState(D3DRS_ZENABLE, 0);
+    }
+
+    // The target texture onto itself, one pixel right and down; then onto the back buffer.
+    void Feedback(Surface* back, bool clear) {
+        dev()->SetRenderTarget(target_.surface.get(), target_.depth.get());
+        RendererStates();
+        if (clear) Solid(AlignedQuad(10, 10, 20, 20), 0xFF00C000u);  // something for the clear to wipe
+        if (clear)
+            ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF8000FFu, 1.0f, 0), platform::S_OK);
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        SetFilter(0, D3DTEXF_POINT);
+        dev()->SetTexture(0, target_.texture.get());
+        Quad q = AlignedQuad(-1, -1, 80, 60);
+        q.x1 += 2;  // covers the whole target
+        q.y1 += 2;
+        DrawQuad(q);
+        dev()->SetRenderTarget(back, depth_.get());
+        ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0), platform::S_OK);
+        DrawQuad(AlignedQuad(0, 0, 80, 60));
+        dev()->SetTexture(0, nullptr);
+    }
+
+    // Runs the script; answers every presented frame.
+    std::vector<Image> Run(const std::vector<Step>& script, bool fast, int bands) {
+        dev()->SetFastPaths(fast);
+        dev()->SetBandCount(bands);
+        target_ = MakeTarget(80, 60);
+        EXPECT_EQ(dev()->CreateDepthStencilSurface(128, 128, D3DFMT_D16, D3DMULTISAMPLE_NONE, depth_.Out()),
+                  platform::S_OK);
+        background_ = MakeTexture(MakeImage(80, 60, [](int x, int y) {
+            return 0xFF000000u | uint32_t(x * 3) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 5 & 0xFF);
+        }));
+        sprite_ = MakeTexture(SpriteImage(1));
+        Ptr<Surface> back;
+        EXPECT_EQ(dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), platform::S_OK);
+        std::vector<Image> frames;
+        uint32_t seed = 2;
+        for (Step s : script) {
+            switch (s) {
+                case Step::Menu: Menu(back.get()); break;
+                case Step::ChangeTexels: {
+                    LockedRect lr;
+                    EXPECT_EQ(sprite_->LockRect(0, &lr, nullptr, 0), platform::S_OK);
+                    static_cast<uint32_t*>(lr.bits)[13] ^= 0x00FFFFFFu;
+                    sprite_->UnlockRect(0);
+                    Menu(back.get());
+                    break;
+                }
+                case Step::ReplaceSprite:
+                    sprite_.Reset();
+                    sprite_ = MakeTexture(SpriteImage(seed++));
+                    Menu(back.get());
+                    break;
+                case Step::WriteBackBuffer: {
+                    LockedRect lr;
+                    EXPECT_EQ(back->LockRect(&lr, nullptr, 0), platform::S_OK);
+                    for (int i = 0; i < 128; ++i) static_cast<uint32_t*>(lr.bits)[i * 129] = 0xFFFFFFFFu;
+                    back->UnlockRect();
+                    Partial(back.get());
+                    break;
+                }
+                case Step::Add:
+                    dev()->SetRenderTarget(back.get(), depth_.get());
+                    RendererStates();
+                    ApplyBlend({"add", D3DBLEND_ONE, D3DBLEND_ONE});
+                    Solid(AlignedQuad(16, 16, 96, 96), 0xFF101820u);
+                    break;
+                case Step::Partial: Partial(back.get()); break;
+                case Step::Depth: Depth(back.get()); break;
+                case Step::Feedback: Feedback(back.get(), true); break;
+                case Step::Smear: Feedback(back.get(), false); break;
+            }
+            EXPECT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+            frames.push_back(dev()->LastPresented());
+        }
+        sprite_.Reset();
+        background_.Reset();
+        depth_.Reset();
+        target_ = Target{};
+        return frames;
+    }
+
+    Target target_;
+    Ptr<Surface> depth_;
+    Ptr<Texture> background_, sprite_;
+};
+
+TEST_F(RepeatedFrames, EveryFrameShowsTheBytesOfTheDeviceThatReplaysAll) {
+    const std::vector<Step> script = {
+        Step::Menu,    Step::Menu,          Step::Menu,  Step::ChangeTexels,    Step::Menu, Step::Add,
+        Step::Add,     Step::Menu,          Step::Menu,  Step::ReplaceSprite,   Step::Menu, Step::Partial,
+        Step::Partial, Step::WriteBackBuffer, Step::Partial, Step::Depth,       Step::Depth, Step::Menu,
+        Step::ReplaceSprite, Step::Depth,   Step::Menu, Step::Smear, Step::Smear, Step::Feedback, Step::Feedback,
+        Step::Menu,
+    };
+    const std::vector<Image> want = Run(script, false, 1);
+    ASSERT_EQ(want.size(), script.size());
+    // The script has teeth: these steps change the frame.
+    EXPECT_NE(want[3].pixels, want[2].pixels) << "changed texels";
+    EXPECT_NE(want[6].pixels, want[5].pixels) << "the second add";
+    EXPECT_NE(want[9].pixels, want[8].pixels) << "replaced sprite";
+    EXPECT_NE(want[13].pixels, want[12].pixels) << "written back buffer";
+    EXPECT_NE(want[18].pixels, want[17].pixels) << "replaced sprite again";
+    EXPECT_NE(want[22].pixels, want[21].pixels) << "the second smear";
+    // What the clears of parts leave, as the reference draws it.
+    EXPECT_EQ(want[11].At(40, 20), 0xFF00FF00u) << "the clear the quad covers in part";
+    EXPECT_EQ(want[11].At(20, 20), 0xFF800000u);
+    EXPECT_EQ(want[11].At(80, 75), 0xFF0000FFu) << "the clear under a quad that fails the alpha test";
+    EXPECT_EQ(want[11].At(64, 110), 0xFFFF00FFu) << "the clear under a quad behind its depth";
+    EXPECT_EQ(want[15].At(5, 5), 0xFF406080u);
+    EXPECT_EQ(want[15].At(45, 45), 0xFFC0A000u);
+    EXPECT_EQ(want[15].At(25, 25), 0xFF406080u) << "the far quad is hidden";
+    EXPECT_EQ(want[15].At(85, 85), 0xFFC0A000u);
+    EXPECT_EQ(want[15].At(100, 100), 0xFF00A0C0u);
+    for (Level level : SimdLevels()) {
+        for (int bands : {1, 3}) {
+            ForcedSimdLevel forced(level);
+            const std::vector<Image> got = Run(script, true, bands);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                size_t differ = 0;
+                for (size_t k = 0; k < got[i].pixels.size(); ++k) differ += got[i].pixels[k] != want[i].pixels[k];
+                EXPECT_EQ(differ, 0u) << platform::simd::Name(level) << ", " << bands << " bands, frame " << i << " ("
+                                      << Name(script[i]) << ")";
+            }
+        }
+    }
+}
+
+// A repeat that is not replayed still counts its pixels, as the device that replays it does.
+TEST_F(RepeatedFrames, ARepeatCountsThePixelsOfItsReplay) {
+    const std::vector<Step> script = {Step::Menu, Step::Menu, Step::Menu};
+    dev()->SetFastPaths(true);
+    Run(script, true, 1);
+    const uint64_t repeated = dev()->GetLastFrameStats().pixels;
+    Run({Step::Menu}, false, 1);
+    EXPECT_EQ(dev()->GetLastFrameStats().pixels, repeated);
+    EXPECT_GT(repeated, 0u);
+}
+
+}  // namespace
