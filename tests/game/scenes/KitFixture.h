@@ -1,13 +1,19 @@
 // The kit scene's fixture: the game fixture (tests/game/GameFixture.h) with
-// the kit's models and panels (the "crazy" animation is the tests' to load), a current player for
-// the flags, and KitScene, an adventure scene registered for "Kit" in
-// chapter 1 that opens up the base's fields and can take zone clicks itself.
+// the kit's models and panels (the "crazy" animation is the tests' to load),
+// a current player for the flags, the sound layer on the null output that
+// mixes nothing (so a playing instance plays on) with the kit's sounds, and
+// KitScene, an adventure scene registered for "Kit" in chapter 1 that opens
+// up the base's fields and can take zone clicks itself. Sounds played show in
+// the call record in the audio trace's words ("PlaySoundEffect <name> ...").
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
+#include "core/Loading.h"
 #include "game/GameFlags.h"
 #include "game/qhAdventure.h"
 #include "game/qhInventory.h"
@@ -18,6 +24,8 @@
 #include "player/Profile.h"
 #include "scene/AnimationLoad.h"
 #include "scene/ModelLoad.h"
+#include "platform/dsound/DSound.h"
+#include "tests/common/TempDir.h"
 #include "tests/game/GameFixture.h"
 
 namespace kittest {
@@ -42,7 +50,11 @@ public:
 class KitTest : public gametest::GameTest {
 protected:
     void LoadData() override {
+        MusicManager::SetThreadStarts(false);
+        platform::dsound::SetOutputFactory(
+            [] { return std::make_unique<platform::dsound::NullOutput>(platform::dsound::NullOutput::Manual); });
         GameTest::LoadData();
+        ASSERT_TRUE(LoadSounds());
         ASSERT_TRUE(LoadModelsFile("kit_models.xml"));
         ASSERT_TRUE(LoadPanels("kit_panels.xml"));
         app_->SetUpProfiles();
@@ -56,6 +68,22 @@ protected:
     void TearDown() override {
         GameTest::TearDown();
         Profile::ResetStoredValues();
+        platform::dsound::SetOutputFactory(nullptr);
+        MusicManager::SetThreadStarts(true);
+    }
+
+    // The kit's sounds, each the build's 16-bit tone fixture; "hum" and the
+    // demo room's hum loop.
+    bool LoadSounds() {
+        const std::string tone = std::string(QH_BINARY_DIR) + "/fixtures/sound/tone16.wav";
+        std::string xml = "<Sounds>";
+        for (const char* name : {"drip", "knock", "tick", "demo_drip", "finditem", "ho_wrong"})
+            xml += std::string("<Sound name=\"") + name + "\" filename=\"" + tone + "\" multi=\"2\"/>";
+        for (const char* name : {"hum", "demo_hum"})
+            xml += std::string("<Sound name=\"") + name + "\" filename=\"" + tone + "\" looped=\"true\" multi=\"2\"/>";
+        xml += "</Sounds>";
+        return LoadDataFile(sounds_.Write("kit_sounds.xml", xml).c_str(), nullptr) &&
+               SoundManager::Instance()->FindSound("hum") != nullptr;
     }
 
     // The kit scene, entered as the scene factory enters it, with "KitHud"
@@ -98,6 +126,8 @@ protected:
         return out;
     }
     int32_t Cursor() const { return manager_->GetRequestedCursor(); }
+
+    testutil::TempDir sounds_;
 };
 
 }  // namespace kittest
