@@ -1,8 +1,8 @@
 // The demo data as the game will read it (the generated tree that goes into
 // the pack): every file, model, font, animation, particle effect, panel,
 // action, handler, text, sound and track the definitions name exists, every
-// callback they name is one of the game's built ones (not a stand-in still
-// to come), and the configuration keeps the order the loading phase relies on.
+// callback they name is one of the game's built ones (not a stand-in still to
+// come), and the configuration keeps the order the loading phase relies on.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
