@@ -10,6 +10,7 @@
 #include "core/Mouse.h"
 #include "game/GameCallbacks.h"
 #include "game/GameFlags.h"
+#include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
 #include "game/qhLevel.h"
@@ -230,8 +231,8 @@ void DemoOk(PanelControl*) {
 
 // ---- HUD panels ----
 
-void LevelCreated(PaneObject*) {
-    // Hands the panel to the current scene once scenes are adventure scenes.
+void LevelCreated(PaneObject* pane) {
+    if (auto* scene = dynamic_cast<qhAdventure*>(CurrentLevel())) scene->OnInventoryPanelCreated(pane);
 }
 
 void HintSkipCreated(PaneObject* pane) {

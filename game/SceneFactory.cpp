@@ -1,32 +1,38 @@
 #include "game/SceneFactory.h"
 
-#include "core/Log.h"
+#include <vector>
+
+#include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
-#include "ui/PaneObject.h"
-#include "ui/PanelManager.h"
 
-void qhStandInScene::Enter(std::string scene, int32_t chapter, std::string) {
-    SetSceneName(scene);
-    SetChapter(chapter);
-    PanelManager* panels = PanelManager::Instance();
-    const std::string main = StrFormat("ch%i_%s", chapter, scene.c_str());
-    ref<qhLevel> self(this);
-    PaneObject* pane = panels->AddPanel(main.c_str(), this);
-    if (!pane) LogPrintf("panel not found:%s", main.c_str());
-    // Opening a panel may end this level (its panel closed at once).
-    if (!self.IsValid()) return;
-    SetMainPane(pane);
-    const std::string second = StrFormat("Main_ch%i_%s", chapter, scene.c_str());
-    if (!panels->AddPanel(second.c_str(), nullptr)) LogPrintf("panel not found:%s", second.c_str());
+namespace {
+
+std::vector<ExtraSceneRow>& Rows() {
+    static std::vector<ExtraSceneRow> rows;
+    return rows;
+}
+
+}  // namespace
+
+void RegisterExtraScene(const ExtraSceneRow& row) {
+    if (row.name && row.make) Rows().push_back(row);
+}
+
+const ExtraSceneRow* FindExtraScene(const std::string& name, int32_t chapter) {
+    for (const ExtraSceneRow& row : Rows())
+        if (row.chapter == chapter && name == row.name) return &row;
+    return nullptr;
 }
 
 qhLevel* qhGameManager::CreateScene(const std::string& scene, int32_t chapter, const std::string& returnScene,
                                     int32_t) {
-    ref<qhLevel> level(new qhStandInScene());
+    const ExtraSceneRow* row = FindExtraScene(scene, chapter);
+    qhAdventure* made = row ? row->make() : nullptr;
+    ref<qhLevel> level(made ? made : new qhAdventure());
     qhApplication::Instance()->AddLevel(level.Get());
     level->Enter(scene, chapter, returnScene);
-    // The held item of the previous scene comes back with the inventory.
+    // The held item of the previous scene comes back with the inventory bar.
     return level.Get();
 }
 

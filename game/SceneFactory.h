@@ -1,17 +1,31 @@
-// The scene factory's stand-in: until the adventure scene base and the
-// chapters' scene classes exist, every scene is a qhStandInScene, which opens
-// the scene's two panels and does nothing else. No minigame name is known
-// yet (qhGameManager::MakeMinigame).
+// The scene factory's extra rows: scene classes that demo and test code
+// register before main (a static SceneRegistration), asked by name and
+// chapter before the scene table. Until the scene table exists every other
+// scene is a plain qhAdventure (qhGameManager::CreateScene). No minigame name
+// is known yet (qhGameManager::MakeMinigame).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "game/qhLevel.h"
+class qhAdventure;
 
-class qhStandInScene : public qhLevel {
-public:
-    // Opens "ch<chapter>_<scene>" with the scene as its owner (the main pane)
-    // and "Main_ch<chapter>_<scene>" without one.
-    void Enter(std::string scene, int32_t chapter, std::string extra) override;
+using SceneMaker = qhAdventure* (*)();
+
+struct ExtraSceneRow {
+    const char* name;
+    int32_t chapter;
+    SceneMaker make;
+};
+
+// Adds a row; a later row of the same name and chapter is never asked.
+void RegisterExtraScene(const ExtraSceneRow& row);
+// The first row of that name and chapter; null when none.
+const ExtraSceneRow* FindExtraScene(const std::string& name, int32_t chapter);
+
+// At namespace scope: static SceneRegistration reg("Room", 1, &MakeRoom);
+struct SceneRegistration {
+    SceneRegistration(const char* name, int32_t chapter, SceneMaker make) {
+        RegisterExtraScene({name, chapter, make});
+    }
 };

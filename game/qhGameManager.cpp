@@ -5,6 +5,7 @@
 #include "core/app/Application.h"
 #include "core/Log.h"
 #include "game/PlayAnimationThen.h"
+#include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhLevel.h"
 #include "game/qhUnique.h"
@@ -345,8 +346,13 @@ void qhGameManager::LockLevelInput(float seconds) {
 }
 
 void qhGameManager::ReleaseHeldItem() {
-    // Only scenes hold items; they come with the adventure scene base.
     heldItemName_.clear();
+    auto* scene = dynamic_cast<qhAdventure*>(CurrentLevel());
+    TransformNode* held = scene ? scene->GetHeldItem() : nullptr;
+    if (!held) return;
+    const std::string name = held->GetName();
+    scene->ReleaseHeldItem(true);
+    heldItemName_ = name;
 }
 
 // ---- HUD panels ----

@@ -119,6 +119,9 @@ public:
     int32_t GetChapter() const { return chapter_; }
     void PlayChapterMusic(int32_t chapter, bool forced);
     void StopMusic(bool hold);
+    // A scene entered: the hold StopMusic(true) put on the chapter music ends.
+    void ClearMusicHold() { musicHeld_ = false; }
+    bool IsMusicHeld() const { return musicHeld_; }
     // The current player's difficulty; -1 without a player.
     int32_t GetDifficulty() const;
     void LoadCursors();

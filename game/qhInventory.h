@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Math.h"
 #include "core/Singleton.h"
 
 class Saver;
@@ -32,6 +33,15 @@ public:
     void Clear();
 
     std::vector<Record>& GetRecords() { return records_; }
+    // The item's record, null when the player has none.
+    Record* FindRecord(const std::string& name);
+
+    // Adding an item. Until the item bar exists these only add to the
+    // records (no node, no flight) and answer true: from a point of the
+    // screen at a start scale, from the screen's centre, with its description.
+    bool AddFlyFrom(const std::string& name, const math::vector2& start, float startScale);
+    bool AddFromCenter(const std::string& name, bool animate);
+    bool AddWithInfo(const std::string& name);
 
     // The frame's step of an item dragged from the bar (with the item bar).
     void DragStep(float dt) { (void)dt; }
@@ -40,5 +50,8 @@ public:
     static constexpr size_t kRecordSize = 20;
 
 private:
+    // One more part of the item: a record is made, or its count grows up to its total.
+    bool AddRecord(const std::string& name);
+
     std::vector<Record> records_;
 };

@@ -49,7 +49,19 @@ public:
     virtual void OnInputBlocked(bool blocked);
     virtual void SpareHook(int32_t value);
     virtual void ApplyDifficulty();
+    // On pause the requested cursor kind is remembered; on resume it is asked for again.
     virtual void OnPauseChanged(bool paused);
+    // A hint of `variants` texts ("<id>_<n>" with more than one): each call
+    // shows the next, counted per player (seen counts); with cycle the count
+    // wraps, without it the count runs past the last text and nothing shows.
+    // A single-variant hint shows once.
+    virtual void ShowHintText(const std::string& id, int32_t variants, bool cycle);
+    // Shows a text ("$ID_" ids are localised) in the "AdvTutorial" popup,
+    // cross-fading an open one; the popup closes after popupDuration_ seconds.
+    // Ignored while a text fades in and for the text on show.
+    virtual void ShowTutorialText(const std::string& id);
+    // Closes the popup. A text still fading in no longer blocks the next one.
+    virtual void CloseTutorialText();
     virtual void OnTutorialTextAnimDone();
     virtual void SetHudPanel(PaneObject* panel);
 
@@ -61,8 +73,20 @@ public:
     bool IsInputLocked() const { return inputLocked_; }
     float GetUnlockCountdown() const { return unlockCountdown_; }
     bool IsTextAnimating() const { return textAnimating_; }
+    PaneObject* GetPopup() const { return popup_.Get(); }
+    const std::string& GetShownText() const { return shownText_; }
+    float GetPopupCountdown() const { return popupCountdown_; }
+    TransformNode* GetBackNode() const { return backNode_.Get(); }
+    int32_t GetSavedCursor() const { return savedCursor_; }
 
 protected:
+    // The node that is to show a new text: a fresh "Text" control cross-faded
+    // over the old one in an open popup, else the "Text" model of a newly
+    // opened popup; null when there is none.
+    TransformNode* OpenTutorialPanel();
+    // The end of a text's cross-fade: the old control ("__del__...") goes.
+    void OnTextFadeEnd(TransformNode* node);
+
     void SetSceneName(std::string name) { sceneName_ = std::move(name); }
     void SetChapter(int32_t chapter) { chapter_ = chapter; }
 

@@ -163,6 +163,21 @@ jump_demoroom)
     "$qhprofile" dump "$P/Profiles/90660651.prf" >"$T/dump" || fail "qhprofile dump failed"
     grep -qF 'str "DemoRoom"' "$T/dump" || fail "the player's file holds no location DemoRoom"
     ;;
+demo_room)
+    # The demo room's path (hall, key, back, plug in the socket, bell), then a
+    # restart: the key stays picked up and the room lit, the plug gone.
+    P="$T/Documents/Brass Otter/Quillhart"
+    room_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_PLAYER=Player "$@"; }
+    room_run QH_INPUT_SCRIPT="$script_dir/demo_room.txt" QH_SCREENSHOT="$T/room.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    same_as_golden "$T/room.png" demo_room_bell.png
+    "$qhprofile" dump "$P/Profiles/90660651.prf" >"$T/dump" || fail "qhprofile dump failed"
+    grep -qF 'str "m_lamp_on"' "$T/dump" || fail "the lamp's flag was not stored"
+    grep -qF 'str "item_DemoKey"' "$T/dump" || fail "the key's flag was not stored"
+    room_run QH_INPUT_SCRIPT="$script_dir/jump_demoroom.txt" QH_SCREENSHOT="$T/again.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (again)"
+    same_as_golden "$T/again.png" demo_room_lit.png
+    ;;
 exit_link)
     # The first line of "link.txt" beside the program opens at exit, when it
     # is an http(s) address; anything else is logged and nothing runs.

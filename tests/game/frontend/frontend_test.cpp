@@ -290,6 +290,8 @@ TEST_F(FrontEndTest, PausePanelsHoldTheGlobalPauseWhileOpen) {
     EXPECT_EQ(GetGlobalPauseCount(), 1);
     pause->Release();
     EXPECT_EQ(GetGlobalPauseCount(), 0);
+    // The level asks again for the cursor it had when the pause began.
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"qhGameManager::SetCursor 0"}));
 
     PaneObject* demo = Panels()->AddPanel("DemoPause", nullptr);
     EXPECT_EQ(GetGlobalPauseCount(), 1);

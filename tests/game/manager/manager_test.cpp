@@ -185,8 +185,12 @@ TEST_F(ManagerTest, StartAdventureWithPauseFadesThroughBlackThenEntersTheScene) 
     // Frame by frame to the one in which the fade ends.
     for (int i = 0; i < 10 && app_->GetCurrentLevel() == old; ++i) Frame(0.05f);
     const std::vector<std::string> dispatched = Trace();
-    const std::vector<std::string> expected{"qhGameManager::ChangeChapter 1", "dbg NewInventory", "level old store",
-                                            "level old deleted", "dbg qhGameManager::StartAdventure pause:false"};
+    // The new scene asks for its chapter's music and the plain cursor when it
+    // enters, and for its cursor again when the pause ends.
+    const std::vector<std::string> expected{"qhGameManager::ChangeChapter 1",    "dbg NewInventory",
+                                            "level old store",                   "level old deleted",
+                                            "qhGameManager::PlayChapterMusic 1", "qhGameManager::SetCursor 0",
+                                            "qhGameManager::SetCursor 0",        "dbg qhGameManager::StartAdventure pause:false"};
     EXPECT_TRUE(std::search(dispatched.begin(), dispatched.end(), expected.begin(), expected.end()) !=
                 dispatched.end());
     ASSERT_EQ(Levels(), 1u);
@@ -327,7 +331,8 @@ TEST_F(ManagerTest, AMiniSceneSitsInTheMinigameFrameOverTheLockedSceneBelow) {
     qhLevel* mini = manager_->StartMiniAdventure("Room", 1);
     ASSERT_NE(mini, nullptr);
     EXPECT_EQ(app_->GetCurrentLevel(), mini);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"qhGameManager::ChangeChapter 1", "level below lock"}));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"qhGameManager::ChangeChapter 1", "level below lock",
+                                                 "qhGameManager::PlayChapterMusic 1", "qhGameManager::SetCursor 0"}));
     PaneObject* pane = mini->GetMainPane();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->GetParent(), Open("Minigame"));

@@ -1,0 +1,22 @@
+// The demo's room ("DemoRoom", chapter 1): a scene of the adventure base that
+// shows what chapter scenes do with it. A bell with a cycling hint text, a
+// lamp that darkens the room with a torch around the pointer, a plug taken in
+// hand that lights the room in its socket (kept as "m_lamp_on"), a two-page
+// dialog, a looping hum and a dripping tap. Its door leads to "DemoHall".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/qhAdventure.h"
+
+class qhDemoRoom : public qhAdventure {
+public:
+    void Enter(std::string scene, int32_t chapter, std::string extra) override;
+    bool OnZoneClick(TransformNode* zone, TransformNode* held) override;
+
+    bool IsDark() const { return dark_; }
+
+private:
+    bool dark_ = false;
+};

@@ -1,0 +1,245 @@
+// The base of every painted scene of the story. A scene opens its panel
+// "ch<chapter>_<scene>" (owned by the scene) and "Main_ch<chapter>_<scene>",
+// sorts the panel's controls by name into hotspot kinds, restores their states
+// from the scene's flag map, and each frame turns the player's presses and
+// mouse movement into calls of its virtual operations, which the chapter
+// scenes override: zone clicks and hovers, picking items up, taking nodes in
+// hand, finding hidden objects. The services chapter scenes dress themselves
+// with (sounds, darkness, dialogs, panels, items, the crazy cursor) are in
+// game/qhAdventureServices.cpp.
+//
+// Node kinds, by the first name test that holds ("contains"): "label_" list
+// texts (moved into the HUD), "zone_" hotspots, "item_" pickable items,
+// "Shape_" silhouettes, "bg_" and "shadow_" layers (left alone), "_Parts"
+// things taken in hand directly; any other control whose parent is not a
+// control is a scene object. States live in the nodes' values.
+//
+// Every node list and node field is a weak reference: chapter scenes release
+// nodes, and labels die with the HUD; an emptied entry is skipped.
+//
+// The hidden-object search, the highlights and the hints come with their own
+// part of the game; until then their operations record their calls
+// (core/StandIn.h) and both search flags stay off unless a test sets them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Ref.h"
+#include "game/qhLevel.h"
+#include "scene/Model.h"
+#include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
+
+class qhAdventure;
+struct HighlightRecord;
+
+class qhAdventure : public qhLevel {
+public:
+    // A randomly repeating sound of the scene.
+    struct AmbientSound {
+        std::string name;
+        float minInterval = 0.0f;
+        float maxInterval = 0.0f;
+        float countdown = -1.0f;
+        float volume = -1.0f;  // below 0: the sound's own
+        bool playOnce = false;
+        bool played = false;
+    };
+    // A sound the scene started and stops when it closes.
+    struct LoopSound {
+        int32_t handle = -1;
+        std::string name;
+    };
+    // A registered silhouette (with the search).
+    struct ShapeRecord {
+        ref<TransformNode> object;
+        ref<TransformNode> silhouette;
+        std::string name;
+    };
+
+    qhAdventure();
+    // Puts down a node still on the pointer (it dies; an inventory item keeps
+    // its record) and shows the cursor again.
+    ~qhAdventure() override;
+
+    // ---- the level's operations ----
+    // Stores the scene into its flag map and stops what the scene started.
+    void OnPaneDestroy() override;
+    bool Update(float dt) override;
+    void Enter(std::string scene, int32_t chapter, std::string extra) override;
+    bool TakeItem(TransformNode* item) override;
+    void OnDialogEnd() override;
+    void OnResume() override;
+    // At the end of the game's input block the scene leaves for the return scene, when one is set.
+    void OnInputBlocked(bool started) override;
+    void ApplyDifficulty() override;
+    // Also binds the HUD's "gameplay_bgr" and "HO_bgr" nodes.
+    void SetHudPanel(PaneObject* panel) override;
+
+    // ---- the search (with the hidden-object search) ----
+    virtual void ShowListEntry(int32_t index);
+    virtual void RefillList(int32_t entries, int32_t silhouettes);
+    virtual void StartListSearch(const char* labelPattern);
+    virtual void ResetList();
+    virtual bool AddListObject(TransformNode* object);
+    virtual int32_t AddEntryAction(TransformNode* object, bool needsAction, const char* target,
+                                   const char* extraTarget);
+    virtual int32_t MarkEntry(TransformNode* object, bool needsAction);
+    virtual void ActivateEntry(int32_t index);
+    virtual void StartShapeSearch();
+    virtual bool AddShapeTarget(TransformNode* object);
+    virtual void RegisterShape(TransformNode* silhouette);
+    virtual void RegisterParts(TransformNode* node, int32_t flag);
+    virtual void ShowHintParticle(TransformNode* object, int32_t entry);
+    virtual void ShowHint();
+    virtual void OnObjectCollected(TransformNode* object);
+    virtual void OnFindAnimationDone(TransformNode* object);
+    virtual bool FindObject(TransformNode* object, bool silhouette, bool withSound);
+
+    // ---- hotspots ----
+    // Hides the item (state 2), gives the inventory the item named by the
+    // node's name after its first "_", plays "finditem"; true.
+    virtual bool PickUpItem(TransformNode* item);
+    // The node goes onto the pointer (its "Cursor" point on the pointer's
+    // tip, 15000 above in sort) and the cursor hides. Refused while something
+    // is held, in the frame a held node was released, for null and while the
+    // input is locked.
+    virtual bool TakeInHand(TransformNode* node, bool animate);
+    // Put back: the node flies home under the scene panel. Used: it hides.
+    // False when nothing is held.
+    virtual bool ReleaseHeldItem(bool putBack);
+    // Navigation by name: "_goto_<scene>", "_gomini_<scene>", "_gomg_<minigame>"
+    // (with nothing held). A hidden zone is refused. True: handled.
+    virtual bool OnZoneClick(TransformNode* zone, TransformNode* held);
+    // The pointer entered (or left) a zone or item: its fade and cursor kind.
+    virtual bool OnZoneHover(TransformNode* node, TransformNode* held, bool entering);
+    virtual void OnInventoryPanelCreated(PaneObject* panel);
+    // "$ID_ITEMHELP_<item>" in the popup when the text exists.
+    virtual bool ShowItemHelp(const std::string& item);
+    virtual void OnSearchComplete();
+    virtual void OnEntryObjectActivated(TransformNode* object);
+    virtual TransformNode* GetHeldItem() const;
+
+    // ---- highlights (with the hidden-object search) ----
+    virtual void AddHighlight(TransformNode* node, int32_t effect, bool follow, int32_t priority, bool checkFlag,
+                              bool forced);
+    virtual void ShowHighlight(HighlightRecord* record);
+    virtual void HideHighlight(HighlightRecord* record);
+    virtual void ShowHighlights(bool on);
+
+    // ---- dialogs and panels ----
+    // Starts a tutorial that is not running and remembers its name (also an unknown one).
+    virtual void StartTutorial(const std::string& name);
+    // Deactivates the remembered tutorials that exist, then forgets them.
+    virtual void StopTutorials();
+    // A panel above the scene behind one global pause that the panel releases
+    // (its "resume"); a name no panel has releases the pause again.
+    virtual void OpenPanel(const std::string& name);
+
+    // ---- not virtual ----
+    void HighlightObject(TransformNode* node, bool particle, bool checkFlag, bool forced);
+    void RemoveHighlight(TransformNode* node, bool setFlag);
+    // The first control below root (default: the scene panel) matching the pattern.
+    PanelControl* FindNode(const char* pattern, TransformNode* root = nullptr);
+    // Every control below the scene panel named "shadow_<node's name>".
+    void SetShadowsVisible(TransformNode* node, bool visible);
+
+    // Sounds: see game/qhAdventureServices.cpp.
+    void AddAmbientSound(const std::string& name, float minInterval, float maxInterval, bool playOnce, float volume);
+    void AddAmbientSoundEvery(const std::string& name, float interval, bool playOnce, float volume);
+    void RemoveAmbientSound(const std::string& name);
+    void PlayLoopSound(const std::string& name, float volume);
+    bool StopLoopSound(const std::string& name);
+    LoopSound* FindLoopSound(const std::string& name);
+    // The "Black_Screen" overlay on the pointer ("Cursor_bscreen", with a
+    // torch hole "Cursor_bscreen_fonarik"); off releases it.
+    void SetDarkness(bool on, bool torch);
+    // Locks the scene and hides the highlights until the dialog's "OnDialogEnd".
+    void StartDialog(const std::string& name);
+    bool GiveItemFromNode(const std::string& item, TransformNode* node, float startScale);
+    void GiveInventoryItem(const std::string& item, bool withInfo);
+    void ResetHover();
+    // After a press nothing accepted during a search: past 5.0 the crazy cursor starts.
+    void CheckWrongClicks();
+
+    // ---- state ----
+    PaneObject* GetMainPanel() const { return mainPanel_.Get(); }
+    int32_t GetStage() const { return stage_; }
+    void SetStage(int32_t stage) { stage_ = stage; }
+    void SetReturnScene(const std::string& scene) { returnScene_ = scene; }
+    const std::string& GetReturnScene() const { return returnScene_; }
+    bool IsHoverActive() const { return hoverActive_; }
+    TransformNode* GetHoveredNode() const { return hovered_.Get(); }
+    const math::vector2& GetHomePosition() const { return homePosition_; }
+    float GetWrongClicks() const { return wrongClicks_; }
+    bool IsSearching() const { return listSearchOn_ || shapeSearchOn_; }
+    const std::vector<ref<TransformNode>>& GetItems() const { return items_; }
+    const std::vector<ref<TransformNode>>& GetZones() const { return zones_; }
+    const std::vector<ref<TransformNode>>& GetLabels() const { return labels_; }
+    const std::vector<ref<TransformNode>>& GetObjects() const { return objects_; }
+    const std::vector<ref<TransformNode>>& GetParts() const { return parts_; }
+    const std::vector<AmbientSound>& GetAmbientSounds() const { return ambientSounds_; }
+    const std::vector<LoopSound>& GetLoopSounds() const { return loopSounds_; }
+    const std::vector<std::string>& GetTutorialNames() const { return tutorialNames_; }
+
+protected:
+    // Hover off and no hovered node (the cursor is the caller's).
+    void ClearHover();
+    void StepAmbientSounds(float dt);
+    // A hit of a live model node at the point.
+    static bool Hits(TransformNode* node, const math::vector2& at);
+
+    std::vector<ref<TransformNode>> items_;
+    std::vector<ref<TransformNode>> zones_;
+    std::vector<ref<TransformNode>> labels_;
+    std::vector<ref<TransformNode>> labelSlots_;
+    std::vector<ref<TransformNode>> objects_;
+    std::vector<ref<TransformNode>> listObjects_;
+    int32_t spareEntryCount_ = 0;
+    std::vector<std::string> excludedKeys_;
+    int32_t objectTotal_ = 0;
+    std::vector<ShapeRecord> shapes_;
+    std::vector<ShapeRecord*> activeShapes_;
+    std::vector<ref<TransformNode>> parts_;
+    std::vector<HighlightRecord*> highlights_;
+    int32_t highlightCounter_ = 0;
+    ref<TransformNode> held_;
+    math::vector2 homePosition_;
+    bool releasedThisFrame_ = false;
+    bool hoverActive_ = false;
+    ref<TransformNode> hovered_;
+    std::string returnScene_;
+    int32_t stage_ = -1;
+    bool listSearchOn_ = false;
+    bool shapeSearchOn_ = false;
+    ref<PaneObject> mainPanel_;
+    ref<PanelControl> gameplayBackground_;
+    ref<PanelControl> searchBackground_;
+    float wrongClicks_ = 0.0f;
+    std::vector<LoopSound> loopSounds_;
+    std::vector<AmbientSound> ambientSounds_;
+    std::vector<std::string> tutorialNames_;
+};
+
+// The pointer's stand-in while the player clicked too often at nothing during
+// a search: the cursor model plays "crazy" where the pointer was, the mouse is
+// off and the scene locked; at the end the pointer comes back and the model
+// goes. It lives from its start to its end, outside the scene's panel.
+class CrazyCursor : public Model {
+public:
+    explicit CrazyCursor(qhAdventure* owner);
+    void Start();
+    const math::vector2& GetStartPoint() const { return startPoint_; }
+
+private:
+    void End(TransformNode* node);
+
+    math::vector2 startPoint_;
+    ref<qhAdventure> owner_;
+};
+
+// Every frame animation of every control below root matching the pattern (all
+// depths) starts at a random time in [0, 1) s; nothing for a null root.
+void RandomizeAnimationPhases(TransformNode* root, const char* pattern);
