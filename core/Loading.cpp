@@ -22,6 +22,30 @@ public:
     LoadingLock& operator=(const LoadingLock&) = delete;
 };
 
+// Documents being walked on this thread: a data file may name further data
+// files (and so itself); past this many the next one is not opened.
+constexpr int kMaxDataNesting = 16;
+thread_local int t_dataNesting = 0;
+
+class NestedWalk {
+public:
+    explicit NestedWalk(const char* path) : ok_(t_dataNesting < kMaxDataNesting) {
+        if (ok_)
+            ++t_dataNesting;
+        else
+            LogPrintf("data file nesting:%s", path ? path : "");
+    }
+    ~NestedWalk() {
+        if (ok_) --t_dataNesting;
+    }
+    NestedWalk(const NestedWalk&) = delete;
+    NestedWalk& operator=(const NestedWalk&) = delete;
+    bool Allowed() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
 // A document walked on a loading thread: the thread is counted already.
 void LoadingThreadProc(IDocumentLoad* walker, const std::string& path) {
     const bool ok = walker->Load(path.c_str(), true) && !walker->IsAborted();
@@ -39,7 +63,8 @@ void SetDataLoader(DataLoader* loader) { g_loader = loader; }
 
 bool LoadDataFile(const char* path, IData* data) {
     if (DataLoader* loader = GetDataLoader()) return loader->LoadDocument(path, data, false);
-    return WalkDocument(path, data);
+    NestedWalk nesting(path);
+    return nesting.Allowed() && WalkDocument(path, data);
 }
 
 void DataLoader::AddLoadingFile(const char* name, int32_t weight) {
@@ -85,6 +110,11 @@ bool DataLoader::LoadDocument(const char* path, IData* data, bool background) {
         std::string copy = path;
         platform::Thread::StartDetached([walker, copy] { LoadingThreadProc(walker, copy); }, "loading");
         return true;
+    }
+    NestedWalk nesting(path);
+    if (!nesting.Allowed()) {
+        delete walker;
+        return false;
     }
     const bool ok = walker->Load(path, background) && !walker->IsAborted();
     delete walker;

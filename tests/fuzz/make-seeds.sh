@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Gathers the fuzz targets' seeds made by our own tools into <out>/seeds/<target>/
+# and the fixed inputs some targets read beside their input into <out>/base/.
+# Run at build time (tests/fuzz/CMakeLists.txt); fuzz_seedgen adds the seeds
+# made in code and the regression cases afterwards. No seed lives in git.
+#   make-seeds.sh OUT SOURCE_DIR BINARY_DIR QHPACK QHXMLB
+set -euo pipefail
+out="$1"; src="$2"; bin="$3"; qhpack="$4"; qhxmlb="$5"
+seeds="$out/seeds"; base="$out/base"
+rm -rf "$seeds" "$base"
+mkdir -p "$seeds" "$base"
+tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT
+
+# pack: the data tests' packs, each mounted three ways (the last byte picks).
+fx="$src/tests/fixtures/data"
+"$qhpack" -o "$tmp/single.dat" data/a.txt="$fx/files/data/a.txt" >/dev/null
+"$qhpack" -o "$tmp/stored.dat" data/a.txt="$fx/files/data/a.txt" data/long.txt="$fx/files/data/long.txt" \
+    data/empty.bin="$fx/files/data/empty.bin" docs/items.xml="$fx/docs/items.xml" >/dev/null
+"$qhpack" -o "$tmp/coded.dat" --code data/a.txt="$fx/files/data/a.txt" data/long.txt="$fx/files/data/long.txt" \
+    data/empty.bin="$fx/files/data/empty.bin" docs/items.xml="$fx/docs/items.xml" >/dev/null
+"$qhpack" -o "$tmp/other.dat" --code data/a.txt="$fx/files/other/a.txt" data/b.txt="$fx/files/other/b.txt" >/dev/null
+"$qhpack" -o "$tmp/tree.dat" --dir "$fx/tree" >/dev/null
+cp "$tmp/coded.dat" "$base/pack.dat"
+mkdir -p "$seeds/pack"
+for p in single stored coded other tree; do
+    for mode in 0 1 2; do
+        if [ "$mode" = 1 ]; then
+            # As a program with the pack appended.
+            { printf '\177ELF program bytes before the pack'; cat "$tmp/$p.dat"; } > "$seeds/pack/$p-exe"
+            printf '\001' >> "$seeds/pack/$p-exe"
+        else
+            { cat "$tmp/$p.dat"; printf "\\00$mode"; } > "$seeds/pack/$p-$mode"
+        fi
+    done
+done
+
+# document: every definition file of the fixtures and the demo data, with
+# its binary twin.
+mkdir -p "$seeds/document"
+n=0
+while IFS= read -r -d '' f; do
+    n=$((n + 1))
+    name="$(basename "$f" .xml)"
+    cp "$f" "$seeds/document/$n-$name.xml"
+    "$qhxmlb" --types "$src/tools/xmlb-types.txt" "$f" "$seeds/document/$n-$name.xmlb" >/dev/null 2>&1 ||
+        rm -f "$seeds/document/$n-$name.xmlb"
+done < <(find "$src/tests/fixtures" "$src/data" -name '*.xml' -print0 | sort -z)
+
+# Images: the decoder fixtures, by format.
+images="$bin/fixtures/images"
+for pair in tga:tga gif:gif png:png jpeg:jpg psd:psd dds:dds; do
+    target="${pair%%:*}"; ext="${pair##*:}"
+    mkdir -p "$seeds/$target"
+    find "$images" -name "*.$ext" -size -1100k -exec cp {} "$seeds/$target/" \; 2>/dev/null || true
+done
+# The JPEG whose alpha companions the PNG and GIF targets write.
+cp "$images/jpeg/h2v2_17x13.jpg" "$base/companion.jpg"
+# A GIF and a PNG as companions of it (mode byte 1) and, for the GIF, into an
+# exact target (mode 2).
+for f in "$seeds/gif/"*.gif; do [ -e "$f" ] || continue; { cat "$f"; printf '\002'; } > "$f.exact"; break; done
+
+# theora: the video fixtures, looping and not.
+mkdir -p "$seeds/theora"
+for f in "$bin/fixtures/video/"*.ogv; do
+    [ "$(stat -c %s "$f")" -le 1100000 ] || continue
+    cp "$f" "$seeds/theora/"
+    { cat "$f"; printf '\001'; } > "$seeds/theora/$(basename "$f").loop"
+done
+
+# input_script: the scripted runs' input.
+mkdir -p "$seeds/input_script"
+for f in "$src"/tests/fixtures/*/scripts/*.txt; do cp "$f" "$seeds/input_script/"; done
+
+# localisation: the controls' font (the seeds are written by fuzz_seedgen).
+mkdir -p "$base/fonts"
+cp "$bin/fixtures/controls/data/fonts/sans.xml" "$bin/fixtures/controls/data/fonts/sans.png" "$base/fonts/"
+
+# Player files written by qhprofile from the fixtures' text.
+mkdir -p "$seeds/player_stream" "$seeds/player_common" "$seeds/player_prf"
+for f in "$bin"/fixtures/player/*; do
+    cp "$f" "$seeds/player_stream/"
+    case "$f" in
+        *.prf) cp "$f" "$seeds/player_prf/" ;;
+        *.dat) for mode in 0 1; do { cat "$f"; printf "\\00$mode"; } > "$seeds/player_common/$(basename "$f")-$mode"; done ;;
+    esac
+done
