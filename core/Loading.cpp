@@ -1,5 +1,9 @@
 #include "core/Loading.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/Document.h"
 #include "core/Log.h"
 #include "platform/sys/Clock.h"
@@ -22,28 +26,33 @@ public:
     LoadingLock& operator=(const LoadingLock&) = delete;
 };
 
-// Documents being walked on this thread: a data file may name further data
-// files (and so itself); past this many the next one is not opened.
-constexpr int kMaxDataNesting = 16;
-thread_local int t_dataNesting = 0;
+// Documents being walked on this thread, outermost first. A data file may
+// name further data files: one already being walked (a cycle, which would
+// also multiply with every file a level names twice) or one past this depth
+// is not opened.
+constexpr size_t kMaxDataNesting = 16;
+thread_local std::vector<std::string> t_walking;
 
 class NestedWalk {
 public:
-    explicit NestedWalk(const char* path) : ok_(t_dataNesting < kMaxDataNesting) {
+    explicit NestedWalk(const char* path) {
+        const std::string name = path ? path : "";
+        ok_ = t_walking.size() < kMaxDataNesting &&
+              std::find(t_walking.begin(), t_walking.end(), name) == t_walking.end();
         if (ok_)
-            ++t_dataNesting;
+            t_walking.push_back(name);
         else
-            LogPrintf("data file nesting:%s", path ? path : "");
+            LogPrintf("data file nesting:%s", name.c_str());
     }
     ~NestedWalk() {
-        if (ok_) --t_dataNesting;
+        if (ok_) t_walking.pop_back();
     }
     NestedWalk(const NestedWalk&) = delete;
     NestedWalk& operator=(const NestedWalk&) = delete;
     bool Allowed() const { return ok_; }
 
 private:
-    bool ok_;
+    bool ok_ = false;
 };
 
 // A document walked on a loading thread: the thread is counted already.

@@ -46,18 +46,26 @@ while IFS= read -r -d '' f; do
         rm -f "$seeds/document/$n-$name.xmlb"
 done < <(find "$src/tests/fixtures" "$src/data" -name '*.xml' -print0 | sort -z)
 
-# Images: the decoder fixtures, by format.
+# Images: the decoder fixtures, by format, with the mode byte 0 after them;
+# PNG and GIF files also as a JPEG's alpha companion (mode 1), GIF files also
+# decoded into an exact target (mode 2, 6: the other channel).
 images="$bin/fixtures/images"
 for pair in tga:tga gif:gif png:png jpeg:jpg psd:psd dds:dds; do
     target="${pair%%:*}"; ext="${pair##*:}"
     mkdir -p "$seeds/$target"
-    find "$images" -name "*.$ext" -size -1100k -exec cp {} "$seeds/$target/" \; 2>/dev/null || true
+    while IFS= read -r -d '' f; do
+        name="$(basename "$f")"
+        { cat "$f"; printf '\000'; } > "$seeds/$target/$name"
+        case "$target" in
+            png) { cat "$f"; printf '\001'; } > "$seeds/$target/$name.alpha" ;;
+            gif) { cat "$f"; printf '\001'; } > "$seeds/$target/$name.alpha"
+                 { cat "$f"; printf '\002'; } > "$seeds/$target/$name.exact"
+                 { cat "$f"; printf '\006'; } > "$seeds/$target/$name.exact1" ;;
+        esac
+    done < <(find "$images" -name "*.$ext" -size -1100k -print0 | sort -z)
 done
 # The JPEG whose alpha companions the PNG and GIF targets write.
 cp "$images/jpeg/h2v2_17x13.jpg" "$base/companion.jpg"
-# A GIF and a PNG as companions of it (mode byte 1) and, for the GIF, into an
-# exact target (mode 2).
-for f in "$seeds/gif/"*.gif; do [ -e "$f" ] || continue; { cat "$f"; printf '\002'; } > "$f.exact"; break; done
 
 # theora: the video fixtures, looping and not.
 mkdir -p "$seeds/theora"

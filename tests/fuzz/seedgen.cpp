@@ -189,6 +189,16 @@ int main(int argc, char** argv) {
     Masks();
     Boards();
     fs::remove_all(g_out + "/regress");
+    // Every target has its folder of cases, empty or not.
+    std::string table;
+    platform::ReadWholeFile(g_out + "/targets.txt", table);
+    for (size_t at = 0; at < table.size();) {
+        const size_t end = table.find('\n', at);
+        const std::string line = table.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const std::string name = line.substr(0, line.find(' '));
+        if (!name.empty()) fs::create_directories(g_out + "/regress/" + name);
+        at = end == std::string::npos ? table.size() : end + 1;
+    }
     const fuzz::Seeds seeds{g_out + "/seeds", source};
     for (const fuzz::Case& c : fuzz::Cases()) Write(std::string("regress/") + c.target + "/" + c.name, c.make(seeds));
     std::printf("fuzz_seedgen: %zu regression cases\n", fuzz::Cases().size());
