@@ -337,7 +337,8 @@ public:
     // or unregistered name.
     MODEL_DESCRIPTOR* AcquireModelDescriptor(const char* name);
     // The points of the model's "Positions" (empty for unknown names or none);
-    // the record stays acquired.
+    // the record is acquired as by AcquireModelDescriptor (read from the file
+    // map when needed) and stays acquired.
     std::vector<math::vector2> GetModelPositions(const char* name);
     ModelRegistry* GetModelRegistry() const { return modelRegistry_.get(); }
     // Texture blocks: the block mask of every texture a picture definition

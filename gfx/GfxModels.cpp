@@ -15,7 +15,13 @@ void Gfx::AddModelReference(const char* id, const char* ref) { modelRegistry_->A
 
 void Gfx::ResolveModelReferences() { modelRegistry_->ResolveReferences(); }
 
-std::vector<math::vector2> Gfx::GetModelPositions(const char* name) { return modelRegistry_->GetPositions(name); }
+std::vector<math::vector2> Gfx::GetModelPositions(const char* name) {
+    // Acquired as every user acquires it, so that a model known only from the
+    // file map is read on this first use too.
+    const MODEL_DESCRIPTOR* record = AcquireModelDescriptor(name);
+    if (!record || !record->positions) return {};
+    return record->positions->points;
+}
 
 void Gfx::AddTextureToBlocks(const char* name, uint32_t mask) {
     if (!name) return;

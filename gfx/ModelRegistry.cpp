@@ -90,12 +90,6 @@ MODEL_DESCRIPTOR* ModelRegistry::RecordAt(size_t index) const {
     return std::next(entries_.begin(), static_cast<std::ptrdiff_t>(index))->second.record;
 }
 
-std::vector<math::vector2> ModelRegistry::GetPositions(const char* name) {
-    const MODEL_DESCRIPTOR* record = Acquire(name);
-    if (!record || !record->positions) return {};
-    return record->positions->points;
-}
-
 const char* ModelRegistry::Intern(const char* text) {
     if (!text) return nullptr;
     platform::CsLock hold(lock_);

@@ -61,9 +61,6 @@ public:
     // record (null past the end or while not read).
     const char* NameAt(size_t index) const;
     MODEL_DESCRIPTOR* RecordAt(size_t index) const;
-    // The points of the model's "Positions" (empty when unknown or without
-    // them); the record is acquired and not given back.
-    std::vector<math::vector2> GetPositions(const char* name);
 
     // A text that lives as long as the registry (null stays null); equal texts
     // share one copy.

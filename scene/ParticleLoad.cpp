@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/Document.h"
+#include "core/Loading.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
 #include "scene/ParticleManager.h"
@@ -183,7 +184,9 @@ void ParticleLoad::Begin(ILoadable*, IElementLoad* element) {
         }
         const std::string path = file;  // the walker's text lives only during this call
         ++t_nesting;
-        WalkDocument(path.c_str());
+        // Through the application's data loader, like every data file: a
+        // missing file is logged there.
+        LoadDataFile(path.c_str(), nullptr);
         --t_nesting;
         return;
     }

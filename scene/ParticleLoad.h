@@ -6,8 +6,9 @@
 // particle name: the last "name" any Particle element gave (shared by all
 // elements and files, so unnamed definitions take the name in force).
 //
-// A Particle element with "filename" loads that definition file at once and
-// registers nothing itself; files nested deeper than kMaxNesting are refused
+// A Particle element with "filename" loads that definition file at once
+// through the data loader (LoadDataFile: a file that does not load logs
+// "can't load data:<file>" there) and registers nothing itself; files nested deeper than kMaxNesting are refused
 // with "particle file nesting:<file>".
 #pragma once
 

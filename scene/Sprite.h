@@ -151,11 +151,3 @@ public:
     void Draw() override;
     bool IsPlainSprite() const override { return false; }
 };
-
-// A plain sprite that draws nothing and does not animate.
-class SpritePlaceholder : public Sprite {
-public:
-    explicit SpritePlaceholder(TransformNode* owner) : Sprite(owner) {}
-    void Draw() override {}
-    bool IsOnScreen() override { return false; }
-};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Document.h"
+#include "core/Loading.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
 #include "gfx/ImageDecoders.h"
@@ -45,7 +45,8 @@ void SpriteMesh::ReleaseMaterialTexture(GfxMeshMaterial& m) {
 
 bool SpriteMesh::Load(const char* name) {
     name_ = name ? name : "";
-    if (name && WalkDocument(name, this)) return true;
+    // Through the application's data loader, like every data file.
+    if (name && LoadDataFile(name, this)) return true;
     LogPrintf("can't initialize 3d sprite:%s", name_.c_str());
     return false;
 }

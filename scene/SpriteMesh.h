@@ -37,8 +37,9 @@ public:
     void OnDeviceReset(Gfx* renderer) override { (void)renderer; }
     bool Prepare() { return true; }
 
-    // Walks the mesh file with this sprite as the document's data; false, with
-    // "can't initialize 3d sprite:<name>" logged, when the file is not read.
+    // Loads the mesh file through the data loader (LoadDataFile) with this
+    // sprite as the document's data; false, with "can't initialize 3d
+    // sprite:<name>" logged, when the file is not read.
     // The lists keep what was read.
     bool Load(const char* name);
     // The layer of the owner; every vertex and normal through the transform

@@ -106,6 +106,14 @@ int32_t TransformNode::Release() {
     return refCount_;
 }
 
+void ReleaseNodeCallback(TransformNode* node) {
+    if (node) node->Release();
+}
+
+void HideNodeCallback(TransformNode* node) {
+    if (node) node->SetVisible(false);
+}
+
 TransformNode* TransformNode::GetSceneRoot() { return g_sceneRoot; }
 
 void TransformNode::SetSceneRoot(TransformNode* root) { g_sceneRoot = root; }

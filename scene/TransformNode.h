@@ -304,6 +304,12 @@ private:
     ref<Mover> mover_;
 };
 
+// Stock completions for animations and moves that end by removing or hiding
+// their node: ReleaseNodeCallback releases the finished node (one reference),
+// HideNodeCallback hides it. A null node is ignored.
+void ReleaseNodeCallback(TransformNode* node);
+void HideNodeCallback(TransformNode* node);
+
 // ---- name matching ----
 
 // Patterns: '*' any run (also empty), '?' any one character, anything else

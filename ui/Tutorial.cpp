@@ -33,10 +33,6 @@ bool Fits(IFileMapperLoader* loader, uint64_t count, uint64_t bytesEach) {
     return !loader->HasError() && count * bytesEach <= loader->GetBytesLeft();
 }
 
-void ReleaseNode(TransformNode* node) {
-    if (node) node->Release();
-}
-
 // Milliseconds truncated toward zero; what no int32 holds (NaN too) gives 0.
 int32_t DelayMs(float seconds) {
     const double ms = static_cast<double>(seconds) * 1000.0;
@@ -340,7 +336,7 @@ void Tutorial::FadeOutTransients(TransformNode* from) {
         model->SetParent(nullptr, true);
         model->SetLayer(layer, false);
         model->SetVisible(true);
-        model->PlayAnimationIdNotify(static_cast<int32_t>(id), -1.0f, &ReleaseNode);
+        model->PlayAnimationIdNotify(static_cast<int32_t>(id), -1.0f, &ReleaseNodeCallback);
         model->SetTime(-delay);
     }
 }

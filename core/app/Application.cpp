@@ -248,9 +248,12 @@ bool Application::Update() {
     updates_.UpdatePass(dt);
     AnimationManager::Instance()->Update();
     ParticleManager::Instance()->Update(dt);
-    SoundManager::Instance()->Update(dt);
-    MusicManager* music = MusicManager::Instance();
-    if (music->TakeTrackEnded()) music->Invoke(nullptr);
+    // A frame never creates the audio managers as a side effect.
+    if (SoundManager::Exists()) SoundManager::Instance()->Update(dt);
+    if (MusicManager::Exists()) {
+        MusicManager* music = MusicManager::Instance();
+        if (music->TakeTrackEnded()) music->Invoke(nullptr);
+    }
     if (g_onlinePoll) g_onlinePoll();
     Timer::Instance()->Tick();
     Mouse::Instance()->EndFrame();

@@ -17,6 +17,7 @@ TEST_F(OnlineScoresTest, TheFramePollsTheClientOnceItExists) {
     TestApp app;
     app.Update();
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "OnlineScores::Update"), 0) << "no client yet";
+    EXPECT_FALSE(OnlineScores::Exists()) << "the frame makes none";
     OnlineScores::Instance();
     Calls().clear();
     app.Update();

@@ -144,6 +144,20 @@ TEST_F(AppTest, FrameRunsTheServicesInOrder) {
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "MusicManager::OnTrackEnded"), 0);
 }
 
+TEST_F(AppTest, FramesAndActivationCreateNoAudioManagerOrRenderer) {
+    TestApp app;
+    ScopedSceneRoot scene;
+    RegisterPausePanel();
+    app.Update();
+    app.Activate(false);
+    app.Activate(true);
+    app.Update();
+    EXPECT_FALSE(SoundManager::Exists());
+    EXPECT_FALSE(MusicManager::Exists());
+    EXPECT_FALSE(Gfx::Exists());
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "SoundManager::Update"), 0);
+}
+
 TEST_F(AppTest, PauseCounterStartsAtOneAndMayGoBelowZero) {
     TestApp app;
     app.SetActiveForTest(true);

@@ -349,6 +349,47 @@ TEST_F(AnimTest, ReleasingAPlayingNodeRemovesItsAnimator) {
     EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(AnimTest, StockCallbacksReleaseOrHideTheFinishedNode) {
+    Register("slide", {Slide()});
+    struct Case {
+        const char* name;
+        bool move;                        // a move instead of an animation
+        void (*done)(TransformNode*);
+        bool extraReference;              // someone else holds the node too
+        bool released, hidden;            // at the end
+    };
+    const Case cases[] = {
+        {"animation, release", false, &ReleaseNodeCallback, false, true, false},
+        {"animation, release of a shared node", false, &ReleaseNodeCallback, true, false, false},
+        {"move, release", true, &ReleaseNodeCallback, false, true, false},
+        {"animation, hide", false, &HideNodeCallback, false, false, true},
+        {"move, hide", true, &HideNodeCallback, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* n = new RecNode("n", Root());
+        if (c.extraReference) n->AddRef();
+        ref<TransformNode> alive(n);
+        if (c.move) ASSERT_NE(n->MoveInTimeNotify({10.0f, 0.0f}, 0.5f, c.done), nullptr);
+        else ASSERT_NE(n->PlayAnimationNotify("slide", 0.5f, c.done), nullptr);
+        Frame(0.25f);
+        Frame(0.125f);
+        ASSERT_TRUE(alive.IsValid()) << "nothing happens before the end";
+        EXPECT_TRUE(n->IsOwnVisible());
+        for (int i = 0; i < 3; ++i) Frame(0.125f);
+        EXPECT_EQ(alive.IsValid(), !c.released);
+        if (alive.IsValid()) {
+            EXPECT_EQ(n->IsOwnVisible(), !c.hidden);
+            EXPECT_EQ(n->GetRefCount(), 1);
+            EXPECT_EQ(Manager()->FindAnimator(n), nullptr) << "the animation is over";
+            n->Release();
+        }
+        Calls();
+    }
+    ReleaseNodeCallback(nullptr);
+    HideNodeCallback(nullptr);
+}
+
 TEST_F(AnimTest, LoadingThreadsRegisterAndLookUpTogether) {
     constexpr int kEach = 300;
     std::atomic<bool> go{false};

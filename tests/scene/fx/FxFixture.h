@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/Loading.h"
 #include "core/Update.h"
 #include "platform/testing/Golden.h"
 #include "platform/testing/Image.h"
@@ -44,6 +45,19 @@ inline void ExpectNearGolden(const platform::testing::Image& image, const std::s
     ASSERT_FALSE(d.sizeDiffers) << relativePath;
     EXPECT_LE(d.maxDelta, tolerance) << relativePath << ": " << d.pixels << " pixels differ";
 }
+
+// The data loader a running application installs, for the length of a scope:
+// data files then go through it (and its "can't load data" line).
+class ScopedDataLoader {
+public:
+    ScopedDataLoader() { SetDataLoader(&loader_); }
+    ~ScopedDataLoader() { SetDataLoader(nullptr); }
+    ScopedDataLoader(const ScopedDataLoader&) = delete;
+    ScopedDataLoader& operator=(const ScopedDataLoader&) = delete;
+
+private:
+    DataLoader loader_;
+};
 
 inline std::string FxDir() { return std::string(QH_BINARY_DIR) + "/fixtures/fx"; }
 

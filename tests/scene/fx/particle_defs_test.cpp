@@ -151,6 +151,18 @@ TEST_F(ParticleTest, AFileNamedByAnElementRegistersUnderThatElementsName) {
     EXPECT_EQ(Manager()->GetObjectCount(0), 1u);
 }
 
+TEST_F(ParticleTest, FilesNamedByAnElementAreReadThroughTheDataLoader) {
+    ScopedDataLoader loader;
+    ASSERT_TRUE(LoadParticleFile("nest.xml"));
+    ASSERT_NE(Get("fromfile"), nullptr);
+    testutil::TempDir dir;
+    const std::string path =
+        dir.Write("missing.xml", "<Particles><Particle filename=\"nowhere.xml\" name=\"lost\"/></Particles>");
+    ASSERT_TRUE(LoadParticleFile(path.c_str())) << "the naming file itself was read";
+    EXPECT_EQ(Get("lost"), nullptr);
+    EXPECT_NE(LogText().find("can't load data:nowhere.xml\n"), std::string::npos) << LogText();
+}
+
 TEST_F(ParticleTest, AFileThatNamesItselfStopsAtTheNestingLimit) {
     ASSERT_TRUE(LoadParticleFile("self.xml"));
     EXPECT_EQ(Get("loop"), nullptr);

@@ -221,6 +221,19 @@ TEST_F(Sprite3DTest, MeshesTheRendererRefusesAndFilesThatDoNotLoad) {
     EXPECT_TRUE(missing->GetVertices().empty());
 }
 
+TEST_F(Sprite3DTest, FilesAreReadThroughTheDataLoader) {
+    ScopedDataLoader loader;
+    Model* m = Model::Create(root_);
+    auto* missing = static_cast<SpriteMesh*>(m->AddSprite(&MakeMesh));
+    EXPECT_FALSE(missing->Load("nofile.xml"));
+    const std::string log = LogText();
+    EXPECT_NE(log.find("can't load data:nofile.xml\ncan't initialize 3d sprite:nofile.xml\n"), std::string::npos)
+        << log;
+    auto* quad = static_cast<SpriteMesh*>(m->AddSprite(&MakeMesh));
+    ASSERT_TRUE(quad->Load("quad.xmlb"));
+    EXPECT_EQ(quad->GetVertices().size(), 8u);
+}
+
 TEST_F(Sprite3DTest, TheBinaryTwinGivesTheSameMesh) {
     Model* m = Model::Create(root_);
     auto* xml = static_cast<SpriteMesh*>(m->AddSprite(&MakeMesh));

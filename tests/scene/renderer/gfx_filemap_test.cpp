@@ -215,6 +215,39 @@ TEST_F(GfxFileMapTest, AModelAcquiredTwiceIsReadOnce) {
     EXPECT_EQ(gfx_->AcquireModelDescriptor(nullptr), nullptr);
 }
 
+// A model's named points as (x, y) pairs.
+std::vector<std::pair<float, float>> Points(Gfx* gfx, const char* model) {
+    std::vector<std::pair<float, float>> out;
+    for (const math::vector2& p : gfx->GetModelPositions(model)) out.emplace_back(p.x, p.y);
+    return out;
+}
+
+TEST_F(GfxFileMapTest, PositionsOfAModelNothingAcquiredYetAreReadFromTheFileMap) {
+    const char* models = R"(<Models>
+  <Model id="path"><Positions sort="7">
+    <Vector id="start" x="0" y="0"/><Vector x="10" y="0"/><Vector id="corner" x="10" y="10.5"/><Vector x="-3" y="10"/>
+  </Positions></Model>
+  <Model id="bare"><Sprite texture="box.png" w="10" h="12"/></Model>
+</Models>)";
+    ASSERT_TRUE(LoadModelsFile(dir_.Write("path.xml", models).c_str()));
+    const auto defined = Points(gfx_, "path");
+    const std::vector<std::pair<float, float>> expected{{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 10.5f}, {-3.0f, 10.0f}};
+    ASSERT_EQ(defined, expected);
+    const std::string path = WriteMap("map.data");
+
+    FreshRenderer();
+    ASSERT_TRUE(Reader()->LoadFile(path));
+    ASSERT_EQ(g_recordReads, 0);
+    EXPECT_EQ(Points(gfx_, "path"), defined) << "the first use of the model reads its record";
+    EXPECT_EQ(g_recordReads, 1);
+    EXPECT_EQ(EntryCount("path"), 1) << "the reference is kept";
+    EXPECT_EQ(Points(gfx_, "path"), defined);
+    EXPECT_EQ(g_recordReads, 1) << "read once";
+    EXPECT_TRUE(Points(gfx_, "bare").empty()) << "a model without positions";
+    EXPECT_TRUE(Points(gfx_, "nobody").empty());
+    EXPECT_TRUE(gfx_->GetModelPositions(nullptr).empty());
+}
+
 TEST_F(GfxFileMapTest, TxtsCountPastTheEndStopsAtTheEntriesThere) {
     gfx_->AddTextureToBlocks("a.png", 1);
     gfx_->AddTextureToBlocks("b.png", 2);

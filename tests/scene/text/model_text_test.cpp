@@ -80,7 +80,7 @@ TEST_F(TextTest, AnyOtherTextIsOnePlainLineOfBytes) {
 }
 
 // A dedicated factory: sprites at chosen sorts stand for a model's pictures.
-Sprite* MakePlainSprite(TransformNode* owner) { return new SpritePlaceholder(owner); }
+Sprite* MakePlainSprite(TransformNode* owner) { return new Sprite(owner); }
 
 TEST_F(TextTest, TheTextSpriteLiesTwoAboveTheHighestSortOfTheModelAndItsChildren) {
     Model* m = MakeModel();
