@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzing and the thread sanitizer run (see the README, "Fuzzing").
 #
-#   ./fuzz.sh [--ci | --long | --runs N | --selftest | --tsan] [--jobs J] [TARGET...]
+#   ./fuzz.sh [--ci | --long | --runs N | --selftest | --tsan | --soak [--seeds S,...] [--frames N]]
+#             [--jobs J] [TARGET...]
 #
 # Builds build-fuzz/ (clang, libFuzzer, ASan + UBSan) with the seeds and
 # regression cases, then:
@@ -13,12 +14,16 @@
 #   --selftest  a target that aborts on "QHCRASH": the crash must be reported
 #   --tsan      builds build-tsan/ (GCC, -fsanitize=thread, Debug) and runs the
 #               ctests labelled "threads"
+#   --soak      the long soak: qh_soak of build-test/ (ASan), seeds 1-3,
+#               20,000 frames each, into build-test/tests/soak/long-<seed>/
 # Without a mode, --ci. TARGET names restrict --long and --runs (default: all).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=ci
 runs=""
+seeds=1,2,3
+frames=20000
 jobs="$(nproc 2>/dev/null || echo 2)"
 targets=()
 while [ $# -gt 0 ]; do
@@ -28,8 +33,11 @@ while [ $# -gt 0 ]; do
         --runs) mode=runs; runs="$2"; shift ;;
         --selftest) mode=selftest ;;
         --tsan) mode=tsan ;;
+        --soak) mode=soak ;;
+        --seeds) seeds="$2"; shift ;;
+        --frames) frames="$2"; shift ;;
         --jobs) jobs="$2"; shift ;;
-        -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
         -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
         *) targets+=("$1") ;;
     esac
@@ -37,6 +45,18 @@ while [ $# -gt 0 ]; do
 done
 
 .ci/install-deps
+
+if [ "$mode" = soak ]; then
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=address,undefined >/dev/null
+    cmake --build build-test -j"$jobs" --target qh_soak
+    failed=0
+    for seed in ${seeds//,/ }; do
+        dir="build-test/tests/soak/long-$seed"
+        build-test/tests/soak/qh_soak --seed "$seed" --frames "$frames" --out "$dir" || failed=1
+        tail -1 "$dir/report.txt"
+    done
+    exit "$failed"
+fi
 
 if [ "$mode" = tsan ]; then
     # Races: the tests that start threads, under the thread sanitizer.

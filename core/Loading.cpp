@@ -55,11 +55,19 @@ private:
     bool ok_ = false;
 };
 
-// A document walked on a loading thread: the thread is counted already.
-void LoadingThreadProc(IDocumentLoad* walker, const std::string& path) {
-    const bool ok = walker->Load(path.c_str(), true) && !walker->IsAborted();
-    // Nobody waits for the thread's answer: its failure goes to the log here.
-    if (!ok) LogPrintf("can't load data:%s", path.c_str());
+// A document walked on a loading thread: the thread is counted already. It
+// goes on with the chain of files its starter was walking, so that a file
+// whose thread walk names itself again (through a "Thread" element each time)
+// is refused like any cycle instead of starting threads without end.
+void LoadingThreadProc(IDocumentLoad* walker, const std::string& path, std::vector<std::string> chain) {
+    t_walking = std::move(chain);
+    {
+        NestedWalk nesting(path.c_str());
+        const bool ok = nesting.Allowed() && walker->Load(path.c_str(), true) && !walker->IsAborted();
+        // Nobody waits for the thread's answer: its failure goes to the log here.
+        if (nesting.Allowed() && !ok) LogPrintf("can't load data:%s", path.c_str());
+    }
+    t_walking.clear();
     delete walker;
     LoadingLock hold;
     --g_loadingThreads;
@@ -117,7 +125,8 @@ bool DataLoader::LoadDocument(const char* path, IData* data, bool background) {
             ++g_loadingThreads;
         }
         std::string copy = path;
-        platform::Thread::StartDetached([walker, copy] { LoadingThreadProc(walker, copy); }, "loading");
+        std::vector<std::string> chain = t_walking;
+        platform::Thread::StartDetached([walker, copy, chain] { LoadingThreadProc(walker, copy, chain); }, "loading");
         return true;
     }
     NestedWalk nesting(path);

@@ -34,7 +34,8 @@ public:
     // next load of the same name runs on the calling thread. False, with
     // "can't load data:<path>" logged, when the file cannot be read. A file
     // asked for while it is being walked on this thread, or while 16 files
-    // are, is not opened: "data file nesting:<path>" is logged, false.
+    // are, is not opened: "data file nesting:<path>" is logged, false. A
+    // loading thread counts the files its starter was walking as its own.
     bool LoadDocument(const char* path, IData* data, bool background);
     // Under the lock.
     void AddLoadingFile(const char* name, int32_t weight);

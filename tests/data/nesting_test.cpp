@@ -5,6 +5,7 @@
 // deep:<path>"). Both with and without an installed data loader.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -113,6 +114,56 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutLoader, NestingTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "ThroughTheDataLoader" : "Direct";
                          });
+
+// "ThreadNest" puts the file it names on the thread list, then loads it:
+// the walk goes to a loading thread, as a configuration's "Thread" element
+// before its "Data" does it.
+class ThreadNestLoader : public ILoadable {
+public:
+    void Begin(ILoadable*, IElementLoad* element) override {
+        const char* name = element->Attribute("name").AsString();
+        if (!name || !GetDataLoader()) return;
+        GetDataLoader()->AddLoadingFile(name, 1);
+        LoadDataFile(name, nullptr);
+    }
+};
+
+// Counts its visits from any thread.
+std::atomic<int> g_threadLeaves{0};
+class ThreadLeafLoader : public ILoadable {
+public:
+    void Begin(ILoadable*, IElementLoad*) override { ++g_threadLeaves; }
+};
+
+// A file walked on a loading thread goes on with its starter's chain: one
+// whose thread walk names itself (a new thread each time) stops at the
+// first repeat instead of starting threads without end.
+TEST(ThreadNesting, AFileThatNamesItselfOnAThreadStops) {
+    TempDir dir;
+    const std::string start = std::filesystem::current_path().string();
+    ASSERT_TRUE(platform::SetWorkingDir(dir.str()));
+    {
+        LogCapture log;
+        DataHost host;
+        ScopedLoader nest("ThreadNest", [] () -> ILoadable* { return new ThreadNestLoader; });
+        ScopedLoader leaf("Leaf", [] () -> ILoadable* { return new ThreadLeafLoader; });
+        g_threadLeaves = 0;
+        dir.Write("self.xml", "<Config><ThreadNest name=\"self.xml\"/><Leaf/></Config>");
+        dir.Write("a.xml", "<Config><ThreadNest name=\"b.xml\"/><Leaf/></Config>");
+        dir.Write("b.xml", "<Config><ThreadNest name=\"a.xml\"/><Leaf/></Config>");
+        EXPECT_TRUE(LoadDataFile("self.xml", nullptr));
+        WaitForLoadingThreads();
+        EXPECT_EQ(Count(log.Text(), "data file nesting:self.xml"), 1) << log.Text();
+        EXPECT_EQ(g_threadLeaves.load(), 1);
+        EXPECT_TRUE(LoadDataFile("a.xml", nullptr));
+        WaitForLoadingThreads();
+        EXPECT_EQ(Count(log.Text(), "data file nesting:a.xml"), 1) << log.Text();
+        EXPECT_EQ(g_threadLeaves.load(), 3) << "a.xml, then b.xml on a thread, then a.xml refused";
+        EXPECT_EQ(Count(log.Text(), "can't load data"), 0) << log.Text();
+    }
+    ResetLoadingState();
+    platform::SetWorkingDir(start);
+}
 
 class DepthTest : public ::testing::Test {
 protected:

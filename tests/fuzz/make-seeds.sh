@@ -92,3 +92,24 @@ for f in "$bin"/fixtures/player/*; do
         *.dat) for mode in 0 1; do { cat "$f"; printf "\\00$mode"; } > "$seeds/player_common/$(basename "$f")-$mode"; done ;;
     esac
 done
+
+# config: the demo's configuration and the data tests' one (file-map seeds
+# come from fuzz_filemap_seeds).
+mkdir -p "$seeds/config"
+cp "$src/data/data/config.xml" "$seeds/config/demo.xml"
+cp "$src/tests/fixtures/data/docs/config.xml" "$seeds/config/fixture.xml"
+
+# scripted_ui: the scripted runs' scripts with the scene each was written
+# for (0 the menu; 1 Options, 3 NameEntry, 5 the tutorial of the controls).
+mkdir -p "$seeds/scripted_ui"
+for f in "$src"/tests/fixtures/ui/scripts/*.txt; do
+    { cat "$f"; printf '\000'; } > "$seeds/scripted_ui/ui-$(basename "$f")"
+done
+for f in "$src"/tests/fixtures/controls/scripts/*.txt; do
+    case "$(basename "$f")" in
+        name_entry*) mode='\003' ;;
+        tut_*) mode='\005' ;;
+        *) mode='\001' ;;
+    esac
+    { cat "$f"; printf "$mode"; } > "$seeds/scripted_ui/controls-$(basename "$f")"
+done
