@@ -1,7 +1,8 @@
 // The configuration: the bytes as a loose "data/config.xml" over the demo
 // pack (qh.dat and the loose Branding/ of <build>/game, linked into the
 // private folder), and the game's application from its start-up: at most
-// 300 frames of 100 ms on the fixed-step clock, then the closing sequence
+// 150 frames of 100 ms on the fixed-step clock (the logos and the menu; more
+// takes over a minute per input in the instrumented build), then the closing sequence
 // (the window closed as a player closes it).
 #include <cstdint>
 #include <filesystem>
@@ -39,7 +40,7 @@ struct WindowLayer {
         platform::win::ResetForTests();
         platform::win::SetBackend(std::make_unique<platform::win::HeadlessBackend>());
         platform::win::FrameHooks hooks;
-        hooks.exitAfterFrames = 300;
+        hooks.exitAfterFrames = 150;
         hooks.fixedStepMs = 100;
         platform::win::SetFrameHooks(hooks);
     }
