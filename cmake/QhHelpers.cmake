@@ -96,7 +96,9 @@ endfunction()
 # test names read <prefix>.Suite.Case. It links its module and what the
 # module needs, and nothing above (MODULE ALL: the whole-game tests). The
 # tests that THREADS names (a --gtest_filter pattern: Suite.Case, Suite.*,
-# joined by ':') start threads and carry the ctest label "threads".
+# joined by ':') start threads and carry the ctest label "threads"; THREADS
+# ALL labels every test of the executable (each one makes a device, whose
+# draw bands are threads).
 function(qh_test_dir)
     cmake_parse_arguments(T "" "PREFIX;NAME;MODULE;THREADS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     if(NOT T_MODULE)
@@ -126,7 +128,13 @@ function(qh_test_dir)
     target_compile_definitions(${T_NAME} PRIVATE
         QH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QH_BINARY_DIR="${PROJECT_BINARY_DIR}")
     include(GoogleTest)
-    if(T_THREADS)
+    if(T_THREADS STREQUAL "ALL")
+        gtest_discover_tests(${T_NAME}
+            TEST_PREFIX "${T_PREFIX}."
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ${T_PROPERTIES} LABELS threads)
+    elseif(T_THREADS)
         gtest_discover_tests(${T_NAME}
             TEST_PREFIX "${T_PREFIX}."
             TEST_FILTER "-${T_THREADS}"

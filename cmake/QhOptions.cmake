@@ -9,6 +9,17 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 set(QH_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+# The fuzzing build (./fuzz.sh, build-fuzz/): clang with libFuzzer, Debug,
+# AddressSanitizer and UndefinedBehaviorSanitizer. Only the engine, the tools
+# that make the seeds and the fuzz targets are built.
+option(QH_FUZZ "Build the libFuzzer targets of tests/fuzz (clang only)" OFF)
+if(QH_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "QH_FUZZ needs clang (CC=clang CXX=clang++): libFuzzer is part of clang")
+    endif()
+    set(CMAKE_BUILD_TYPE Debug CACHE STRING "Build type" FORCE)
+    set(QH_SANITIZE "address,undefined" CACHE STRING "Sanitizers to build with, e.g. address,undefined" FORCE)
+endif()
 option(QH_WITH_SDL "Build the SDL window and audio backends" ON)
 
 # Floats must compute alike in every build type: exact pixel comparisons rely on it.
@@ -19,5 +30,9 @@ set(QH_WARNING_FLAGS -Wall -Wextra -Wformat -Wformat-security)
 if(QH_SANITIZE)
     list(APPEND QH_COMMON_FLAGS -fsanitize=${QH_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${QH_SANITIZE})
+endif()
+if(QH_FUZZ)
+    # Coverage for the fuzzer everywhere; only the fuzz targets link its main.
+    list(APPEND QH_COMMON_FLAGS -fsanitize=fuzzer-no-link)
 endif()
 add_compile_options(${QH_COMMON_FLAGS})

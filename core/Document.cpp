@@ -313,6 +313,66 @@ void Walk(IDocumentLoad& document, Tree& tree, typename Tree::Node root, const s
     }
 }
 
+// The parser reads and frees elements recursively: a document nested deeper
+// than this is refused before it is parsed.
+constexpr int kMaxXmlDepth = 256;
+
+// The deepest element nesting of an XML text, counted without parsing:
+// comments, declarations, CDATA sections and quoted attribute values are
+// skipped, "<a/>" opens nothing and "</a>" closes one. Stops counting once
+// the limit is passed.
+int XmlDepth(const char* text, size_t size) {
+    int depth = 0, deepest = 0;
+    size_t i = 0;
+    auto skipTo = [&](const char* end) {
+        const size_t n = std::strlen(end);
+        while (i < size && !(i + n <= size && std::memcmp(text + i, end, n) == 0)) ++i;
+        i = i < size ? i + n : size;
+    };
+    while (i < size && deepest <= kMaxXmlDepth) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (size - i >= 4 && std::memcmp(text + i, "<!--", 4) == 0) {
+            i += 4;
+            skipTo("-->");
+        } else if (size - i >= 9 && std::memcmp(text + i, "<![CDATA[", 9) == 0) {
+            i += 9;
+            skipTo("]]>");
+        } else if (size - i >= 2 && text[i + 1] == '?') {
+            i += 2;
+            skipTo("?>");
+        } else if (size - i >= 2 && text[i + 1] == '!') {
+            i += 2;
+            skipTo(">");
+        } else if (size - i >= 2 && text[i + 1] == '/') {
+            i += 2;
+            skipTo(">");
+            if (depth > 0) --depth;
+        } else {
+            // A start tag: its end is the first '>' outside quoted values.
+            ++i;
+            char quote = 0;
+            bool empty = false;
+            for (; i < size; ++i) {
+                const char c = text[i];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    empty = i > 0 && text[i - 1] == '/';
+                    ++i;
+                    break;
+                }
+            }
+            if (!empty && ++depth > deepest) deepest = depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -379,6 +439,10 @@ bool XMLDocumentLoad::Load(const char* path, bool background) {
     LogPrintf("Loading:%s...", path);
     FileBuffer buffer(path);
     if (!buffer.IsLoaded()) return false;
+    if (XmlDepth(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize()) > kMaxXmlDepth) {
+        LogPrintf("document too deep:%s", path);
+        return false;
+    }
     TiXmlDocument xml;
     xml.Parse(reinterpret_cast<const char*>(buffer.GetData()), nullptr, TIXML_DEFAULT_ENCODING);
     if (xml.Error()) return false;

@@ -204,6 +204,15 @@ uint32_t LoadU32(const uint8_t* p) {
 
 FileMapperLoad::~FileMapperLoad() = default;
 
+void FileMapperLoad::ResetForTests() {
+    view_.reset();
+    tables_.clear();
+    table_ = nullptr;
+    tableOffset_ = tableSize_ = limit_ = position_ = 0;
+    saved_.clear();
+    error_ = false;
+}
+
 void FileMapperLoad::RegisterMapper(uint32_t typeId, FileMapperAccessor accessor) {
     mappers_.emplace_back(typeId, accessor);
 }

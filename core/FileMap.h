@@ -214,6 +214,11 @@ public:
     uint32_t GetBytesLeft() override;
     bool HasError() override { return error_; }
 
+    // Forgets the mapped file and every string table (tests: the reader is
+    // made before main and outlives each test's singletons). The registered
+    // mappers stay.
+    void ResetForTests();
+
 private:
     IFileMapper* FindMapper(uint32_t typeId) const;
 

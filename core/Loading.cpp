@@ -1,5 +1,9 @@
 #include "core/Loading.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/Document.h"
 #include "core/Log.h"
 #include "platform/sys/Clock.h"
@@ -22,11 +26,48 @@ public:
     LoadingLock& operator=(const LoadingLock&) = delete;
 };
 
-// A document walked on a loading thread: the thread is counted already.
-void LoadingThreadProc(IDocumentLoad* walker, const std::string& path) {
-    const bool ok = walker->Load(path.c_str(), true) && !walker->IsAborted();
-    // Nobody waits for the thread's answer: its failure goes to the log here.
-    if (!ok) LogPrintf("can't load data:%s", path.c_str());
+// Documents being walked on this thread, outermost first. A data file may
+// name further data files: one already being walked (a cycle, which would
+// also multiply with every file a level names twice) or one past this depth
+// is not opened.
+constexpr size_t kMaxDataNesting = 16;
+thread_local std::vector<std::string> t_walking;
+
+class NestedWalk {
+public:
+    explicit NestedWalk(const char* path) {
+        const std::string name = path ? path : "";
+        ok_ = t_walking.size() < kMaxDataNesting &&
+              std::find(t_walking.begin(), t_walking.end(), name) == t_walking.end();
+        if (ok_)
+            t_walking.push_back(name);
+        else
+            LogPrintf("data file nesting:%s", name.c_str());
+    }
+    ~NestedWalk() {
+        if (ok_) t_walking.pop_back();
+    }
+    NestedWalk(const NestedWalk&) = delete;
+    NestedWalk& operator=(const NestedWalk&) = delete;
+    bool Allowed() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+// A document walked on a loading thread: the thread is counted already. It
+// goes on with the chain of files its starter was walking, so that a file
+// whose thread walk names itself again (through a "Thread" element each time)
+// is refused like any cycle instead of starting threads without end.
+void LoadingThreadProc(IDocumentLoad* walker, const std::string& path, std::vector<std::string> chain) {
+    t_walking = std::move(chain);
+    {
+        NestedWalk nesting(path.c_str());
+        const bool ok = nesting.Allowed() && walker->Load(path.c_str(), true) && !walker->IsAborted();
+        // Nobody waits for the thread's answer: its failure goes to the log here.
+        if (nesting.Allowed() && !ok) LogPrintf("can't load data:%s", path.c_str());
+    }
+    t_walking.clear();
     delete walker;
     LoadingLock hold;
     --g_loadingThreads;
@@ -39,7 +80,8 @@ void SetDataLoader(DataLoader* loader) { g_loader = loader; }
 
 bool LoadDataFile(const char* path, IData* data) {
     if (DataLoader* loader = GetDataLoader()) return loader->LoadDocument(path, data, false);
-    return WalkDocument(path, data);
+    NestedWalk nesting(path);
+    return nesting.Allowed() && WalkDocument(path, data);
 }
 
 void DataLoader::AddLoadingFile(const char* name, int32_t weight) {
@@ -83,8 +125,14 @@ bool DataLoader::LoadDocument(const char* path, IData* data, bool background) {
             ++g_loadingThreads;
         }
         std::string copy = path;
-        platform::Thread::StartDetached([walker, copy] { LoadingThreadProc(walker, copy); }, "loading");
+        std::vector<std::string> chain = t_walking;
+        platform::Thread::StartDetached([walker, copy, chain] { LoadingThreadProc(walker, copy, chain); }, "loading");
         return true;
+    }
+    NestedWalk nesting(path);
+    if (!nesting.Allowed()) {
+        delete walker;
+        return false;
     }
     const bool ok = walker->Load(path, background) && !walker->IsAborted();
     delete walker;

@@ -32,7 +32,10 @@ public:
     // Walks the file with data attached. A file on the thread list leaves the
     // list and is walked on a loading thread of its own (true at once); the
     // next load of the same name runs on the calling thread. False, with
-    // "can't load data:<path>" logged, when the file cannot be read.
+    // "can't load data:<path>" logged, when the file cannot be read. A file
+    // asked for while it is being walked on this thread, or while 16 files
+    // are, is not opened: "data file nesting:<path>" is logged, false. A
+    // loading thread counts the files its starter was walking as its own.
     bool LoadDocument(const char* path, IData* data, bool background);
     // Under the lock.
     void AddLoadingFile(const char* name, int32_t weight);
@@ -50,7 +53,7 @@ DataLoader* GetDataLoader();
 void SetDataLoader(DataLoader* loader);
 
 // Walks a data file through the installed loader; without one, directly on
-// the calling thread (WalkDocument).
+// the calling thread (WalkDocument), with the same nesting rule.
 bool LoadDataFile(const char* path, IData* data);
 
 // The application lock; nothing happens without an installed loader.

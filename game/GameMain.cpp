@@ -55,3 +55,15 @@ int EndGame(bool started, size_t keepSingletons) {
     file::ClosePack();
     return result;
 }
+
+int RunGame(bool generationMode, const std::function<void()>& beforeFrame, const std::function<void()>& afterLoop) {
+    const bool started = StartGame(std::string(), generationMode);
+    if (started) {
+        qhApplication* app = qhApplication::Instance();
+        app->SetIdleHook(beforeFrame);
+        app->Run();
+        app->SetIdleHook({});
+        if (afterLoop) afterLoop();
+    }
+    return EndGame(started);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // The working folder becomes runFolder (the program's folder: the data pack
@@ -23,3 +24,11 @@ bool StartGame(const std::string& runFolder, bool generationMode);
 // a test process keeps the singletons made before its run (keepSingletons:
 // the teardown list's size then); the program tears down all of them.
 int EndGame(bool started, size_t keepSingletons = 0);
+
+// The whole program between the platform's start and its end, for harnesses
+// that play the game as the program does (the soak): StartGame in the working
+// folder, the message loop, EndGame. beforeFrame, when set, runs at each idle
+// turn of the loop before the frame (input fed, samples taken); afterLoop once
+// the loop has ended, before anything is torn down. The process's exit code.
+int RunGame(bool generationMode, const std::function<void()>& beforeFrame = {},
+            const std::function<void()>& afterLoop = {});

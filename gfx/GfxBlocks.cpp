@@ -48,7 +48,9 @@ void Gfx::LoadTextureBlocks(uint32_t mask) {
         loadingQueue_.erase(std::remove(loadingQueue_.begin(), loadingQueue_.end(), it->name), loadingQueue_.end());
         it = loadedBlocks_.erase(it);
     }
-    for (const auto& [name, blocks] : GetTextureBlocks()) {
+    for (const auto& entry : GetTextureBlocks()) {
+        const std::string& name = entry.first;
+        const uint32_t blocks = entry.second;
         if (!(blocks & mask)) continue;
         const bool held = std::any_of(loadedBlocks_.begin(), loadedBlocks_.end(),
                                       [&](const LoadedBlock& b) { return b.name == name; });
@@ -117,7 +119,9 @@ void Gfx::SetLoadingProgress(float value) {
 int32_t Gfx::ReleaseBlockTextures(uint32_t a, uint32_t b) {
     if (a == b) return 0;
     int32_t added = 0;
-    for (const auto& [name, blocks] : GetTextureBlocks()) {
+    for (const auto& entry : GetTextureBlocks()) {
+        const std::string& name = entry.first;
+        const uint32_t blocks = entry.second;
         if ((blocks & b) && !(blocks & a)) ++added;
         if (!(blocks & a) || b != 0) continue;
         auto it = std::find_if(loadedBlocks_.begin(), loadedBlocks_.end(),

@@ -105,6 +105,8 @@ public:
     // The first live Animator of the node, in creation order.
     Animator* FindAnimator(TransformNode* node);
     void RemoveAnimator(TransformNode* node);
+    // The Animators held (tests and the soak watch it for growth).
+    size_t GetAnimatorCount() const { return animators_.size(); }
 
     // A new Animator for node playing the animation, with the completion
     // callback. None of these touches the node's clock.

@@ -158,7 +158,6 @@ private:
 
     int32_t visualState_ = STATE_NONE;
     int32_t phase_ = PHASE_IDLE;
-    int32_t reserved_ = 0;
     std::optional<std::string> text_;
     std::optional<std::u16string> textW_;
 };

@@ -207,8 +207,9 @@ void Application::Run() {
             // Characters are produced only while an edit box wants them.
             if (!editBoxes_.empty()) TranslateMessage(&msg);
             DispatchMessage(&msg);
-        } else if (OnIdle() == 0) {
-            platform::Sleep(10);
+        } else {
+            if (idleHook_) idleHook_();
+            if (OnIdle() == 0) platform::Sleep(10);
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     virtual bool Create(const char* name, const char* dataFolderName, RendererCreator creator,
                         platform::win::WindowHandle hostWindow);
     virtual void Run();
+    // Called by Run at each idle turn, before the frame (a harness feeding
+    // input and taking samples); none by default.
+    void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
     // The first step of the exit sequence; the game saves and cleans up here.
     virtual void OnClose() = 0;
     void OnDeviceReset() override {}
@@ -197,6 +201,8 @@ protected:
 
 private:
     void ShowFirstLogo();
+
+    std::function<void()> idleHook_;
 
     static Application* s_application;
 };

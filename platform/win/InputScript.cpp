@@ -211,6 +211,34 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events, S
     return true;
 }
 
+std::string FormatInputScript(const std::vector<ScriptEvent>& events) {
+    static const char* const kButtons[] = {"left", "right", "middle"};
+    std::string out;
+    for (const ScriptEvent& e : events) {
+        out += std::to_string(e.frame);
+        const char* button = e.button >= 0 && e.button <= 2 ? kButtons[e.button] : "left";
+        using Kind = ScriptEvent::Kind;
+        switch (e.kind) {
+            case Kind::Move: out += " move " + std::to_string(e.x) + " " + std::to_string(e.y); break;
+            case Kind::Down: out += std::string(" down ") + button; break;
+            case Kind::Up: out += std::string(" up ") + button; break;
+            case Kind::DoubleClick: out += std::string(" dblclk ") + button; break;
+            case Kind::KeyDown:
+                out += " keydown " + std::to_string(e.vk);
+                if (!e.text.empty()) out += " " + ToUtf8(e.text);
+                break;
+            case Kind::KeyUp: out += " keyup " + std::to_string(e.vk); break;
+            case Kind::AltEnter: out += " altenter"; break;
+            case Kind::Focus: out += e.on ? " focus on" : " focus off"; break;
+            case Kind::Minimize: out += " minimize"; break;
+            case Kind::Restore: out += " restore"; break;
+            case Kind::Close: out += " close"; break;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* message) {
     FILE* file = Open(path, "rb");
     if (!file) {

@@ -38,6 +38,11 @@ struct ScriptError {
 // Parses a whole script. On a malformed line: false, with its number and the reason.
 bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events, ScriptError* error);
 
+// The events as script lines, one each ("<frame> <event> ..."): a script that
+// parses back to the same events (kind, frame and arguments; the source lines
+// become the printed ones). A key's text is printed as UTF-8 after one blank.
+std::string FormatInputScript(const std::vector<ScriptEvent>& events);
+
 // Reads and parses a script file. On failure: false and a message
 // "<file>:<line>: <reason>" (or "<file>: <reason>" when it cannot be read).
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* message);

@@ -95,11 +95,13 @@ std::vector<std::string> InstanceListener::Poll() {
             if (got > 0) {
                 peer.pending.append(buffer, static_cast<size_t>(got));
                 size_t end;
-                while ((end = peer.pending.find('\n')) != std::string::npos) {
+                // A line longer than any request is refused with its peer,
+                // however it was cut into reads.
+                while ((end = peer.pending.find('\n')) != std::string::npos && end <= kMaxRequest) {
                     requests.push_back(peer.pending.substr(0, end));
                     peer.pending.erase(0, end + 1);
                 }
-                if (peer.pending.size() > kMaxRequest) {
+                if (end != std::string::npos || peer.pending.size() > kMaxRequest) {
                     done = true;
                     break;
                 }
@@ -142,8 +144,10 @@ InstancePeer::~InstancePeer() { close(fd_); }
 
 bool InstancePeer::Send(const char* request) {
     if (!request) return false;
-    std::string line = request;
-    line += '\n';
+    return SendBytes(std::string(request) + '\n');
+}
+
+bool InstancePeer::SendBytes(const std::string& line) {
     size_t sent = 0;
     while (sent < line.size()) {
         const ssize_t n = send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);

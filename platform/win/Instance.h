@@ -48,6 +48,8 @@ public:
     InstancePeer& operator=(const InstancePeer&) = delete;
 
     bool Send(const char* request) override;
+    // The bytes as they stand, no line end added (tests: partial and damaged requests).
+    bool SendBytes(const std::string& bytes);
 
 private:
     explicit InstancePeer(int fd) : fd_(fd) {}

@@ -62,6 +62,70 @@ TEST(InputScript, ParsesEveryEventKind) {
     EXPECT_EQ(events[12].frame, 9u);
 }
 
+// Printed events parse back to the same events: every kind, every button,
+// key texts with blanks inside and around them and non-ASCII text, frames
+// far apart.
+TEST(InputScript, FormatRoundTripsEveryEventKind) {
+    auto make = [](uint64_t frame, Kind kind) {
+        ScriptEvent e;
+        e.frame = frame;
+        e.kind = kind;
+        return e;
+    };
+    std::vector<ScriptEvent> events;
+    ScriptEvent move = make(0, Kind::Move);
+    move.x = -5;
+    move.y = 32767;
+    events.push_back(move);
+    for (int button = 0; button < 3; ++button)
+        for (Kind kind : {Kind::Down, Kind::Up, Kind::DoubleClick}) {
+            ScriptEvent e = make(1, kind);
+            e.button = button;
+            events.push_back(e);
+        }
+    for (const std::u16string& text : {std::u16string(), std::u16string(u"a b"), std::u16string(u" lead"),
+                                       std::u16string(u"trail "), std::u16string(u"  "), std::u16string(u"\u00e9\u4e2d\U0001F600")}) {
+        ScriptEvent e = make(2, Kind::KeyDown);
+        e.vk = 0x41;
+        e.text = text;
+        events.push_back(e);
+    }
+    ScriptEvent up = make(2, Kind::KeyUp);
+    up.vk = 255;
+    events.push_back(up);
+    events.push_back(make(3, Kind::AltEnter));
+    ScriptEvent focus = make(3, Kind::Focus);
+    events.push_back(focus);
+    focus.on = true;
+    events.push_back(focus);
+    events.push_back(make(4, Kind::Minimize));
+    events.push_back(make(4, Kind::Restore));
+    events.push_back(make(123456789012ull, Kind::Close));
+
+    const std::string printed = FormatInputScript(events);
+    std::vector<ScriptEvent> back;
+    ScriptError error;
+    ASSERT_TRUE(ParseInputScript(printed, &back, &error)) << error.line << ": " << error.reason << "\n" << printed;
+    ASSERT_EQ(back.size(), events.size()) << printed;
+    for (size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "event " << i << ": " << printed);
+        const ScriptEvent& a = events[i];
+        const ScriptEvent& b = back[i];
+        EXPECT_EQ(b.frame, a.frame);
+        EXPECT_EQ(b.kind, a.kind);
+        EXPECT_EQ(b.line, static_cast<int>(i + 1)) << "the printed lines are the source lines";
+        switch (a.kind) {
+            case Kind::Move: EXPECT_EQ(b.x, a.x); EXPECT_EQ(b.y, a.y); break;
+            case Kind::Down: case Kind::Up: case Kind::DoubleClick: EXPECT_EQ(b.button, a.button); break;
+            case Kind::KeyDown: EXPECT_EQ(b.vk, a.vk); EXPECT_TRUE(b.text == a.text); break;
+            case Kind::KeyUp: EXPECT_EQ(b.vk, a.vk); break;
+            case Kind::Focus: EXPECT_EQ(b.on, a.on); break;
+            default: break;
+        }
+    }
+    EXPECT_EQ(FormatInputScript(back), printed);
+}
+
 struct BadScript {
     const char* name;
     std::string text;

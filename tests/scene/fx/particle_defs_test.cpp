@@ -167,8 +167,10 @@ TEST_F(ParticleTest, AFileThatNamesItselfStopsAtTheNestingLimit) {
     ASSERT_TRUE(LoadParticleFile("self.xml"));
     EXPECT_EQ(Get("loop"), nullptr);
     const std::string log = LogText();
-    EXPECT_NE(log.find("particle file nesting:self.xml\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find("nesting"), log.rfind("nesting")) << "one refusal, eight files deep";
+    // The data loader refuses the file at its first repeat (a cycle), before
+    // the particles' own depth limit is reached.
+    EXPECT_NE(log.find("data file nesting:self.xml\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("nesting"), log.rfind("nesting")) << "one refusal";
 }
 
 TEST_F(ParticleTest, LimitsAboveTheCapAreClamped) {

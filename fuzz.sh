@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Fuzzing and the thread sanitizer run (see the README, "Fuzzing").
+#
+#   ./fuzz.sh [--ci | --long | --runs N | --selftest | --tsan | --soak [--seeds S,...] [--frames N]]
+#             [--jobs J] [TARGET...]
+#
+# Builds build-fuzz/ (clang, libFuzzer, ASan + UBSan) with the seeds and
+# regression cases, then:
+#   --ci        every target's ctest (<module>.fuzz.<Name>): its CI count of
+#               inputs from seed 1 over a copy of its seeds and cases
+#   --long      1,000,000 inputs per target (the campaign); --runs N: N each.
+#               The corpus grows in build-fuzz/fuzz/corpus/<target>/, findings
+#               go to build-fuzz/fuzz/crashes/<target>/; exit 1 when any.
+#   --selftest  a target that aborts on "QHCRASH": the crash must be reported
+#   --tsan      builds build-tsan/ (GCC, -fsanitize=thread, Debug) and runs the
+#               ctests labelled "threads"
+#   --soak      the long soak: qh_soak of build-test/ (ASan), seeds 1-3,
+#               20,000 frames each, into build-test/tests/soak/long-<seed>/
+# Without a mode, --ci. TARGET names restrict --long and --runs (default: all).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=ci
+runs=""
+seeds=1,2,3
+frames=20000
+jobs="$(nproc 2>/dev/null || echo 2)"
+targets=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --ci) mode=ci ;;
+        --long) mode=runs; runs=long ;;
+        --runs) mode=runs; runs="$2"; shift ;;
+        --selftest) mode=selftest ;;
+        --tsan) mode=tsan ;;
+        --soak) mode=soak ;;
+        --seeds) seeds="$2"; shift ;;
+        --frames) frames="$2"; shift ;;
+        --jobs) jobs="$2"; shift ;;
+        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+        -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
+        *) targets+=("$1") ;;
+    esac
+    shift
+done
+
+.ci/install-deps
+
+if [ "$mode" = soak ]; then
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=address,undefined >/dev/null
+    cmake --build build-test -j"$jobs" --target qh_soak
+    failed=0
+    for seed in ${seeds//,/ }; do
+        dir="build-test/tests/soak/long-$seed"
+        build-test/tests/soak/qh_soak --seed "$seed" --frames "$frames" --out "$dir" || failed=1
+        tail -1 "$dir/report.txt"
+    done
+    exit "$failed"
+fi
+
+if [ "$mode" = tsan ]; then
+    # Races: the tests that start threads, under the thread sanitizer.
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=thread
+    cmake --build build-tsan -j"$jobs"
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
+    exec ctest --test-dir build-tsan -L threads --output-on-failure -j"$jobs"
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQH_FUZZ=ON
+cmake --build build-fuzz -j"$jobs"
+out="$PWD/build-fuzz/fuzz"
+bin="$PWD/build-fuzz/tests/fuzz"
+
+case "$mode" in
+ci)
+    exec ctest --test-dir build-fuzz -R '\.fuzz\.' --output-on-failure -j"$jobs"
+    ;;
+selftest)
+    dir="$out/crashes/selftest"
+    rm -rf "$dir" "$out/corpus/selftest"
+    mkdir -p "$dir" "$out/corpus/selftest"
+    printf 'QHCRAS' > "$out/corpus/selftest/seed"
+    (cd "$dir" && "$bin/fuzz_selftest" -runs=1000000 -seed=1 -artifact_prefix="$dir/" "$out/corpus/selftest") \
+        >"$out/selftest.log" 2>&1 || true
+    found="$(find "$dir" -name 'crash-*' | head -1)"
+    if [ -n "$found" ]; then
+        echo "fuzz selftest: crash found: ${found#"$PWD/"}"
+        exit 1
+    fi
+    echo "fuzz selftest: no crash found (the harness does not report findings; see $out/selftest.log)"
+    exit 3
+    ;;
+esac
+
+# --long / --runs N: the campaign, a target per job.
+table="$out/targets.txt"
+if [ ${#targets[@]} -eq 0 ]; then
+    mapfile -t targets < <(awk '{print $1}' "$table")
+fi
+run_target() {
+    local name="$1" line ci long maxlen dict count corpus crashes
+    line="$(awk -v n="$name" '$1 == n' "$table")"
+    if [ -z "$line" ]; then
+        echo "fuzz $name: no such target" >&2
+        return 2
+    fi
+    read -r _ ci long maxlen dict <<<"$line"
+    count="$runs"
+    [ "$count" = long ] && count="$long"
+    corpus="$out/corpus/$name"
+    crashes="$out/crashes/$name"
+    mkdir -p "$corpus" "$crashes" "$out/logs"
+    local args=(-runs="$count" -timeout=10 -rss_limit_mb=4096 -max_len="$maxlen" -artifact_prefix="$crashes/")
+    [ "$dict" != - ] && args+=(-dict="$dict")
+    # The corpus first (new inputs go there), then the seeds and cases it starts from.
+    (cd "$crashes" && "$bin/fuzz_$name" "${args[@]}" "$corpus" "$out/seeds/$name" "$out/regress/$name") \
+        >"$out/logs/$name.txt" 2>&1 || true
+    local found corpus_size
+    found="$(find "$crashes" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)"
+    corpus_size="$(find "$corpus" -type f | wc -l)"
+    echo "fuzz $name: runs=$count corpus=$corpus_size crashes=$found"
+}
+export -f run_target
+export out bin runs table
+
+results="$(mktemp)"
+trap 'rm -f "$results"' EXIT
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {} | tee "$results"
+total="$(grep -o 'crashes=[0-9]*' "$results" | cut -d= -f2 | awk '{s += $1} END {print s + 0}')"
+echo "fuzz: ${#targets[@]} targets, $total crashes"
+if [ "$total" -gt 0 ]; then
+    for name in "${targets[@]}"; do
+        for f in $(find "$out/crashes/$name" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) 2>/dev/null); do
+            echo "  $f"
+            echo "    replay:   build-fuzz/tests/fuzz/fuzz_$name $f"
+            echo "    minimise: build-fuzz/tests/fuzz/fuzz_$name -minimize_crash=1 -runs=100000 -exact_artifact_path=$f.min $f"
+        done
+    done
+    exit 1
+fi

@@ -1,0 +1,26 @@
+// Regression cases of the document target.
+#include <string>
+
+#include "tests/fuzz/Regress.h"
+
+// A configuration whose "Data" names itself: nested walks stop at 16.
+QH_FUZZ_CASE(document, SelfNamingData) { return "<Config><Data name=\"in.xml\"/></Config>"; }
+
+// The same through "Animations" (no application needed on that path).
+QH_FUZZ_CASE(document, SelfNamingAnimations) {
+    return "<Config><Animations><Animation name=\"in.xml\"/></Animations></Config>";
+}
+
+// A logo's "files" naming the document itself.
+QH_FUZZ_CASE(document, SelfNamingLogoFiles) {
+    return "<Config><Logo panel=\"p\" files=\"in.xml,in.xml\"/></Config>";
+}
+
+// 200,000 nested elements: the parser would recurse that deep.
+QH_FUZZ_CASE(document, DeepNesting) { return fuzz::Repeat("<a>", 200000); }
+
+// Deep nesting inside a comment and a quoted value counts for nothing.
+QH_FUZZ_CASE(document, DeepNestingInCommentAndValue) {
+    return "<Models><!--" + fuzz::Repeat("<a>", 1000) + "--><Model id=\"" + fuzz::Repeat("<b>", 1000) +
+           "\"/></Models>";
+}

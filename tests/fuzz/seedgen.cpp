@@ -1,0 +1,206 @@
+// fuzz_seedgen OUT SOURCE: the seeds made in code and the regression cases.
+//   OUT/seeds/mask/          masks written by Model::SaveMask
+//   OUT/seeds/localisation/  UTF-16 tables
+//   OUT/seeds/boards/        each stored board's records (its SaveState
+//                            output for the fixture player), the board's index last
+//   OUT/regress/<target>/    every case of tests/fuzz/regress/*.cpp
+// The tool-made seeds (make-seeds.sh) must be in place first: cases may be
+// built from them.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/StoredBoards.h"
+#include "game/qhCommon.h"
+#include "game/qhUnique.h"
+#include "platform/sys/Fs.h"
+#include "player/Profile.h"
+#include "player/Saver.h"
+#include "scene/Model.h"
+#include "scene/ModelLoad.h"
+#include "scene/Sprite.h"
+#include "tests/fuzz/HarnessGfx.h"
+#include "tests/fuzz/Regress.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_out;
+int g_failures = 0;
+
+void Write(const std::string& relative, const std::string& bytes) {
+    const fs::path path = fs::path(g_out) / relative;
+    fs::create_directories(path.parent_path());
+    if (!platform::WriteWholeFile(path.string(), bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "fuzz_seedgen: cannot write %s\n", path.c_str());
+        ++g_failures;
+    }
+}
+
+std::string Utf16(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+void Localisation() {
+    const std::u16string bom(1, 0xFEFF);
+    Write("seeds/localisation/plain", Utf16(bom + u"ID_0;Start\r\nID_1;Quit|now\r\nID_2;A;B;C\r\n"));
+    std::u16string all = bom;
+    for (int i = 0; i < 32; ++i) {
+        std::u16string key = u"ID_";
+        for (char c : std::to_string(i)) key += static_cast<char16_t>(c);
+        all += key + u";Text " + key + u" $ID_" + (i ? u"0" : u"1") + u"$ and $$ \u00e9\u4e2d|line\n";
+    }
+    Write("seeds/localisation/all", Utf16(all));
+    Write("seeds/localisation/unterminated", Utf16(bom + u"ID_3;no line feed at the end $ID_3"));
+    Write("seeds/localisation/nosemicolon", Utf16(bom + u"ID_4 without text\n\tID_5;\x01tabbed\n"));
+}
+
+// Masks from a texture's alpha, as SaveMask writes them.
+void Masks() {
+    fuzz::Input input;
+    Gfx_DX8* gfx = fuzz::StartRenderer();
+    std::string dds(128, '\0');
+    dds[12] = 16;  // the height, 8 bytes into the header after the magic
+    dds[16] = 16;  // the width
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t word = ((x + y) % 3 == 0) ? 0x00FFFFFFu : 0xFF808080u;
+            for (int b = 0; b < 4; ++b) dds += static_cast<char>(word >> (8 * b));
+        }
+    fuzz::WriteInput("tex/t.dds", dds);
+    fuzz::WriteInput("models.xml",
+                     "<Models><Model id=\"t\"><Sprite texture=\"tex/t.dds\" tx=\"0\" ty=\"0\" w=\"16\" h=\"16\"/></Model>"
+                     "<Model id=\"u\"><Sprite texture=\"tex/t.dds\" tx=\"4\" ty=\"2\" w=\"5\" h=\"9\"/></Model></Models>");
+    fs::create_directories(fuzz::Folder() + "/mask");
+    LoadModelsFile("models.xml");
+    for (const char* name : {"t", "u"}) {
+        Model* model = Model::Create(gfx->GetRootNode());
+        model->SetName(name);
+        model->Load(name);
+        std::string bytes;
+        if (!model->SaveMask(nullptr) || !platform::ReadWholeFile(std::string("mask/") + name + ".msk", bytes)) {
+            std::fprintf(stderr, "fuzz_seedgen: no mask for %s (sprites %d, texture %d)\n", name,
+                         model->GetSpriteCount(), model->GetSprite(0) ? model->GetSprite(0)->GetTexture() : -2);
+            ++g_failures;
+            continue;
+        }
+        Write(std::string("seeds/mask/") + name, bytes);
+    }
+}
+
+// Each stored board's records as the fixture player's file holds them.
+void Boards() {
+    std::vector<uint8_t> prf;
+    if (!platform::ReadWholeFile(g_out + "/seeds/player_prf/anna.prf", prf)) {
+        std::fprintf(stderr, "fuzz_seedgen: no anna.prf seed\n");
+        ++g_failures;
+        return;
+    }
+    fuzz::Input input;
+    Profile::ResetStoredValues();
+    Profile::SetVersion(22);
+    std::unique_ptr<ProfileCommon> common(qhCommon::Create());
+    common->Init("somedata");
+    std::unique_ptr<ProfileUnique> unique(qhUnique::Create());
+    Saver in;
+    in.OpenReadBytes(prf);
+    if (!Profile::ReadPlayerFile(in, *unique, common.get())) {
+        std::fprintf(stderr, "fuzz_seedgen: anna.prf does not read\n");
+        ++g_failures;
+    }
+    size_t count = 0;
+    const StoredBoard* boards = GetStoredBoards(count);
+    for (size_t i = 0; i < count; ++i) {
+        Saver out;
+        out.OpenWriteMemory();
+        boards[i].save(out);
+        std::string bytes(out.GetBytes().begin(), out.GetBytes().end());
+        bytes += static_cast<char>(i);
+        Write("seeds/boards/" + std::string(boards[i].name), bytes);
+        // The cleared board too.
+        boards[i].clear();
+        Saver empty;
+        empty.OpenWriteMemory();
+        boards[i].save(empty);
+        std::string cleared(empty.GetBytes().begin(), empty.GetBytes().end());
+        Write("seeds/boards/" + std::string(boards[i].name) + "-clear", cleared + static_cast<char>(i));
+    }
+    Profile::ResetStoredValues();
+}
+
+}  // namespace
+
+namespace fuzz {
+
+std::string Seeds::Seed(const std::string& target, const std::string& name) const {
+    std::string bytes;
+    if (!platform::ReadWholeFile(seedDir + "/" + target + "/" + name, bytes)) {
+        std::fprintf(stderr, "fuzz_seedgen: no seed %s/%s\n", target.c_str(), name.c_str());
+        ++g_failures;
+    }
+    return bytes;
+}
+
+std::string Seeds::Hex(const std::string& target, const std::string& name) const {
+    std::string text, bytes;
+    if (!platform::ReadWholeFile(sourceDir + "/regress/" + target + "/" + name + ".hex", text)) {
+        std::fprintf(stderr, "fuzz_seedgen: no %s/%s.hex\n", target.c_str(), name.c_str());
+        ++g_failures;
+        return bytes;
+    }
+    int high = -1;
+    bool comment = false;
+    for (char c : text) {
+        if (c == '\n') comment = false;
+        if (comment || c == '#') {
+            comment = true;
+            continue;
+        }
+        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0) continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            bytes += static_cast<char>(high << 4 | v);
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace fuzz
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seedgen OUT SOURCE\n");
+        return 2;
+    }
+    g_out = fs::absolute(argv[1]).string();
+    const std::string source = fs::absolute(argv[2]).string();
+    Localisation();
+    Masks();
+    Boards();
+    fs::remove_all(g_out + "/regress");
+    // Every target has its folder of cases, empty or not.
+    std::string table;
+    platform::ReadWholeFile(g_out + "/targets.txt", table);
+    for (size_t at = 0; at < table.size();) {
+        const size_t end = table.find('\n', at);
+        const std::string line = table.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const std::string name = line.substr(0, line.find(' '));
+        if (!name.empty()) fs::create_directories(g_out + "/regress/" + name);
+        at = end == std::string::npos ? table.size() : end + 1;
+    }
+    const fuzz::Seeds seeds{g_out + "/seeds", source};
+    for (const fuzz::Case& c : fuzz::Cases()) Write(std::string("regress/") + c.target + "/" + c.name, c.make(seeds));
+    std::printf("fuzz_seedgen: %zu regression cases\n", fuzz::Cases().size());
+    return g_failures ? 1 : 0;
+}

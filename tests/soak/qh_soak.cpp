@@ -1,0 +1,483 @@
+// qh_soak: the game played headless with seeded random input, watched for
+// growth. The real application from its start-up (the entry point's steps,
+// game/GameMain.h) on a copy of the run folder, in a private HOME, on the
+// fixed 16-ms step.
+//
+//   qh_soak --seed S --frames N --out DIR     play N frames from the settled menu
+//   qh_soak --replay EVENTS --out DIR          repeat a run's events exactly
+//
+// About every 10 frames (MT19937 from S): 60 % a click on a random visible,
+// enabled control of the topmost panel (hovered first), 15 % a random point,
+// 10 % a 5-30-frame drag, 15 % a key (Esc, Enter, Space, letters, digits,
+// F1-F12), Alt+Enter, focus off/on or minimise/restore. Never an "exit"
+// control and never a window close. Every 500 frames the run goes back to the
+// settled menu (Esc, else the topmost "close" button; at most 300 frames) and
+// samples the heap in use and the live nodes, panels, update entries,
+// animators and emitters. After the normal exit the leak check runs.
+//
+// DIR/report.txt: a line per sample, last
+//   soak seed=S frames=N samples=K counts=flat heap=flat leaks=0 result=ok
+// DIR/events.txt: the fed events as input-script lines, frames counted from
+// the settled menu; --replay feeds them again at the same frames.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Loading.h"
+#include "core/app/Application.h"
+#include "game/GameMain.h"
+#include "gfx/Gfx.h"
+#include "platform/Platform.h"
+#include "platform/testing/PrivateFolder.h"
+#include "platform/win/Headless.h"
+#include "platform/win/InputScript.h"
+#include "platform/win/Keys.h"
+#include "platform/win/Window.h"
+#include "scene/AnimationManager.h"
+#include "scene/ParticleManager.h"
+#include "tests/soak/SoakRule.h"
+#include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
+#include "ui/PanelManager.h"
+
+// The sanitizers' own queries; absent (null) in a build without them.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
+namespace fs = std::filesystem;
+using platform::win::ScriptEvent;
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr uint64_t kSampleEvery = 500;
+constexpr uint64_t kBackLimit = 300;
+constexpr uint64_t kSettleLimit = 3000;
+
+struct Options {
+    uint32_t seed = 1;
+    uint64_t frames = 3000;
+    std::string out = ".";
+    std::string replay;
+};
+
+struct Sample {
+    uint64_t frame = 0;
+    uint64_t heap = 0, nodes = 0, panels = 0, updates = 0, animators = 0, emitters = 0;
+};
+
+uint64_t CountNodes(const TransformNode* node) {
+    uint64_t n = 0;
+    for (const TransformNode* c = node ? node->GetFirstChild() : nullptr; c; c = c->GetNextSibling())
+        n += 1 + CountNodes(c);
+    return n;
+}
+
+std::vector<PaneObject*> OpenPanels() {
+    return PanelManager::Exists() ? PanelManager::Instance()->FindPanels("*") : std::vector<PaneObject*>{};
+}
+
+// The panel above the others (highest layer; the later one of equals).
+PaneObject* TopPanel() {
+    PaneObject* top = nullptr;
+    for (PaneObject* pane : OpenPanels())
+        if (!top || pane->GetLayer() >= top->GetLayer()) top = pane;
+    return top;
+}
+
+std::string PanelNames() {
+    std::string names;
+    for (PaneObject* pane : OpenPanels()) names += std::string(names.empty() ? "" : ",") + pane->GetName();
+    return names.empty() ? "(none)" : names;
+}
+
+// At the settled menu: the main menu is the only panel and nothing loads.
+bool AtMenu() {
+    const std::vector<PaneObject*> panels = OpenPanels();
+    return panels.size() == 1 && std::strcmp(panels[0]->GetName(), "MainMenu") == 0 &&
+           GetLoadingThreadCount() <= 0;
+}
+
+class Soak {
+public:
+    explicit Soak(const Options& options) : options_(options), random_(options.seed) {}
+
+    bool LoadReplay() {
+        std::string message;
+        if (!platform::win::LoadInputScript(options_.replay, &replay_, &message)) {
+            std::fprintf(stderr, "qh_soak: %s\n", message.c_str());
+            return false;
+        }
+        replaying_ = true;
+        if (!replay_.empty()) options_.frames = replay_.back().frame + 1;
+        return true;
+    }
+
+    // The per-frame step of the game's loop.
+    void Frame() {
+        if (done_) return;
+        if (!settled_) {
+            if (AtMenu()) {
+                if (++settleFrames_ >= 30) settled_ = true;  // its open transitions have ended
+            } else {
+                settleFrames_ = 0;
+            }
+            if (!settled_ && ++waited_ >= kSettleLimit) Stop("the menu never settles: " + PanelNames());
+            return;
+        }
+        const uint64_t frame = frame_++;
+        if (frame == 0) TakeSample(0);  // the settled menu, before any input
+        if (replaying_) {
+            while (replayNext_ < replay_.size() && replay_[replayNext_].frame <= frame) Feed(replay_[replayNext_++]);
+        } else {
+            Play(frame);
+        }
+        if (frame > 0 && frame % kSampleEvery == 0 && !replaying_) backing_ = true, backFrames_ = 0;
+        if (backing_ && !replaying_) Back(frame);
+        if (replaying_ && frame > 0 && frame % kSampleEvery == 0) TakeSample(frame);
+        if (frame + 1 >= options_.frames) Finish();
+    }
+
+    bool Failed() const { return !failure_.empty(); }
+    // The game ended before the run did (an exit the player never asked for).
+    void Ended() {
+        if (!done_) failure_ = "the game ended by itself at frame " + std::to_string(frame_) + " with: " + PanelNames();
+    }
+
+    // After the game's exit: the leak check, the verdict, the files.
+    int Report(int exitCode) {
+        if (__lsan_do_recoverable_leak_check) leaks_ = __lsan_do_recoverable_leak_check() ? 1 : 0;
+        std::vector<uint64_t> heap, counts[5];
+        for (const Sample& s : samples_) {
+            heap.push_back(s.heap);
+            const uint64_t values[5] = {s.nodes, s.panels, s.updates, s.animators, s.emitters};
+            for (int i = 0; i < 5; ++i) counts[i].push_back(values[i]);
+        }
+        bool countsFlat = true;
+        for (const auto& series : counts) countsFlat = countsFlat && soak::IsFlat(series, 0);
+        const bool heapFlat = soak::IsFlat(heap, soak::kHeapSlack);
+        const bool ok = failure_.empty() && countsFlat && heapFlat && leaks_ == 0 && exitCode == 0;
+
+        fs::create_directories(options_.out);
+        std::ofstream report(fs::path(options_.out) / "report.txt");
+        for (const Sample& s : samples_)
+            report << "sample frame=" << s.frame << " heap=" << s.heap << " nodes=" << s.nodes
+                   << " panels=" << s.panels << " updates=" << s.updates << " animators=" << s.animators
+                   << " emitters=" << s.emitters << "\n";
+        if (!failure_.empty()) report << "failure: " << failure_ << "\n";
+        if (exitCode != 0) report << "exit code: " << exitCode << "\n";
+        report << "soak seed=" << options_.seed << " frames=" << options_.frames << " samples=" << samples_.size()
+               << " counts=" << (countsFlat ? "flat" : "growing") << " heap=" << (heapFlat ? "flat" : "growing")
+               << " leaks=" << leaks_ << " result=" << (ok ? "ok" : "failed") << "\n";
+        std::ofstream(fs::path(options_.out) / "events.txt") << platform::win::FormatInputScript(fed_);
+        std::printf("qh_soak: %s\n", ok ? "ok" : "failed");
+        if (!failure_.empty()) std::fprintf(stderr, "qh_soak: %s\n", failure_.c_str());
+        return ok ? 0 : 1;
+    }
+
+private:
+    platform::win::HeadlessBackend* Input() {
+        return dynamic_cast<platform::win::HeadlessBackend*>(platform::win::GetBackend());
+    }
+
+    // Feeds an event now and records it at this frame.
+    void Feed(ScriptEvent event) {
+        namespace win = platform::win;
+        event.frame = frame_ - 1;
+        fed_.push_back(event);
+        win::HeadlessBackend* input = Input();
+        if (!input) return;
+        switch (event.kind) {
+            case ScriptEvent::Kind::Move: input->MoveMouse(event.x, event.y); break;
+            case ScriptEvent::Kind::Down: input->Press(static_cast<win::MouseButton>(event.button)); break;
+            case ScriptEvent::Kind::Up: input->Release(static_cast<win::MouseButton>(event.button)); break;
+            case ScriptEvent::Kind::DoubleClick: input->DoubleClick(static_cast<win::MouseButton>(event.button)); break;
+            case ScriptEvent::Kind::KeyDown: input->KeyDown(static_cast<uint8_t>(event.vk), event.text); break;
+            case ScriptEvent::Kind::KeyUp: input->KeyUp(static_cast<uint8_t>(event.vk)); break;
+            case ScriptEvent::Kind::AltEnter: input->AltEnter(); break;
+            case ScriptEvent::Kind::Focus: input->Focus(event.on); break;
+            case ScriptEvent::Kind::Minimize: input->Minimize(); break;
+            case ScriptEvent::Kind::Restore: input->Restore(); break;
+            case ScriptEvent::Kind::Close: break;  // never fed
+        }
+    }
+    static ScriptEvent Move(int x, int y) {
+        ScriptEvent e;
+        e.kind = ScriptEvent::Kind::Move;
+        e.x = x;
+        e.y = y;
+        return e;
+    }
+    static ScriptEvent Button(ScriptEvent::Kind kind) {
+        ScriptEvent e;
+        e.kind = kind;
+        e.button = 0;
+        return e;
+    }
+    static ScriptEvent Key(ScriptEvent::Kind kind, int vk, std::u16string text = {}) {
+        ScriptEvent e;
+        e.kind = kind;
+        e.vk = vk;
+        if (kind == ScriptEvent::Kind::KeyDown) e.text = std::move(text);
+        return e;
+    }
+    static ScriptEvent Simple(ScriptEvent::Kind kind, bool on = false) {
+        ScriptEvent e;
+        e.kind = kind;
+        e.on = on;
+        return e;
+    }
+
+    int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    // A point on the control (random points tried), or false.
+    bool PointOn(PanelControl* control, int& x, int& y) {
+        for (int i = 0; i < 400; ++i) {
+            x = Uniform(0, kWidth - 1);
+            y = Uniform(0, kHeight - 1);
+            // A control under or around an exit (a full-screen back) is clicked off it.
+            if (control->HitTest(math::vector2(static_cast<float>(x), static_cast<float>(y))) && !OnExit(x, y))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<PanelControl*> Controls(PaneObject* pane, bool wantClose) {
+        std::vector<PanelControl*> out;
+        if (!pane) return out;
+        for (PanelControl* c : pane->FindChildren<PanelControl>("*", true)) {
+            const bool isClose = std::strcmp(c->GetName(), "close") == 0;
+            if (std::strcmp(c->GetName(), "exit") == 0 || (wantClose && !isClose)) continue;
+            if (c->IsEnabled() && c->IsVisible(true)) out.push_back(c);
+        }
+        return out;
+    }
+
+    // Whether the point is on or near (8 pixels: the button's edge and its
+    // pressed look) an "exit" control of any open panel.
+    static bool OnExit(int x, int y) {
+        for (PaneObject* pane : OpenPanels())
+            for (PanelControl* c : pane->FindChildren<PanelControl>("exit", true)) {
+                if (!c->IsVisible(true)) continue;
+                for (int dy = -8; dy <= 8; dy += 4)
+                    for (int dx = -8; dx <= 8; dx += 4)
+                        if (c->HitTest(math::vector2(static_cast<float>(x + dx), static_cast<float>(y + dy)))) return true;
+            }
+        return false;
+    }
+    // A random point off every "exit" control.
+    void RandomPoint(int& x, int& y) {
+        do {
+            x = Uniform(0, kWidth - 1);
+            y = Uniform(0, kHeight - 1);
+        } while (OnExit(x, y));
+    }
+
+    void Click(int x, int y, int holdFrames) {
+        Feed(Move(x, y));
+        pending_.push_back({frame_ + 1, Button(ScriptEvent::Kind::Down)});
+        pending_.push_back({frame_ + 1 + static_cast<uint64_t>(holdFrames), Button(ScriptEvent::Kind::Up)});
+    }
+
+    // The random player, one frame.
+    void Play(uint64_t frame) {
+        FeedPending(frame);
+        if (backing_ || !pending_.empty() || frame < nextAction_) return;
+        nextAction_ = frame + static_cast<uint64_t>(Uniform(8, 12));
+        const int roll = Uniform(0, 99);
+        int x = 0, y = 0;
+        if (roll < 60) {
+            std::vector<PanelControl*> controls = Controls(TopPanel(), false);
+            if (!controls.empty() && PointOn(controls[static_cast<size_t>(Uniform(0, static_cast<int>(controls.size()) - 1))], x, y)) {
+                Click(x, y, 1);
+                return;
+            }
+            RandomPoint(x, y);
+            Click(x, y, 1);
+        } else if (roll < 75) {
+            RandomPoint(x, y);
+            Click(x, y, 1);
+        } else if (roll < 85) {
+            const int length = Uniform(5, 30);
+            RandomPoint(x, y);
+            Feed(Move(x, y));
+            pending_.push_back({frame_ + 1, Button(ScriptEvent::Kind::Down)});
+            for (int i = 1; i <= length; ++i)
+                pending_.push_back({frame_ + 1 + static_cast<uint64_t>(i),
+                                    Move(std::clamp(x + i * Uniform(-8, 8), 0, kWidth - 1),
+                                         std::clamp(y + i * Uniform(-8, 8), 0, kHeight - 1))});
+            pending_.push_back({frame_ + 2 + static_cast<uint64_t>(length), Button(ScriptEvent::Kind::Up)});
+            nextAction_ += static_cast<uint64_t>(length);
+        } else {
+            KeyAction();
+        }
+    }
+
+    void KeyAction() {
+        namespace win = platform::win;
+        const int pick = Uniform(0, 9);
+        if (pick == 0) {
+            Feed(Simple(ScriptEvent::Kind::AltEnter));
+            return;
+        }
+        if (pick == 1) {
+            Feed(Simple(ScriptEvent::Kind::Focus, false));
+            pending_.push_back({frame_ + 5, Simple(ScriptEvent::Kind::Focus, true)});
+            return;
+        }
+        if (pick == 2) {
+            Feed(Simple(ScriptEvent::Kind::Minimize));
+            pending_.push_back({frame_ + 5, Simple(ScriptEvent::Kind::Restore)});
+            return;
+        }
+        int vk = 0;
+        std::u16string text;
+        switch (Uniform(0, 5)) {
+            case 0: vk = win::VK_ESCAPE; break;
+            case 1: vk = win::VK_RETURN; break;  // no text: a script line holds no line end
+            case 2: vk = 0x20; text = u" "; break;
+            case 3: vk = 'A' + Uniform(0, 25); text = std::u16string(1, static_cast<char16_t>(vk + 32)); break;
+            case 4: vk = '0' + Uniform(0, 9); text = std::u16string(1, static_cast<char16_t>(vk)); break;
+            default: vk = 0x70 + Uniform(0, 11); break;  // F1-F12
+        }
+        Feed(Key(ScriptEvent::Kind::KeyDown, vk, text));
+        pending_.push_back({frame_ + 1, Key(ScriptEvent::Kind::KeyUp, vk)});
+    }
+
+    void FeedPending(uint64_t frame) {
+        for (size_t i = 0; i < pending_.size();) {
+            if (pending_[i].first <= frame + 1) {
+                const ScriptEvent e = pending_[i].second;
+                pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+                Feed(e);
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // Back to the settled menu, then the sample.
+    void Back(uint64_t frame) {
+        FeedPending(frame);
+        if (!pending_.empty()) return;  // a click or drag ends first
+        if (AtMenu()) {
+            if (++backSettled_ >= 30) {
+                backing_ = false;
+                backSettled_ = 0;
+                TakeSample(frame);
+                nextAction_ = frame + 1;
+            }
+            return;
+        }
+        backSettled_ = 0;
+        if (++backFrames_ > kBackLimit) {
+            Stop("no way back to the menu from: " + PanelNames());
+            return;
+        }
+        if (backFrames_ % 40 != 1) return;  // a transition's time between tries
+        // Esc first; every other try the topmost "close" button.
+        std::vector<PanelControl*> closers = Controls(TopPanel(), true);
+        int x = 0, y = 0;
+        if ((backFrames_ / 40) % 2 == 1 && !closers.empty() && PointOn(closers.front(), x, y)) {
+            Click(x, y, 1);
+        } else {
+            Feed(Key(ScriptEvent::Kind::KeyDown, platform::win::VK_ESCAPE));
+            pending_.push_back({frame_ + 1, Key(ScriptEvent::Kind::KeyUp, platform::win::VK_ESCAPE)});
+        }
+    }
+
+    void TakeSample(uint64_t frame) {
+        Sample s;
+        s.frame = frame;
+        s.heap = __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0;
+        s.nodes = Gfx::Exists() ? CountNodes(Gfx::Instance()->GetRootNode()) : 0;
+        s.panels = OpenPanels().size();
+        s.updates = Application::Get() ? Application::Get()->GetUpdateList().Size() : 0;
+        s.animators = AnimationManager::Exists() ? AnimationManager::Instance()->GetAnimatorCount() : 0;
+        s.emitters = ParticleManager::Exists() ? ParticleManager::Instance()->GetRunningCount() : 0;
+        samples_.push_back(s);
+    }
+
+    void Stop(const std::string& why) {
+        if (failure_.empty()) failure_ = why;
+        Finish();
+    }
+    void Finish() {
+        if (done_) return;
+        done_ = true;
+        // The normal exit: the window closed as the layer closes it after N frames.
+        if (Application* app = Application::Get(); app && app->GetWindow())
+            platform::win::PostMessage(app->GetWindow(), platform::win::WM_CLOSE, 0, 0);
+    }
+
+    Options options_;
+    std::mt19937 random_;
+    bool settled_ = false, done_ = false, replaying_ = false, backing_ = false;
+    uint64_t settleFrames_ = 0, waited_ = 0, frame_ = 0, nextAction_ = 0, backFrames_ = 0, backSettled_ = 0;
+    std::vector<std::pair<uint64_t, ScriptEvent>> pending_;
+    std::vector<ScriptEvent> fed_, replay_;
+    size_t replayNext_ = 0;
+    std::vector<Sample> samples_;
+    std::string failure_;
+    int leaks_ = 0;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::string value = argv[++i];
+        if (arg == "--seed") o.seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (arg == "--frames") o.frames = std::strtoull(value.c_str(), nullptr, 10);
+        else if (arg == "--out") o.out = value;
+        else if (arg == "--replay") o.replay = value;
+        else return false;
+    }
+    return o.frames > 0;
+}
+
+// The run folder's pack and loose pictures, copied.
+bool CopyRunFolder(const std::string& to) {
+    std::error_code ec;
+    const fs::path run(QH_SOAK_RUN_DIR);
+    fs::copy_file(run / "qh.dat", fs::path(to) / "qh.dat", ec);
+    if (ec) return false;
+    fs::copy(run / "Branding", fs::path(to) / "Branding", fs::copy_options::recursive, ec);
+    return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: qh_soak --seed S --frames N --out DIR | --replay EVENTS --out DIR\n");
+        return 2;
+    }
+    options.out = fs::absolute(options.out).string();
+    if (!options.replay.empty()) options.replay = fs::absolute(options.replay).string();
+    const std::string& folder = platform::testing::EnterPrivateFolder("qh_soak");
+    if (folder.empty() || !CopyRunFolder(folder)) {
+        std::fprintf(stderr, "qh_soak: cannot make the private run folder\n");
+        return 2;
+    }
+    fs::create_directories(fs::path(folder) / "Documents");
+    setenv("QH_VIDEO", "headless", 1);
+    setenv("QH_AUDIO", "null", 1);
+    setenv("QH_FIXED_STEP_MS", "16", 1);
+    unsetenv("QH_EXIT_AFTER_FRAMES");
+    unsetenv("QH_INPUT_SCRIPT");
+    Soak soak(options);
+    if (!options.replay.empty() && !soak.LoadReplay()) return 2;
+    if (!platform::Init()) return platform::InitFailureCode();
+    const int exitCode = RunGame(false, [&soak] { soak.Frame(); }, [&soak] { soak.Ended(); });
+    platform::Shutdown();
+    return soak.Report(exitCode);
+}
