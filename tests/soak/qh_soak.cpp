@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/Loading.h"
+#include "core/Mouse.h"
 #include "core/app/Application.h"
 #include "game/GameMain.h"
 #include "gfx/Gfx.h"
@@ -191,6 +192,16 @@ private:
     void Feed(ScriptEvent event) {
         namespace win = platform::win;
         event.frame = frame_ - 1;
+        // The player picks points on the screen the panels are laid out on;
+        // the window may be larger (scaled), so a move is fed in window pixels.
+        // A replay feeds the window pixels it recorded.
+        WinMouse* mouse = Mouse::Exists() ? GetWinMouse() : nullptr;
+        if (event.kind == ScriptEvent::Kind::Move && !replaying_ && mouse) {
+            const win::Point p = mouse->ToWindow(
+                math::vector2(static_cast<float>(event.x), static_cast<float>(event.y)));
+            event.x = p.x;
+            event.y = p.y;
+        }
         fed_.push_back(event);
         win::HeadlessBackend* input = Input();
         if (!input) return;
@@ -382,8 +393,13 @@ private:
             return;
         }
         if (backFrames_ % 40 != 1) return;  // a transition's time between tries
-        // Esc first; every other try the topmost "close" button.
+        // Esc first; every other try the topmost "close" button (or the HUD's "Menu").
         std::vector<PanelControl*> closers = Controls(TopPanel(), true);
+        // In a scene, the HUD's "Menu" button is the way back to the main menu.
+        if (closers.empty())
+            for (PaneObject* pane : OpenPanels())
+                for (PanelControl* c : pane->FindChildren<PanelControl>("Menu", true))
+                    if (c->IsEnabled() && c->IsVisible(true)) closers.push_back(c);
         int x = 0, y = 0;
         if ((backFrames_ / 40) % 2 == 1 && !closers.empty() && PointOn(closers.front(), x, y)) {
             Click(x, y, 1);
