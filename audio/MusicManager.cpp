@@ -93,7 +93,7 @@ int32_t MusicManager::Play(const char* name) {
     if (!FindTrack(name, &track) || SafeStrICmp(name, lastRequested_.c_str()) == 0) return -1;
     lastRequested_ = name;
     currentSlot_ = 1 - currentSlot_;
-    fadeTimer_ = fadeTime_;
+    fadeTimer_ = fadeTime_.load();
     StreamSlot& slot = *slots_[currentSlot_];
     // The slot's old buffer serves again when the new track has its shape;
     // when the first part cannot be decoded the slot is left without one, and
@@ -128,15 +128,9 @@ void MusicManager::SetVolume(float volume) {
     if (fadeTimer_ <= 0.0f) SetSlotVolume(*slots_[currentSlot_], volume);
 }
 
-void MusicManager::SetFadeTime(float seconds) {
-    platform::CsLock hold(lock_);
-    fadeTime_ = seconds;
-}
+void MusicManager::SetFadeTime(float seconds) { fadeTime_.store(seconds); }
 
-float MusicManager::GetFadeTime() {
-    platform::CsLock hold(lock_);
-    return fadeTime_;
-}
+float MusicManager::GetFadeTime() { return fadeTime_.load(); }
 
 void MusicManager::Duck(float seconds, float factor) {
     platform::CsLock hold(duckLock_);
@@ -255,7 +249,7 @@ void MusicManager::Update(float dt) {
     }
     if (fadeTimer_ > 0.0f) {
         fadeTimer_ -= dt;
-        const float b = fadeTimer_ / fadeTime_;
+        const float b = fadeTimer_ / fadeTime_.load();
         if (b <= 0.0f) {
             SetSlotVolume(current, volume_ * current.trackVolume * duck);
             if (other.buffer) other.buffer->Stop();

@@ -17,6 +17,7 @@
 // before the slots are released.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -125,7 +126,9 @@ private:
     Signal sliderMoved_;
     float volume_ = 0.75f;
     std::string lastRequested_;
-    float fadeTime_ = 3.0f;
+    // Set by the configuration's loader, which runs inside the application
+    // lock where no rank-1 lock may be taken: a value of its own, not under lock_.
+    std::atomic<float> fadeTime_{3.0f};
     // The duck values (their own lock).
     platform::CriticalSection duckLock_{platform::kRankDuck, "duck values"};
     float duckFactor_ = 1.0f;

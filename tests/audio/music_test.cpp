@@ -46,6 +46,24 @@ TEST_F(MusicTest, TheLastRequestedTrackIsRefusedIgnoringCase) {
     EXPECT_STREQ(Music()->GetCurrentMusic(), "b");
 }
 
+// The configuration's loader sets the cross-fade time inside the application
+// lock (rank 1), where the music lock may not be taken: the lock checker
+// aborts the process if it is.
+TEST_F(MusicTest, TheFadeTimeIsSetInsideTheApplicationLock) {
+    platform::CriticalSection application{platform::kRankApplication, "application"};
+    {
+        platform::CsLock hold(application);
+        Music()->SetFadeTime(1.5f);
+        EXPECT_EQ(Music()->GetFadeTime(), 1.5f);
+    }
+    ASSERT_TRUE(LoadTracks());
+    const int32_t a = Music()->Play("a");
+    Steps(38);  // 0.76 s: half of the fade
+    EXPECT_GT(Volume(MusicBuffer(a)), DSBVOLUME_MIN);
+    Steps(38);
+    EXPECT_EQ(Volume(MusicBuffer(a)), VolumeToAttenuation(0.75f));  // the whole 1.5 s fade is over
+}
+
 TEST_F(MusicTest, HalfWayThroughAFadeBothSlotsPlayAtHalf) {
     ASSERT_TRUE(LoadTracks());
     Music()->SetFadeTime(3.0f);
