@@ -34,7 +34,8 @@ void SoundLoad::Begin(ILoadable* parent, IElementLoad* element) {
     auto record = std::make_unique<SOUND_DESCRIPTOR>();
     const std::string name = element->Attribute("name").AsStdString();
     const std::string file = element->Attribute("filename").AsStdString();
-    // Fewer than one instance (absent, 0 or negative) gives one.
+    // Fewer than one instance (absent, 0 or negative) gives one; more than
+    // SOUND_DESCRIPTOR::kMaxInstances are cut to that (AddSound logs it).
     record->instanceCount = std::max(element->Attribute("multi").AsInt(), 1);
     const float volume = element->Attribute("volume").AsFloat();
     record->volume = volume != 0.0f ? volume : 1.0f;
