@@ -1,6 +1,7 @@
 #include "audio/AudioLoad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,11 @@ void SoundLoad::Begin(ILoadable* parent, IElementLoad* element) {
     record->volume = volume != 0.0f ? volume : 1.0f;
     record->looped = element->Attribute("looped").AsBool();
     record->pitch = element->Attribute("pitch").AsFloat();
+    // A range that is no number ("nan", "inf") would make no frequency: none.
+    if (!std::isfinite(record->pitch)) {
+        LogPrintf("Sound pitch ignored:%s", name.c_str());
+        record->pitch = 0.0f;
+    }
     if (element->Attribute("music_volume").AsString()) record->musicVolume = element->Attribute("music_volume").AsFloat();
     record->musicTime = element->Attribute("music_time").AsFloat();
     const char* key = element->Attribute("key").AsString();

@@ -401,6 +401,8 @@ void SoundManager::SetInstancePitch(int32_t handle, float factor) {
     if (!slot) return;
     Buffer* buffer = slot->sound->instances[slot->index].buffer;
     if (!buffer) return;
+    // A factor that is no number changes nothing.
+    if (std::isnan(factor)) return;
     const double hz = std::clamp(static_cast<double>(slot->sound->baseFrequency) * static_cast<double>(factor),
                                  static_cast<double>(DSBFREQUENCY_MIN), static_cast<double>(DSBFREQUENCY_MAX));
     buffer->SetFrequency(static_cast<uint32_t>(hz));

@@ -139,7 +139,7 @@ public:
     // Instance operations (nothing without a device or for an unknown handle).
     bool IsPlaying(int32_t handle);
     void SetInstanceVolume(int32_t handle, float volume);  // times the master volume
-    void SetInstancePitch(int32_t handle, float factor);   // the base frequency times factor
+    void SetInstancePitch(int32_t handle, float factor);   // the base frequency times factor (NaN: no change)
     void Replay(int32_t handle);                           // whole-file sounds: from the start
     bool IsValidHandle(int32_t handle);
 

@@ -4,6 +4,7 @@
 #include "tests/audio/AudioTestUtil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/File.h"
@@ -295,13 +296,36 @@ TEST_F(LoadTest, HugeInstanceCountsAreCapped) {
         EXPECT_EQ(sound->instanceCount, SOUND_DESCRIPTOR::kMaxInstances);
         EXPECT_EQ(sound->instances.size(), 64u);
         EXPECT_EQ(sound->IsStreamed(), c.streamed);
-        if (c.streamed) EXPECT_EQ(sound->decoders.size(), 64u);
+        if (c.streamed) {
+            EXPECT_EQ(sound->decoders.size(), 64u);
+        }
         EXPECT_EQ(Count(std::string("Sound multi capped:") + c.name + " "), c.lines);
         // Every instance plays, and the next play finds them all busy.
         for (int i = 0; i < 64; ++i) ASSERT_NE(Sounds()->Play(c.name, -1.0f), -1) << i;
         EXPECT_EQ(Sounds()->Play(c.name, -1.0f), -1);
     }
     EXPECT_EQ(Count("Sound multi capped:huge 2000000000 -> 64\n"), 1);
+}
+
+// A pitch range that is no number would make the played frequency none:
+// the sound plays at its own rate.
+TEST_F(LoadTest, PitchesThatAreNoNumberAreIgnored) {
+    ASSERT_TRUE(Load(R"(<Sounds>
+        <Sound name="nan" filename="@S/tone16.wav" pitch="nan"/>
+        <Sound name="inf" filename="@S/tone16.wav" pitch="-inf"/>
+        </Sounds>)"));
+    for (const char* name : {"nan", "inf"}) {
+        SCOPED_TRACE(name);
+        const SOUND_DESCRIPTOR* sound = Sounds()->FindSound(name);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->pitch, 0.0f);
+        EXPECT_EQ(Count(std::string("Sound pitch ignored:") + name + "\n"), 1);
+        const int32_t handle = Sounds()->Play(name, -1.0f);
+        ASSERT_NE(handle, -1);
+        EXPECT_EQ(Frequency(BufferOf(handle)), 48000u);
+        Sounds()->SetInstancePitch(handle, std::nanf(""));
+        EXPECT_EQ(Frequency(BufferOf(handle)), 48000u);
+    }
 }
 
 TEST_F(LoadTest, FilesThatCannotBeReadOrDecodedAreLoggedAndLeftOut) {

@@ -4,10 +4,10 @@
 // fixtures' under "sound/" and the demo's under "data/sound/" (base/ of the
 // seeds, linked in). Then every registered sound plays once (the first 64 by
 // name) and is mixed a block with the sound manager's Update after it, and
-// every track (the first 16) is asked for in turn with three music steps
-// after each, on the Manual null output with the music thread off. A sound's
-// instances number 1 to SOUND_DESCRIPTOR::kMaxInstances, and each holds a
-// buffer unless the sound is streamed.
+// every track (the first 16) is asked for in turn with two music steps (a block
+// mixed, a quarter second) after each, on the Manual null output with the music
+// thread off. A sound's instances number 1 to SOUND_DESCRIPTOR::kMaxInstances,
+// and each holds a buffer unless the sound is streamed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tracks.size() > kMostTracks) tracks.resize(kMostTracks);
     for (const std::string& track : tracks) {
         music->Play(track.c_str());
-        for (int step = 0; step < 3; ++step) {
-            fuzz::AudioLayer::Pump(platform::dsound::NullOutput::kRate / 4);
+        for (int step = 0; step < 2; ++step) {
+            fuzz::AudioLayer::Pump(platform::dsound::Mixer::kBlockFrames);
             music->Update(0.25f);
         }
     }

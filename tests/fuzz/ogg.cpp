@@ -1,14 +1,14 @@
 // Ogg Vorbis files: the bytes as "in/sound.ogg", decoded whole through
-// DecodeOggWhole, then streamed as the music manager's track "fuzz" through
-// its slot: twelve steps of a quarter second mixed on the Manual null output,
-// each followed by the music's Update (the music thread off, so these steps
-// are its only clock); at the ninth step a second track of the same file is
-// asked for, so the first fades out while the second fades in.
-// The last byte is the mode: bit 0 the track loops; bit 1 the file is also a
-// streamed sound effect ("stream"), refilled by the sound manager's Update
-// between the same steps. Checks: a whole buffer holds every sample frame the
-// file claims at four bytes each, in its channels and rate; a stream's buffer
-// is its four parts.
+// DecodeOggWhole, then streamed as the music manager's track "fuzz" through its
+// slot: ten steps of a block mixed on the Manual null output and the play
+// cursor moved on by a part, each followed by the music's Update of a quarter
+// second (the music thread off, so these steps are its only clock); at the
+// sixth step a second track of the same file is asked for, so the first fades
+// out while the second fades in. The last byte is the mode: bit 0 the track
+// loops; bit 1 the file is also a streamed sound effect ("stream"), moved on
+// and refilled by the sound manager's Update in the same steps. Checks: a whole
+// buffer holds every sample frame the file claims at four bytes each, in its
+// channels and rate; a stream's buffer is its four parts.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -45,6 +45,13 @@ void Whole(platform::dsound::Device* device) {
         buffer->Format().samplesPerSec != static_cast<uint32_t>(info->rate))
         Fail("a whole buffer in another shape than the file");
     buffer->Release();
+}
+
+// Moves the play cursor to the start of the part after the one it is in.
+void NextPart(Buffer* buffer, uint32_t partBytes) {
+    uint32_t play = 0;
+    if (!buffer || platform::Failed(buffer->GetCurrentPosition(&play, nullptr))) return;
+    buffer->SetCurrentPosition((play / partBytes + 1) % 4 * partBytes);
 }
 
 }  // namespace
@@ -90,16 +97,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    for (int step = 0; step < 12; ++step) {
-        fuzz::AudioLayer::Pump(platform::dsound::NullOutput::kRate / 4);
+    // Each step mixes a block, then moves every stream's play cursor on to its
+    // next part (as a quarter second of playing would, without mixing it all),
+    // so each Update refills one part.
+    int32_t second = -1;
+    for (int step = 0; step < 10; ++step) {
+        fuzz::AudioLayer::Pump(platform::dsound::Mixer::kBlockFrames);
+        NextPart(static_cast<Buffer*>(platform::HandleTable::Lookup(handle)), MusicManager::kPartBytes);
+        NextPart(static_cast<Buffer*>(platform::HandleTable::Lookup(second)), MusicManager::kPartBytes);
+        if (effect != -1) NextPart(sounds->GetInstanceBuffer(effect), SoundManager::kStreamPartBytes);
         music->Update(0.25f);
         sounds->Update(0.25f);
-        if (step == 8) {
+        if (step == 5) {
             // Another track (the same file): the old slot fades out.
             MUSIC_DESCRIPTOR again = track;
             again.loop = !track.loop;
             music->AddTrack("fuzz2", again);
-            music->Play("fuzz2");
+            second = music->Play("fuzz2");
         }
     }
     sounds->Stop(effect);

@@ -14,3 +14,10 @@ QH_FUZZ_CASE(defs, MultiHugeStream) {
     return "<Sounds><Sound name=\"s\" filename=\"sound/stereo44k.ogg\" stream=\"true\" multi=\"2147483647\"/>"
            "</Sounds>";
 }
+
+// A "pitch" of "nan" reached the played frequency's conversion to an integer
+// (undefined): it is ignored with a log line, as "inf" is.
+QH_FUZZ_CASE(defs, PitchNan) {
+    return "<Sounds><Sound name=\"p\" filename=\"sound/tone16.wav\" pitch=\"nan\"/>"
+           "<Sound name=\"q\" filename=\"sound/mono22k.ogg\" pitch=\"inf\"/></Sounds>";
+}
