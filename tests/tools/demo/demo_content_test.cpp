@@ -30,6 +30,14 @@ const std::set<std::string> kBuiltInActions{"close",      "addpanel", "newpanel"
 const char* const kGameModels[] = {"Cursor", "Black_screen"};
 const char* const kGamePanels[] = {"MainMenu", "GlobalPause", "Inventory", "GameplayBackground"};
 const char* const kGameAnimations[] = {"fadein", "fadeout"};
+// What the inventory's code names: the items' models and texts, the needed
+// mark, the info panel, the flights' animations and the arrival's sound.
+const char* const kInventoryModels[] = {"Question", "DemoKey", "DemoGear", "DemoMedal", "DemoGem"};
+const char* const kInventoryPanels[] = {"InvInfo"};
+const char* const kInventoryAnimations[] = {"ad_fly", "item_center", "item_panel", "bw_dis", "bw_app", "_s8"};
+const char* const kInventorySounds[] = {"additem"};
+const char* const kInventoryTexts[] = {"ID_DISABLED", "ID_DemoKey", "ID_DemoGear", "ID_DemoMedal", "ID_DemoGem",
+                                       "ID_ITEMHELP_DemoGear"};
 // The sounds the engine plays by name: the buttons', and the "snd" slider's.
 const char* const kEngineSounds[] = {"btn_over", "btn_press", "default"};
 constexpr int kFrontEndBlock = 0x200;
@@ -258,6 +266,11 @@ TEST_F(DemoContent, EverythingThePanelsAndTheGameNameExists) {
     for (const char* model : kGameModels) EXPECT_EQ(models_.count(model), 1u) << model;
     for (const char* panel : kGamePanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
     for (const char* chain : kGameAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
+    for (const char* model : kInventoryModels) EXPECT_EQ(models_.count(model), 1u) << model;
+    for (const char* panel : kInventoryPanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
+    for (const char* chain : kInventoryAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
+    for (const char* sound : kInventorySounds) EXPECT_EQ(sounds_.count(sound), 1u) << sound;
+    for (const char* key : kInventoryTexts) EXPECT_EQ(keys_.count(key), 1u) << key;
     ASSERT_NE(IndexOf("Loading"), -1);
     EXPECT_EQ(panels_.count(Attr(elements_[static_cast<size_t>(IndexOf("Loading"))].element, "name")), 1u);
 
