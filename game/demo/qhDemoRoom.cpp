@@ -5,6 +5,7 @@
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
 #include "game/qhDiary.h"
+#include "game/qhInventory.h"
 #include "ui/PanelControl.h"
 
 namespace {
@@ -29,6 +30,7 @@ void qhDemoRoom::Enter(std::string scene, int32_t chapter, std::string extra) {
             plug->SetValue(0);
         }
     }
+    if (GetSceneFlag("m_hatch_open") > 0) ShowOpenHatch();
     PlayLoopSound("demo_hum", -1.0f);
     AddAmbientSoundEvery("demo_drip", 6.0f, false, -1.0f);
 }
@@ -55,9 +57,28 @@ bool qhDemoRoom::OnZoneClick(TransformNode* zone, TransformNode* held) {
         qhDiary::Instance()->DeactivateClue(0, false);
         return true;
     }
+    // The locked hatch wants the key: without it the key shows on the bar
+    // as needed; with it in hand, the key is used up and the hatch opens.
+    if (Named(zone, "zone_hatch") && GetSceneFlag("m_hatch_open") <= 0) {
+        if (!Named(held, "DemoKey")) {
+            qhInventory::Instance()->AddNeeded("DemoKey");
+            return true;
+        }
+        ReleaseHeldItem(false);
+        SetSceneFlag("m_hatch_open", 1);
+        ShowOpenHatch();
+        return true;
+    }
     if (Named(zone, "zone_talk")) {
         StartDialog("DemoDialog");
         return true;
     }
     return qhAdventure::OnZoneClick(zone, held);
+}
+
+// The open hatch and its way down; the way is hidden until then, so the base
+// refuses it.
+void qhDemoRoom::ShowOpenHatch() {
+    if (PanelControl* open = FindNode("bg_hatch_open")) open->SetVisible(true);
+    if (PanelControl* way = FindNode("zone_goto_DemoSearch")) way->SetVisible(true);
 }
