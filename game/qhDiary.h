@@ -48,9 +48,19 @@ public:
 
     qhDiaryNS& GetState() { return *state_; }
 
-    // ---- clues (stand-ins until the diary's panel: they record their calls) ----
-    void ActivateClue(int32_t clue);
-    void DeactivateClue(int32_t clue, bool done);
+    // The diary's own chapter of a game chapter 0..8 (0, 1, 3, 4, 5, 2, 6,
+    // 7, 8); -1 for any other.
+    static int32_t DiaryChapterOf(int32_t gameChapter);
+    // The clue page of a clue of a diary chapter; -1 outside the table.
+    static int32_t CluePageOf(int32_t diaryChapter, int32_t clue);
+    // A chapter change: another diary chapter starts a clean clue list.
+    void SetChapter(int32_t gameChapter);
+    // The clue of the game manager's chapter is learned: unseen becomes
+    // active, done-before-seen becomes done; its page is the one on show.
+    void ActivateClue(int32_t index);
+    // The clue is settled (learned first with activateFirst): active becomes
+    // done, unseen becomes done-before-seen.
+    void DeactivateClue(int32_t index, bool activateFirst);
 
 private:
     std::unique_ptr<qhDiaryNS> state_;
