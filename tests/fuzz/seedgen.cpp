@@ -3,6 +3,7 @@
 //   OUT/seeds/localisation/  UTF-16 tables
 //   OUT/seeds/boards/        each stored board's records (its SaveState
 //                            output for the fixture player), the board's index last
+//   OUT/seeds/defs/          audio definitions of every attribute and shape
 //   OUT/regress/<target>/    every case of tests/fuzz/regress/*.cpp
 // The tool-made seeds (make-seeds.sh) must be in place first: cases may be
 // built from them.
@@ -136,6 +137,32 @@ void Boards() {
     Profile::ResetStoredValues();
 }
 
+// Audio definitions the tool-made ones do not show: every attribute, keys,
+// streams, duplicates, includes outside the containers, tracks that do not
+// loop, and files that are missing or are no sound.
+void AudioDefs() {
+    Write("seeds/defs/every-attribute.xml",
+          "<Audio><Sounds>"
+          "<Sound name=\"all\" filename=\"sound/stereo8.wav\" multi=\"3\" volume=\"0.5\" looped=\"true\""
+          " pitch=\"0.3\" music_volume=\"0.4\" music_time=\"0.5\" key=\"k\"/>"
+          "<Sound name=\"stream\" filename=\"sound/half_part.ogg\" stream=\"true\" multi=\"2\" looped=\"true\"/>"
+          "<Sound name=\"whole\" filename=\"sound/mono22k.ogg\" pitch=\"0.1\"/>"
+          "<Sound name=\"ALL\" filename=\"sound/tone16.wav\"/>"
+          "<Sound name=\"none\" filename=\"sound/nothing.wav\"/>"
+          "<Sound name=\"bad\" filename=\"sound/tag3.wav\"/>"
+          "</Sounds><Musics>"
+          "<Music name=\"once\" val=\"sound/half_part.ogg\" volume=\"0.7\" loop=\"false\"/>"
+          "<Music name=\"mono\" val=\"sound/mono22k.ogg\"/>"
+          "<Music name=\"once\" val=\"sound/stereo44k.ogg\"/>"
+          "<Music name=\"missing\" val=\"sound/nothing.ogg\"/>"
+          "<Music name=\"garbage\" val=\"sound/garbage_mid.ogg\"/>"
+          "</Musics></Audio>");
+    // "Sound" and "Music" outside their containers name other definition files.
+    Write("seeds/defs/includes.xml",
+          "<Audio><Sound name=\"data/sound/sounds.xml\"/><Music name=\"in.xml\"/>"
+          "<Sounds><Sound name=\"d\" filename=\"data/sound/default.wav\"/></Sounds></Audio>");
+}
+
 }  // namespace
 
 namespace fuzz {
@@ -188,6 +215,7 @@ int main(int argc, char** argv) {
     Localisation();
     Masks();
     Boards();
+    AudioDefs();
     fs::remove_all(g_out + "/regress");
     // Every target has its folder of cases, empty or not.
     std::string table;
