@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "game/FrontEnd.h"
+#include "game/qhDiary.h"
 #include "game/qhInventory.h"
 
 namespace {
@@ -79,7 +80,7 @@ std::vector<GameCallback> MakeTable() {
         Panel("load", C, &LoadCreated),
         Panel("logo", D, &LogoDestroyed),
         Action("logo", &LogoAction),
-        Action("diary", &NotBuiltAction<42>),                   // diary
+        Action("diary", &DiaryControlHandler),
         Panel("GlobalPauseDestroy", D, &GlobalPauseDestroyed),
         Panel("hintskip", C, &HintSkipCreated),
         Action("url", &Nothing<PanelControl>),

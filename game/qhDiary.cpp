@@ -88,7 +88,12 @@ qhDiary::qhDiary() : state_(std::make_unique<qhDiaryNS>()) {}
 
 qhDiary::~qhDiary() = default;
 
-void qhDiary::Reset() { state_ = std::make_unique<qhDiaryNS>(); }
+void qhDiary::Reset() {
+    // The open panel's steps look the state up when they run: the panel goes
+    // first, and its steps with it.
+    state_->ReleasePanel();
+    state_ = std::make_unique<qhDiaryNS>();
+}
 
 void qhDiary::Save(Saver& writer) {
     const qhDiaryNS& s = *state_;

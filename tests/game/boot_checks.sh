@@ -178,6 +178,19 @@ demo_room)
     [ $rc -eq 0 ] || fail "exit $rc (again)"
     same_as_golden "$T/again.png" demo_room_lit.png
     ;;
+diary)
+    # A first run enters the room (its clue 0 is learned and stored); after
+    # the restart the HUD's book opens the diary: the room, the HUD's book
+    # faded out, clue page 0 with clue 0.
+    P="$T/Documents/Brass Otter/Quillhart"
+    diary_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_PLAYER=Player "$@"; }
+    diary_run QH_INPUT_SCRIPT="$script_dir/jump_demoroom.txt" QH_SCREENSHOT="$T/first.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (first run)"
+    diary_run QH_INPUT_SCRIPT="$script_dir/diary.txt" QH_SCREENSHOT="$T/d.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    grep -q 'not built yet' "$P/Quillhart_log.txt" && fail "the diary reached a callback still to come"
+    same_as_golden "$T/d.png" diary_open.png
+    ;;
 exit_link)
     # The first line of "link.txt" beside the program opens at exit, when it
     # is an http(s) address; anything else is logged and nothing runs.

@@ -49,6 +49,13 @@ const char* const kInventoryAnimations[] = {"ad_fly", "item_center", "item_panel
 const char* const kInventorySounds[] = {"additem"};
 const char* const kInventoryTexts[] = {"ID_DISABLED", "ID_DemoKey", "ID_DemoGear", "ID_DemoMedal", "ID_DemoGem",
                                        "ID_ITEMHELP_DemoGear"};
+// What the diary's code names: the book's models, the backdrop, the panel
+// and the controls it binds there (its direct children), the done clues' font.
+const char* const kDiaryModels[] = {"diary_open", "diary_stand", "diary_page", "BlackScreen2"};
+const char* const kDiaryPanels[] = {"Diary"};
+const char* const kDiaryControls[] = {"page",       "diary_next",        "diary_prev", "bg_note_close",
+                                      "clues_open", "diary_clues_close", "story_open", "diary_story_close"};
+const char* const kDiaryFonts[] = {"diary_line"};
 // The sounds the engine plays by name: the buttons', and the "snd" slider's.
 const char* const kEngineSounds[] = {"btn_over", "btn_press", "default"};
 constexpr int kFrontEndBlock = 0x200;
@@ -291,6 +298,16 @@ TEST_F(DemoContent, EverythingThePanelsAndTheGameNameExists) {
     for (const char* chain : kInventoryAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
     for (const char* sound : kInventorySounds) EXPECT_EQ(sounds_.count(sound), 1u) << sound;
     for (const char* key : kInventoryTexts) EXPECT_EQ(keys_.count(key), 1u) << key;
+    for (const char* model : kDiaryModels) EXPECT_EQ(models_.count(model), 1u) << model;
+    for (const char* panel : kDiaryPanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
+    for (const char* font : kDiaryFonts) EXPECT_EQ(fonts_.count(font), 1u) << font;
+    if (panels_.count("Diary")) {
+        std::set<std::string> direct;
+        for (const TiXmlElement* c = panels_["Diary"].first->FirstChildElement("PanelControl"); c;
+             c = c->NextSiblingElement("PanelControl"))
+            direct.insert(Attr(c, "name"));
+        for (const char* control : kDiaryControls) EXPECT_EQ(direct.count(control), 1u) << control;
+    }
     std::set<std::string> hud;
     for (const TiXmlElement* e : PanelElements("Inventory"))
         if (std::string(e->Value()) == "PanelControl") hud.insert(Attr(e, "name"));
