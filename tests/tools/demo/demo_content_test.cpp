@@ -70,19 +70,13 @@ std::map<std::string, bool> GameNames(CallbackTable table) {
     return names;
 }
 
-// Actions the data names ahead of their code: the HUD's book opens the
-// diary, whose panel is built on its own. Still registered by the game.
-const std::set<std::string> kAwaitedActions{"diary"};
-
 // A name the data gives a callback of that table: the game registers it and
 // it is not a stand-in.
 void ExpectBuiltCallback(CallbackTable table, const std::string& name) {
     const std::map<std::string, bool> names = GameNames(table);
     auto it = names.find(name);
     EXPECT_TRUE(it != names.end()) << name << " is not a callback of the game";
-    if (it != names.end() && !(table == CallbackTable::Action && kAwaitedActions.count(name))) {
-        EXPECT_TRUE(it->second) << name << " is still a stand-in";
-    }
+    if (it != names.end()) EXPECT_TRUE(it->second) << name << " is still a stand-in";
 }
 
 const char* Attr(const TiXmlElement* e, const char* name) {
