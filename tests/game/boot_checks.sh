@@ -135,8 +135,7 @@ focus_pause)
     [ $rc -eq 0 ] || fail "exit $rc (focus lost on the menu)"
     same_as_golden "$T/menu.png" main_menu.png
     # In the demo room ("Demo room" at (512, 668)) losing the focus opens the
-    # pause panel; "Resume" is at (512, 489). A player keeps the run like the
-    # room's golden (jump_demoroom).
+    # pause panel; "Resume" is at (512, 489).
     room='200 move 512 668\n201 down left\n202 up left\n'
     printf "$room"'230 focus off\n' >"$T/off.txt"
     room_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=260 QH_PLAYER=Player "$@"; }
@@ -146,8 +145,9 @@ focus_pause)
     printf "$room"'230 focus off\n232 focus on\n234 move 512 489\n235 down left\n236 up left\n237 move 0 0\n' >"$T/resume.txt"
     room_run QH_INPUT_SCRIPT="$T/resume.txt" QH_SCREENSHOT="$T/resumed.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (resumed)"
-    # Undimmed and without the panel: the pause was released.
-    same_as_golden "$T/resumed.png" jump_demoroom.png
+    # Undimmed and without the panel: the pause was released. (Its own
+    # golden: the gear's glow pulses on the game's time, which the pause held.)
+    same_as_golden "$T/resumed.png" focus_resumed.png
     ;;
 jump_demoroom)
     # "Demo room", "Pause", "Resume", "Menu", "Demo room", then the close button.
