@@ -1,9 +1,11 @@
 // The demo's items in process with the real game and data: the key shown as
 // needed at the locked hatch, picked up in the hall and used on the hatch;
-// the gear assembled from its three parts; the bar and the flags through
-// leaving the scene and a save and load of the player.
+// the gear assembled from its three parts; the way through the open hatch
+// into the search and what both searches give; the bar, the flags and the
+// diary's clues through leaving the scene and a save and load of the player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "game/GameFlags.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
+#include "game/qhDiary.h"
 #include "game/qhInventory.h"
 #include "game/qhUnique.h"
 #include "player/Saver.h"
@@ -63,6 +66,11 @@ protected:
     static int32_t Flag(const char* scene, const char* name) {
         SelectSceneFlags(scene, 1);
         return GetSceneFlag(name);
+    }
+    // The states of the room's clue (0) and the search's clue (4).
+    static std::vector<int32_t> Clues() {
+        const qhDiaryNS& diary = qhDiary::Instance()->GetState();
+        return {diary.clues[0], diary.clues[4]};
     }
     void RunTo(int frame) {
         RunFrames(frame - done_);
@@ -169,6 +177,149 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
     EXPECT_TRUE(driver_->AllFed());
 }
 
+
+// The road through the hatch: the key needed, picked, used; into the search,
+// its list, the shelf's silhouettes; the room's clue settled when it is lit,
+// the search's from its entry until both searches are done.
+TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
+    using Ints = std::vector<int32_t>;
+    using Names = std::vector<std::string>;
+    StartGame();
+    ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
+    ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_hatch_search.txt"));
+    BeginScript();
+    RunTo(58);
+    ASSERT_EQ(SceneName(), "DemoRoom");
+    EXPECT_EQ(Clues(), (Ints{1, 0})) << "the room's clue is learned on entering";
+
+    // The hatch without the key.
+    RunTo(80);
+    EXPECT_EQ(Bar(), (Names{"DemoKey 0/1 @0"}));
+    EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), -1);
+
+    // The hall's key replaces the needed one.
+    RunTo(140);
+    ASSERT_EQ(SceneName(), "DemoHall");
+    RunTo(195);
+    EXPECT_EQ(Bar(), (Names{"DemoKey 1/1 @0"}));
+    ASSERT_NE(Inv()->FindItemNode("DemoKey"), nullptr);
+    EXPECT_EQ(Clues(), (Ints{1, 0}));
+
+    // Back in the room, the plug into the socket: lit, its clue done.
+    RunTo(258);
+    ASSERT_EQ(SceneName(), "DemoRoom");
+    RunTo(272);
+    EXPECT_EQ(Held(), "plug_Parts");
+    RunTo(300);
+    EXPECT_TRUE(Scene()->FindNode("bg_lit")->IsOwnVisible());
+    EXPECT_EQ(Clues(), (Ints{3, 0}));
+    EXPECT_EQ(Flag("DemoRoom", "m_lamp_on"), 1);
+
+    // The key on the hatch: used up, the way down shown.
+    RunTo(325);
+    EXPECT_EQ(Held(), "DemoKey");
+    RunTo(350);
+    EXPECT_EQ(Held(), "");
+    EXPECT_TRUE(Bar().empty());
+    EXPECT_TRUE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
+    EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), 1);
+    EXPECT_EQ(Clues(), (Ints{3, 0}));
+
+    // Through the hatch: the list search on "Gameplay", the search's clue learned.
+    RunTo(525);
+    ASSERT_EQ(SceneName(), "DemoSearch");
+    qhAdventure* scene = Scene();
+    EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Gameplay"));
+    EXPECT_EQ(FindPanelNode("Inventory"), nullptr);
+    ASSERT_EQ(scene->GetEntries().size(), 4u);
+    EXPECT_EQ(scene->GetSpareEntryCount(), 1);
+    EXPECT_EQ(scene->GetEntries().back().key, "bell") << "the script finds the spare last";
+    EXPECT_EQ(scene->UpdateItemCounter(), 6);
+    EXPECT_EQ(scene->GetStage(), 0);
+    EXPECT_EQ(Clues(), (Ints{3, 1}));
+
+    // The pen, then the cups one by one: the counter goes down with each.
+    RunTo(650);
+    EXPECT_EQ(scene->UpdateItemCounter(), 5);
+    RunTo(1025);
+    EXPECT_EQ(scene->UpdateItemCounter(), 2);
+    EXPECT_TRUE(scene->IsListSearchOn());
+
+    // The coin and the bell: the list is done, the medal comes, the shelf opens.
+    RunTo(1675);
+    EXPECT_FALSE(scene->IsSearching());
+    EXPECT_EQ(scene->GetStage(), 1);
+    EXPECT_TRUE(scene->FindNode("zone_shelf")->IsOwnVisible());
+    EXPECT_EQ(Bar(), (Names{"DemoMedal 1/1 @0"}));
+    EXPECT_NE(Inv()->FindItemNode("DemoMedal"), nullptr);
+    EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Inventory"));
+    EXPECT_EQ(Clues(), (Ints{3, 1})) << "the search's clue waits for the silhouettes";
+
+    // The shelf: two silhouettes, the vase and the lamp (seeded; the script clicks them).
+    RunTo(1800);
+    EXPECT_EQ(scene->GetStage(), 2);
+    EXPECT_FALSE(scene->FindNode("zone_shelf")->IsOwnVisible());
+    ASSERT_EQ(scene->GetActiveShapes().size(), 2u);
+    Names shapes;
+    for (const auto* shape : scene->GetActiveShapes())
+        shapes.push_back(shape->object.IsValid() ? shape->object->GetName() : "");
+    std::sort(shapes.begin(), shapes.end());
+    EXPECT_EQ(shapes, (Names{"lamp", "vase"}));
+    EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Gameplay"));
+    EXPECT_EQ(Clues(), (Ints{3, 1}));
+
+    // Both found: the gem from the screen's centre, the search's clue done.
+    RunTo(2215);
+    EXPECT_FALSE(scene->IsSearching());
+    EXPECT_EQ(scene->GetStage(), 3);
+    EXPECT_EQ(Bar(), (Names{"DemoMedal 1/1 @0", "DemoGem 1/1 @1"}));
+    EXPECT_EQ(OnSlot(1), "DemoGem");
+    EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Inventory"));
+    EXPECT_EQ(Clues(), (Ints{3, 3}));
+
+    // At the menu: the player saved and loaded back.
+    RunTo(2295);
+    ASSERT_TRUE(MenuUp());
+    EXPECT_EQ(Flag("DemoSearch", "$m_stage"), 3);
+    qhUnique* player = qhUnique::Current();
+    ASSERT_NE(player, nullptr);
+    Saver writer;
+    writer.OpenWriteMemory();
+    ASSERT_TRUE(player->Save(writer));
+    player->Reset();
+    ASSERT_TRUE(Bar().empty());
+    ASSERT_EQ(Clues(), (Ints{0, 0}));
+    Saver reader;
+    reader.OpenReadBytes(writer.GetBytes());
+    ASSERT_TRUE(player->Load(reader));
+    EXPECT_EQ(Bar(), (Names{"DemoMedal 1/1 @0", "DemoGem 1/1 @1"}));
+    EXPECT_EQ(Clues(), (Ints{3, 3}));
+    EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), 1);
+    EXPECT_EQ(Flag("DemoRoom", "m_lamp_on"), 1);
+    EXPECT_EQ(Flag("DemoHall", "item_DemoKey"), 2);
+    EXPECT_EQ(Flag("DemoSearch", "$m_stage"), 3);
+    for (const char* name : {"cup", "cup_1", "cup_2", "pen", "bell", "coin"})
+        EXPECT_EQ(Flag("DemoSearch", name), 0) << name;
+
+    // The room again: lit, the hatch open; entering keeps the settled clue.
+    RunTo(2365);
+    ASSERT_EQ(SceneName(), "DemoRoom");
+    EXPECT_TRUE(Scene()->FindNode("bg_lit")->IsOwnVisible());
+    EXPECT_TRUE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
+    EXPECT_EQ(OnSlot(0), "DemoMedal");
+    EXPECT_EQ(OnSlot(1), "DemoGem");
+    EXPECT_EQ(Clues(), (Ints{3, 3}));
+
+    // Down the hatch once more: nothing left to find, the shelf shut.
+    RunTo(2540);
+    ASSERT_EQ(SceneName(), "DemoSearch");
+    EXPECT_FALSE(Scene()->IsSearching());
+    EXPECT_TRUE(Scene()->GetEntries().empty());
+    EXPECT_FALSE(Scene()->FindNode("zone_shelf")->IsOwnVisible());
+    EXPECT_EQ(Scene()->GetHudPanel(), FindPanelNode("Inventory"));
+    EXPECT_EQ(Clues(), (Ints{3, 3}));
+    EXPECT_TRUE(driver_->AllFed());
+}
 
 // The close-up's frame is placed at its panel's position, its controls
 // relative to it: its close button is on screen and ends the close-up.
