@@ -4,14 +4,22 @@
 //   OUT/seeds/boards/        each stored board's records (its SaveState
 //                            output for the fixture player), the board's index last
 //   OUT/regress/<target>/    every case of tests/fuzz/regress/*.cpp
+//   OUT/dict/<target>.dict   the dictionaries: SOURCE/dict/*.dict, the
+//                            document one with the loader registry's element
+//                            names and tools/xmlb-types.txt's attributes
+//                            appended, the pack one with the pack marker
 // The tool-made seeds (make-seeds.sh) must be in place first: cases may be
 // built from them.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/Loader.h"
+#include "core/Pack.h"
 #include "game/StoredBoards.h"
 #include "game/qhCommon.h"
 #include "game/qhUnique.h"
@@ -136,6 +144,63 @@ void Boards() {
     Profile::ResetStoredValues();
 }
 
+// A libFuzzer dictionary entry: the bytes quoted, all but plain printable
+// characters escaped.
+std::string DictEntry(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out + "\"\n";
+}
+
+void Dictionaries(const std::string& source) {
+    fs::remove_all(g_out + "/dict");
+    fs::create_directories(g_out + "/dict");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(source) / "dict", ec)) {
+        if (entry.path().extension() != ".dict") continue;
+        std::string text;
+        platform::ReadWholeFile(entry.path().string(), text);
+        Write("dict/" + entry.path().filename().string(), text);
+    }
+
+    // Elements as an XML document opens them and as a binary one names them.
+    std::string document;
+    platform::ReadWholeFile(g_out + "/dict/document.dict", document);
+    document += "# The loader registry's elements.\n";
+    for (const std::string& name : Singleton<NodeRegistrator>::Instance()->Names())
+        document += DictEntry(name) + DictEntry("<" + name + " ") + DictEntry("</" + name + ">");
+    // The attributes qhxmlb types, one entry each.
+    std::string types;
+    const fs::path typesFile = fs::path(source) / ".." / ".." / "tools" / "xmlb-types.txt";
+    if (!platform::ReadWholeFile(typesFile.string(), types)) {
+        std::fprintf(stderr, "fuzz_seedgen: cannot read %s\n", typesFile.c_str());
+        ++g_failures;
+    }
+    std::set<std::string> attributes;
+    std::istringstream lines(types);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string element, attribute;
+        if (line.empty() || line[0] == '#' || !(words >> element >> attribute)) continue;
+        attributes.insert(attribute);
+    }
+    document += "# The attributes of tools/xmlb-types.txt.\n";
+    for (const std::string& attribute : attributes) document += DictEntry(" " + attribute + "=\"");
+    Write("dict/document.dict", document);
+
+    std::string pack;
+    platform::ReadWholeFile(g_out + "/dict/pack.dict", pack);
+    Write("dict/pack.dict", pack + "# The pack marker.\n" + DictEntry(file::PackMarker()));
+}
+
 }  // namespace
 
 namespace fuzz {
@@ -185,6 +250,7 @@ int main(int argc, char** argv) {
     }
     g_out = fs::absolute(argv[1]).string();
     const std::string source = fs::absolute(argv[2]).string();
+    Dictionaries(source);
     Localisation();
     Masks();
     Boards();
