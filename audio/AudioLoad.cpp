@@ -1,6 +1,7 @@
 #include "audio/AudioLoad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -34,12 +35,18 @@ void SoundLoad::Begin(ILoadable* parent, IElementLoad* element) {
     auto record = std::make_unique<SOUND_DESCRIPTOR>();
     const std::string name = element->Attribute("name").AsStdString();
     const std::string file = element->Attribute("filename").AsStdString();
-    // Fewer than one instance (absent, 0 or negative) gives one.
+    // Fewer than one instance (absent, 0 or negative) gives one; more than
+    // SOUND_DESCRIPTOR::kMaxInstances are cut to that (AddSound logs it).
     record->instanceCount = std::max(element->Attribute("multi").AsInt(), 1);
     const float volume = element->Attribute("volume").AsFloat();
     record->volume = volume != 0.0f ? volume : 1.0f;
     record->looped = element->Attribute("looped").AsBool();
     record->pitch = element->Attribute("pitch").AsFloat();
+    // A range that is no number ("nan", "inf") would make no frequency: none.
+    if (!std::isfinite(record->pitch)) {
+        LogPrintf("Sound pitch ignored:%s", name.c_str());
+        record->pitch = 0.0f;
+    }
     if (element->Attribute("music_volume").AsString()) record->musicVolume = element->Attribute("music_volume").AsFloat();
     record->musicTime = element->Attribute("music_time").AsFloat();
     const char* key = element->Attribute("key").AsString();

@@ -4,6 +4,8 @@
 //             music_volume, music_time, key
 //   "Musics"  container; its end starts the music
 //   "Music"   name, val (the Ogg Vorbis file), volume, loop
+// A "multi" above SOUND_DESCRIPTOR::kMaxInstances is cut to it, and a "pitch"
+// that is no finite number is none, each with a log line.
 // A "Sound" or "Music" outside its container is an include: the definition
 // file its "name" names is loaded, nothing else. Registered under their
 // element names before main.

@@ -83,6 +83,14 @@ bool MusicManager::FindTrack(const std::string& name, MUSIC_DESCRIPTOR* out) {
     return true;
 }
 
+std::vector<std::string> MusicManager::TrackNames() {
+    std::vector<std::string> names;
+    platform::CsLock table(trackLock_);
+    names.reserve(tracks_.size());
+    for (const auto& entry : tracks_) names.push_back(entry.first);
+    return names;
+}
+
 int32_t MusicManager::Play(const char* name) {
     if (audio::IsTracing()) audio::Trace(std::string("PlayMusic ") + (name ? name : ""));
     platform::dsound::Device* device = SoundManager::Instance()->GetDevice();

@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/Signal.h"
 #include "core/Singleton.h"
@@ -64,6 +65,8 @@ public:
     bool HasTrack(const std::string& name);
     // The track's definition; false when the name is not defined.
     bool FindTrack(const std::string& name, MUSIC_DESCRIPTOR* out);
+    // Tests: every track's name, in the table's order.
+    std::vector<std::string> TrackNames();
 
     // Cross-fades to the named track. The new slot's buffer as a handle
     // (platform::HandleTable), or -1: no device, null name, music disabled,

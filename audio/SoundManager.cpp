@@ -21,7 +21,7 @@ SOUND_DESCRIPTOR::SOUND_DESCRIPTOR() = default;
 SOUND_DESCRIPTOR::~SOUND_DESCRIPTOR() = default;
 
 void SOUND_DESCRIPTOR::MakeStreamState() {
-    const size_t n = static_cast<size_t>(std::max(instanceCount, 1));
+    const size_t n = static_cast<size_t>(std::clamp(instanceCount, 1, kMaxInstances));
     dry.assign(n, 0);
     parts.assign(n, 0);
     decoders.clear();
@@ -91,7 +91,11 @@ bool SoundManager::AddSound(std::unique_ptr<SOUND_DESCRIPTOR> record, const char
         LogPrintf("Can't load sound file:%s", where);
         return false;
     }
-    const size_t count = static_cast<size_t>(std::max(record->instanceCount, 1));
+    if (record->instanceCount > SOUND_DESCRIPTOR::kMaxInstances)
+        LogPrintf("Sound multi capped:%s %d -> %d", name ? name : "", record->instanceCount,
+                  SOUND_DESCRIPTOR::kMaxInstances);
+    const size_t count =
+        static_cast<size_t>(std::clamp(record->instanceCount, 1, SOUND_DESCRIPTOR::kMaxInstances));
     record->instanceCount = static_cast<int32_t>(count);
     record->instances.assign(count, SoundInstance{nullptr, record->IsStreamed()});
     record->handles.assign(count, -1);
@@ -148,6 +152,14 @@ std::vector<SOUND_DESCRIPTOR*> SoundManager::AllSounds() {
 }
 
 const SOUND_DESCRIPTOR* SoundManager::FindSound(const char* name) { return Find(name); }
+
+std::vector<std::string> SoundManager::SoundNames() {
+    std::vector<std::string> names;
+    platform::CsLock table(tableLock_);
+    names.reserve(sounds_.size());
+    for (const auto& entry : sounds_) names.push_back(entry.first);
+    return names;
+}
 
 int32_t SoundManager::HandleOf(SOUND_DESCRIPTOR* sound, size_t index) {
     int32_t& handle = sound->handles[index];
@@ -389,6 +401,8 @@ void SoundManager::SetInstancePitch(int32_t handle, float factor) {
     if (!slot) return;
     Buffer* buffer = slot->sound->instances[slot->index].buffer;
     if (!buffer) return;
+    // A factor that is no number changes nothing.
+    if (std::isnan(factor)) return;
     const double hz = std::clamp(static_cast<double>(slot->sound->baseFrequency) * static_cast<double>(factor),
                                  static_cast<double>(DSBFREQUENCY_MIN), static_cast<double>(DSBFREQUENCY_MAX));
     buffer->SetFrequency(static_cast<uint32_t>(hz));

@@ -50,6 +50,10 @@ struct SoundInstance {
 
 // A sound definition.
 struct SOUND_DESCRIPTOR {
+    // The most instances a definition gets: each holds a buffer (a whole
+    // file's copy), so a larger "multi" from a definition file is cut to this.
+    static constexpr int32_t kMaxInstances = 64;
+
     SOUND_DESCRIPTOR();
     ~SOUND_DESCRIPTOR();
     SOUND_DESCRIPTOR(const SOUND_DESCRIPTOR&) = delete;
@@ -60,7 +64,7 @@ struct SOUND_DESCRIPTOR {
     float musicVolume = -1.0f;  // music factor while it plays (ducking); -1 unset
     float musicTime = 0.0f;     // seconds the music stays lowered; ducking only above 0
     char key = 0;               // PlayByKey's character; 0 none
-    int32_t instanceCount = 1;  // "multi", at least 1
+    int32_t instanceCount = 1;  // "multi", 1..kMaxInstances
     std::vector<SoundInstance> instances;
     std::string name;
     float pitch = 0.0f;  // random pitch range; 0 none
@@ -75,7 +79,7 @@ struct SOUND_DESCRIPTOR {
 
     bool IsStreamed() const { return !decoders.empty(); }
     // Gives the decoders, counters and part indices of instanceCount
-    // instances (a "stream" definition).
+    // instances, kept within 1..kMaxInstances (a "stream" definition).
     void MakeStreamState();
     // Drops them: the sound is held whole.
     void DropStreamState();
@@ -100,7 +104,8 @@ public:
     // Makes the definition's buffers from the file at path and adds it under
     // name (the first definition of a name wins). False, with the log lines,
     // when the file cannot be read, or a sound that is not streamed gets no
-    // buffer.
+    // buffer. An instance count above kMaxInstances is cut to it, with the log
+    // line "Sound multi capped:<name> <count> -> <kMaxInstances>".
     bool AddSound(std::unique_ptr<SOUND_DESCRIPTOR> record, const char* name, const char* path);
 
     // Plays the named sound (names ignore case); a volume below 0 means the
@@ -134,7 +139,7 @@ public:
     // Instance operations (nothing without a device or for an unknown handle).
     bool IsPlaying(int32_t handle);
     void SetInstanceVolume(int32_t handle, float volume);  // times the master volume
-    void SetInstancePitch(int32_t handle, float factor);   // the base frequency times factor
+    void SetInstancePitch(int32_t handle, float factor);   // the base frequency times factor (NaN: no change)
     void Replay(int32_t handle);                           // whole-file sounds: from the start
     bool IsValidHandle(int32_t handle);
 
@@ -144,6 +149,8 @@ public:
     platform::dsound::Buffer* GetInstanceBuffer(int32_t handle);
     // Tests: the definition of the name, or null.
     const SOUND_DESCRIPTOR* FindSound(const char* name);
+    // Tests: every defined name, in the table's order.
+    std::vector<std::string> SoundNames();
 
 private:
     struct NameLess {

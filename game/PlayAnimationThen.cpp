@@ -33,16 +33,21 @@ private:
 
 }  // namespace
 
-Animator* PlayAnimationThen(TransformNode* node, int32_t id, float duration, const ThenCall& then) {
-    if (!node || !node->PrepareAnimation(id, duration)) return nullptr;
-    AnimationManager* animations = AnimationManager::Instance();
-    Animator* animator = animations->CreateAnimator(node);
+Animator* SetAnimatorThen(Animator* animator, const ThenCall& then) {
+    if (!animator) return nullptr;
     if (then.guard) {
         auto* guard = new GuardedCall(animator, then.guard, then.callback);
         animator->SetMember(&GuardedCall::Fire, guard);
     } else {
         animator->Assign(then.callback);
     }
+    return animator;
+}
+
+Animator* PlayAnimationThen(TransformNode* node, int32_t id, float duration, const ThenCall& then) {
+    if (!node || !node->PrepareAnimation(id, duration)) return nullptr;
+    AnimationManager* animations = AnimationManager::Instance();
+    Animator* animator = SetAnimatorThen(animations->CreateAnimator(node), then);
     animator->AddAnimation(animations->GetAnimation(id));
     return animator;
 }

@@ -33,6 +33,15 @@ inline ThenCall MakeThenCall(void (*function)(TransformNode*)) {
     return then;
 }
 
+// Gives an Animator made by the caller (a flight's, say) the completion,
+// guarded as below; returns the animator.
+Animator* SetAnimatorThen(Animator* animator, const ThenCall& then);
+
+template <class T>
+Animator* SetAnimatorThen(Animator* animator, void (T::*function)(TransformNode*), T* user) {
+    return SetAnimatorThen(animator, MakeThenCall(function, user));
+}
+
 // The node's animation id (-1, the shared empty animation, for an unknown
 // name) over duration seconds (0 or less: its own length) in a new Animator
 // of the node (the old one goes without its callback); null, and nothing is

@@ -1,5 +1,6 @@
 #include "game/qhAdventure.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/SoundManager.h"
@@ -39,6 +40,7 @@ qhAdventure::~qhAdventure() {
         held_.Reset();
         node->Release();
     }
+    DropHighlights();
     if (Gfx::Exists()) Gfx::Instance()->ShowCursor();
 }
 
@@ -127,10 +129,21 @@ void qhAdventure::Enter(std::string scene, int32_t chapter, std::string) {
 void qhAdventure::OnPaneDestroy() {
     SelectSceneFlags(GetSceneName().c_str(), GetChapter());
     SetSceneFlag("$m_stage", stage_);
-    // The list entries' objects and the active silhouettes are stored with
-    // the hidden-object search, which owns them.
+    if (listObjects_.empty() && !entries_.empty()) ResetList();
+    // A found object stays found, also while it was on its way to its label.
+    for (const ListEntry& entry : entries_) {
+        for (const ref<TransformNode>& object : entry.objects)
+            if (TransformNode* node = object.Get()) SetSceneFlag(node->GetName(), std::max(node->GetValue(), 0));
+    }
     for (ref<TransformNode>& item : items_)
         if (TransformNode* node = item.Get()) SetSceneFlag(node->GetName(), node->GetValue());
+    // Silhouette objects still to find are stored above 10 (Enter tells them so).
+    for (ShapeRecord* shape : activeShapes_) {
+        if (TransformNode* node = shape->object.Get()) {
+            const int32_t s = node->GetValue();
+            SetSceneFlag(node->GetName(), s < 1 ? s : s + 10);
+        }
+    }
     if (SoundManager::Exists()) {
         for (const LoopSound& loop : loopSounds_) SoundManager::Instance()->Stop(loop.handle);
     }
@@ -290,7 +303,7 @@ void qhAdventure::OnInputBlocked(bool started) {
 
 void qhAdventure::ApplyDifficulty() {
     if (Manager()->GetDifficulty() == 2) {
-        for (HighlightRecord* record : highlights_) HideHighlight(record);
+        for (size_t i = 0; i < highlights_.size(); ++i) HideHighlight(highlights_[i].get());
     }
     ShowHighlights(true);
 }
@@ -422,8 +435,6 @@ bool qhAdventure::OnZoneHover(TransformNode* node, TransformNode* held, bool ent
 }
 
 void qhAdventure::OnInventoryPanelCreated(PaneObject*) {}
-
-void qhAdventure::OnSearchComplete() {}
 
 void qhAdventure::OnEntryObjectActivated(TransformNode*) {}
 

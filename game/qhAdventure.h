@@ -17,12 +17,17 @@
 // Every node list and node field is a weak reference: chapter scenes release
 // nodes, and labels die with the HUD; an emptied entry is skipped.
 //
-// The hidden-object search, the highlights and the hints come with their own
-// part of the game; until then their operations record their calls
-// (core/StandIn.h) and both search flags stay off unless a test sets them.
+// The hidden-object search (a list of labelled entries on the "Gameplay" HUD,
+// or silhouettes along the bottom of the screen) and the highlights are in
+// game/qhAdventureSearch.cpp; the hints come with their own part of the game.
+//
+// Keys: an object belongs to a list entry when its name up to its first "_"
+// equals the entry's key; a name without "_", or beginning with one, is its
+// own key (ObjectKey).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,8 +37,29 @@
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 
+class ParticleEmitter;
 class qhAdventure;
-struct HighlightRecord;
+
+// One highlight effect of a scene: sparkles (a particle effect) or a glow
+// model on a node the player can use.
+struct HighlightRecord {
+    ref<TransformNode> target;
+    std::string effect;  // a particle definition, or a model for a model highlight
+    bool follow = false;     // particles spawn inside the target's shape
+    bool useModel = false;
+    bool forced = false;     // shown even in "Nightmare"
+    int32_t id = 0;
+    int32_t priority = 3;    // 1 strong, 2 middle, 3 normal
+    bool shown = false;
+    ref<ParticleEmitter> emitter;
+    ref<Model> model;
+};
+
+// The key of an object's name: up to its first "_"; a name without one, or
+// beginning with one, keys as a whole.
+std::string ObjectKey(const char* name);
+// Whether the object's name keys to key.
+bool KeyMatches(const char* name, const std::string& key);
 
 class qhAdventure : public qhLevel {
 public:
@@ -52,16 +78,26 @@ public:
         int32_t handle = -1;
         std::string name;
     };
-    // A registered silhouette (with the search).
+    // A registered silhouette.
     struct ShapeRecord {
         ref<TransformNode> object;
         ref<TransformNode> silhouette;
         std::string name;
     };
+    // One entry of the hidden-object list: the objects that share a key.
+    struct ListEntry {
+        std::vector<ref<TransformNode>> objects;
+        std::vector<ref<TransformNode>> actionTargets;  // what a hint points at while an action is needed
+        int32_t remaining = 0;  // not yet collected (the label shows it)
+        int32_t unfound = 0;    // not yet clicked
+        std::string key;
+        bool needsAction = false;
+    };
 
     qhAdventure();
     // Puts down a node still on the pointer (it dies; an inventory item keeps
-    // its record) and shows the cursor again.
+    // its record) and shows the cursor again; the highlights' emitters stop
+    // and their models go.
     ~qhAdventure() override;
 
     // ---- the level's operations ----
@@ -78,7 +114,7 @@ public:
     // Also binds the HUD's "gameplay_bgr" and "HO_bgr" nodes.
     void SetHudPanel(PaneObject* panel) override;
 
-    // ---- the search (with the hidden-object search) ----
+    // ---- the hidden-object search (game/qhAdventureSearch.cpp) ----
     virtual void ShowListEntry(int32_t index);
     virtual void RefillList(int32_t entries, int32_t silhouettes);
     virtual void StartListSearch(const char* labelPattern);
@@ -122,9 +158,9 @@ public:
     virtual void OnEntryObjectActivated(TransformNode* object);
     virtual TransformNode* GetHeldItem() const;
 
-    // ---- highlights (with the hidden-object search) ----
-    virtual void AddHighlight(TransformNode* node, int32_t effect, bool follow, int32_t priority, bool checkFlag,
-                              bool forced);
+    // ---- highlights (game/qhAdventureSearch.cpp) ----
+    virtual void AddHighlight(TransformNode* node, const std::string& effect, bool follow, int32_t priority,
+                              bool checkFlag, bool forced);
     virtual void ShowHighlight(HighlightRecord* record);
     virtual void HideHighlight(HighlightRecord* record);
     virtual void ShowHighlights(bool on);
@@ -140,7 +176,12 @@ public:
 
     // ---- not virtual ----
     void HighlightObject(TransformNode* node, bool particle, bool checkFlag, bool forced);
+    void HighlightMiddle(TransformNode* node, bool follow, bool checkFlag, bool forced);
+    void HighlightStrong(TransformNode* node, bool follow, bool checkFlag, bool forced);
     void RemoveHighlight(TransformNode* node, bool setFlag);
+    // Shows what is left ("Items_left", "Items_total" of the HUD) and
+    // completes the search when nothing is; returns what is left.
+    int32_t UpdateItemCounter();
     // The first control below root (default: the scene panel) matching the pattern.
     PanelControl* FindNode(const char* pattern, TransformNode* root = nullptr);
     // Every control below the scene panel named "shadow_<node's name>".
@@ -175,6 +216,17 @@ public:
     const math::vector2& GetHomePosition() const { return homePosition_; }
     float GetWrongClicks() const { return wrongClicks_; }
     bool IsSearching() const { return listSearchOn_ || shapeSearchOn_; }
+    bool IsListSearchOn() const { return listSearchOn_; }
+    bool IsShapeSearchOn() const { return shapeSearchOn_; }
+    const std::vector<ListEntry>& GetEntries() const { return entries_; }
+    const std::vector<ref<TransformNode>>& GetLabelSlots() const { return labelSlots_; }
+    const std::vector<ref<TransformNode>>& GetListObjects() const { return listObjects_; }
+    int32_t GetSpareEntryCount() const { return spareEntryCount_; }
+    int32_t GetObjectTotal() const { return objectTotal_; }
+    std::vector<std::string>& GetExcludedKeys() { return excludedKeys_; }
+    const std::vector<std::unique_ptr<ShapeRecord>>& GetShapes() const { return shapes_; }
+    const std::vector<ShapeRecord*>& GetActiveShapes() const { return activeShapes_; }
+    const std::vector<std::unique_ptr<HighlightRecord>>& GetHighlights() const { return highlights_; }
     const std::vector<ref<TransformNode>>& GetItems() const { return items_; }
     const std::vector<ref<TransformNode>>& GetZones() const { return zones_; }
     const std::vector<ref<TransformNode>>& GetLabels() const { return labels_; }
@@ -185,11 +237,25 @@ public:
     const std::vector<std::string>& GetTutorialNames() const { return tutorialNames_; }
 
 protected:
+    friend class SearchEraser;
+
     // Hover off and no hovered node (the cursor is the caller's).
     void ClearHover();
     void StepAmbientSounds(float dt);
     // A hit of a live model node at the point.
     static bool Hits(TransformNode* node, const math::vector2& at);
+    // The position of the entry holding the object (by key), -1 when none.
+    int32_t FindEntry(TransformNode* object) const;
+    // The active silhouette of the object, null when none.
+    ShapeRecord* FindActiveShape(TransformNode* object) const;
+    // The end of a found object's flight into its finished entry: the
+    // eraser wipes the label (game/qhAdventureSearch.cpp).
+    void StartEraser(TransformNode* object);
+    // The eraser's wait has ended: the object is collected.
+    void OnEraserDone(TransformNode* object);
+    void InsertHighlight(std::unique_ptr<HighlightRecord> record);
+    // Hides the highlights' effects for good (the scene is going).
+    void DropHighlights();
 
     std::vector<ref<TransformNode>> items_;
     std::vector<ref<TransformNode>> zones_;
@@ -197,13 +263,14 @@ protected:
     std::vector<ref<TransformNode>> labelSlots_;
     std::vector<ref<TransformNode>> objects_;
     std::vector<ref<TransformNode>> listObjects_;
+    std::vector<ListEntry> entries_;
     int32_t spareEntryCount_ = 0;
     std::vector<std::string> excludedKeys_;
     int32_t objectTotal_ = 0;
-    std::vector<ShapeRecord> shapes_;
+    std::vector<std::unique_ptr<ShapeRecord>> shapes_;  // held by pointer: the active list points at them
     std::vector<ShapeRecord*> activeShapes_;
     std::vector<ref<TransformNode>> parts_;
-    std::vector<HighlightRecord*> highlights_;
+    std::vector<std::unique_ptr<HighlightRecord>> highlights_;
     int32_t highlightCounter_ = 0;
     ref<TransformNode> held_;
     math::vector2 homePosition_;
@@ -238,6 +305,26 @@ private:
 
     math::vector2 startPoint_;
     ref<qhAdventure> owner_;
+};
+
+// The eraser that wipes a finished entry's label: the "eraser" model under
+// the label plays its frame animation once; then the label and the eraser
+// fade out, the eraser goes, and 0.2 s later the scene collects the object.
+// It lives in the HUD, so it may outlive the scene and the object: it holds
+// both weakly and skips a step whose target died.
+class SearchEraser : public Model {
+public:
+    SearchEraser(qhAdventure* scene, TransformNode* object);
+    // Under the slot; false when the "eraser" model has no frame animation
+    // (the caller then ends it at once).
+    bool Start(TransformNode* slot);
+    void End(TransformNode* node);
+    TransformNode* GetObject() const { return object_.Get(); }
+
+private:
+    ref<qhAdventure> scene_;
+    ref<TransformNode> object_;
+    bool ended_ = false;
 };
 
 // Every frame animation of every control below root matching the pattern (all

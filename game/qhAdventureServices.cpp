@@ -1,16 +1,13 @@
 // The services of the adventure scene base that chapter scenes dress
 // themselves with: ambient and looping sounds, the darkness overlay, dialogs
 // and tutorials, modal panels, items for the inventory, item help, the wrong
-// clicks' crazy cursor and random animation phases. Also the stand-ins of the
-// hidden-object search, the highlights and the hints, which record their
-// calls until that part of the game replaces them.
+// clicks' crazy cursor and random animation phases.
 #include <string>
 
 #include "audio/SoundManager.h"
 #include "core/app/Application.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
-#include "core/StandIn.h"
 #include "game/PlayAnimationThen.h"
 #include "game/qhAdventure.h"
 #include "game/qhGameManager.h"
@@ -29,10 +26,6 @@ namespace {
 
 // A fraction in [0, 1) in steps of 1/10000 from the C library's generator.
 float RandomFraction() { return static_cast<float>(platform::Rand() % 10000) / 10000.0f; }
-
-std::string NodeName(TransformNode* node) { return node ? node->GetName() : "null"; }
-
-void Record(const std::string& call) { StandInRecord("qhAdventure::" + call); }
 
 }  // namespace
 
@@ -246,53 +239,4 @@ void RandomizeAnimationPhases(TransformNode* root, const char* pattern) {
                 anim->SetTime(static_cast<float>(platform::Rand() % 1000) / 1000.0f);
         }
     }
-}
-
-// ---- stand-ins of the search, the highlights and the hints ----
-
-void qhAdventure::ShowListEntry(int32_t index) { Record("ShowListEntry " + std::to_string(index)); }
-void qhAdventure::RefillList(int32_t entries, int32_t silhouettes) {
-    Record("RefillList " + std::to_string(entries) + " " + std::to_string(silhouettes));
-}
-void qhAdventure::StartListSearch(const char* labelPattern) {
-    Record(std::string("StartListSearch ") + (labelPattern ? labelPattern : ""));
-}
-void qhAdventure::ResetList() { Record("ResetList"); }
-bool qhAdventure::AddListObject(TransformNode* object) {
-    Record("AddListObject " + NodeName(object));
-    return true;
-}
-int32_t qhAdventure::AddEntryAction(TransformNode* object, bool, const char*, const char*) {
-    Record("AddEntryAction " + NodeName(object));
-    return -1;
-}
-int32_t qhAdventure::MarkEntry(TransformNode* object, bool) {
-    Record("MarkEntry " + NodeName(object));
-    return -1;
-}
-void qhAdventure::ActivateEntry(int32_t index) { Record("ActivateEntry " + std::to_string(index)); }
-void qhAdventure::StartShapeSearch() { Record("StartShapeSearch"); }
-bool qhAdventure::AddShapeTarget(TransformNode* object) {
-    Record("AddShapeTarget " + NodeName(object) + " " + std::to_string(object ? object->GetValue() : 0));
-    return true;
-}
-void qhAdventure::RegisterShape(TransformNode* silhouette) { Record("RegisterShape " + NodeName(silhouette)); }
-void qhAdventure::RegisterParts(TransformNode*, int32_t) {}
-void qhAdventure::ShowHintParticle(TransformNode*, int32_t) {}
-void qhAdventure::ShowHint() {}
-void qhAdventure::OnObjectCollected(TransformNode* object) { Record("OnObjectCollected " + NodeName(object)); }
-void qhAdventure::OnFindAnimationDone(TransformNode* object) { Record("OnFindAnimationDone " + NodeName(object)); }
-bool qhAdventure::FindObject(TransformNode* object, bool silhouette, bool withSound) {
-    Record("FindObject " + NodeName(object) + (silhouette ? " shape" : " list") + (withSound ? " sound" : ""));
-    return true;
-}
-void qhAdventure::AddHighlight(TransformNode* node, int32_t, bool, int32_t, bool, bool) {
-    Record("AddHighlight " + NodeName(node));
-}
-void qhAdventure::ShowHighlight(HighlightRecord*) {}
-void qhAdventure::HideHighlight(HighlightRecord*) {}
-void qhAdventure::ShowHighlights(bool on) { Record(std::string("ShowHighlights ") + (on ? "on" : "off")); }
-void qhAdventure::HighlightObject(TransformNode* node, bool, bool, bool) { Record("HighlightObject " + NodeName(node)); }
-void qhAdventure::RemoveHighlight(TransformNode* node, bool setFlag) {
-    Record("RemoveHighlight " + NodeName(node) + (setFlag ? " flag" : ""));
 }

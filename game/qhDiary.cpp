@@ -1,5 +1,8 @@
 #include "game/qhDiary.h"
 
+#include <string>
+
+#include "core/StandIn.h"
 #include "player/Saver.h"
 
 qhDiary::qhDiary() : state_(std::make_unique<qhDiaryNS>()) {}
@@ -45,4 +48,10 @@ void qhDiary::Load(Saver& reader) {
         if (!reader.HasError()) s.story[c] = std::move(entries);
     }
     if (reader.ReadInt(value)) s.storyPage = value;
+}
+
+void qhDiary::ActivateClue(int32_t clue) { StandInRecord("qhDiary::ActivateClue " + std::to_string(clue)); }
+
+void qhDiary::DeactivateClue(int32_t clue, bool done) {
+    StandInRecord("qhDiary::DeactivateClue " + std::to_string(clue) + (done ? " done" : ""));
 }

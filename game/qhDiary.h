@@ -48,6 +48,10 @@ public:
 
     qhDiaryNS& GetState() { return *state_; }
 
+    // ---- clues (stand-ins until the diary's panel: they record their calls) ----
+    void ActivateClue(int32_t clue);
+    void DeactivateClue(int32_t clue, bool done);
+
 private:
     std::unique_ptr<qhDiaryNS> state_;
 };

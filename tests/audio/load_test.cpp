@@ -4,6 +4,7 @@
 #include "tests/audio/AudioTestUtil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/File.h"
@@ -273,6 +274,58 @@ TEST_F(LoadTest, SoundDefinitionsAndTheirDefaults) {
     EXPECT_NE(oggWhole->instances[1].buffer, nullptr);
     EXPECT_EQ(oggWhole->baseFrequency, 22050u);
     EXPECT_EQ(log_.Text().find("Can't"), std::string::npos);
+}
+
+// "multi" sizes the instance list, each a buffer of the whole file (or a
+// decoder): past kMaxInstances it is cut there, with one log line.
+TEST_F(LoadTest, HugeInstanceCountsAreCapped) {
+    ASSERT_TRUE(Load(R"(<Sounds>
+        <Sound name="most" filename="@S/tone16.wav" multi="64"/>
+        <Sound name="huge" filename="@S/tone16.wav" multi="2000000000"/>
+        <Sound name="hugestream" filename="@S/stereo44k.ogg" stream="true" multi="2147483647"/>
+        </Sounds>)"));
+    const struct {
+        const char* name;
+        bool streamed;
+        int lines;
+    } cases[] = {{"most", false, 0}, {"huge", false, 1}, {"hugestream", true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SOUND_DESCRIPTOR* sound = Sounds()->FindSound(c.name);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->instanceCount, SOUND_DESCRIPTOR::kMaxInstances);
+        EXPECT_EQ(sound->instances.size(), 64u);
+        EXPECT_EQ(sound->IsStreamed(), c.streamed);
+        if (c.streamed) {
+            EXPECT_EQ(sound->decoders.size(), 64u);
+        }
+        EXPECT_EQ(Count(std::string("Sound multi capped:") + c.name + " "), c.lines);
+        // Every instance plays, and the next play finds them all busy.
+        for (int i = 0; i < 64; ++i) ASSERT_NE(Sounds()->Play(c.name, -1.0f), -1) << i;
+        EXPECT_EQ(Sounds()->Play(c.name, -1.0f), -1);
+    }
+    EXPECT_EQ(Count("Sound multi capped:huge 2000000000 -> 64\n"), 1);
+}
+
+// A pitch range that is no number would make the played frequency none:
+// the sound plays at its own rate.
+TEST_F(LoadTest, PitchesThatAreNoNumberAreIgnored) {
+    ASSERT_TRUE(Load(R"(<Sounds>
+        <Sound name="nan" filename="@S/tone16.wav" pitch="nan"/>
+        <Sound name="inf" filename="@S/tone16.wav" pitch="-inf"/>
+        </Sounds>)"));
+    for (const char* name : {"nan", "inf"}) {
+        SCOPED_TRACE(name);
+        const SOUND_DESCRIPTOR* sound = Sounds()->FindSound(name);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->pitch, 0.0f);
+        EXPECT_EQ(Count(std::string("Sound pitch ignored:") + name + "\n"), 1);
+        const int32_t handle = Sounds()->Play(name, -1.0f);
+        ASSERT_NE(handle, -1);
+        EXPECT_EQ(Frequency(BufferOf(handle)), 48000u);
+        Sounds()->SetInstancePitch(handle, std::nanf(""));
+        EXPECT_EQ(Frequency(BufferOf(handle)), 48000u);
+    }
 }
 
 TEST_F(LoadTest, FilesThatCannotBeReadOrDecodedAreLoggedAndLeftOut) {

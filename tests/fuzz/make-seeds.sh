@@ -113,3 +113,39 @@ for f in "$src"/tests/fixtures/controls/scripts/*.txt; do
     esac
     { cat "$f"; printf "$mode"; } > "$seeds/scripted_ui/controls-$(basename "$f")"
 done
+
+# Audio: the sound fixtures (qh_mksnd recipes) and the demo's sounds.
+#   wav   each WAV file with the mode byte 0, and looping, both instances and
+#         a pitch (modes 1, 2, 0x7E)
+#   ogg   each Ogg Vorbis file with modes 0 (once) and 3 (looping, also a
+#         streamed sound effect)
+#   defs  the tests' audio definitions with their sounds as "sound/...", the
+#         demo's "sounds.xml" (its sounds are "data/sound/..."), each with its
+#         binary twin; base/sound and base/data/sound hold the files they name.
+sounds="$bin/fixtures/sound"
+demo_sounds="$bin/demo-data/data/sound"
+mkdir -p "$seeds/wav" "$seeds/ogg" "$seeds/defs" "$base/sound" "$base/data/sound"
+for f in "$sounds"/*.wav "$demo_sounds"/*.wav; do
+    name="$(basename "$f")"
+    case "$f" in "$demo_sounds"/*) name="demo-$name" ;; esac
+    { cat "$f"; printf '\000'; } > "$seeds/wav/$name"
+    case "$name" in
+        tone16.wav|stereo8.wav|ramp24k.wav)
+            for mode in 001 002 176; do { cat "$f"; printf "\\$mode"; } > "$seeds/wav/$name.$mode"; done ;;
+    esac
+done
+for f in "$sounds"/*.ogg "$demo_sounds"/*.ogg; do
+    [ "$(stat -c %s "$f")" -le 1100000 ] || continue
+    name="$(basename "$f")"
+    case "$f" in "$demo_sounds"/*) name="demo-$name" ;; esac
+    { cat "$f"; printf '\000'; } > "$seeds/ogg/$name"
+    { cat "$f"; printf '\003'; } > "$seeds/ogg/$name.stream"
+done
+cp "$sounds"/*.wav "$sounds"/*.ogg "$base/sound/"
+cp "$demo_sounds"/*.wav "$demo_sounds"/*.ogg "$demo_sounds/sounds.xml" "$base/data/sound/"
+for f in "$bin/fixtures/audio/defs.xml" "$bin/fixtures/audio/threaded.xml" "$demo_sounds/sounds.xml"; do
+    name="$(basename "$f" .xml)"
+    case "$f" in "$demo_sounds"/*) name="demo-$name" ;; esac
+    sed "s#$sounds/#sound/#g" "$f" > "$seeds/defs/$name.xml"
+    "$qhxmlb" --types "$src/tools/xmlb-types.txt" "$seeds/defs/$name.xml" "$seeds/defs/$name.xmlb" >/dev/null
+done

@@ -3,11 +3,12 @@
 //   OUT/seeds/localisation/  UTF-16 tables
 //   OUT/seeds/boards/        each stored board's records (its SaveState
 //                            output for the fixture player), the board's index last
+//   OUT/seeds/defs/          audio definitions of every attribute and shape
 //   OUT/regress/<target>/    every case of tests/fuzz/regress/*.cpp
 //   OUT/dict/<target>.dict   the dictionaries: SOURCE/dict/*.dict, the
-//                            document one with the loader registry's element
-//                            names and tools/xmlb-types.txt's attributes
-//                            appended, the pack one with the pack marker
+//                            document and defs ones with the loader registry's
+//                            element names and tools/xmlb-types.txt's
+//                            attributes appended, the pack one with the pack marker
 // The tool-made seeds (make-seeds.sh) must be in place first: cases may be
 // built from them.
 #include <cstdio>
@@ -172,11 +173,9 @@ void Dictionaries(const std::string& source) {
     }
 
     // Elements as an XML document opens them and as a binary one names them.
-    std::string document;
-    platform::ReadWholeFile(g_out + "/dict/document.dict", document);
-    document += "# The loader registry's elements.\n";
+    std::string words = "# The loader registry's elements.\n";
     for (const std::string& name : Singleton<NodeRegistrator>::Instance()->Names())
-        document += DictEntry(name) + DictEntry("<" + name + " ") + DictEntry("</" + name + ">");
+        words += DictEntry(name) + DictEntry("<" + name + " ") + DictEntry("</" + name + ">");
     // The attributes qhxmlb types, one entry each.
     std::string types;
     const fs::path typesFile = fs::path(source) / ".." / ".." / "tools" / "xmlb-types.txt";
@@ -192,13 +191,44 @@ void Dictionaries(const std::string& source) {
         if (line.empty() || line[0] == '#' || !(words >> element >> attribute)) continue;
         attributes.insert(attribute);
     }
-    document += "# The attributes of tools/xmlb-types.txt.\n";
-    for (const std::string& attribute : attributes) document += DictEntry(" " + attribute + "=\"");
-    Write("dict/document.dict", document);
+    words += "# The attributes of tools/xmlb-types.txt.\n";
+    for (const std::string& attribute : attributes) words += DictEntry(" " + attribute + "=\"");
+    // Both kinds of definition document: the document target's and the audio ones.
+    for (const char* target : {"document", "defs"}) {
+        std::string dict;
+        platform::ReadWholeFile(g_out + "/dict/" + target + ".dict", dict);
+        Write(std::string("dict/") + target + ".dict", dict + words);
+    }
 
     std::string pack;
     platform::ReadWholeFile(g_out + "/dict/pack.dict", pack);
     Write("dict/pack.dict", pack + "# The pack marker.\n" + DictEntry(file::PackMarker()));
+}
+
+// Audio definitions the tool-made ones do not show: every attribute, keys,
+// streams, duplicates, includes outside the containers, tracks that do not
+// loop, and files that are missing or are no sound.
+void AudioDefs() {
+    Write("seeds/defs/every-attribute.xml",
+          "<Audio><Sounds>"
+          "<Sound name=\"all\" filename=\"sound/stereo8.wav\" multi=\"3\" volume=\"0.5\" looped=\"true\""
+          " pitch=\"0.3\" music_volume=\"0.4\" music_time=\"0.5\" key=\"k\"/>"
+          "<Sound name=\"stream\" filename=\"sound/half_part.ogg\" stream=\"true\" multi=\"2\" looped=\"true\"/>"
+          "<Sound name=\"whole\" filename=\"sound/mono22k.ogg\" pitch=\"0.1\"/>"
+          "<Sound name=\"ALL\" filename=\"sound/tone16.wav\"/>"
+          "<Sound name=\"none\" filename=\"sound/nothing.wav\"/>"
+          "<Sound name=\"bad\" filename=\"sound/tag3.wav\"/>"
+          "</Sounds><Musics>"
+          "<Music name=\"once\" val=\"sound/half_part.ogg\" volume=\"0.7\" loop=\"false\"/>"
+          "<Music name=\"mono\" val=\"sound/mono22k.ogg\"/>"
+          "<Music name=\"once\" val=\"sound/stereo44k.ogg\"/>"
+          "<Music name=\"missing\" val=\"sound/nothing.ogg\"/>"
+          "<Music name=\"garbage\" val=\"sound/garbage_mid.ogg\"/>"
+          "</Musics></Audio>");
+    // "Sound" and "Music" outside their containers name other definition files.
+    Write("seeds/defs/includes.xml",
+          "<Audio><Sound name=\"data/sound/sounds.xml\"/><Music name=\"in.xml\"/>"
+          "<Sounds><Sound name=\"d\" filename=\"data/sound/default.wav\"/></Sounds></Audio>");
 }
 
 }  // namespace
@@ -254,6 +284,7 @@ int main(int argc, char** argv) {
     Localisation();
     Masks();
     Boards();
+    AudioDefs();
     fs::remove_all(g_out + "/regress");
     // Every target has its folder of cases, empty or not.
     std::string table;

@@ -41,7 +41,12 @@ public:
     }
     void SetListSearch(bool on) { listSearchOn_ = on; }
     void SetShapeSearch(bool on) { shapeSearchOn_ = on; }
-    void AddFindable(TransformNode* node) { listObjects_.emplace_back(node); }
+    void OnSearchComplete() override {
+        ++searchCompletes;
+        qhAdventure::OnSearchComplete();
+    }
+
+    int searchCompletes = 0;
 
     // Returns true when it decided; handled is then the answer.
     std::function<bool(TransformNode*, TransformNode*, bool&)> onZone;

@@ -37,8 +37,18 @@ TEST_F(adventure, EnterSortsTheNodesByTheFirstNameTestThatHolds) {
                                                  "zone_gomini_DemoBox", "zone_goto_DemoHall", "zone_order"}));
     EXPECT_EQ(Names(scene->GetItems()), (Strings{"item_k", "item_o"}));
     EXPECT_EQ(Names(scene->GetParts()), (Strings{"o_Parts", "plug_Parts"}));
-    EXPECT_EQ(Names(scene->GetLabels()), (Strings{"label_a"}));
-    EXPECT_EQ(Names(scene->GetObjects()), (Strings{"obj0", "obj13", "obj4", "vase"}));
+    EXPECT_EQ(Names(scene->GetLabels()), (Strings{"label_1", "label_2", "label_3", "label_4", "label_5", "label_6",
+                                                  "label_x7", "label_x8"}));
+    EXPECT_EQ(Names(scene->GetObjects()), (Strings{"clock", "coin", "cup", "cup_1", "cup_2", "jar", "lamp", "obj0",
+                                                   "obj13", "obj4", "pen", "ring", "vase"}));
+    // Each "Shape_" node registers its silhouette, hidden until a search shows it.
+    ASSERT_EQ(scene->GetShapes().size(), 3u);
+    for (const auto& shape : scene->GetShapes()) {
+        SCOPED_TRACE(shape->name);
+        ASSERT_TRUE(shape->object.IsValid());
+        EXPECT_EQ(std::string(shape->object->GetName()), shape->name);
+        EXPECT_FALSE(shape->silhouette->IsOwnVisible());
+    }
     // The label moved into the HUD, hidden; zones are see-through but draw their children.
     TransformNode* label = scene->GetLabels()[0].Get();
     EXPECT_EQ(label->GetParent(), Open("Inventory"));
@@ -53,44 +63,36 @@ TEST_F(adventure, EnterSortsTheNodesByTheFirstNameTestThatHolds) {
 }
 
 TEST_F(adventure, StoredFlagsRestoreItemsAndObjects) {
+    enum Then { NOTHING, GLOWS, LISTED, TARGET };
     struct Case {
         const char* name;
         int32_t flag;  // -1: never stored
         int32_t state;
         bool visible;
-        std::string call;  // the search stand-in's call it causes, "" none
+        Then then;  // what the search or the highlights make of it
     };
     const Case cases[] = {
-        {"item_k", -1, 1, true, "qhAdventure::HighlightObject item_k"},
-        {"item_k", 0, 0, true, "qhAdventure::HighlightObject item_k"},
-        {"item_k", 1, 1, true, "qhAdventure::HighlightObject item_k"},
-        {"item_k", 2, 2, false, ""},
-        {"item_k", 3, 3, false, ""},
-        {"obj4", -1, -1, true, ""},
-        {"obj4", 0, 0, false, ""},
-        {"obj4", 4, 4, true, "qhAdventure::AddListObject obj4"},
-        {"obj4", 13, 3, true, "qhAdventure::AddShapeTarget obj4 3"},
+        {"item_k", -1, 1, true, GLOWS},   {"item_k", 0, 0, true, GLOWS}, {"item_k", 1, 1, true, GLOWS},
+        {"item_k", 2, 2, false, NOTHING}, {"item_k", 3, 3, false, NOTHING}, {"obj4", -1, -1, true, NOTHING},
+        {"obj4", 0, 0, false, NOTHING},   {"obj4", 4, 4, true, LISTED},  {"lamp", 13, 3, true, TARGET},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.flag));
         if (c.flag >= 0) SetKitFlag(c.name, c.flag);
         KitScene* scene = EnterKit();
-        Lines("");
         ASSERT_NE(scene, nullptr);
-        // Enter again to see its calls.
-        PanelManager::Instance()->FindPanel("ch1_Kit")->Release();
-        Open("Main_ch1_Kit")->Release();
-        scene = dynamic_cast<KitScene*>(manager_->CreateScene("Kit", 1, "", -1));
-        ASSERT_NE(scene, nullptr);
-        const Strings calls = Lines("qhAdventure::");
         PanelControl* node = Node(scene, c.name);
         EXPECT_EQ(node->GetValue(), c.state);
         EXPECT_EQ(node->IsOwnVisible(), c.visible);
-        // The node's calls of the search's stand-ins: exactly the expected one.
-        Strings mine;
-        for (const std::string& line : calls)
-            if (line.find(std::string(" ") + c.name) != std::string::npos) mine.push_back(line);
-        EXPECT_EQ(mine, c.call.empty() ? Strings{} : Strings{c.call});
+        bool glows = false;
+        for (const auto& record : scene->GetHighlights()) glows = glows || record->target.Is(node);
+        EXPECT_EQ(glows, c.then == GLOWS);
+        const auto& listed = scene->GetListObjects();
+        EXPECT_EQ(std::any_of(listed.begin(), listed.end(), [&](const ref<TransformNode>& o) { return o.Is(node); }),
+                  c.then == LISTED);
+        const auto& active = scene->GetActiveShapes();
+        EXPECT_EQ(std::any_of(active.begin(), active.end(), [&](const auto* shape) { return shape->object.Is(node); }),
+                  c.then == TARGET);
         Open("ch1_Kit")->Release();
         Open("Main_ch1_Kit")->Release();
         SetKitFlag(c.name, -1);
@@ -331,15 +333,6 @@ TEST_F(adventure, TheGeneralCheatEndsTheUpdateOutsideASearch) {
     qhApplication::ForceCheatForTest("VELTZ", false);
     // The press itself picked the item; the release's frame found nothing to do.
     EXPECT_EQ(Node(scene, "item_k")->GetValue(), 2);
-    scene->SetListSearch(true);
-    PanelControl* vase = Node(scene, "vase");
-    vase->SetValue(1);
-    scene->AddFindable(vase);
-    Lines("");
-    qhApplication::ForceCheatForTest("VELTZ", true);
-    Click(300, 120);
-    qhApplication::ForceCheatForTest("VELTZ", false);
-    EXPECT_EQ(Lines("qhAdventure::FindObject"), (Strings{"qhAdventure::FindObject vase list sound"}));
 }
 
 TEST_F(adventure, ANegativePauseCounterIsRepaired) {

@@ -136,12 +136,20 @@ TEST_F(services, ADialogLocksTheSceneUntilItsEnd) {
     EXPECT_TRUE(scene->IsInputLocked());
     EXPECT_EQ(Cursor(), 0);
     EXPECT_EQ(scene->GetTutorialNames(), (std::vector<std::string>{"KitDialog"}));
-    EXPECT_EQ(Lines("qhAdventure::ShowHighlights"), (std::vector<std::string>{"qhAdventure::ShowHighlights off"}));
+    // The items' glows go for the dialog and come back after it.
+    ASSERT_EQ(scene->GetHighlights().size(), 2u);
+    for (const auto& record : scene->GetHighlights()) {
+        EXPECT_FALSE(record->shown);
+        EXPECT_FALSE(record->model.IsValid());
+    }
     Mouse::Instance()->AddAllowedArea(math::rect(0.0f, 0.0f, 10.0f, 10.0f));
     Functors::Instance()->RunAction(Functors::Instance()->FindAction("OnDialogEnd"), nullptr);
     EXPECT_FALSE(scene->IsInputLocked());
     EXPECT_FALSE(Mouse::Instance()->HasAllowedAreas());
-    EXPECT_EQ(Lines("qhAdventure::ShowHighlights"), (std::vector<std::string>{"qhAdventure::ShowHighlights on"}));
+    for (const auto& record : scene->GetHighlights()) {
+        EXPECT_TRUE(record->shown);
+        EXPECT_TRUE(record->model.IsValid());
+    }
 }
 
 TEST_F(services, OpenPanelHoldsOnePauseAndAnUnknownNameNone) {
@@ -186,7 +194,7 @@ TEST_F(services, SixQuickWrongClicksInASearchStartTheCrazyCursor) {
         Run(0.05f);  // with the click's three frames, 0.1 s apart
     }
     EXPECT_EQ(Lines("PlaySoundEffect ho_wrong").size(), 6u);
-    auto* crazy = dynamic_cast<CrazyCursor*>(TransformNode::GetSceneRoot()->GetChild<Model>("*"));
+    auto* crazy = TransformNode::GetSceneRoot()->GetChild<CrazyCursor>("*");
     ASSERT_NE(crazy, nullptr);
     ref<CrazyCursor> alive(crazy);
     EXPECT_VEC2(crazy->GetPosition(), 300, 120);

@@ -30,6 +30,12 @@ const std::set<std::string> kBuiltInActions{"close",      "addpanel", "newpanel"
 const char* const kGameModels[] = {"Cursor", "Black_screen"};
 const char* const kGamePanels[] = {"MainMenu", "GlobalPause", "Inventory", "GameplayBackground"};
 const char* const kGameAnimations[] = {"fadein", "fadeout"};
+// What the hidden-object search and the highlights read by name.
+const char* const kSearchModels[] = {"eraser", "highlightMain_selectMain_select1"};
+const char* const kSearchPanels[] = {"Gameplay", "ch1_DemoSearch", "Main_ch1_DemoSearch"};
+const char* const kSearchAnimations[] = {"fd_fly", "fadeout2", "highlightmain_select_anim"};
+const char* const kSearchParticles[] = {"HO_find_item"};
+const char* const kSearchSounds[] = {"finditem", "ho_wrong"};
 // The sounds the engine plays by name: the buttons', and the "snd" slider's.
 const char* const kEngineSounds[] = {"btn_over", "btn_press", "default"};
 constexpr int kFrontEndBlock = 0x200;
@@ -258,6 +264,11 @@ TEST_F(DemoContent, EverythingThePanelsAndTheGameNameExists) {
     for (const char* model : kGameModels) EXPECT_EQ(models_.count(model), 1u) << model;
     for (const char* panel : kGamePanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
     for (const char* chain : kGameAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
+    for (const char* model : kSearchModels) EXPECT_EQ(models_.count(model), 1u) << model;
+    for (const char* panel : kSearchPanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
+    for (const char* chain : kSearchAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
+    for (const char* particle : kSearchParticles) EXPECT_EQ(particles_.count(particle), 1u) << particle;
+    for (const char* sound : kSearchSounds) EXPECT_EQ(sounds_.count(sound), 1u) << sound;
     ASSERT_NE(IndexOf("Loading"), -1);
     EXPECT_EQ(panels_.count(Attr(elements_[static_cast<size_t>(IndexOf("Loading"))].element, "name")), 1u);
 
@@ -329,6 +340,39 @@ TEST_F(DemoContent, PanelsHoldWhatTheirCallbacksLookUp) {
             }
         }
     }
+}
+
+// The search scene: its labels, the silhouettes' objects, the zones, the
+// texts its list shows, and the search HUD's controls.
+TEST_F(DemoContent, TheSearchSceneHoldsWhatTheSearchReads) {
+    std::map<std::string, const TiXmlElement*> controls;
+    for (const TiXmlElement* e : PanelElements("ch1_DemoSearch"))
+        if (std::string(e->Value()) == "PanelControl") controls[Attr(e, "name")] = e;
+    for (const char* name : {"label_1", "label_2", "label_3", "zone_goto_DemoRoom", "zone_shelf"})
+        EXPECT_EQ(controls.count(name), 1u) << name;
+    ASSERT_EQ(controls.count("zone_shelf"), 1u);
+    EXPECT_STREQ(Attr(controls["zone_shelf"], "hide"), "true");
+    for (const char* name : {"vase", "lamp", "clock"}) {
+        EXPECT_EQ(controls.count(name), 1u) << name;
+        EXPECT_EQ(controls.count(std::string("Shape_") + name), 1u) << name;
+    }
+    // The list's objects and the texts of their entries (the cups are one entry of three).
+    for (const char* name : {"cup", "cup_1", "cup_2", "pen", "bell", "coin"}) EXPECT_EQ(controls.count(name), 1u) << name;
+    for (const char* key : {"cup", "cup_2", "cup_3", "pen", "bell", "coin"})
+        EXPECT_EQ(keys_.count(std::string("ID_CH1_DemoSearch_") + key), 1u) << key;
+    // Every other control is a layer ("bg_"), a label, a zone or a silhouette: nothing else is found.
+    const std::set<std::string> things{"cup", "cup_1", "cup_2", "pen", "bell", "coin", "vase", "lamp", "clock"};
+    for (const auto& [name, e] : controls) {
+        const bool kind = name.rfind("bg_", 0) == 0 || name.rfind("label_", 0) == 0 ||
+                          name.rfind("zone_", 0) == 0 || name.rfind("Shape_", 0) == 0;
+        EXPECT_TRUE(kind || things.count(name) == 1) << name;
+    }
+    std::set<std::string> hud;
+    for (const TiXmlElement* e : PanelElements("Gameplay"))
+        if (std::string(e->Value()) == "PanelControl") hud.insert(Attr(e, "name"));
+    for (const char* name : {"HO_bgr", "Items_left", "Items_total", "Hint_text"}) EXPECT_EQ(hud.count(name), 1u) << name;
+    ASSERT_EQ(panels_.count("Gameplay"), 1u);
+    EXPECT_STREQ(Attr(panels_["Gameplay"].first, "createFunc"), "hintskip");
 }
 
 // A panel logo is read before the fonts and the texts: it shows pictures only.
