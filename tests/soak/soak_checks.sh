@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The soak's ctest checks.
-#   soak_checks.sh repeat QH_SOAK OUT [FRAMES]  two runs of one seed (1,000 frames) feed equal
-#                                               events, and a replay of them feeds them again
+#   soak_checks.sh repeat QH_SOAK OUT           two 1,000-frame runs of one seed feed equal events,
+#                                               and a replay of them feeds them again
 #   soak_checks.sh regress QH_SOAK OUT CASES    each CASES/<case>.txt replayed: result=ok
 set -u
 mode="$1"; soak="$2"; out="$3"
@@ -9,9 +9,8 @@ rm -rf "$out" && mkdir -p "$out"
 fail() { echo "FAIL: $*"; exit 1; }
 case "$mode" in
 repeat)
-    frames="${4:-1000}"
-    "$soak" --seed 2 --frames "$frames" --out "$out/a" || fail "first run: $(tail -3 "$out/a/report.txt")"
-    "$soak" --seed 2 --frames "$frames" --out "$out/b" || fail "second run: $(tail -3 "$out/b/report.txt")"
+    "$soak" --seed 2 --frames 1000 --out "$out/a" || fail "first run: $(tail -3 "$out/a/report.txt")"
+    "$soak" --seed 2 --frames 1000 --out "$out/b" || fail "second run: $(tail -3 "$out/b/report.txt")"
     [ -s "$out/a/events.txt" ] || fail "no events fed"
     cmp "$out/a/events.txt" "$out/b/events.txt" || fail "the runs fed other events"
     "$soak" --replay "$out/a/events.txt" --out "$out/c" || fail "replay: $(tail -3 "$out/c/report.txt")"
