@@ -7,6 +7,8 @@
 
 #include "core/Log.h"
 #include "game/FrontEnd.h"
+#include "game/qhDiary.h"
+#include "game/qhInventory.h"
 
 namespace {
 
@@ -63,8 +65,8 @@ std::vector<GameCallback> MakeTable() {
         Action("start", &NotBuiltAction<24>),                   // new game, chapter and minigame select
         Panel("highscores", C, &NotBuiltPanel<25>),             // high-score screen
         Action("highscores", &NotBuiltAction<26>),
-        Panel("inventory", C, &NotBuiltPanel<27>),              // inventory bar
-        Action("inventory", &NotBuiltAction<28>),
+        Panel("inventory", C, &InventoryPanelCreated),          // inventory bar
+        Action("inventory", &InventoryAction),
         Panel("OnMGDestroy", D, &MinigameFrameDestroyed),
         Panel("video", C, &VideoCreated),
         Action("mmenu_skip", &NotBuiltAction<31>),              // intro -> main menu
@@ -78,7 +80,7 @@ std::vector<GameCallback> MakeTable() {
         Panel("load", C, &LoadCreated),
         Panel("logo", D, &LogoDestroyed),
         Action("logo", &LogoAction),
-        Action("diary", &NotBuiltAction<42>),                   // diary
+        Action("diary", &DiaryControlHandler),
         Panel("GlobalPauseDestroy", D, &GlobalPauseDestroyed),
         Panel("hintskip", C, &HintSkipCreated),
         Action("url", &Nothing<PanelControl>),

@@ -31,7 +31,35 @@ private:
     Callback call_;
 };
 
+// A function run at the end of one Animator, living as long as it.
+class FunctionCall : public ref<Animator> {
+public:
+    FunctionCall(Animator* animator, std::function<void(TransformNode*)> then)
+        : ref<Animator>(animator), then_(std::move(then)) {}
+
+    void Fire(TransformNode* node) {
+        // The call may end the Animator, and with it this object.
+        const std::function<void(TransformNode*)> then = then_;
+        if (then) then(node);
+    }
+
+protected:
+    void OnTargetDestroyed() override {
+        Reset();
+        delete this;
+    }
+
+private:
+    std::function<void(TransformNode*)> then_;
+};
+
 }  // namespace
+
+void WhenAnimatorEnds(Animator* animator, std::function<void(TransformNode*)> then) {
+    if (!animator) return;
+    auto* call = new FunctionCall(animator, std::move(then));
+    animator->SetMember(&FunctionCall::Fire, call);
+}
 
 Animator* SetAnimatorThen(Animator* animator, const ThenCall& then) {
     if (!animator) return nullptr;

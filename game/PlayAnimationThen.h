@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <type_traits>
 
 #include "core/Ref.h"
@@ -65,3 +66,9 @@ inline Animator* PlayAnimationByNameThen(TransformNode* node, const char* name, 
                                          void (*function)(TransformNode*)) {
     return PlayAnimationByNameThen(node, name, duration, MakeThenCall(function));
 }
+
+// The animator's completion runs then(node) once, while the animator lives;
+// an animator that dies first (its node released, a newer animation) takes
+// the call with it. A null animator calls nothing. The caller's function
+// holds weak references (ref<>) to what it touches and skips what died.
+void WhenAnimatorEnds(Animator* animator, std::function<void(TransformNode*)> then);

@@ -352,11 +352,13 @@ bool qhAdventure::ReleaseHeldItem(bool putBack) {
     TransformNode* node = held_.Get();
     if (!node) return false;
     held_.Reset();
-    // Every node in hand is a scene node until items leave the inventory bar.
     PaneObject* pane = GetMainPane();
+    auto* item = dynamic_cast<qhItem*>(node);
     if (putBack) {
         if (auto* model = dynamic_cast<Model*>(node)) model->OffsetSort(-15000, true);
-        if (pane) {
+        if (item) {
+            qhInventory::Instance()->ReturnToSlot(item);
+        } else if (pane) {
             node->SetParent(pane, true);
             node->MoveAtSpeed(homePosition_, node->ClampMoveSpeed(homePosition_, 500.0f, 0.01f, 0.3f));
         } else {
@@ -364,7 +366,8 @@ bool qhAdventure::ReleaseHeldItem(bool putBack) {
         }
     } else {
         node->SetVisible(false);
-        if (pane) node->SetParent(pane, true);
+        if (item) qhInventory::Instance()->UseItem(item);
+        else if (pane) node->SetParent(pane, true);
         else node->Release();
     }
     Gfx::Instance()->ShowCursor();

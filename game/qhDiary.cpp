@@ -1,15 +1,99 @@
 #include "game/qhDiary.h"
 
-#include <string>
-
-#include "core/StandIn.h"
+#include "core/Log.h"
+#include "game/qhGameManager.h"
+#include "platform/sys/Diag.h"
 #include "player/Saver.h"
+
+namespace {
+
+// The page of each clue, per diary chapter; clues not listed are on page 0.
+constexpr int32_t kPages = 9;
+constexpr int32_t kCluePages[kPages][qhDiaryNS::kClueCount] = {
+    {},
+    {0, 0, 0, 0, 1, 1},
+    {0, 0, 0, 0, 0, 0, 1, 1, 1, 1},
+    {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1},
+    {0, 0, 0, 0, 1, 1, 1, 1, 2, 2},
+    {},
+    {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2},
+    {0, 0, 0, 0, 0, 1},
+    {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3},
+};
+
+// The diary chapter of the game manager's chapter, or -1 (logged).
+int32_t CurrentDiaryChapter() {
+    const int32_t chapter = qhGameManager::Instance()->GetChapter();
+    const int32_t diary = qhDiary::DiaryChapterOf(chapter);
+    if (diary < 0) LogPrintf("diary: no chapter %i", chapter);
+    return diary;
+}
+
+bool ClueIndexOk(int32_t index) {
+    if (index >= 0 && index < qhDiaryNS::kClueCount) return true;
+    LogPrintf("diary: no clue %i", index);
+    return false;
+}
+
+}  // namespace
+
+int32_t qhDiary::DiaryChapterOf(int32_t gameChapter) {
+    static constexpr int32_t kMap[kPages] = {0, 1, 3, 4, 5, 2, 6, 7, 8};
+    return gameChapter >= 0 && gameChapter < kPages ? kMap[gameChapter] : -1;
+}
+
+int32_t qhDiary::CluePageOf(int32_t diaryChapter, int32_t clue) {
+    if (diaryChapter < 0 || diaryChapter >= kPages || clue < 0 || clue >= qhDiaryNS::kClueCount) return -1;
+    return kCluePages[diaryChapter][clue];
+}
+
+void qhDiary::SetChapter(int32_t gameChapter) {
+    const int32_t diary = DiaryChapterOf(gameChapter);
+    if (diary < 0) {
+        LogPrintf("diary: no chapter %i", gameChapter);
+        return;
+    }
+    qhDiaryNS& s = *state_;
+    if (diary == s.chapter) return;
+    s.chapter = diary;
+    s.clues.fill(0);
+}
+
+void qhDiary::ActivateClue(int32_t index) {
+    const int32_t diary = CurrentDiaryChapter();
+    if (diary < 0 || !ClueIndexOk(index)) return;
+    qhDiaryNS& s = *state_;
+    // The chapter is remapped without a reset: SetChapter alone starts a clean list.
+    s.chapter = diary;
+    s.cluePage = CluePageOf(diary, index);
+    int32_t& clue = s.clues[static_cast<size_t>(index)];
+    if (clue == 0) clue = 1;
+    else if (clue == 2) clue = 3;
+    platform::DebugOutput(StrFormat("Activate:%i %i\n", diary, index));
+}
+
+void qhDiary::DeactivateClue(int32_t index, bool activateFirst) {
+    if (activateFirst) ActivateClue(index);
+    const int32_t diary = CurrentDiaryChapter();
+    if (diary < 0 || !ClueIndexOk(index)) return;
+    qhDiaryNS& s = *state_;
+    s.chapter = diary;
+    int32_t& clue = s.clues[static_cast<size_t>(index)];
+    if (clue == 1) clue = 3;
+    else if (clue == 0) clue = 2;
+    platform::DebugOutput(StrFormat("Dectivate:%i %i\n", diary, index));
+}
 
 qhDiary::qhDiary() : state_(std::make_unique<qhDiaryNS>()) {}
 
 qhDiary::~qhDiary() = default;
 
-void qhDiary::Reset() { state_ = std::make_unique<qhDiaryNS>(); }
+void qhDiary::Reset() {
+    // The open panel's steps look the state up when they run: the panel goes
+    // first, and its steps with it.
+    state_->ReleasePanel();
+    state_ = std::make_unique<qhDiaryNS>();
+}
 
 void qhDiary::Save(Saver& writer) {
     const qhDiaryNS& s = *state_;
@@ -48,10 +132,4 @@ void qhDiary::Load(Saver& reader) {
         if (!reader.HasError()) s.story[c] = std::move(entries);
     }
     if (reader.ReadInt(value)) s.storyPage = value;
-}
-
-void qhDiary::ActivateClue(int32_t clue) { StandInRecord("qhDiary::ActivateClue " + std::to_string(clue)); }
-
-void qhDiary::DeactivateClue(int32_t clue, bool done) {
-    StandInRecord("qhDiary::DeactivateClue " + std::to_string(clue) + (done ? " done" : ""));
 }

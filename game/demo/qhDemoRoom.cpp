@@ -4,6 +4,8 @@
 
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
+#include "game/qhDiary.h"
+#include "game/qhInventory.h"
 #include "ui/PanelControl.h"
 
 namespace {
@@ -19,6 +21,8 @@ bool Named(TransformNode* node, const char* name) { return node && std::strcmp(n
 void qhDemoRoom::Enter(std::string scene, int32_t chapter, std::string extra) {
     qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
     if (!GetMainPane()) return;
+    // The room's clue: learned on entering, settled once the room is lit.
+    qhDiary::Instance()->ActivateClue(0);
     if (GetSceneFlag("m_lamp_on") > 0) {
         if (PanelControl* lit = FindNode("bg_lit")) lit->SetVisible(true);
         if (PanelControl* plug = FindNode("plug_Parts")) {
@@ -26,6 +30,7 @@ void qhDemoRoom::Enter(std::string scene, int32_t chapter, std::string extra) {
             plug->SetValue(0);
         }
     }
+    if (GetSceneFlag("m_hatch_open") > 0) ShowOpenHatch();
     PlayLoopSound("demo_hum", -1.0f);
     AddAmbientSoundEvery("demo_drip", 6.0f, false, -1.0f);
 }
@@ -49,6 +54,19 @@ bool qhDemoRoom::OnZoneClick(TransformNode* zone, TransformNode* held) {
             lit->PlayAnimation("fadein", 0.5f);
         }
         SetSceneFlag("m_lamp_on", 1);
+        qhDiary::Instance()->DeactivateClue(0, false);
+        return true;
+    }
+    // The locked hatch wants the key: without it the key shows on the bar
+    // as needed; with it in hand, the key is used up and the hatch opens.
+    if (Named(zone, "zone_hatch") && GetSceneFlag("m_hatch_open") <= 0) {
+        if (!Named(held, "DemoKey")) {
+            qhInventory::Instance()->AddNeeded("DemoKey");
+            return true;
+        }
+        ReleaseHeldItem(false);
+        SetSceneFlag("m_hatch_open", 1);
+        ShowOpenHatch();
         return true;
     }
     if (Named(zone, "zone_talk")) {
@@ -56,4 +74,11 @@ bool qhDemoRoom::OnZoneClick(TransformNode* zone, TransformNode* held) {
         return true;
     }
     return qhAdventure::OnZoneClick(zone, held);
+}
+
+// The open hatch and its way down; the way is hidden until then, so the base
+// refuses it.
+void qhDemoRoom::ShowOpenHatch() {
+    if (PanelControl* open = FindNode("bg_hatch_open")) open->SetVisible(true);
+    if (PanelControl* way = FindNode("zone_goto_DemoSearch")) way->SetVisible(true);
 }

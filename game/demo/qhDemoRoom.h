@@ -2,7 +2,8 @@
 // shows what chapter scenes do with it. A bell with a cycling hint text, a
 // lamp that darkens the room with a torch around the pointer, a plug taken in
 // hand that lights the room in its socket (kept as "m_lamp_on"), a two-page
-// dialog, a looping hum and a dripping tap. Its door leads to "DemoHall".
+// dialog, a looping hum and a dripping tap. Its door leads to "DemoHall"; its
+// hatch, opened with the hall's key (kept as "m_hatch_open"), to "DemoSearch".
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,7 @@ public:
     bool IsDark() const { return dark_; }
 
 private:
+    void ShowOpenHatch();
+
     bool dark_ = false;
 };

@@ -169,11 +169,15 @@ TEST_F(services, ItemsComeFromTheNodesBirthPointAndHelpFromTheTexts) {
     KitScene* scene = EnterKit();
     PanelControl* plug = Node(scene, "plug_Parts");
     const math::vector2 at = plug->GetWorldPosition();
-    Lines("");
-    EXPECT_TRUE(scene->GiveItemFromNode("Plug", plug, 1.5f));
-    EXPECT_EQ(Lines("qhInventory::"), (std::vector<std::string>{StrFormat(
-                                          "qhInventory::AddFlyFrom Plug %.1f %.1f 1.5",
-                                          static_cast<double>(at.x + 3.0f), static_cast<double>(at.y + 4.0f))}));
+    // The item starts its flight at the node's "ItemBorn" point.
+    ASSERT_TRUE(LoadModelsFile("inv_models.xml"));
+    ASSERT_TRUE(LoadPanels("inv_panels.xml"));
+    ASSERT_NE(Panels()->AddPanel("InvBar", nullptr), nullptr);
+    EXPECT_TRUE(scene->GiveItemFromNode("i0", plug, 1.5f));
+    qhItem* item = qhInventory::Instance()->FindItemNode("i0");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FLOAT_EQ(item->GetWorldPosition().x, at.x + 3.0f);
+    EXPECT_FLOAT_EQ(item->GetWorldPosition().y, at.y + 4.0f);
     scene->GiveInventoryItem("Key", true);
     scene->GiveInventoryItem("Cog", false);
     EXPECT_NE(qhInventory::Instance()->FindRecord("Key"), nullptr);

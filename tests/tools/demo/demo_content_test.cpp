@@ -29,6 +29,11 @@ const std::set<std::string> kBuiltInActions{"close",      "addpanel", "newpanel"
                                             "fadein",     "fadeout",  "exit",       "fullscreen", "tut_close", "tut_click"};
 const char* const kGameModels[] = {"Cursor", "Black_screen"};
 const char* const kGamePanels[] = {"MainMenu", "GlobalPause", "Inventory", "GameplayBackground"};
+// The HUD "Inventory": the bar's controls the inventory binds, the book the
+// diary hides while open.
+const char* const kHudControls[] = {"gameplay_bgr", "btn_0",  "btn_1",  "btn_2",  "btn_3",  "btn_4", "btn_5",
+                                    "b_prev",       "b_next", "text_0", "text_1", "text_2", "text_3", "text_4",
+                                    "text_5",       "text",   "book",   "diary_start"};
 const char* const kGameAnimations[] = {"fadein", "fadeout"};
 // What the hidden-object search and the highlights read by name.
 const char* const kSearchModels[] = {"eraser", "highlightMain_selectMain_select1"};
@@ -36,6 +41,21 @@ const char* const kSearchPanels[] = {"Gameplay", "ch1_DemoSearch", "Main_ch1_Dem
 const char* const kSearchAnimations[] = {"fd_fly", "fadeout2", "highlightmain_select_anim"};
 const char* const kSearchParticles[] = {"HO_find_item"};
 const char* const kSearchSounds[] = {"finditem", "ho_wrong"};
+// What the inventory's code names: the items' models and texts, the needed
+// mark, the info panel, the flights' animations and the arrival's sound.
+const char* const kInventoryModels[] = {"Question", "DemoKey", "DemoGear", "DemoMedal", "DemoGem"};
+const char* const kInventoryPanels[] = {"InvInfo"};
+const char* const kInventoryAnimations[] = {"ad_fly", "item_center", "item_panel", "bw_dis", "bw_app", "_s8"};
+const char* const kInventorySounds[] = {"additem"};
+const char* const kInventoryTexts[] = {"ID_DISABLED", "ID_DemoKey", "ID_DemoGear", "ID_DemoMedal", "ID_DemoGem",
+                                       "ID_ITEMHELP_DemoGear"};
+// What the diary's code names: the book's models, the backdrop, the panel
+// and the controls it binds there (its direct children), the done clues' font.
+const char* const kDiaryModels[] = {"diary_open", "diary_stand", "diary_page", "BlackScreen2"};
+const char* const kDiaryPanels[] = {"Diary"};
+const char* const kDiaryControls[] = {"page",       "diary_next",        "diary_prev", "bg_note_close",
+                                      "clues_open", "diary_clues_close", "story_open", "diary_story_close"};
+const char* const kDiaryFonts[] = {"diary_line"};
 // The sounds the engine plays by name: the buttons', and the "snd" slider's.
 const char* const kEngineSounds[] = {"btn_over", "btn_press", "default"};
 constexpr int kFrontEndBlock = 0x200;
@@ -56,9 +76,7 @@ void ExpectBuiltCallback(CallbackTable table, const std::string& name) {
     const std::map<std::string, bool> names = GameNames(table);
     auto it = names.find(name);
     EXPECT_TRUE(it != names.end()) << name << " is not a callback of the game";
-    if (it != names.end()) {
-        EXPECT_TRUE(it->second) << name << " is still a stand-in";
-    }
+    if (it != names.end()) EXPECT_TRUE(it->second) << name << " is still a stand-in";
 }
 
 const char* Attr(const TiXmlElement* e, const char* name) {
@@ -269,6 +287,25 @@ TEST_F(DemoContent, EverythingThePanelsAndTheGameNameExists) {
     for (const char* chain : kSearchAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
     for (const char* particle : kSearchParticles) EXPECT_EQ(particles_.count(particle), 1u) << particle;
     for (const char* sound : kSearchSounds) EXPECT_EQ(sounds_.count(sound), 1u) << sound;
+    for (const char* model : kInventoryModels) EXPECT_EQ(models_.count(model), 1u) << model;
+    for (const char* panel : kInventoryPanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
+    for (const char* chain : kInventoryAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
+    for (const char* sound : kInventorySounds) EXPECT_EQ(sounds_.count(sound), 1u) << sound;
+    for (const char* key : kInventoryTexts) EXPECT_EQ(keys_.count(key), 1u) << key;
+    for (const char* model : kDiaryModels) EXPECT_EQ(models_.count(model), 1u) << model;
+    for (const char* panel : kDiaryPanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
+    for (const char* font : kDiaryFonts) EXPECT_EQ(fonts_.count(font), 1u) << font;
+    if (panels_.count("Diary")) {
+        std::set<std::string> direct;
+        for (const TiXmlElement* c = panels_["Diary"].first->FirstChildElement("PanelControl"); c;
+             c = c->NextSiblingElement("PanelControl"))
+            direct.insert(Attr(c, "name"));
+        for (const char* control : kDiaryControls) EXPECT_EQ(direct.count(control), 1u) << control;
+    }
+    std::set<std::string> hud;
+    for (const TiXmlElement* e : PanelElements("Inventory"))
+        if (std::string(e->Value()) == "PanelControl") hud.insert(Attr(e, "name"));
+    for (const char* control : kHudControls) EXPECT_EQ(hud.count(control), 1u) << control;
     ASSERT_NE(IndexOf("Loading"), -1);
     EXPECT_EQ(panels_.count(Attr(elements_[static_cast<size_t>(IndexOf("Loading"))].element, "name")), 1u);
 
