@@ -12,8 +12,8 @@
 #               The corpus grows in build-fuzz/fuzz/corpus/<target>/, findings
 #               go to build-fuzz/fuzz/crashes/<target>/; exit 1 when any.
 #   --selftest  a target that aborts on "QHCRASH": the crash must be reported
-#   --tsan      builds build-tsan/ (GCC, -fsanitize=thread, Debug) and runs the
-#               ctests labelled "threads"
+#   --tsan      builds build-tsan/ (GCC, -fsanitize=thread, Debug) with what the
+#               ctests labelled "threads" need, and runs them
 #   --soak      the long soak: qh_soak of build-test/ (ASan), seeds 1-3,
 #               20,000 frames each, into build-test/tests/soak/long-<seed>/
 # Without a mode, --ci. TARGET names restrict --long and --runs (default: all).
@@ -60,8 +60,10 @@ fi
 
 if [ "$mode" = tsan ]; then
     # Races: the tests that start threads, under the thread sanitizer.
+    # Only what those tests run is built (qh_threads_tests: their programs,
+    # the programs and data they start).
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=thread
-    cmake --build build-tsan -j"$jobs"
+    cmake --build build-tsan -j"$jobs" --target qh_threads_tests
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
     exec ctest --test-dir build-tsan -L threads --output-on-failure -j"$jobs"
 fi

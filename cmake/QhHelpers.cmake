@@ -91,6 +91,24 @@ function(qh_executable name)
     qh_link_modules(${name} ${E_MODULES})
 endfunction()
 
+# qh_threads_needs(targets...): the targets (test programs, the programs and
+# data they run) that the tests labelled "threads" need. ./fuzz.sh --tsan
+# builds only these (the target qh_threads_tests) and runs those tests.
+function(qh_threads_needs)
+    set_property(GLOBAL APPEND PROPERTY QH_THREADS_TARGETS ${ARGN})
+endfunction()
+
+# qh_threads_target(): the target qh_threads_tests over what qh_threads_needs
+# named; called once every folder has been read.
+function(qh_threads_target)
+    get_property(needs GLOBAL PROPERTY QH_THREADS_TARGETS)
+    list(REMOVE_DUPLICATES needs)
+    add_custom_target(qh_threads_tests)
+    if(needs)
+        add_dependencies(qh_threads_tests ${needs})
+    endif()
+endfunction()
+
 # qh_test_dir(PREFIX prefix NAME exe MODULE lib SOURCES ... [LIBS ...]
 #             [THREADS filter]): one GoogleTest executable for a tests/ folder;
 # test names read <prefix>.Suite.Case. It links its module and what the
@@ -128,6 +146,9 @@ function(qh_test_dir)
     target_compile_definitions(${T_NAME} PRIVATE
         QH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QH_BINARY_DIR="${PROJECT_BINARY_DIR}")
     include(GoogleTest)
+    if(T_THREADS OR "threads" IN_LIST T_PROPERTIES)
+        qh_threads_needs(${T_NAME})
+    endif()
     if(T_THREADS STREQUAL "ALL")
         gtest_discover_tests(${T_NAME}
             TEST_PREFIX "${T_PREFIX}."

@@ -9,6 +9,18 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 set(QH_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+# The linker. Every test program links the whole engine (archives whole, with
+# debug information): lld does that in a fraction of the default linker's
+# time, which is most of a clean build's link time. "auto": lld when found.
+set(QH_LINKER "auto" CACHE STRING "Linker for -fuse-ld= (lld, gold, bfd), or auto")
+if(QH_LINKER STREQUAL "auto")
+    find_program(QH_LLD_PROGRAM ld.lld)
+    if(QH_LLD_PROGRAM)
+        add_link_options(-fuse-ld=lld)
+    endif()
+elseif(QH_LINKER)
+    add_link_options(-fuse-ld=${QH_LINKER})
+endif()
 # The fuzzing build (./fuzz.sh, build-fuzz/): clang with libFuzzer, Debug,
 # AddressSanitizer and UndefinedBehaviorSanitizer. Only the engine, the tools
 # that make the seeds and the fuzz targets are built.

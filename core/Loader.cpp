@@ -61,6 +61,12 @@ LoaderFactory NodeRegistrator::FindFactory(const char* name) const {
     return it == factories_.end() ? nullptr : it->second;
 }
 
+std::vector<std::string> NodeRegistrator::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : factories_) names.push_back(entry.first);
+    return names;
+}
+
 namespace {
 
 struct Word {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/Math.h"
 #include "core/Singleton.h"
@@ -100,6 +101,8 @@ public:
     static void Register(const char* name, LoaderFactory factory);
     void Unregister(const char* name);
     LoaderFactory FindFactory(const char* name) const;
+    // Every registered element name, sorted (the fuzz harness's dictionary).
+    std::vector<std::string> Names() const;
 
 private:
     std::map<std::string, LoaderFactory> factories_;

@@ -424,16 +424,19 @@ bool Application::LoadConfig(const char* path, bool withLogos) {
         if (!ok) return false;
     }
     configPath_ = path ? path : "";
-    if (withLogos && logos_.empty()) return LoadConfig(path, false);
-    if (!logos_.empty()) ShowFirstLogo();
+    if (withLogos && !HasLogos()) return LoadConfig(path, false);
+    ShowFirstLogo();
     return true;
 }
 
 void Application::NextLogo() {
-    // A late call after the last logo has nothing to end.
-    if (logos_.empty()) return;
-    logos_.pop_front();
-    if (!logos_.empty()) {
+    {
+        platform::CsLock lock(GetLock());
+        // A late call after the last logo has nothing to end.
+        if (logos_.empty()) return;
+        logos_.pop_front();
+    }
+    if (HasLogos()) {
         ShowFirstLogo();
         return;
     }
@@ -442,8 +445,30 @@ void Application::NextLogo() {
     configPath_.clear();
 }
 
+void Application::AddLogo(const LogoRecord& logo) {
+    platform::CsLock lock(GetLock());
+    logos_.push_back(logo);
+}
+
+std::deque<Application::LogoRecord> Application::GetLogos() {
+    platform::CsLock lock(GetLock());
+    return logos_;
+}
+
+bool Application::HasLogos() {
+    platform::CsLock lock(GetLock());
+    return !logos_.empty();
+}
+
+// The first queued logo, if any, on screen. The record is copied out: the
+// panel manager is not called inside the application lock.
 void Application::ShowFirstLogo() {
-    const LogoRecord& logo = logos_.front();
+    LogoRecord logo;
+    {
+        platform::CsLock lock(GetLock());
+        if (logos_.empty()) return;
+        logo = logos_.front();
+    }
     PanelManager::Instance()->ShowLogo(logo.name.c_str(), logo.time, logo.hold, logo.rotate, logo.scale);
 }
 

@@ -132,8 +132,10 @@ public:
     // The current logo has ended: the next one is shown, or, after the last,
     // the whole configuration file is walked.
     void NextLogo() override;
-    void AddLogo(const LogoRecord& logo) { logos_.push_back(logo); }
-    const std::deque<LogoRecord>& GetLogos() const { return logos_; }
+    // The queue is kept under the application lock: a "Logo" element met on a
+    // loading thread (a data file walked there) queues from that thread.
+    void AddLogo(const LogoRecord& logo);
+    std::deque<LogoRecord> GetLogos();
     const char* GetConfigPath() const { return configPath_.c_str(); }
     void SetPanelAfterLoad(const char* name) override { panelAfterLoad_ = name ? name : ""; }
     const char* GetPanelAfterLoad() const { return panelAfterLoad_.c_str(); }
@@ -201,6 +203,7 @@ protected:
 
 private:
     void ShowFirstLogo();
+    bool HasLogos();
 
     std::function<void()> idleHook_;
 

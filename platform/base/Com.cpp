@@ -79,6 +79,12 @@ Unknown* HandleTable::Lookup(int32_t id) {
     return it == t.objects.end() ? nullptr : it->second;
 }
 
+size_t HandleTable::LiveCount() {
+    Table& t = GetTable();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.objects.size();
+}
+
 void HandleTable::Forget(int32_t id) {
     Table& t = GetTable();
     std::lock_guard<std::mutex> lock(t.mutex);

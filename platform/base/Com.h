@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -72,6 +73,8 @@ public:
     // The object for an id (no reference added); null for kNone, an unknown id
     // or the id of an object that is gone.
     static Unknown* Lookup(int32_t id);
+    // How many objects hold an id now (the soak watches it for growth).
+    static size_t LiveCount();
 
 private:
     friend class Unknown;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Loader.h"
 #include "tests/data/DataTestUtil.h"
@@ -122,6 +124,21 @@ TEST(NodeRegistrator, LaterRegistrationReplacesAndNamesAreExact) {
         EXPECT_EQ(registry->FindFactory("TestReplace"), &LoaderRegistration<FirstLoad>::Make);
     }
     EXPECT_EQ(registry->FindFactory("TestReplace"), nullptr);
+}
+
+TEST(NodeRegistrator, NamesListEachRegisteredElementOnceSorted) {
+    NodeRegistrator* registry = Singleton<NodeRegistrator>::Instance();
+    auto count = [registry](const std::string& name) {
+        const std::vector<std::string> names = registry->Names();
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+        return std::count(names.begin(), names.end(), name);
+    };
+    {
+        datatest::ScopedLoader first("TestNamed", &LoaderRegistration<FirstLoad>::Make);
+        datatest::ScopedLoader second("TestNamed", &LoaderRegistration<SecondLoad>::Make);
+        EXPECT_EQ(count("TestNamed"), 1);
+    }
+    EXPECT_EQ(count("TestNamed"), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // The last byte is the mode: bit 0 companion, bit 1 exact GIF target, bits 2-3
 // the channel the GIF fills. A decoded picture has width and height of at
 // least 1, and all its width x height words can be read.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((mode & 2) && ext == ".gif") {
         int width = 0, height = 0, bits = 0;
         GifScreen(data, size, width, height);
-        if (width >= 1 && height >= 1 && width * height <= 1 << 20) {
+        if (width >= 1 && height >= 1 && static_cast<int64_t>(width) * height <= 1 << 20) {
             // Exactly the screen's words: a write past them shows.
             std::unique_ptr<uint32_t[]> target(new uint32_t[static_cast<size_t>(width) * height]);
             std::memset(target.get(), 0, sizeof(uint32_t) * static_cast<size_t>(width) * height);

@@ -9,7 +9,9 @@ corpus="$(mktemp -d)"; work="$(mktemp -d)"
 trap 'rm -rf "$corpus" "$work"' EXIT
 cp "$seeds"/* "$corpus"/ 2>/dev/null || true
 [ -d "$regress" ] && cp "$regress"/* "$corpus"/ 2>/dev/null || true
-args=(-runs="$runs" -seed=1 -max_len="$maxlen" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1
+# The per-input limit catches hangs, not slowness: the demo's file map uses
+# every object of the demo, which takes a minute and more on a loaded machine.
+args=(-runs="$runs" -seed=1 -max_len="$maxlen" -timeout=300 -rss_limit_mb=4096 -print_final_stats=1
       -artifact_prefix="$work/")
 [ -n "$dict" ] && args+=(-dict="$dict")
 cd "$work"

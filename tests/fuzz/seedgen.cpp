@@ -5,14 +5,22 @@
 //                            output for the fixture player), the board's index last
 //   OUT/seeds/defs/          audio definitions of every attribute and shape
 //   OUT/regress/<target>/    every case of tests/fuzz/regress/*.cpp
+//   OUT/dict/<target>.dict   the dictionaries: SOURCE/dict/*.dict, the
+//                            document and defs ones with the loader registry's
+//                            element names and tools/xmlb-types.txt's
+//                            attributes appended, the pack one with the pack marker
 // The tool-made seeds (make-seeds.sh) must be in place first: cases may be
 // built from them.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/Loader.h"
+#include "core/Pack.h"
 #include "game/StoredBoards.h"
 #include "game/qhCommon.h"
 #include "game/qhUnique.h"
@@ -137,6 +145,66 @@ void Boards() {
     Profile::ResetStoredValues();
 }
 
+// A libFuzzer dictionary entry: the bytes quoted, all but plain printable
+// characters escaped.
+std::string DictEntry(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out + "\"\n";
+}
+
+void Dictionaries(const std::string& source) {
+    fs::remove_all(g_out + "/dict");
+    fs::create_directories(g_out + "/dict");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(source) / "dict", ec)) {
+        if (entry.path().extension() != ".dict") continue;
+        std::string text;
+        platform::ReadWholeFile(entry.path().string(), text);
+        Write("dict/" + entry.path().filename().string(), text);
+    }
+
+    // Elements as an XML document opens them and as a binary one names them.
+    std::string words = "# The loader registry's elements.\n";
+    for (const std::string& name : Singleton<NodeRegistrator>::Instance()->Names())
+        words += DictEntry(name) + DictEntry("<" + name + " ") + DictEntry("</" + name + ">");
+    // The attributes qhxmlb types, one entry each.
+    std::string types;
+    const fs::path typesFile = fs::path(source) / ".." / ".." / "tools" / "xmlb-types.txt";
+    if (!platform::ReadWholeFile(typesFile.string(), types)) {
+        std::fprintf(stderr, "fuzz_seedgen: cannot read %s\n", typesFile.c_str());
+        ++g_failures;
+    }
+    std::set<std::string> attributes;
+    std::istringstream lines(types);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string element, attribute;
+        if (line.empty() || line[0] == '#' || !(words >> element >> attribute)) continue;
+        attributes.insert(attribute);
+    }
+    words += "# The attributes of tools/xmlb-types.txt.\n";
+    for (const std::string& attribute : attributes) words += DictEntry(" " + attribute + "=\"");
+    // Both kinds of definition document: the document target's and the audio ones.
+    for (const char* target : {"document", "defs"}) {
+        std::string dict;
+        platform::ReadWholeFile(g_out + "/dict/" + target + ".dict", dict);
+        Write(std::string("dict/") + target + ".dict", dict + words);
+    }
+
+    std::string pack;
+    platform::ReadWholeFile(g_out + "/dict/pack.dict", pack);
+    Write("dict/pack.dict", pack + "# The pack marker.\n" + DictEntry(file::PackMarker()));
+}
+
 // Audio definitions the tool-made ones do not show: every attribute, keys,
 // streams, duplicates, includes outside the containers, tracks that do not
 // loop, and files that are missing or are no sound.
@@ -212,6 +280,7 @@ int main(int argc, char** argv) {
     }
     g_out = fs::absolute(argv[1]).string();
     const std::string source = fs::absolute(argv[2]).string();
+    Dictionaries(source);
     Localisation();
     Masks();
     Boards();

@@ -12,8 +12,10 @@
 // F1-F12), Alt+Enter, focus off/on or minimise/restore. Never an "exit"
 // control and never a window close. Every 500 frames the run goes back to the
 // settled menu (Esc, else the topmost "close" button; at most 300 frames) and
-// samples the heap in use and the live nodes, panels, update entries,
-// animators and emitters. After the normal exit the leak check runs.
+// samples the heap in use and the live nodes, panels, texture handles (every
+// object holding a handle id), texture table entries, animators, update
+// entries, delayed calls and running emitters. After the normal exit the leak
+// check runs.
 //
 // DIR/report.txt: a line per sample, last
 //   soak seed=S frames=N samples=K counts=flat heap=flat leaks=0 result=ok
@@ -34,7 +36,10 @@
 #include "core/Mouse.h"
 #include "core/app/Application.h"
 #include "game/GameMain.h"
+#include "game/qhGameManager.h"
 #include "gfx/Gfx.h"
+#include "gfx/Gfx_DX8.h"
+#include "platform/base/Com.h"
 #include "platform/Platform.h"
 #include "platform/testing/PrivateFolder.h"
 #include "platform/win/Headless.h"
@@ -69,9 +74,15 @@ struct Options {
     std::string replay;
 };
 
+// The counts each sample takes, by their names in the report; each must stay flat.
+enum Count { kNodes, kPanels, kHandles, kTextures, kAnimators, kUpdates, kDelayed, kEmitters, kCounts };
+constexpr const char* kCountNames[kCounts] = {"nodes",     "panels",  "handles", "textures",
+                                              "animators", "updates", "delayed", "emitters"};
+
 struct Sample {
     uint64_t frame = 0;
-    uint64_t heap = 0, nodes = 0, panels = 0, updates = 0, animators = 0, emitters = 0;
+    uint64_t heap = 0;
+    uint64_t counts[kCounts] = {};
 };
 
 uint64_t CountNodes(const TransformNode* node) {
@@ -155,24 +166,30 @@ public:
     // After the game's exit: the leak check, the verdict, the files.
     int Report(int exitCode) {
         if (__lsan_do_recoverable_leak_check) leaks_ = __lsan_do_recoverable_leak_check() ? 1 : 0;
-        std::vector<uint64_t> heap, counts[5];
+        std::vector<uint64_t> heap, counts[kCounts];
         for (const Sample& s : samples_) {
             heap.push_back(s.heap);
-            const uint64_t values[5] = {s.nodes, s.panels, s.updates, s.animators, s.emitters};
-            for (int i = 0; i < 5; ++i) counts[i].push_back(values[i]);
+            for (int i = 0; i < kCounts; ++i) counts[i].push_back(s.counts[i]);
         }
         bool countsFlat = true;
-        for (const auto& series : counts) countsFlat = countsFlat && soak::IsFlat(series, 0);
+        std::string growing;
+        for (int i = 0; i < kCounts; ++i)
+            if (!soak::IsFlat(counts[i], 0)) {
+                countsFlat = false;
+                growing += std::string(growing.empty() ? "" : ",") + kCountNames[i];
+            }
         const bool heapFlat = soak::IsFlat(heap, soak::kHeapSlack);
         const bool ok = failure_.empty() && countsFlat && heapFlat && leaks_ == 0 && exitCode == 0;
 
         fs::create_directories(options_.out);
         std::ofstream report(fs::path(options_.out) / "report.txt");
-        for (const Sample& s : samples_)
-            report << "sample frame=" << s.frame << " heap=" << s.heap << " nodes=" << s.nodes
-                   << " panels=" << s.panels << " updates=" << s.updates << " animators=" << s.animators
-                   << " emitters=" << s.emitters << "\n";
+        for (const Sample& s : samples_) {
+            report << "sample frame=" << s.frame << " heap=" << s.heap;
+            for (int i = 0; i < kCounts; ++i) report << " " << kCountNames[i] << "=" << s.counts[i];
+            report << "\n";
+        }
         if (!failure_.empty()) report << "failure: " << failure_ << "\n";
+        if (!growing.empty()) report << "growing: " << growing << "\n";
         if (exitCode != 0) report << "exit code: " << exitCode << "\n";
         report << "soak seed=" << options_.seed << " frames=" << options_.frames << " samples=" << samples_.size()
                << " counts=" << (countsFlat ? "flat" : "growing") << " heap=" << (heapFlat ? "flat" : "growing")
@@ -413,11 +430,15 @@ private:
         Sample s;
         s.frame = frame;
         s.heap = __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0;
-        s.nodes = Gfx::Exists() ? CountNodes(Gfx::Instance()->GetRootNode()) : 0;
-        s.panels = OpenPanels().size();
-        s.updates = Application::Get() ? Application::Get()->GetUpdateList().Size() : 0;
-        s.animators = AnimationManager::Exists() ? AnimationManager::Instance()->GetAnimatorCount() : 0;
-        s.emitters = ParticleManager::Exists() ? ParticleManager::Instance()->GetRunningCount() : 0;
+        s.counts[kNodes] = Gfx::Exists() ? CountNodes(Gfx::Instance()->GetRootNode()) : 0;
+        s.counts[kPanels] = OpenPanels().size();
+        s.counts[kHandles] = platform::HandleTable::LiveCount();
+        if (auto* device = Gfx::Exists() ? dynamic_cast<Gfx_DX8*>(Gfx::Instance()) : nullptr)
+            s.counts[kTextures] = device->GetTextureTableSize();
+        s.counts[kAnimators] = AnimationManager::Exists() ? AnimationManager::Instance()->GetAnimatorCount() : 0;
+        s.counts[kUpdates] = Application::Get() ? Application::Get()->GetUpdateList().Size() : 0;
+        s.counts[kDelayed] = qhGameManager::Exists() ? qhGameManager::Instance()->GetDelayedCallCount() : 0;
+        s.counts[kEmitters] = ParticleManager::Exists() ? ParticleManager::Instance()->GetRunningCount() : 0;
         samples_.push_back(s);
     }
 

@@ -325,15 +325,20 @@ TEST_F(DeviceState, QueryInterfaceAnswersTextureAndRefusesOthers) {
     Surface* level = nullptr;
     ASSERT_EQ(t->GetSurfaceLevel(0, &level), platform::S_OK);
     Texture* raw = t.get();
+    const size_t liveBefore = platform::HandleTable::LiveCount();
     int32_t id = platform::HandleTable::IdOf(raw);
     EXPECT_GT(id, 0);
     EXPECT_EQ(platform::HandleTable::Lookup(id), raw);
+    EXPECT_EQ(platform::HandleTable::LiveCount(), liveBefore + 1);
+    EXPECT_EQ(platform::HandleTable::IdOf(raw), id);
+    EXPECT_EQ(platform::HandleTable::LiveCount(), liveBefore + 1) << "an id is given once";
     raw->AddRef();
     t.Reset();
     EXPECT_EQ(raw->Release(), 1u);  // only the surface's reference is left
     EXPECT_EQ(platform::HandleTable::Lookup(id), raw);
     level->Release();
     EXPECT_EQ(platform::HandleTable::Lookup(id), nullptr);
+    EXPECT_EQ(platform::HandleTable::LiveCount(), liveBefore) << "a gone object's id is not counted";
 }
 
 TEST_F(DeviceState, ResetRefusesWhileDefaultPoolResourcesLiveAndManagedTexturesKeepTheirPixels) {

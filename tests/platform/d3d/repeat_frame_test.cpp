@@ -136,8 +136,9 @@ protected:
         dev()->SetRenderTarget(target_.surface.get(), target_.depth.get());
         RendererStates();
         if (clear) Solid(AlignedQuad(10, 10, 20, 20), 0xFF00C000u);  // something for the clear to wipe
-        if (clear)
+        if (clear) {
             ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF8000FFu, 1.0f, 0), platform::S_OK);
+        }
         ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
         SetFilter(0, D3DTEXF_POINT);
         dev()->SetTexture(0, target_.texture.get());

@@ -2,9 +2,11 @@
 // the end of the loading phase.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "core/Loading.h"
 #include "core/Signal.h"
 #include "platform/d3d/D3D.h"
 #include "platform/testing/Image.h"
@@ -85,12 +87,13 @@ TEST_F(PhaseTest, LogosAreQueuedAndShownOneAfterAnother) {
     EXPECT_EQ(visits[1].fileName, "b.xml");
     EXPECT_EQ(Occurrences(Log(), "can't load data:\n"), 1u) << Log();
 
-    ASSERT_EQ(app_->GetLogos().size(), 2u);
-    const Application::LogoRecord& image = app_->GetLogos()[0];
+    const std::deque<Application::LogoRecord> logos = app_->GetLogos();
+    ASSERT_EQ(logos.size(), 2u);
+    const Application::LogoRecord& image = logos[0];
     EXPECT_EQ(image.name, "x.png");
     EXPECT_EQ(image.kind, 0);
     EXPECT_FLOAT_EQ(image.scale, 1.0f) << "scale 0 means 1";
-    const Application::LogoRecord& panel = app_->GetLogos()[1];
+    const Application::LogoRecord& panel = logos[1];
     EXPECT_EQ(panel.name, "Intro");
     EXPECT_FLOAT_EQ(panel.time, -1.0f);
     EXPECT_FLOAT_EQ(panel.hold, -1.0f);
@@ -117,6 +120,27 @@ TEST_F(PhaseTest, LogosAreQueuedAndShownOneAfterAnother) {
     EXPECT_STREQ(app_->GetConfigPath(), "");
     app_->NextLogo();  // nothing left to end
     EXPECT_EQ(Record().Visits().size(), 3u);
+}
+
+TEST_F(PhaseTest, ALogoOfAFileWalkedOnALoadingThreadJoinsTheQueueWhileTheLogosRun) {
+    // The queue is shared with the loading threads: the main thread ends
+    // logos while a thread's walk queues more (the thread sanitizer build
+    // checks the two never touch the queue at once).
+    std::string logos;
+    for (int i = 0; i < 500; ++i) logos += R"(<Logo name="t.png" time="1"/>)";
+    Write("late.xml", "<F>" + logos + "</F>");
+    app_->AddLogo(Application::LogoRecord{"x.png", 1.0f, 0.0f, 0, 0, 1.0f});
+    {
+        platform::CsLock lock(app_->GetLock());
+        app_->AddLoadingFile("late.xml", 1);  // as a "Thread" element names it
+    }
+    ASSERT_TRUE(app_->LoadData("late.xml"));
+    for (int i = 0; i < 100000 && GetLoadingThreadCount() > 0; ++i) app_->GetLogos();
+    WaitForLoadingThreads();
+    const std::deque<Application::LogoRecord> queued = app_->GetLogos();
+    ASSERT_EQ(queued.size(), 501u);
+    EXPECT_EQ(queued.front().name, "x.png");
+    EXPECT_EQ(queued.back().name, "t.png");
 }
 
 TEST_F(PhaseTest, FullPassThatCannotReadTheFileOpensNothing) {
