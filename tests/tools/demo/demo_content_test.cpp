@@ -76,7 +76,9 @@ void ExpectBuiltCallback(CallbackTable table, const std::string& name) {
     const std::map<std::string, bool> names = GameNames(table);
     auto it = names.find(name);
     EXPECT_TRUE(it != names.end()) << name << " is not a callback of the game";
-    if (it != names.end()) EXPECT_TRUE(it->second) << name << " is still a stand-in";
+    if (it != names.end()) {
+        EXPECT_TRUE(it->second) << name << " is still a stand-in";
+    }
 }
 
 const char* Attr(const TiXmlElement* e, const char* name) {
