@@ -135,8 +135,7 @@ focus_pause)
     [ $rc -eq 0 ] || fail "exit $rc (focus lost on the menu)"
     same_as_golden "$T/menu.png" main_menu.png
     # In the demo room ("Demo room" at (512, 668)) losing the focus opens the
-    # pause panel; "Resume" is at (512, 489). A player keeps the run like the
-    # room's golden (jump_demoroom).
+    # pause panel; "Resume" is at (512, 489).
     room='200 move 512 668\n201 down left\n202 up left\n'
     printf "$room"'230 focus off\n' >"$T/off.txt"
     room_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=260 QH_PLAYER=Player "$@"; }
@@ -146,8 +145,9 @@ focus_pause)
     printf "$room"'230 focus off\n232 focus on\n234 move 512 489\n235 down left\n236 up left\n237 move 0 0\n' >"$T/resume.txt"
     room_run QH_INPUT_SCRIPT="$T/resume.txt" QH_SCREENSHOT="$T/resumed.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (resumed)"
-    # Undimmed and without the panel: the pause was released.
-    same_as_golden "$T/resumed.png" jump_demoroom.png
+    # Undimmed and without the panel: the pause was released. (Its own
+    # golden: the gear's glow pulses on the game's time, which the pause held.)
+    same_as_golden "$T/resumed.png" focus_resumed.png
     ;;
 jump_demoroom)
     # "Demo room", "Pause", "Resume", "Menu", "Demo room", then the close button.
@@ -178,18 +178,31 @@ demo_room)
     [ $rc -eq 0 ] || fail "exit $rc (again)"
     same_as_golden "$T/again.png" demo_room_lit.png
     ;;
-diary)
-    # A first run enters the room (its clue 0 is learned and stored); after
-    # the restart the HUD's book opens the diary: the room, the HUD's book
-    # faded out, clue page 0 with clue 0.
+demo_search)
+    # The demo's search from the main menu, then two restarts in the same
+    # HOME: the hatch without the key, the key from the hall used on it, the
+    # search's first picture; what the player's file keeps at exit; the
+    # diary with the room's clue and the search's (page 1 is there, so
+    # "diary_next" shows); the restored search and the shelf played out.
     P="$T/Documents/Brass Otter/Quillhart"
-    diary_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_PLAYER=Player "$@"; }
-    diary_run QH_INPUT_SCRIPT="$script_dir/jump_demoroom.txt" QH_SCREENSHOT="$T/first.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc (first run)"
-    diary_run QH_INPUT_SCRIPT="$script_dir/diary.txt" QH_SCREENSHOT="$T/d.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc"
-    grep -q 'not built yet' "$P/Quillhart_log.txt" && fail "the diary reached a callback still to come"
+    search_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_PLAYER=Player "$@"; }
+    search_run QH_INPUT_SCRIPT="$script_dir/demo_search.txt" QH_SCREENSHOT="$T/s.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (search)"
+    expect_line "$T/err" "dbg: Activate:1 4"
+    same_as_golden "$T/s.png" demo_search_start.png
+    # The key used up, the hatch open and the search's objects stored at exit.
+    "$qhprofile" dump "$P/Profiles/90660651.prf" >"$T/dump" || fail "qhprofile dump failed"
+    stored="$(grep -F -e 'str "DemoKey"' -e 'str "m_hatch_open"' -e 'str "cup_1"' "$T/dump" | sort | tr '\n' ' ')"
+    [ "$stored" = 'str "cup_1" str "m_hatch_open" ' ] || fail "the player's file holds: $stored"
+    search_run QH_INPUT_SCRIPT="$script_dir/diary.txt" QH_SCREENSHOT="$T/d.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (diary)"
     same_as_golden "$T/d.png" diary_open.png
+    search_run QH_INPUT_SCRIPT="$script_dir/demo_search_done.txt" QH_SCREENSHOT="$T/e.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (done)"
+    expect_line "$T/err" "dbg: Dectivate:1 4"
+    # (The search HUD's hint timer comes with the hints.)
+    grep 'not built yet' "$P/Quillhart_log.txt" | grep -qv 'hintskip' && fail "the demo reached a callback still to come"
+    same_as_golden "$T/e.png" demo_search_done.png
     ;;
 exit_link)
     # The first line of "link.txt" beside the program opens at exit, when it

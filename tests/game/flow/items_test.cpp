@@ -16,6 +16,7 @@
 #include "game/qhUnique.h"
 #include "player/Saver.h"
 #include "tests/common/GameRun.h"
+#include "ui/PanelManager.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 
@@ -165,6 +166,30 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
     EXPECT_FALSE(Scene()->FindNode("item_DemoGear_index1_3")->IsOwnVisible());
     EXPECT_EQ(OnSlot(0), "DemoGear");
     EXPECT_NE(Inv()->FindItemNode("DemoGear"), nullptr);
+    EXPECT_TRUE(driver_->AllFed());
+}
+
+
+// The close-up's frame is placed at its panel's position, its controls
+// relative to it: its close button is on screen and ends the close-up.
+TEST_F(FlowItems, TheCloseUpsOwnButtonClosesIt) {
+    StartGame();
+    ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
+    ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_closeup.txt"));
+    BeginScript();
+    RunTo(170);
+    ASSERT_EQ(SceneName(), "DemoBox");
+    PaneObject* frame = FindPanelNode("Minigame");
+    ASSERT_NE(frame, nullptr);
+    auto* close = frame->FindChild<PanelControl>("close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->GetWorldPosition().x, 636.0f);
+    EXPECT_EQ(close->GetWorldPosition().y, 92.0f);
+    EXPECT_EQ(frame->FindChild<PanelControl>("frame")->GetWorldPosition().x, 120.0f);
+    RunTo(260);
+    EXPECT_EQ(FindPanelNode("Minigame"), nullptr) << "the close button did not close the close-up";
+    EXPECT_EQ(FindPanelNode("ch1_DemoBox"), nullptr);
+    EXPECT_NE(FindPanelNode("ch1_DemoHall"), nullptr);
     EXPECT_TRUE(driver_->AllFed());
 }
 

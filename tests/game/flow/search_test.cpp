@@ -39,6 +39,8 @@ protected:
     }
     static std::string SceneName() { return Scene() ? Scene()->GetSceneName() : std::string(); }
     void Enter(const char* scene) {
+        // A flight to the bar blocks the manager's input, scene changes too.
+        ASSERT_TRUE(RunUntil([] { return qhGameManager::Instance()->GetInputBlockTimer() <= 0.0f; }, 600));
         qhGameManager::Instance()->StartAdventure(scene, 1, true);
         ASSERT_TRUE(RunUntil([&] { return SceneName() == scene; }, 200)) << scene;
         RunFrames(60);  // the fade and the HUD's swap end
