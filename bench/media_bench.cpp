@@ -4,8 +4,8 @@
 // BM_Video640x360 by gfxVideo::Update into a 1024 x 512 texture, one shown
 // frame per update. Both read the file through the file layer in 4096-byte
 // pieces. bench/ratios.sh runs the two interleaved: the player's frame rate
-// over plain libtheora's is what the stripe copies and our YCbCr conversion
-// cost.
+// over plain libtheora's is what our YCbCr conversion (straight from the
+// decoder's planes into the texture) and the player's own steps cost.
 //
 // BM_YuvToArgb640x360: the conversion of one 4:2:0 picture alone.
 //

@@ -218,52 +218,111 @@ void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t 
 
 #define QH_AVX2 __attribute__((target("avx2")))
 
-template <int H>
-QH_AVX2 inline __m256i TermBytes32(const uint8_t* bytes, int32_t l) {
-    if (H) {
-        const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + (l >> 1)));
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(half, half)),
-                                       _mm_unpackhi_epi8(half, half), 1);
-    }
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + l));
+// The AVX2 form works on 16-bit lanes: luma plus a chroma term, packed back
+// to bytes with unsigned saturation, is exactly the clamped sum. The terms
+// come from the chroma rows in registers, computed once for the two luma
+// rows that share a chroma row (no term rows in memory).
+
+// Scale over sixteen samples.
+QH_AVX2 inline __m256i Scale16(__m256i d, Scaled k) {
+    const __m256i sign = _mm256_srai_epi16(d, 15);
+    const __m256i magnitude = _mm256_sub_epi16(_mm256_xor_si256(d, sign), sign);
+    const __m256i shifted = k.shift ? _mm256_slli_epi16(magnitude, 1) : magnitude;
+    const __m256i product = _mm256_mulhi_epu16(shifted, _mm256_set1_epi16(static_cast<short>(k.multiplier)));
+    return _mm256_sub_epi16(_mm256_xor_si256(product, sign), sign);
 }
 
-// ConvertRow with 32 pixels a step; the byte interleaving works within each
-// 128-bit half, so the four results are put back in pixel order.
-template <int H>
-QH_AVX2 void ConvertRowAvx2(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t width) {
+// Red, green and blue terms of sixteen samples (16-bit lanes).
+struct Terms16 {
+    __m256i r, g, b;
+};
+
+// u and v centred on 0.
+QH_AVX2 inline Terms16 ChromaTerms16(__m256i u, __m256i v) {
+    return Terms16{Scale16(v, kVr),
+                   _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_add_epi16(Scale16(u, kUg), Scale16(v, kVg))),
+                   Scale16(u, kUb)};
+}
+
+// Thirty-two pixels: lo holds the terms of the pixels unpacklo_epi8 takes from
+// a 32-byte vector (0-7 | 16-23), hi those of unpackhi_epi8 (8-15 | 24-31).
+QH_AVX2 inline void Pixels32(const uint8_t* y, const Terms16& lo, const Terms16& hi, uint32_t* out, bool stream) {
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i alpha = _mm256_set1_epi8(static_cast<char>(0xFF));
-    const uint8_t* const rAdd = terms.rAdd.data();
-    const uint8_t* const rSub = terms.rSub.data();
-    const uint8_t* const gAdd = terms.gAdd.data();
-    const uint8_t* const gSub = terms.gSub.data();
-    const uint8_t* const bAdd = terms.bAdd.data();
-    const uint8_t* const bSub = terms.bSub.data();
-    const bool stream = (reinterpret_cast<uintptr_t>(out) & 31) == 0;
+    const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+    const __m256i yLo = _mm256_unpacklo_epi8(luma, zero), yHi = _mm256_unpackhi_epi8(luma, zero);
+    // The packs put the pixels back in order within each half: 0-15 | 16-31.
+    const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(yLo, lo.r), _mm256_add_epi16(yHi, hi.r));
+    const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(yLo, lo.g), _mm256_add_epi16(yHi, hi.g));
+    const __m256i b = _mm256_packus_epi16(_mm256_add_epi16(yLo, lo.b), _mm256_add_epi16(yHi, hi.b));
+    const __m256i bgLo = _mm256_unpacklo_epi8(b, g), bgHi = _mm256_unpackhi_epi8(b, g);
+    const __m256i raLo = _mm256_unpacklo_epi8(r, alpha), raHi = _mm256_unpackhi_epi8(r, alpha);
+    // Pixels (0-3 | 16-19), (4-7 | 20-23), (8-11 | 24-27), (12-15 | 28-31):
+    // stored by halves, as moving halves across lanes costs more than the
+    // extra stores on some processors.
+    const __m256i w[4] = {_mm256_unpacklo_epi16(bgLo, raLo), _mm256_unpackhi_epi16(bgLo, raLo),
+                          _mm256_unpacklo_epi16(bgHi, raHi), _mm256_unpackhi_epi16(bgHi, raHi)};
+    auto* dst = reinterpret_cast<__m128i*>(out);
+    for (int i = 0; i < 4; ++i) {
+        const __m128i low = _mm256_castsi256_si128(w[i]), high = _mm256_extracti128_si256(w[i], 1);
+        if (stream) {
+            _mm_stream_si128(dst + i, low);
+            _mm_stream_si128(dst + 4 + i, high);
+        } else {
+            _mm_storeu_si128(dst + i, low);
+            _mm_storeu_si128(dst + 4 + i, high);
+        }
+    }
+}
+
+// One pixel from the tables: the scalar form's clamped sums.
+inline uint32_t PixelFromTables(const ChromaTables& t, int32_t y, uint8_t u, uint8_t v) {
+    auto clamp = [](int32_t c) { return static_cast<uint32_t>(c < 0 ? 0 : c > 255 ? 255 : c); };
+    return 0xFF000000u | clamp(y + t.vr[v]) << 16 | clamp(y - (t.ug[u] + t.vg[v])) << 8 | clamp(y + t.ub[u]);
+}
+
+// Luma rows y0 and, when y1 is not null, y1, both over the chroma rows cb and
+// cr (already at the picture's first column); H is the chroma planes'
+// horizontal shift. Rows whose words are 32-byte aligned go straight to memory.
+template <int H>
+QH_AVX2 void ConvertRowsAvx2(const ChromaTables& t, const uint8_t* cb, const uint8_t* cr, const uint8_t* y0,
+                             uint32_t* out0, const uint8_t* y1, uint32_t* out1, int32_t width) {
+    const bool stream0 = (reinterpret_cast<uintptr_t>(out0) & 31) == 0;
+    const bool stream1 = y1 && (reinterpret_cast<uintptr_t>(out1) & 31) == 0;
+    const __m256i bias = _mm256_set1_epi16(128);
     int32_t l = 0;
     for (; l + 32 <= width; l += 32) {
-        const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + l));
-        const __m256i r = _mm256_subs_epu8(_mm256_adds_epu8(luma, TermBytes32<H>(rAdd, l)), TermBytes32<H>(rSub, l));
-        const __m256i g = _mm256_subs_epu8(_mm256_adds_epu8(luma, TermBytes32<H>(gAdd, l)), TermBytes32<H>(gSub, l));
-        const __m256i b = _mm256_subs_epu8(_mm256_adds_epu8(luma, TermBytes32<H>(bAdd, l)), TermBytes32<H>(bSub, l));
-        const __m256i bgLo = _mm256_unpacklo_epi8(b, g), bgHi = _mm256_unpackhi_epi8(b, g);
-        const __m256i raLo = _mm256_unpacklo_epi8(r, alpha), raHi = _mm256_unpackhi_epi8(r, alpha);
-        // Pixels (0-3 | 16-19), (4-7 | 20-23), (8-11 | 24-27), (12-15 | 28-31).
-        const __m256i w0 = _mm256_unpacklo_epi16(bgLo, raLo), w1 = _mm256_unpackhi_epi16(bgLo, raLo);
-        const __m256i w2 = _mm256_unpacklo_epi16(bgHi, raHi), w3 = _mm256_unpackhi_epi16(bgHi, raHi);
-        const __m256i words[4] = {_mm256_permute2x128_si256(w0, w1, 0x20), _mm256_permute2x128_si256(w2, w3, 0x20),
-                                  _mm256_permute2x128_si256(w0, w1, 0x31), _mm256_permute2x128_si256(w2, w3, 0x31)};
-        auto* dst = reinterpret_cast<__m256i*>(out + l);
-        for (int i = 0; i < 4; ++i) {
-            if (stream)
-                _mm256_stream_si256(dst + i, words[i]);
-            else
-                _mm256_storeu_si256(dst + i, words[i]);
+        Terms16 lo, hi;
+        if (H) {
+            // Sixteen samples, each for two neighbouring pixels.
+            const __m256i u = _mm256_sub_epi16(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + (l >> 1)))), bias);
+            const __m256i v = _mm256_sub_epi16(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + (l >> 1)))), bias);
+            const Terms16 terms = ChromaTerms16(u, v);
+            lo = Terms16{_mm256_unpacklo_epi16(terms.r, terms.r), _mm256_unpacklo_epi16(terms.g, terms.g),
+                         _mm256_unpacklo_epi16(terms.b, terms.b)};
+            hi = Terms16{_mm256_unpackhi_epi16(terms.r, terms.r), _mm256_unpackhi_epi16(terms.g, terms.g),
+                         _mm256_unpackhi_epi16(terms.b, terms.b)};
+        } else {
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + l));
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + l));
+            lo = ChromaTerms16(_mm256_sub_epi16(_mm256_unpacklo_epi8(u, zero), bias),
+                               _mm256_sub_epi16(_mm256_unpacklo_epi8(v, zero), bias));
+            hi = ChromaTerms16(_mm256_sub_epi16(_mm256_unpackhi_epi8(u, zero), bias),
+                               _mm256_sub_epi16(_mm256_unpackhi_epi8(v, zero), bias));
         }
+        Pixels32(y0 + l, lo, hi, out0 + l, stream0);
+        if (y1) Pixels32(y1 + l, lo, hi, out1 + l, stream1);
     }
     // Clean upper halves before the SSE code that follows (no transition stalls).
     _mm256_zeroupper();
-    ConvertRowTail<H>(y, terms, out, l, width);
+    for (; l < width; ++l) {
+        const size_t j = static_cast<size_t>(l >> H);
+        out0[l] = PixelFromTables(t, y0[l], cb[j], cr[j]);
+        if (y1) out1[l] = PixelFromTables(t, y1[l], cb[j], cr[j]);
+    }
 }
 #else
 template <int H, bool Stream>
@@ -274,19 +333,40 @@ void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t 
 
 }  // namespace
 
-void VideoYCbCrToArgb(const VideoPlane planes[3], int32_t px, int32_t py, int32_t width, int32_t height, void* out,
-                      int32_t pitch) {
+void VideoYCbCrToArgb(const VideoPlaneView planes[3], int32_t px, int32_t py, int32_t width, int32_t height,
+                      void* out, int32_t pitch) {
     if (!out || width <= 0 || height <= 0) return;
     const ChromaTables& t = Tables();
-    const VideoPlane& yp = planes[0];
-    const VideoPlane& cbp = planes[1];
-    const VideoPlane& crp = planes[2];
+    const VideoPlaneView& yp = planes[0];
+    const VideoPlaneView& cbp = planes[1];
+    const VideoPlaneView& crp = planes[2];
     const int32_t hs = cbp.hshift, vs = cbp.vshift;
     const ptrdiff_t words = (pitch & ~3) / 4;
     // Chroma samples a row reads: columns (px >> hs) + (l >> hs) for l < width.
     const int32_t samples = ((width - 1) >> hs) + 1;
     const platform::simd::Level level = platform::simd::Active();
     const bool vectors = level >= platform::simd::Level::Sse2;
+#if defined(__SSE2__)
+    if (level == platform::simd::Level::Avx2 && t.scaledExact) {
+        for (int32_t k = 0; k < height;) {
+            const int32_t row = k + py;
+            const ptrdiff_t chromaRow = static_cast<ptrdiff_t>(row >> vs);
+            // The next row shares this chroma row: both in one pass.
+            const bool pair = k + 1 < height && ((row + 1) >> vs) == chromaRow;
+            const uint8_t* cb = cbp.data + chromaRow * cbp.stride + (px >> hs);
+            const uint8_t* cr = crp.data + chromaRow * crp.stride + (px >> hs);
+            const uint8_t* y0 = yp.data + static_cast<ptrdiff_t>(row) * yp.stride + px;
+            const uint8_t* y1 = pair ? y0 + yp.stride : nullptr;
+            uint32_t* out0 = static_cast<uint32_t*>(out) + words * k;
+            uint32_t* out1 = out0 + words;
+            hs ? ConvertRowsAvx2<1>(t, cb, cr, y0, out0, y1, out1, width)
+               : ConvertRowsAvx2<0>(t, cb, cr, y0, out0, y1, out1, width);
+            k += pair ? 2 : 1;
+        }
+        _mm_sfence();
+        return;
+    }
+#endif
     // Per thread, kept: a frame allocates nothing once the first has grown it.
     thread_local RowTerms terms;
     ptrdiff_t termsRow = -1;
@@ -294,23 +374,17 @@ void VideoYCbCrToArgb(const VideoPlane planes[3], int32_t px, int32_t py, int32_
         const int32_t row = k + py;
         const ptrdiff_t chromaRow = static_cast<ptrdiff_t>(row >> vs);
         if (chromaRow != termsRow) {
-            terms.Fill(t, cbp.bytes.data() + chromaRow * cbp.stride + (px >> hs),
-                       crp.bytes.data() + chromaRow * crp.stride + (px >> hs), samples, vectors);
+            terms.Fill(t, cbp.data + chromaRow * cbp.stride + (px >> hs),
+                       crp.data + chromaRow * crp.stride + (px >> hs), samples, vectors);
             termsRow = chromaRow;
         }
-        const uint8_t* y = yp.bytes.data() + static_cast<ptrdiff_t>(row) * yp.stride + px;
+        const uint8_t* y = yp.data + static_cast<ptrdiff_t>(row) * yp.stride + px;
         uint32_t* dst = static_cast<uint32_t*>(out) + words * k;
         const bool aligned = (reinterpret_cast<uintptr_t>(dst) & 15) == 0;
         if (!vectors) {
             hs ? ConvertRowTail<1>(y, terms, dst, 0, width) : ConvertRowTail<0>(y, terms, dst, 0, width);
             continue;
         }
-#if defined(__SSE2__)
-        if (level == platform::simd::Level::Avx2) {
-            hs ? ConvertRowAvx2<1>(y, terms, dst, width) : ConvertRowAvx2<0>(y, terms, dst, width);
-            continue;
-        }
-#endif
         if (hs)
             aligned ? ConvertRow<1, true>(y, terms, dst, width) : ConvertRow<1, false>(y, terms, dst, width);
         else
@@ -319,6 +393,15 @@ void VideoYCbCrToArgb(const VideoPlane planes[3], int32_t px, int32_t py, int32_
 #if defined(__SSE2__)
     _mm_sfence();  // the streamed rows are in memory before anyone reads them
 #endif
+}
+
+void VideoYCbCrToArgb(const VideoPlane planes[3], int32_t px, int32_t py, int32_t width, int32_t height, void* out,
+                      int32_t pitch) {
+    VideoPlaneView views[3];
+    for (int p = 0; p < 3; ++p)
+        views[p] = VideoPlaneView{planes[p].bytes.data(), planes[p].stride, planes[p].width,
+                                  planes[p].height,       planes[p].hshift, planes[p].vshift};
+    VideoYCbCrToArgb(views, px, py, width, height, out, pitch);
 }
 
 // ---- the player ----
@@ -335,6 +418,9 @@ struct gfxVideo::Codec {
     int headerCount = 0;  // 0: no Theora stream
     int headerResult = 0;
     ogg_int64_t granule = -1;
+    // A picture was decoded: the decoder's output buffer holds one. Frames
+    // that only repeat (empty packets) before it leave the zeroed copies shown.
+    bool picture = false;
 
     Codec() {
         ogg_sync_init(&sync);
@@ -378,23 +464,6 @@ struct gfxVideo::Codec {
                 std::printf("\t%.*s\n", comment.comment_lengths[i], comment.user_comments[i]);
         }
         std::fflush(stdout);
-    }
-
-    // The decoder hands over finished rows of fragments, counted in luma
-    // fragment rows from the top: each plane's rows are copied as they are.
-    static void OnStripe(void* context, th_ycbcr_buffer buffer, int firstRow, int endRow) {
-        auto* player = static_cast<gfxVideo*>(context);
-        for (int p = 0; p < 3; ++p) {
-            VideoPlane& copy = player->planes_[p];
-            const th_img_plane& decoded = buffer[p];
-            const int rowsPerFragment = copy.vshift ? 4 : 8;
-            const int from = std::max(firstRow * rowsPerFragment, 0);
-            const int to = std::min({endRow * rowsPerFragment, copy.height, decoded.height});
-            const size_t bytes = static_cast<size_t>(std::min(copy.width, decoded.width));
-            for (int row = from; row < to; ++row)
-                std::memcpy(copy.bytes.data() + static_cast<ptrdiff_t>(row) * copy.stride,
-                            decoded.data + static_cast<ptrdiff_t>(row) * decoded.stride, bytes);
-        }
     }
 };
 
@@ -503,11 +572,6 @@ bool gfxVideo::Open(const std::string& path, int32_t maxWidth, int32_t maxHeight
         plane.stride = plane.width;
         plane.bytes.assign(static_cast<size_t>(plane.width) * static_cast<size_t>(plane.height), 0);
     }
-    th_stripe_callback stripes;
-    stripes.ctx = this;
-    stripes.stripe_decoded = &Codec::OnStripe;
-    if (th_decode_ctl(c.decoder, TH_DECCTL_SET_STRIPE_CB, &stripes, sizeof stripes) != 0) return FailOpen(path);
-
     while (ogg_sync_pageout(&c.sync, &c.page) > 0) c.QueuePage();
     return true;
 }
@@ -525,7 +589,12 @@ bool gfxVideo::Update(float dt) {
     Codec& c = *codec_;
     for (;;) {
         while (!frameReady_ && ogg_stream_packetout(&c.stream, &c.packet) > 0) {
-            if (th_decode_packetin(c.decoder, &c.packet, &c.granule) >= 0) {
+            const int decoded = th_decode_packetin(c.decoder, &c.packet, &c.granule);
+            if (decoded >= 0) {
+                if (decoded == 0) {
+                    c.picture = true;
+                    planesStale_ = true;
+                }
                 decodedSinceRestart_ = true;
                 frameTime_ = th_granule_time(c.decoder, c.granule);
                 // Frames already late are decoded but not shown.
@@ -557,6 +626,38 @@ bool gfxVideo::Update(float dt) {
     }
 }
 
+bool gfxVideo::DecodedPlanes(VideoPlaneView views[3]) const {
+    if (!codec_ || !codec_->decoder || !codec_->picture) return false;
+    th_ycbcr_buffer buffer;
+    if (th_decode_ycbcr_out(codec_->decoder, buffer) != 0) return false;
+    for (int p = 0; p < 3; ++p) {
+        const VideoPlane& geometry = planes_[p];
+        // The copies' sizes come from the same headers as the decoder's planes.
+        views[p] = VideoPlaneView{buffer[p].data,
+                                  buffer[p].stride,
+                                  std::min(geometry.width, static_cast<int32_t>(buffer[p].width)),
+                                  std::min(geometry.height, static_cast<int32_t>(buffer[p].height)),
+                                  geometry.hshift,
+                                  geometry.vshift};
+    }
+    return true;
+}
+
+const VideoPlane& gfxVideo::GetPlane(int index) const {
+    VideoPlaneView views[3];
+    if (planesStale_ && DecodedPlanes(views)) {
+        for (int p = 0; p < 3; ++p) {
+            VideoPlane& copy = planes_[p];
+            const size_t bytes = static_cast<size_t>(views[p].width);
+            for (int32_t row = 0; row < views[p].height; ++row)
+                std::memcpy(copy.bytes.data() + static_cast<ptrdiff_t>(row) * copy.stride,
+                            views[p].data + static_cast<ptrdiff_t>(row) * views[p].stride, bytes);
+        }
+        planesStale_ = false;
+    }
+    return planes_[index];
+}
+
 void gfxVideo::UploadFrame() {
     if (texture_ == -1 || !Gfx::Exists() || !codec_) return;
     Gfx* gfx = Gfx::Instance();
@@ -567,7 +668,12 @@ void gfxVideo::UploadFrame() {
     const math::vector2 size = gfx->GetTextureSize(texture_);
     const int32_t w = std::min(width_, static_cast<int32_t>(size.x));
     const int32_t h = std::min(height_, static_cast<int32_t>(size.y));
-    VideoYCbCrToArgb(planes_, static_cast<int32_t>(codec_->info.pic_x), static_cast<int32_t>(codec_->info.pic_y), w,
-                     h, bits, pitch);
+    VideoPlaneView views[3];
+    if (!DecodedPlanes(views))
+        for (int p = 0; p < 3; ++p)
+            views[p] = VideoPlaneView{planes_[p].bytes.data(), planes_[p].stride, planes_[p].width,
+                                      planes_[p].height,       planes_[p].hshift, planes_[p].vshift};
+    VideoYCbCrToArgb(views, static_cast<int32_t>(codec_->info.pic_x), static_cast<int32_t>(codec_->info.pic_y), w, h,
+                     bits, pitch);
     gfx->UnlockTexture(texture_);
 }

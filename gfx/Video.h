@@ -1,11 +1,13 @@
 // The Theora video player: plays the video track of an Ogg Theora file (.ogv)
 // read through the virtual file layer into an A8R8G8B8 texture of the
-// renderer. Frames are decoded as the playing time demands; the decoder hands
-// its rows over stripe by stripe into plane copies, and the picture of the due
-// frame is converted from YCbCr once per shown frame. Audio tracks are ignored.
+// renderer. Frames are decoded as the playing time demands, and the picture
+// of the due frame is converted from YCbCr straight out of the decoder's own
+// planes once per shown frame; the planes are copied only when asked for
+// (GetPlane). Audio tracks are ignored.
 // Videos loop on request and pause with the application.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +27,17 @@ struct VideoPlane {
     std::vector<uint8_t> bytes;
 };
 
+// A plane where it lies, copied or not: row r starts at data + r * stride
+// (stride may be negative: the decoder keeps its rows bottom-up).
+struct VideoPlaneView {
+    const uint8_t* data = nullptr;
+    ptrdiff_t stride = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t hshift = 0;
+    int32_t vshift = 0;
+};
+
 // Converts the width x height picture whose top-left corner is at (px, py) of
 // the luma plane into opaque 0xFFRRGGBB words: row k goes to out + k * pitch
 // bytes (pitch rounded down to a multiple of 4). Chroma of luma sample
@@ -32,6 +45,9 @@ struct VideoPlane {
 // (px >> hshift) + (l >> hshift) of each chroma plane. The planes must cover
 // the picture. Colour constants Kr = 0.299 and Kb = 0.114; the tables are
 // computed in double and truncated toward zero.
+void VideoYCbCrToArgb(const VideoPlaneView planes[3], int32_t px, int32_t py, int32_t width, int32_t height,
+                      void* out, int32_t pitch);
+// The same over plane copies.
 void VideoYCbCrToArgb(const VideoPlane planes[3], int32_t px, int32_t py, int32_t width, int32_t height, void* out,
                       int32_t pitch);
 
@@ -84,14 +100,18 @@ public:
     double GetFrameTime() const { return frameTime_; }
     // The granule position of the last decoded frame (-1 before the first).
     int64_t GetGranulePosition() const;
-    // The plane copies (0 = Y, 1 = Cb, 2 = Cr) as last decoded.
-    const VideoPlane& GetPlane(int index) const { return planes_[index]; }
+    // Copies of the planes (0 = Y, 1 = Cb, 2 = Cr) as last decoded (zeros
+    // before the first picture), made when asked for after a new picture.
+    const VideoPlane& GetPlane(int index) const;
 
 private:
     // The libogg and libtheora state, and the steps that use it.
     struct Codec;
 
     void UploadFrame();
+    // The planes of the last decoded picture, the decoder's own once it has
+    // one (false before: the zeroed copies stand in).
+    bool DecodedPlanes(VideoPlaneView views[3]) const;
     // Releases the library state and closes the file.
     void Close();
     // Headers that make no decoder: logged, closed, false.
@@ -99,7 +119,9 @@ private:
 
     std::unique_ptr<Codec> codec_;
     std::string path_;
-    VideoPlane planes_[3];
+    // Plane geometry from the headers; bytes zero until GetPlane copies a picture.
+    mutable VideoPlane planes_[3];
+    mutable bool planesStale_ = false;
     file::Handle file_ = nullptr;
     int32_t texture_ = -1;
     int32_t width_ = 0;

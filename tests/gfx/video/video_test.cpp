@@ -236,7 +236,7 @@ TEST_F(VideoTest, PlaneCopiesHoldTheDecodedFrameAndChromaUsesThePlanesShifts) {
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(k);
             ASSERT_TRUE(player.Update(steps[k]));
-            // The stripes copied every row of every plane.
+            // The copies hold every row of every plane.
             for (int p = 0; p < 3; ++p) EXPECT_EQ(player.GetPlane(p).bytes, plain.frames[k].planes[p].bytes) << p;
             const VideoPlane planes[3] = {player.GetPlane(0), player.GetPlane(1), player.GetPlane(2)};
             EXPECT_EQ(Read(t, 64, 48), ReferencePicture(planes, 0, 0, 64, 48));
@@ -446,6 +446,35 @@ TEST_F(VideoTest, ConverterAddressesChromaWithEachPlanesShifts) {
         const size_t chroma = static_cast<size_t>((c.py >> c.vshift) * planes[1].stride + (c.px >> c.hshift));
         EXPECT_EQ(out[0], Reference(planes[0].bytes[static_cast<size_t>(c.py * planes[0].stride + c.px)],
                                     planes[1].bytes[chroma], planes[2].bytes[chroma]));
+    }
+}
+
+TEST_F(VideoTest, ConverterReadsPlanesWhereverTheirRowsLieBottomUpIncluded) {
+    // The decoder keeps its rows bottom-up: a view of the same rows stored in
+    // reverse, with a negative stride, converts to the same words.
+    const int fw = 48, fh = 32, w = 40, h = 26;
+    for (const ConvertCase& c : kConvertCases) {
+        SCOPED_TRACE(c.name);
+        VideoPlane planes[3];
+        SyntheticPlanes(planes, fw, fh, c.hshift, c.vshift);
+        std::vector<uint8_t> reversed[3];
+        VideoPlaneView views[3];
+        for (int p = 0; p < 3; ++p) {
+            const VideoPlane& plane = planes[p];
+            for (int row = plane.height - 1; row >= 0; --row) {
+                const auto first = plane.bytes.begin() + static_cast<ptrdiff_t>(row) * plane.stride;
+                reversed[p].insert(reversed[p].end(), first, first + plane.stride);
+            }
+            views[p] = VideoPlaneView{reversed[p].data() + static_cast<ptrdiff_t>(plane.height - 1) * plane.stride,
+                                      -static_cast<ptrdiff_t>(plane.stride),
+                                      plane.width,
+                                      plane.height,
+                                      plane.hshift,
+                                      plane.vshift};
+        }
+        std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+        VideoYCbCrToArgb(views, c.px, c.py, w, h, out.data(), w * 4);
+        EXPECT_EQ(out, ReferencePicture(planes, c.px, c.py, w, h));
     }
 }
 
