@@ -40,6 +40,18 @@ float TravelTime(TransformNode* node, const math::vector2& target, float speed) 
 
 void BlockInput(float seconds) { qhGameManager::Instance()->BlockInput(seconds); }
 
+// An item just put under its slot button: a shown one flies to the slot's
+// centre with input blocked meanwhile, a hidden one is placed there.
+void SettleInSlot(TransformNode* item) {
+    if (item->IsVisible(false)) {
+        const float flight = TravelTime(item, math::vector2(), kSlotSpeed);
+        item->MoveAtSpeed(math::vector2(), kSlotSpeed);
+        BlockInput(flight + kBlockMargin);
+    } else {
+        item->SetPosition(math::vector2());
+    }
+}
+
 // The item on a slot button: its first qhItem child.
 qhItem* ItemOn(TransformNode* button) { return button ? button->GetChild<qhItem>("*") : nullptr; }
 
@@ -362,13 +374,7 @@ bool qhInventory::PlaceItem(qhItem* item, qhItem** existing, int32_t count, int3
             item->SetParent(button, true);
             if (Record* record = FindRecord(name)) record->count = owned;
             UpdateCounters();
-            if (item->IsVisible(false)) {
-                const float flight = TravelTime(item, math::vector2(), kSlotSpeed);
-                item->MoveAtSpeed(math::vector2(), kSlotSpeed);
-                BlockInput(flight + kBlockMargin);
-            } else {
-                item->SetPosition(math::vector2());
-            }
+            SettleInSlot(item);
             return true;
         }
         Record* record = FindRecord(name);
@@ -395,13 +401,7 @@ bool qhInventory::PlaceItem(qhItem* item, qhItem** existing, int32_t count, int3
     }
     UpdateCounters();
     Layout();
-    if (item->IsVisible(false)) {
-        const float flight = TravelTime(item, math::vector2(), kSlotSpeed);
-        item->MoveAtSpeed(math::vector2(), kSlotSpeed);
-        BlockInput(flight + kBlockMargin);
-    } else {
-        item->SetPosition(math::vector2());
-    }
+    SettleInSlot(item);
     return true;
 }
 
