@@ -11,25 +11,13 @@
 #include "game/qhApplication.h"
 #include "game/qhLevel.h"
 #include "game/qhUnique.h"
-#include "tests/common/GameRun.h"
+#include "tests/game/flow/FlowFixture.h"
 #include "ui/PaneObject.h"
 
 namespace {
 
-class FlowTest : public testutil::GameRunTest {
+class FlowTest : public testutil::PlayerRunTest {
 protected:
-    void SetUp() override {
-        setenv("QH_PLAYER", "Player", 1);
-        GameRunTest::SetUp();
-    }
-    void TearDown() override {
-        GameRunTest::TearDown();
-        unsetenv("QH_PLAYER");
-    }
-    static bool MenuUp() {
-        PaneObject* menu = FindPanelNode("MainMenu");
-        return menu && menu->IsInteractive(true) && !menu->IsClosing();
-    }
     static size_t Levels() { return qhApplication::Instance()->GetLevels().size(); }
     static bool Has(const std::vector<std::string>& trace, const std::string& line) {
         return std::find(trace.begin(), trace.end(), line) != trace.end();

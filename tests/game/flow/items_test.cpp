@@ -18,31 +18,15 @@
 #include "game/qhInventory.h"
 #include "game/qhUnique.h"
 #include "player/Saver.h"
-#include "tests/common/GameRun.h"
+#include "tests/game/flow/FlowFixture.h"
 #include "ui/PanelManager.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 
 namespace {
 
-class FlowItems : public testutil::GameRunTest {
+class FlowItems : public testutil::PlayerRunTest {
 protected:
-    void SetUp() override {
-        setenv("QH_PLAYER", "Player", 1);
-        GameRunTest::SetUp();
-    }
-    void TearDown() override {
-        GameRunTest::TearDown();
-        unsetenv("QH_PLAYER");
-    }
-    static bool MenuUp() {
-        PaneObject* menu = FindPanelNode("MainMenu");
-        return menu && menu->IsInteractive(true) && !menu->IsClosing();
-    }
-    static qhAdventure* Scene() {
-        return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());
-    }
-    static std::string SceneName() { return Scene() ? Scene()->GetSceneName() : std::string(); }
     static qhInventory* Inv() { return qhInventory::Instance(); }
     static std::string Held() {
         TransformNode* held = Scene() ? Scene()->GetHeldItem() : nullptr;

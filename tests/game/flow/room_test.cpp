@@ -11,29 +11,13 @@
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhInventory.h"
-#include "tests/common/GameRun.h"
+#include "tests/game/flow/FlowFixture.h"
 #include "ui/PaneObject.h"
 
 namespace {
 
-class FlowRoom : public testutil::GameRunTest {
+class FlowRoom : public testutil::PlayerRunTest {
 protected:
-    void SetUp() override {
-        setenv("QH_PLAYER", "Player", 1);
-        GameRunTest::SetUp();
-    }
-    void TearDown() override {
-        GameRunTest::TearDown();
-        unsetenv("QH_PLAYER");
-    }
-    static bool MenuUp() {
-        PaneObject* menu = FindPanelNode("MainMenu");
-        return menu && menu->IsInteractive(true) && !menu->IsClosing();
-    }
-    static qhAdventure* Scene() {
-        return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());
-    }
-    static std::string SceneName() { return Scene() ? Scene()->GetSceneName() : std::string(); }
     // Frames up to the script's frame (relative to its start).
     void RunTo(int frame) { RunFrames(frame - done_); done_ = frame; }
     int done_ = 0;

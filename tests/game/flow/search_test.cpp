@@ -14,30 +14,14 @@
 #include "game/qhInventory.h"
 #include "platform/testing/Golden.h"
 #include "platform/win/Window.h"
-#include "tests/common/GameRun.h"
+#include "tests/game/flow/FlowFixture.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
 namespace {
 
-class FlowSearch : public testutil::GameRunTest {
+class FlowSearch : public testutil::PlayerRunTest {
 protected:
-    void SetUp() override {
-        setenv("QH_PLAYER", "Player", 1);
-        GameRunTest::SetUp();
-    }
-    void TearDown() override {
-        GameRunTest::TearDown();
-        unsetenv("QH_PLAYER");
-    }
-    static bool MenuUp() {
-        PaneObject* menu = FindPanelNode("MainMenu");
-        return menu && menu->IsInteractive(true) && !menu->IsClosing();
-    }
-    static qhAdventure* Scene() {
-        return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());
-    }
-    static std::string SceneName() { return Scene() ? Scene()->GetSceneName() : std::string(); }
     void Enter(const char* scene) {
         // A flight to the bar blocks the manager's input, scene changes too.
         ASSERT_TRUE(RunUntil([] { return qhGameManager::Instance()->GetInputBlockTimer() <= 0.0f; }, 600));

@@ -1,0 +1,36 @@
+// The in-process game run with the player "Player" chosen, and what every
+// flow test asks of it: whether the menu is up, and the scene being played.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "core/app/Application.h"
+#include "game/qhAdventure.h"
+#include "game/qhApplication.h"
+#include "tests/common/GameRun.h"
+#include "ui/PaneObject.h"
+
+namespace testutil {
+
+class PlayerRunTest : public GameRunTest {
+protected:
+    void SetUp() override {
+        setenv("QH_PLAYER", "Player", 1);
+        GameRunTest::SetUp();
+    }
+    void TearDown() override {
+        GameRunTest::TearDown();
+        unsetenv("QH_PLAYER");
+    }
+    static bool MenuUp() {
+        PaneObject* menu = FindPanelNode("MainMenu");
+        return menu && menu->IsInteractive(true) && !menu->IsClosing();
+    }
+    static qhAdventure* Scene() {
+        return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());
+    }
+    static std::string SceneName() { return Scene() ? Scene()->GetSceneName() : std::string(); }
+};
+
+}  // namespace testutil
