@@ -29,6 +29,7 @@
 
 class Model;
 class PaneObject;
+class PanelControl;
 class TransformNode;
 class qhLevel;
 
@@ -127,7 +128,26 @@ public:
     void LoadCursors();
     void SetCursor(int32_t kind);
     int32_t GetRequestedCursor() const { return requestedCursor_; }
+    int32_t GetShownCursor() const { return shownCursor_; }
+    void ApplyCursor(int32_t kind);
     void ConnectHoverSignals();
+    void OnHoverEnter(PanelControl* control);
+    void OnHoverLeave(PanelControl* control);
+    // The current player's difficulty (1 "Piece of Cake", 2 "Nightmare"),
+    // its localised name and the current level's reaction.
+    void SetDifficulty(int32_t difficulty);
+    // The chapter's loading panel has shown for its time: the textures switch.
+    void OnChapterLoadingShown(TransformNode* panel);
+    void OnChapterLoaded();
+    void OnMusicEnded();
+    // What follows the movie whose panel this is.
+    void RunAfterMovie(PaneObject* moviePanel);
+    // The next step of a new game's intro.
+    void IntroStep();
+    // The looping rain under the intro: started when not already running.
+    void StartRain();
+    void StopRain();
+    int32_t GetRainHandle() const { return rainHandle_; }
 
     // The cut-scene gallery started the movie: the main menu reopens it afterwards.
     bool GetReturnToGallery() const { return returnToGallery_; }
@@ -168,4 +188,5 @@ private:
     bool musicPlaying_ = false;
     bool musicHeld_ = false;
     bool returnToGallery_ = false;
+    int32_t rainHandle_ = -1;
 };

@@ -40,3 +40,19 @@ void qhGameManager::SetCursor(int32_t kind) {
 }
 
 void qhGameManager::ConnectHoverSignals() { StandInRecord("qhGameManager::ConnectHoverSignals"); }
+
+
+// Not built yet: the chapters' own part of the game fills these in.
+void qhGameManager::ApplyCursor(int32_t kind) { StandInRecord("qhGameManager::ApplyCursor " + std::to_string(kind)); }
+void qhGameManager::OnHoverEnter(PanelControl*) {}
+void qhGameManager::OnHoverLeave(PanelControl*) {}
+void qhGameManager::SetDifficulty(int32_t difficulty) {
+    if (qhUnique* player = qhUnique::Current()) player->SetDifficulty(difficulty);
+}
+void qhGameManager::OnChapterLoadingShown(TransformNode*) {}
+void qhGameManager::OnChapterLoaded() {}
+void qhGameManager::OnMusicEnded() { musicPlaying_ = false; }
+void qhGameManager::RunAfterMovie(PaneObject*) {}
+void qhGameManager::IntroStep() {}
+void qhGameManager::StartRain() {}
+void qhGameManager::StopRain() { rainHandle_ = -1; }
