@@ -9,6 +9,7 @@
 #include "game/FrontEnd.h"
 #include "game/MovieCallbacks.h"
 #include "game/qhDiary.h"
+#include "game/qhHintParticle.h"
 #include "game/qhInventory.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::vector<GameCallback> MakeTable() {
         Action("OnDialogEnd", &OnDialogEnd),
         Action("MGBack", &MGBack),
         Action("LiftNoteClose", &NotBuiltAction<16>),           // a chapter-3 scene's
-        Action("HOHint", &NotBuiltAction<17>),                  // the scenes' hint button
+        Action("HOHint", &HOHint),                              // the scenes' hint button
         Action("TestHO", &TestHO),
         Panel("profile", C, &NotBuiltPanel<19>),                // profile screens
         Action("profile", &NotBuiltAction<20>),
