@@ -41,7 +41,7 @@ TEST_F(MainMenuTest, TheMenuShowsThePlayerAndTheBonusButtonAndContinuesByFlags) 
         bool bonusOpen;
         const char* fading;      // the command "mm_Start" starts behind the fade
         const char* afterMovie;  // and the one after its movie
-        int32_t pauses;          // the global pause count afterwards (the menu held one)
+        int32_t pauses;          // the global pause count afterwards (the menu holds the start's one)
     } cases[] = {
         {"no player", false, 0, 0, 0, false, "StartMovie Main_Intro1 1", "none", 0},
         {"player", true, 3, 0, 0, false, "StartAdventure Room 3", "none", 1},
@@ -68,12 +68,13 @@ TEST_F(MainMenuTest, TheMenuShowsThePlayerAndTheBonusButtonAndContinuesByFlags) 
         EXPECT_EQ(Control(menu, "mm_tv")->IsVisible(false), c.player);
         PaneObject* profile = Open("Main_profile");
         EXPECT_EQ(profile != nullptr, c.player);
-        if (profile) EXPECT_EQ(TextOf(Control(profile, "2_player_text2")), u"Anna");
+        if (profile) {
+            EXPECT_EQ(TextOf(Control(profile, "2_player_text2")), u"Anna");
+        }
         EXPECT_EQ(Control(menu, "HRbutton")->IsVisible(false), c.bonusOpen);
         EXPECT_EQ(Control(menu, "HRbutton_disabled")->IsVisible(false), !c.bonusOpen);
         EXPECT_EQ(Open("SelMovies"), nullptr);
 
-        SetGlobalPause(true);
         Control<PanelControlButton>(menu, "mm_Start")->Click();
         EXPECT_EQ(Fading(), c.fading);
         EXPECT_EQ(AfterMovie(), c.afterMovie);
@@ -131,8 +132,7 @@ TEST_F(MainMenuTest, TheStartButtonsResetTheGameAndStartTheirChapterOrMinigame) 
             manager_->SetReturnToGallery(true);
             manager_->StopMusic(true);
             Trace();
-            SetGlobalPause(true);
-            ClickAs(menu, "StartMG_LockBox", c.name, c.value);
+                ClickAs(menu, "StartMG_LockBox", c.name, c.value);
 
             EXPECT_EQ(Fading(), c.fading);
             EXPECT_EQ(AfterMovie(), c.afterMovie);
@@ -188,7 +188,6 @@ TEST_F(MainMenuTest, TheBonusButtonStartsTheBonusChapterOrExplainsTheLock) {
         SetGlobalFlag("GameComplete", 1);
         SetGlobalFlag("HarloweComplete", c.harloweComplete);
         PaneObject* menu = OpenMenu();
-        SetGlobalPause(true);
         Control<PanelControlButton>(menu, c.button)->Click();
         EXPECT_EQ(Open("HarloweDeny") != nullptr, c.deny);
         EXPECT_EQ(Fading(), c.fading);

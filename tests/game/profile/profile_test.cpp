@@ -159,7 +159,9 @@ TEST_F(ProfileScreenTest, TheDeleteConfirmationNamesThePlayerThroughTheApplicati
         EXPECT_EQ(TextOf(Control(confirm, "TextProf")), player ? u"P2" : u"");
         auto* text = Control<PanelControlButton>(confirm, "TextProf");
         ASSERT_NE(text->GetTextCopy(), nullptr);
-        if (!player) EXPECT_EQ(*text->GetTextCopy(), "kept");
+        if (!player) {
+            EXPECT_EQ(*text->GetTextCopy(), "kept");
+        }
 
         // The new player's screen renames it: it is no longer found by its name.
         Panels()->AddPanel("NewProfile", nullptr);
@@ -197,7 +199,6 @@ TEST_F(ProfileScreenTest, CreatingAPlayerPlaysTheLastIntroMovieOrContinuesAnExis
         auto* box = Control<PanelControlEditBox>(pane, "TextProf");
         for (const char16_t* u = c.typed; *u; ++u) box->HandleKey(*u);
         ASSERT_EQ(box->GetText(), c.typed);
-        SetGlobalPause(true);
         Control<PanelControlButton>(pane, "CreateOk")->Click();
         EXPECT_EQ(CurrentName(), c.typed);
         EXPECT_EQ(Store()->GetCount(), c.intro4 ? 3 : 2);
