@@ -54,14 +54,6 @@ PaneObject* AddPanelOrLog(const char* name) {
     return pane;
 }
 
-// The bonus chapter's movie and then its first scene. The movie starts
-// behind a fade, so no panel comes back: a fade now waiting means it started.
-bool StartBonusMovie() {
-    qhGameManager* manager = qhGameManager::Instance();
-    PaneObject* movie = manager->StartMovieThenAdventure("Main_HR01", 8, 8, "Entrance", true, true);
-    return movie || manager->GetFadeCommand();
-}
-
 }  // namespace
 
 bool StartBonusChapter() {
@@ -70,7 +62,10 @@ bool StartBonusChapter() {
         qhGameManager::Instance()->StartAdventure(SavedScene(), 8, true);
         return true;
     }
-    return StartBonusMovie();
+    // A movie started behind a fade gives no panel back: false, and the
+    // profile screen's "CreateOk" takes the pause it released again, which
+    // the scene after the movie releases.
+    return qhGameManager::Instance()->StartMovieThenAdventure("Main_HR01", 8, 8, "Entrance", true, true) != nullptr;
 }
 
 bool ContinueGame() {

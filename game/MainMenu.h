@@ -10,11 +10,12 @@ class PanelControl;
 
 // The "mm_Start" button: the bonus chapter once the story is complete, a new
 // game's intro without a player, else the saved location. True when
-// something was started.
+// something was started (for the bonus chapter, as StartBonusChapter says).
 bool ContinueGame();
 // The bonus chapter: nothing once it is finished, the saved scene when the
-// player is in it, else its movie and then its first scene. True when
-// something was started.
+// player is in it, else its movie and then its first scene. True when the
+// scene was started or the movie's panel came back (a movie behind a fade
+// has none yet).
 bool StartBonusChapter();
 
 namespace frontend {

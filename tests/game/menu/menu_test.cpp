@@ -198,7 +198,7 @@ TEST_F(MainMenuTest, TheBonusButtonStartsTheBonusChapterOrExplainsTheLock) {
 
 TEST_F(MainMenuTest, WithoutAPlayerTheBonusChapterStartsWithItsMovie) {
     // No saved place: the saved chapter reads -1, never the bonus chapter's.
-    EXPECT_TRUE(StartBonusChapter());
+    StartBonusChapter();
     EXPECT_EQ(Fading(), "StartMovie Main_HR01 8");
     EXPECT_EQ(AfterMovie(), "StartAdventure Entrance 8");
 }
