@@ -10,6 +10,7 @@
 #include "game/MainMenu.h"
 #include "game/OptionsScreens.h"
 #include "game/qhDiary.h"
+#include "game/qhHintParticle.h"
 #include "game/qhInventory.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::vector<GameCallback> MakeTable() {
         Action("OnDialogEnd", &OnDialogEnd),
         Action("MGBack", &MGBack),
         Action("LiftNoteClose", &NotBuiltAction<16>),           // a chapter-3 scene's
-        Action("HOHint", &NotBuiltAction<17>),                  // the scenes' hint button
+        Action("HOHint", &HOHint),                              // the scenes' hint button
         Action("TestHO", &TestHO),
         Panel("profile", C, &ProfileCreated),
         Action("profile", &ProfileAction),
