@@ -408,8 +408,9 @@ TEST_F(Datagen, AFaultNamesTheFileAndLine) {
         fs::remove_all(src);
         for (const auto& [name, text] : c.files) dir_.Write(std::string("src/") + name, text);
         EXPECT_EQ(Generate(src, dir_ / "out"), 1);
-        const std::string err = Err();
-        EXPECT_EQ(err.rfind(src + "/" + c.where + ": ", 0), 0u) << err;
+        // A line of its own names the place (a writer's own messages may come before ours).
+        const std::string err = Err(), where = src + "/" + c.where + ": ";
+        EXPECT_TRUE(err.rfind(where, 0) == 0 || err.find("\n" + where) != std::string::npos) << err;
         EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     }
 }

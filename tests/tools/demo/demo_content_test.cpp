@@ -516,6 +516,14 @@ TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
             if (std::string(e->Value()) == "PanelControl") names.insert(Attr(e, "name"));
         for (const char* control : controls) EXPECT_EQ(names.count(control), 1u) << control;
     }
+    // Chapter 1's scene pictures form texture block 1, what "GameLoading"'s bar loads.
+    int chapterOne = 0;
+    for (const auto& [texture, blocks] : textures_) {
+        if (!(blocks & 1)) continue;
+        ++chapterOne;
+        EXPECT_EQ(texture.rfind("data/gfx/ch1/", 0), 0u) << texture;
+    }
+    EXPECT_GT(chapterOne, 0);
     // The loading screens' texts, by story position.
     for (int n = 1; n <= 7; ++n)
         for (int part = 0; part <= 1; ++part) {
