@@ -125,8 +125,18 @@ function(qh_test_dir)
     add_executable(${T_NAME} ${T_SOURCES})
     target_compile_options(${T_NAME} PRIVATE ${QH_WARNING_FLAGS})
     qh_link_modules(${T_NAME} ${T_MODULE})
-    # Tests record the calls made to placeholder services (core/StandIn.h).
-    if(NOT T_MODULE STREQUAL "qh_platform")
+    # Tests record the calls made to placeholder services (core/StandIn.h),
+    # when the core library is linked.
+    if(T_MODULE STREQUAL "ALL")
+        set(with_core TRUE)
+    else()
+        qh_engine_closure(closure ${T_MODULE})
+        set(with_core FALSE)
+        if(qh_core IN_LIST closure)
+            set(with_core TRUE)
+        endif()
+    endif()
+    if(with_core)
         target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/RecordStandIns.cpp)
     endif()
     # ... and the calls made into the audio library, in the same record.

@@ -93,6 +93,9 @@ public:
     virtual void NotePointer(Point screen) = 0;
     virtual void ClipPointer(const Rect* screen) = 0;   // null releases
     virtual void ApplyCursor(CursorHandle cursor) = 0;  // null hides the pointer
+    // DestroyCursor is freeing a cursor LoadCursor made (no longer the one applied):
+    // release whatever native cursor was made for it.
+    virtual void ForgetCursor(CursorHandle cursor) { (void)cursor; }
 
     // ---- output ----
     // The display's refresh rate in Hz; 0 when it does not say.

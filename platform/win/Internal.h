@@ -11,6 +11,7 @@
 #include "platform/win/Backend.h"
 #include "platform/win/InputScript.h"
 #include "platform/win/Pacing.h"
+#include "platform/win/Resources.h"
 
 namespace platform::win {
 
@@ -50,15 +51,18 @@ struct WindowObj {
     }
 };
 
+// A loaded icon or cursor: its resource id and the picture the finder gave
+// (Resources.h); the pixels belong to the finder.
 struct IconObj {
-    int width = 0, height = 0;
-    std::vector<uint32_t> argb;
+    int id = 0;
     bool shared = false;
+    ResourceImage image;
 };
 
 struct CursorObj {
     int id = 0;  // 0: the system arrow
     bool shared = false;
+    ResourceImage image;  // no pixels: the system arrow
 };
 
 struct QueuedMessage {
@@ -142,5 +146,7 @@ void FeedScriptEvent(const ScriptEvent& event);
 // Forgets every window, class, message and hook and releases the backend.
 void ShutdownLayer();
 std::string DescribeWindow(WindowHandle window);
+// A cursor LoadCursor answered and DestroyCursor has not freed (Resources.cpp).
+bool IsLoadedCursor(CursorHandle cursor);
 
 }  // namespace platform::win

@@ -18,6 +18,16 @@ namespace platform::win {
 // "offscreen" for tests) is used as asked.
 std::unique_ptr<IWindowBackend> CreateSdlBackend();
 
+// Tests: the colour cursors the SDL backends asked SDL for (once per loaded
+// cursor shown, LoadCursor) and how many they hold until the cursor is
+// destroyed or the backend goes (a driver without cursors refuses them: the
+// arrow stands in, and the refusal is held alike, not asked again).
+struct SdlCursorTally {
+    int asked = 0;
+    int held = 0;
+};
+SdlCursorTally SdlCursors();
+
 // Ends every SDL subsystem still running (at shut-down, after the backends are gone).
 void QuitSdl();
 

@@ -20,7 +20,7 @@ namespace {
 WindowObj g_topmostMarker{WindowObj::Kind::Marker};
 WindowObj g_notopmostMarker{WindowObj::Kind::Marker};
 WindowObj g_desktop{WindowObj::Kind::Desktop};
-CursorObj g_arrow{0, true};
+CursorObj g_arrow{0, true, {}};
 
 // Set from a signal handler: only a lock-free atomic store happens there.
 std::atomic<bool> g_closeSignal{false};
@@ -714,33 +714,14 @@ LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LPar
     }
 }
 
-// ---- icons and cursors ----
-
-IconHandle LoadIcon(int resourceId) {
-    (void)resourceId;  // no images are built in yet
-    return nullptr;
-}
-
-CursorHandle LoadCursor(int resourceId) {
-    (void)resourceId;
-    return nullptr;
-}
+// ---- icons and cursors (loading and freeing: Resources.cpp) ----
 
 CursorHandle ArrowCursor() { return &g_arrow; }
 
-bool DestroyIcon(IconHandle icon) {
-    // Only built-in images exist so far, and they are shared.
-    (void)icon;
-    return false;
-}
-
-bool DestroyCursor(CursorHandle cursor) {
-    (void)cursor;
-    return false;
-}
-
 CursorHandle SetCursor(CursorHandle cursor) {
     Layer& l = L();
+    // A handle already destroyed (or never loaded) shows the arrow: its picture is gone.
+    if (cursor && cursor != &g_arrow && !IsLoadedCursor(cursor)) cursor = &g_arrow;
     if (Backend().WantsTrace()) {
         std::string name = !cursor ? "null" : cursor == &g_arrow ? "arrow" : "cursor " + std::to_string(cursor->id);
         Trace("SetCursor", name);

@@ -4,7 +4,12 @@
 //   flat     every frame one colour carrying its index k: luma 16 + 4 (k mod 60),
 //            both chroma planes 128 (the default);
 //   moving   a diagonal luma ramp and chroma ramps that move with k, and a bright
-//            48 x 48 square travelling across the picture.
+//            48 x 48 square travelling across the picture;
+//   picture  (--picture FILE.png) every frame that picture, with a white bar
+//            travelling along its bottom edge from the left end (first frame)
+//            to the right end (last frame), so that a playing clip shows it
+//            moves. Transparent pixels are laid over black; the picture's
+//            size is the clip's (a --size that differs is refused).
 //
 // Usage: qh_mkogv [options] OUT
 //   --size WxH          picture size (default 64x48)
@@ -15,6 +20,7 @@
 //   --frames N          frame count (default 25)
 //   --format 420|422|444  pixel format (default 420)
 //   --pattern flat|moving
+//   --picture FILE.png  every frame that picture and the moving bar (instead of a pattern)
 //   --quality Q         0..63 (default 48)
 //   --headers-only      the three header packets and no frame
 //   --cut N             keeps only the first N bytes of the file
@@ -34,10 +40,11 @@
 #include <vector>
 
 #include "platform/sys/Fs.h"
+#include "platform/testing/Png.h"
 
 namespace {
 
-enum class Pattern { Flat, Moving };
+enum class Pattern { Flat, Moving, Picture };
 
 struct Options {
     int width = 64, height = 48;
@@ -52,6 +59,9 @@ struct Options {
     long cut = -1;
     bool cutInHeaders = false;
     bool nonTheora = false;
+    bool sizeGiven = false;
+    std::string picturePath;
+    platform::testing::Image picture;  // ARGB, the picture's own size
     std::string out;
 };
 
@@ -59,7 +69,7 @@ int Usage(const char* why) {
     std::fprintf(stderr, "qh_mkogv: %s\n", why);
     std::fprintf(stderr,
                  "usage: qh_mkogv [--size WxH] [--offset X,Y] [--frame WxH] [--fps N[/D]] [--frames N]\n"
-                 "                [--format 420|422|444] [--pattern flat|moving] [--quality Q]\n"
+                 "                [--format 420|422|444] [--pattern flat|moving] [--picture FILE.png] [--quality Q]\n"
                  "                [--headers-only] [--cut N] [--cut-in-headers] [--non-theora] OUT\n");
     return 2;
 }
@@ -82,9 +92,80 @@ bool ParsePair(const char* text, char sep, long low, long high, int* a, int* b) 
 
 int RoundUp16(int v) { return (v + 15) & ~15; }
 
+// The bar along the picture's bottom edge in frame k: an eighth of the width
+// wide, a thirty-second of the height tall (at least one pixel each), its left
+// end moving evenly from 0 (first frame) to width - bar width (last frame).
+struct Bar {
+    int x, y, w, h;
+};
+Bar BarOf(const Options& o, int k) {
+    Bar bar{};
+    bar.w = o.width / 8 > 0 ? o.width / 8 : 1;
+    bar.h = o.height / 32 > 0 ? o.height / 32 : 1;
+    bar.y = o.height - bar.h;
+    const long travel = o.width - bar.w;
+    bar.x = o.frames > 1 ? static_cast<int>(travel * k / (o.frames - 1)) : 0;
+    return bar;
+}
+
+// The picture's pixel (x, y) of frame k as full-range Y'CbCr (the matrix the
+// player converts back with: Kr 0.299, Kb 0.114), laid over black.
+void PictureSample(const Options& o, const Bar& bar, int x, int y, double* ycc) {
+    double r = 255.0, g = 255.0, b = 255.0;
+    if (!(x >= bar.x && x < bar.x + bar.w && y >= bar.y && y < bar.y + bar.h)) {
+        const uint32_t argb = o.picture.At(x, y);
+        const double a = static_cast<double>(argb >> 24) / 255.0;
+        r = a * static_cast<double>((argb >> 16) & 0xFF);
+        g = a * static_cast<double>((argb >> 8) & 0xFF);
+        b = a * static_cast<double>(argb & 0xFF);
+    }
+    const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+    ycc[0] = luma;
+    ycc[1] = 128.0 + (b - luma) / (2.0 * (1.0 - 0.114));
+    ycc[2] = 128.0 + (r - luma) / (2.0 * (1.0 - 0.299));
+}
+
+unsigned char ToByte(double v) {
+    const double rounded = v + 0.5;
+    return static_cast<unsigned char>(rounded < 0.0 ? 0 : rounded > 255.0 ? 255 : static_cast<int>(rounded));
+}
+
+// The picture's frame k: every sample the mean of the picture pixels it
+// covers; outside the picture black.
+void FillPictureFrame(const Options& o, const th_info& info, int k, th_ycbcr_buffer planes) {
+    const Bar bar = BarOf(o, k);
+    for (int p = 0; p < 3; ++p) {
+        th_img_plane& plane = planes[p];
+        const int hs = p > 0 && !(info.pixel_fmt & 1) ? 1 : 0;
+        const int vs = p > 0 && !(info.pixel_fmt & 2) ? 1 : 0;
+        for (int y = 0; y < plane.height; ++y) {
+            unsigned char* row = plane.data + static_cast<ptrdiff_t>(y) * plane.stride;
+            for (int x = 0; x < plane.width; ++x) {
+                double sum = 0.0;
+                int count = 0;
+                for (int dy = 0; dy < (1 << vs); ++dy) {
+                    for (int dx = 0; dx < (1 << hs); ++dx) {
+                        const int px = (x << hs) + dx - o.offsetX, py = (y << vs) + dy - o.offsetY;
+                        if (px < 0 || py < 0 || px >= o.width || py >= o.height) continue;
+                        double ycc[3];
+                        PictureSample(o, bar, px, py, ycc);
+                        sum += ycc[p];
+                        ++count;
+                    }
+                }
+                row[x] = count > 0 ? ToByte(sum / count) : (p == 0 ? 0 : 128);
+            }
+        }
+    }
+}
+
 // Fills the frame's three planes for frame k. Positions are taken relative to
 // the picture, so the content does not depend on the offset.
 void FillFrame(const Options& o, const th_info& info, int k, th_ycbcr_buffer planes) {
+    if (o.pattern == Pattern::Picture) {
+        FillPictureFrame(o, info, k, planes);
+        return;
+    }
     for (int p = 0; p < 3; ++p) {
         th_img_plane& plane = planes[p];
         const int hs = p > 0 && !(info.pixel_fmt & 1) ? 1 : 0;
@@ -250,6 +331,7 @@ int main(int argc, char** argv) {
         const char* v = nullptr;
         if (a == "--size") {
             if (!(v = value()) || !ParsePair(v, 'x', 1, 1 << 20, &o.width, &o.height)) return Usage("bad --size");
+            o.sizeGiven = true;
         } else if (a == "--offset") {
             if (!(v = value()) || !ParsePair(v, ',', 0, 255, &o.offsetX, &o.offsetY)) return Usage("bad --offset");
         } else if (a == "--frame") {
@@ -284,6 +366,9 @@ int main(int argc, char** argv) {
                 o.pattern = Pattern::Moving;
             else
                 return Usage("bad --pattern");
+        } else if (a == "--picture") {
+            if (!(v = value()) || !*v) return Usage("bad --picture");
+            o.picturePath = v;
         } else if (a == "--quality") {
             if (!(v = value()) || !ParseInt(v, 0, 63, &o.quality)) return Usage("bad --quality");
         } else if (a == "--headers-only") {
@@ -305,6 +390,18 @@ int main(int argc, char** argv) {
         }
     }
     if (o.out.empty()) return Usage("no output file");
+    if (!o.picturePath.empty()) {
+        std::string error;
+        if (!platform::testing::ReadPng(o.picturePath, &o.picture, &error))
+            return Usage(("cannot read the picture " + o.picturePath + ": " + error).c_str());
+        if (o.sizeGiven && (o.width != o.picture.width || o.height != o.picture.height))
+            return Usage(("the picture is " + std::to_string(o.picture.width) + "x" +
+                          std::to_string(o.picture.height) + ", not the --size")
+                             .c_str());
+        o.width = o.picture.width;
+        o.height = o.picture.height;
+        o.pattern = Pattern::Picture;
+    }
 
     if (o.frameWidth == 0) o.frameWidth = RoundUp16(o.width + o.offsetX);
     if (o.frameHeight == 0) o.frameHeight = RoundUp16(o.height + o.offsetY);

@@ -297,4 +297,33 @@ std::string MakeStringsTable(const std::string& utf8) {
     return out;
 }
 
+VideoRecipe ReadVideoRecipe(const std::string& text) {
+    VideoRecipe video;
+    bool clip = false;
+    const std::vector<std::string> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        const std::vector<Token> tokens = Tokenize(lines[i], number);
+        if (tokens.empty() || tokens[0].quoted || tokens[0].text != "clip") {
+            if (!tokens.empty() && !clip) throw RecipeError(number, "the clip line must come first: clip OPTIONS");
+            video.picture += lines[i];
+            video.picture += '\n';
+            continue;
+        }
+        if (clip) throw RecipeError(number, "a second clip line");
+        clip = true;
+        for (size_t t = 1; t < tokens.size(); ++t) {
+            const std::string& word = tokens[t].text;
+            // The picture and the output are the generator's to give (a stray
+            // word would be a second output, which the tool refuses).
+            if (word == "--picture") throw RecipeError(number, "--picture is the recipe's own picture");
+            if (t == 1 && word.rfind("--", 0) != 0) throw RecipeError(number, "not an option: '" + word + "'");
+            video.options.push_back(word);
+        }
+        video.picture += '\n';
+    }
+    if (!clip) throw RecipeError(0, "no clip line");
+    return video;
+}
+
 }  // namespace qhdatagen

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tools/qhdatagen/Canvas.h"
 #include "tools/qhdatagen/Labels.h"
@@ -34,6 +35,16 @@ struct FontRecipe {
 };
 // Reads a font recipe. Throws RecipeError.
 FontRecipe ReadFontRecipe(const std::string& text);
+
+// A video recipe: its "clip" line's qh_mkogv options, and the picture recipe
+// every frame shows (the other lines, the clip line left blank so that the
+// picture's faults name the file's own line numbers).
+struct VideoRecipe {
+    std::vector<std::string> options;
+    std::string picture;
+};
+// Reads a video recipe. Throws RecipeError.
+VideoRecipe ReadVideoRecipe(const std::string& text);
 
 // A UTF-8 strings table ("KEY;text" lines) -> the UTF-16LE file the game
 // reads: byte-order mark, every line ended by CR LF. Throws RecipeError.

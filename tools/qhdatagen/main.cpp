@@ -1,6 +1,6 @@
 // qhdatagen: makes the game's data tree from its sources.
 //
-//   qhdatagen [--fontgen PATH] [--mksnd PATH] SRC OUT
+//   qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] SRC OUT
 //
 // Walks the folders of SRC (files directly in SRC, such as its README, are
 // not data; names starting with '.' are skipped) and writes into OUT:
@@ -9,15 +9,17 @@
 //   NAME.txt.utf8  strings table   -> NAME.txt (UTF-16LE, BOM, CR LF)
 //   NAME.wav.snd   sound recipe    -> NAME.wav (through qh_mksnd)
 //   NAME.ogg.snd   sound recipe    -> NAME.ogg (Ogg Vorbis, through qh_mksnd)
+//   NAME.ogv.vid   video recipe    -> NAME.ogv (Ogg Theora of a drawn picture, through qh_mkogv)
 //   anything else                  -> copied as it is
 // The recipe language is described in data/README.md. The same sources always
 // give the same bytes. A fault prints "<file>:<line>: <reason>" and exits 1.
-// --fontgen and --mksnd default to the fontgen and qh_mksnd programs beside
-// this one; labels and fonts use DejaVu Sans.
+// --fontgen, --mksnd and --mkogv default to the fontgen, qh_mksnd and qh_mkogv
+// programs beside this one; labels and fonts use DejaVu Sans.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-enum class Kind { Picture, Font, Strings, Sound, Copy };
+enum class Kind { Picture, Font, Strings, Sound, Video, Copy };
 
 struct Source {
     std::string rel;      // path below SRC, '/' separators
@@ -94,6 +96,10 @@ Source Classify(const std::string& rel, const std::string& display) {
             throw Failure{display + ": sound recipes are named NAME.wav.snd or NAME.ogg.snd"};
         s.kind = Kind::Sound;
         s.outRel = rel.substr(0, rel.size() - 4);
+    } else if (EndsWith(rel, ".vid")) {
+        if (!EndsWith(rel, ".ogv.vid")) throw Failure{display + ": video recipes are named NAME.ogv.vid"};
+        s.kind = Kind::Video;
+        s.outRel = rel.substr(0, rel.size() - 4);
     }
     return s;
 }
@@ -112,8 +118,24 @@ void Write(const fs::path& path, const std::string& bytes) {
     if (!platform::WriteWholeFile(path.string(), bytes.data(), bytes.size())) throw Failure{path.string() + ": cannot write"};
 }
 
+// Draws a picture recipe into a canvas; faults name the source's lines.
+std::unique_ptr<qhdatagen::Canvas> Draw(const Source& s, const std::string& recipe, qhdatagen::Labels& labels) {
+    try {
+        return qhdatagen::MakePicture(recipe, labels);
+    } catch (const qhdatagen::RecipeError& e) {
+        throw At(s, e);
+    }
+}
+
+void WritePicture(const fs::path& target, const qhdatagen::Canvas& canvas) {
+    std::string error;
+    if (!platform::WritePngFile(target.string(), canvas.Pixels().data(), canvas.Width(), canvas.Height(), true,
+                                &error))
+        throw Failure{target.string() + ": " + error};
+}
+
 void Generate(const std::string& srcArg, const std::string& outArg, const std::string& fontgen,
-              const std::string& mksnd) {
+              const std::string& mksnd, const std::string& mkogv) {
     const fs::path src(srcArg), out(outArg);
     std::error_code ec;
     if (!fs::is_directory(src, ec)) throw Failure{srcArg + ": not a folder"};
@@ -142,22 +164,33 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
     }
 
     qhdatagen::Labels labels(fontgen, kFont);
+    qhdatagen::ScratchDir scratch;
     for (const Source& s : sources) {
         const fs::path target = out / s.outRel;
         fs::create_directories(target.parent_path(), ec);
         if (ec) throw Failure{target.parent_path().string() + ": cannot make the folder"};
         switch (s.kind) {
-            case Kind::Picture: {
-                std::unique_ptr<qhdatagen::Canvas> canvas;
+            case Kind::Picture:
+                WritePicture(target, *Draw(s, ReadSource(s, src), labels));
+                break;
+            case Kind::Video: {
+                qhdatagen::VideoRecipe video;
                 try {
-                    canvas = qhdatagen::MakePicture(ReadSource(s, src), labels);
+                    video = qhdatagen::ReadVideoRecipe(ReadSource(s, src));
                 } catch (const qhdatagen::RecipeError& e) {
                     throw At(s, e);
                 }
-                std::string error;
-                if (!platform::WritePngFile(target.string(), canvas->Pixels().data(), canvas->Width(),
-                                            canvas->Height(), true, &error))
-                    throw Failure{target.string() + ": " + error};
+                // The picture goes through a scratch file, never into the tree.
+                const std::string folder = scratch.Path();
+                if (folder.empty()) throw Failure{s.display + ": cannot make a scratch folder"};
+                const fs::path picture = fs::path(folder) / "video.png";
+                WritePicture(picture, *Draw(s, video.picture, labels));
+                std::vector<std::string> args{"--picture", picture.string()};
+                args.insert(args.end(), video.options.begin(), video.options.end());
+                args.push_back(target.string());
+                const bool made = qhdatagen::RunTool(mkogv, args);
+                fs::remove(picture, ec);
+                if (!made) throw Failure{s.display + ": the video writer failed (" + mkogv + ")"};
                 break;
             }
             case Kind::Font: {
@@ -204,7 +237,7 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: qhdatagen [--fontgen PATH] [--mksnd PATH] SRC OUT\n");
+    std::fprintf(stderr, "usage: qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] SRC OUT\n");
     return 2;
 }
 
@@ -212,13 +245,15 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string fontgen, mksnd;
+    std::string fontgen, mksnd, mkogv;
     std::vector<std::string> paths;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--fontgen" && i + 1 < args.size())
             fontgen = args[++i];
         else if (args[i] == "--mksnd" && i + 1 < args.size())
             mksnd = args[++i];
+        else if (args[i] == "--mkogv" && i + 1 < args.size())
+            mkogv = args[++i];
         else if (!args[i].empty() && args[i][0] != '-')
             paths.push_back(args[i]);
         else
@@ -230,8 +265,9 @@ int main(int argc, char** argv) {
     const std::string here = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
     if (fontgen.empty()) fontgen = here + "/fontgen";
     if (mksnd.empty()) mksnd = here + "/qh_mksnd";
+    if (mkogv.empty()) mkogv = here + "/qh_mkogv";
     try {
-        Generate(paths[0], paths[1], fontgen, mksnd);
+        Generate(paths[0], paths[1], fontgen, mksnd, mkogv);
     } catch (const Failure& f) {
         std::fprintf(stderr, "%s\n", f.message.c_str());
         return 1;

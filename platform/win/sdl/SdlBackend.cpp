@@ -17,6 +17,8 @@ namespace platform::win {
 
 namespace {
 
+SdlCursorTally g_cursorTally;  // over every SDL backend
+
 DisplayFormat FormatFromSdl(uint32_t format) {
     if (format == SDL_PIXELFORMAT_RGB565) return DisplayFormat::R5G6B5;
     if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(format)) return DisplayFormat::X8R8G8B8;
@@ -42,6 +44,9 @@ public:
     ~SdlBackend() override {
         for (auto& entry : natives_) Release(entry.second);
         natives_.clear();
+        for (auto& entry : cursors_) FreeColorCursor(entry.second);
+        g_cursorTally.held -= static_cast<int>(cursors_.size());
+        cursors_.clear();
         if (arrow_) SDL_FreeCursor(arrow_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -100,9 +105,8 @@ public:
     void SetIcon(WindowHandle window, IconHandle icon, bool big) override {
         (void)big;
         auto it = natives_.find(window);
-        if (it == natives_.end() || !icon || icon->argb.empty()) return;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->argb.data(), icon->width, icon->height, 32,
-                                                                  icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (it == natives_.end() || !icon || !icon->image.argb) return;
+        SDL_Surface* surface = PictureSurface(icon->image);
         if (!surface) return;
         SDL_SetWindowIcon(it->second.window, surface);
         SDL_FreeSurface(surface);
@@ -201,15 +205,20 @@ public:
 
     void ApplyCursor(CursorHandle cursor) override {
         const bool show = cursor != nullptr;
-        if (show && !arrow_ && !arrowTried_) {
-            arrowTried_ = true;
-            arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-        }
-        if (show && arrow_ && SDL_GetCursor() != arrow_) SDL_SetCursor(arrow_);
+        SDL_Cursor* native = show ? NativeCursor(cursor) : nullptr;
+        if (native && SDL_GetCursor() != native) SDL_SetCursor(native);
         if (show != cursorShown_) {
             SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
             cursorShown_ = show;
         }
+    }
+
+    void ForgetCursor(CursorHandle cursor) override {
+        auto it = cursors_.find(cursor);
+        if (it == cursors_.end()) return;
+        FreeColorCursor(it->second);
+        cursors_.erase(it);
+        --g_cursorTally.held;
     }
 
     int RefreshRate() override {
@@ -515,6 +524,49 @@ private:
         for (WindowHandle window : raise) ShowWindow(window, SW_RESTORE);
     }
 
+    // The SDL cursor of a handle: its picture as a colour cursor, made the first
+    // time it is shown and kept until the handle is destroyed; the arrow for the
+    // arrow handle and when the picture could not be made.
+    SDL_Cursor* NativeCursor(CursorHandle cursor) {
+        if (cursor->image.argb) {
+            auto it = cursors_.find(cursor);
+            if (it == cursors_.end()) {
+                it = cursors_.emplace(cursor, MakeColorCursor(*cursor)).first;
+                ++g_cursorTally.held;
+            }
+            if (it->second) return it->second;
+        }
+        if (!arrow_ && !arrowTried_) {
+            arrowTried_ = true;
+            arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        }
+        return arrow_;
+    }
+
+    // SDL copies the pixels, so the surface only borrows them.
+    static SDL_Surface* PictureSurface(const ResourceImage& image) {
+        return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.argb), image.width, image.height, 32,
+                                                  image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    }
+
+    static SDL_Cursor* MakeColorCursor(const CursorObj& cursor) {
+        SDL_Surface* surface = PictureSurface(cursor.image);
+        ++g_cursorTally.asked;
+        SDL_Cursor* made = surface ? SDL_CreateColorCursor(surface, cursor.image.hotX, cursor.image.hotY) : nullptr;
+        if (surface) SDL_FreeSurface(surface);
+        if (!made) {
+            std::fprintf(stderr, "video: cannot make cursor %d, the arrow stands in: %s\n", cursor.id, SDL_GetError());
+            return nullptr;
+        }
+        return made;
+    }
+
+    static void FreeColorCursor(SDL_Cursor* cursor) {
+        if (!cursor) return;
+        // SDL puts its default cursor in place of a freed one it shows.
+        SDL_FreeCursor(cursor);
+    }
+
     std::string driver_;
     std::string display_;
     bool realDisplay_ = false;
@@ -522,6 +574,7 @@ private:
     PendingKey pending_;
     SDL_Cursor* arrow_ = nullptr;
     bool arrowTried_ = false;
+    std::map<CursorHandle, SDL_Cursor*> cursors_;  // null: the picture could not be made
     bool cursorShown_ = true;
     bool pointerKnown_ = false;  // known_ is where the pointer is (PointerPosition)
     Point known_;
@@ -558,5 +611,7 @@ std::unique_ptr<IWindowBackend> CreateSdlBackend() {
 }
 
 void QuitSdl() { SDL_Quit(); }
+
+SdlCursorTally SdlCursors() { return g_cursorTally; }
 
 }  // namespace platform::win

@@ -379,6 +379,24 @@ TEST_F(Datagen, AFaultNamesTheFileAndLine) {
         {"strings with a tab", {{"EN/t.txt.utf8", "ID_A;a\tb\n"}}, "EN/t.txt.utf8:1", "control character"},
         {"sound recipe for neither WAV nor Ogg", {{"s/a.snd", "rate 48000\n"}}, "s/a.snd", "NAME.wav.snd"},
         {"unknown sound setting", {{"s/a.wav.snd", "rate 48000\nvolume 3\n"}}, "s/a.wav.snd:2", "bad recipe line"},
+        {"video recipe for no Theora file", {{"v/a.vid", "clip\nsize 16 16\n"}}, "v/a.vid", "NAME.ogv.vid"},
+        {"video recipe without a clip line", {{"v/a.ogv.vid", "size 16 16\n"}}, "v/a.ogv.vid:1",
+         "the clip line must come first"},
+        {"video recipe of nothing", {{"v/a.ogv.vid", "# empty\n"}}, "v/a.ogv.vid", "no clip line"},
+        {"video recipe with two clip lines", {{"v/a.ogv.vid", "clip\nclip --frames 2\nsize 16 16\n"}},
+         "v/a.ogv.vid:2", "a second clip line"},
+        {"video recipe naming its own picture", {{"v/a.ogv.vid", "clip --picture x.png\nsize 16 16\n"}},
+         "v/a.ogv.vid:1", "--picture"},
+        {"video recipe with a word before its options", {{"v/a.ogv.vid", "clip 25\nsize 16 16\n"}},
+         "v/a.ogv.vid:1", "not an option"},
+        {"video recipe's picture names the file's line",
+         {{"v/a.ogv.vid", "# a clip\nclip --frames 2\nsize 16 16\nrect 0 0 2x 2 FFFFFFFF\n"}},
+         "v/a.ogv.vid:4",
+         "not a whole number"},
+        {"video writer refusing an option", {{"v/a.ogv.vid", "clip --fps fast\nsize 16 16\n"}}, "v/a.ogv.vid",
+         "the video writer failed"},
+        {"video writer refusing the picture's size", {{"v/a.ogv.vid", "clip --size 32x32\nsize 16 16\n"}},
+         "v/a.ogv.vid", "the video writer failed"},
         {"two sources, one output (as the pack names it)",
          {{"p/a.png.img", "size 1 1\n"}, {"p/A.png", "x"}},
          "p/a.png.img",
@@ -390,8 +408,9 @@ TEST_F(Datagen, AFaultNamesTheFileAndLine) {
         fs::remove_all(src);
         for (const auto& [name, text] : c.files) dir_.Write(std::string("src/") + name, text);
         EXPECT_EQ(Generate(src, dir_ / "out"), 1);
-        const std::string err = Err();
-        EXPECT_EQ(err.rfind(src + "/" + c.where + ": ", 0), 0u) << err;
+        // A line of its own names the place (a writer's own messages may come before ours).
+        const std::string err = Err(), where = src + "/" + c.where + ": ";
+        EXPECT_TRUE(err.rfind(where, 0) == 0 || err.find("\n" + where) != std::string::npos) << err;
         EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     }
 }
@@ -429,6 +448,33 @@ TEST_F(Datagen, SoundRecipesBecomeWavAndOggFiles) {
     const std::string ogg = tree.at("sound/tune.ogg");
     EXPECT_EQ(ogg.substr(0, 4), "OggS");
     EXPECT_NE(ogg.find("vorbis"), std::string::npos);
+}
+
+TEST_F(Datagen, VideoRecipesBecomeTheoraClipsOfTheirPicture) {
+    const std::string recipe =
+        "# the clip's options, then its picture\n"
+        "clip --fps 25 --frames 4\n"
+        "size 64 48\n"
+        "fill FF203040\n"
+        "text 32 16 12 center FFFFFFFF \"Clip\"\n";
+    dir_.Write("src/movies/a.ogv.vid", recipe);
+    // The same picture through the picture recipe, for what it must show.
+    dir_.Write("src/pics/a.png.img", recipe.substr(recipe.find("size")));
+    ASSERT_EQ(Generate(dir_ / "src", dir_ / "out"), 0) << Err();
+    const auto tree = ReadTree(dir_ / "out");
+    ASSERT_EQ(tree.size(), 2u) << "the clip's picture is no output of its own";
+    const std::string clip = tree.at("movies/a.ogv");
+    EXPECT_EQ(clip.substr(0, 4), "OggS");
+    EXPECT_NE(clip.find("\x80theora"), std::string::npos);
+    // Run again: the same bytes.
+    ASSERT_EQ(Generate(dir_ / "src", dir_ / "out2"), 0) << Err();
+    EXPECT_EQ(testutil::ReadFile(dir_ / "out2/movies/a.ogv"), clip);
+    // The same picture and options given to the writer itself make the same file.
+    const std::string direct = dir_ / "direct.ogv";
+    ASSERT_EQ(Shell(Quote(QH_MKOGV_EXE) + " --picture " + Quote(dir_ / "out/pics/a.png") +
+                    " --fps 25 --frames 4 " + Quote(direct)),
+              0);
+    EXPECT_EQ(testutil::ReadFile(direct), clip);
 }
 
 TEST_F(Datagen, TopLevelFilesAndDotFilesAreNotData) {

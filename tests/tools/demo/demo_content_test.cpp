@@ -414,6 +414,151 @@ TEST_F(DemoContent, TheSearchSceneHoldsWhatTheSearchReads) {
     EXPECT_STREQ(Attr(panels_["Gameplay"].first, "createFunc"), "hintskip");
 }
 
+// ---- The movies, the chapters' loading screens, their sounds and music ----
+// The movie panels and the callback each ends through: the intro's "Intro",
+// the others "OnVideoOver".
+const std::pair<const char*, const char*> kMoviePanels[] = {
+    {"Main_Intro1", "Intro"},        {"Main_Intro2", "Intro"},     {"Main_Intro3", "Intro"},
+    {"Main_Intro4", "Intro"},        {"Main_Credits", "OnVideoOver"}, {"Main_HR01", "OnVideoOver"}};
+const char* const kMovieModels[] = {"LCDay", "LCNight"};
+const char* const kMovieAnimations[] = {"show", "video_skip_blink"};
+const char* const kChapterSounds[] = {"inter-chapter", "rain_wind"};
+// Every name of the chapters' music table.
+const char* const kChapterTracks[] = {
+    "qh_dream",          "Ambient_Ghost_Whispers",        "qh_quill_hart",
+    "ambiance-01",       "ambiance-02",                   "Forest_Horror",
+    "Vampire_Night_Ambience", "Dungeon_Nightmare",        "A_Stringy_Horror_Story - Mine",
+    "Horrific_Slomo_Voices", "Nightmare_Texture",         "Classical_Haunted_Thriller_Theme",
+    "The_Haunted_Childrens_Cupboard", "qh_twilight",      "Twilight",
+    "Drum-n-Bass"};
+// The panels the game opens by name and the controls it looks up in them.
+const std::pair<const char*, std::vector<const char*>> kMovieControls[] = {
+    {"Movie_widescreen", {"Movie_widescreen", "VideoSkip"}},
+    {"GameLoading", {"progress"}},
+    {"CHLoading", {"back", "caption", "text", "progress"}},
+    {"SelMovies", {"sm_0", "zone", "name", "Ok"}}};
+
+// A Theora clip's picture size, frame rate and frame count (from the last
+// page's granule position); false when the bytes are no Theora stream.
+struct ClipFormat {
+    uint32_t width = 0, height = 0, fpsNum = 0, fpsDen = 0;
+    uint64_t frames = 0;
+};
+bool ReadClipFormat(const std::string& bytes, ClipFormat* out) {
+    const size_t id = bytes.find("\x80theora");
+    if (bytes.compare(0, 4, "OggS") != 0 || id == std::string::npos || bytes.size() < id + 30) return false;
+    auto be = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    const size_t at = id + 7 + 3 + 4;  // past the codec id, the version and the frame's macroblock counts
+    out->width = be(at, 3);
+    out->height = be(at + 3, 3);
+    out->fpsNum = be(at + 8, 4);
+    out->fpsDen = be(at + 12, 4);
+    uint64_t granule = 0;
+    for (size_t page = bytes.find("OggS"); page != std::string::npos && page + 14 <= bytes.size();
+         page = bytes.find("OggS", page + 4)) {
+        uint64_t g = 0;
+        for (int i = 7; i >= 0; --i) g = g << 8 | static_cast<uint8_t>(bytes[page + 6 + static_cast<size_t>(i)]);
+        if (g != ~uint64_t{0}) granule = g;
+    }
+    // The encoder's key frame shift is 6; the first frame's position is 1.
+    out->frames = (granule >> 6) + (granule & 63);
+    return true;
+}
+
+TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
+    for (const auto& [panel, callback] : kMoviePanels) {
+        SCOPED_TRACE(panel);
+        ASSERT_EQ(panels_.count(panel), 1u);
+        const TiXmlElement* p = panels_[panel].first;
+        EXPECT_STREQ(Attr(p, "animFunc"), callback);
+        int fadeIns = 0, duration = 0;
+        std::string clip;
+        for (const TiXmlElement* e : PanelElements(panel)) {
+            const std::string tag = e->Value();
+            EXPECT_NE(tag, "FadeOut") << "a fade-out would raise the callback again";
+            if (tag == "FadeIn") {
+                ++fadeIns;
+                e->QueryIntAttribute("duration", &duration);
+            }
+            if (tag == "PanelControl" && std::string(Attr(e, "name")) == "video") {
+                ASSERT_EQ(models_.count(Attr(e, "mdl_idx")), 1u);
+                const TiXmlElement* model = nullptr;
+                for (const TiXmlElement* m = Parse(models_[Attr(e, "mdl_idx")])->RootElement()->FirstChildElement("Model");
+                     m; m = m->NextSiblingElement("Model"))
+                    if (std::string(Attr(m, "id")) == Attr(e, "mdl_idx")) model = m;
+                ASSERT_NE(model, nullptr);
+                clip = Attr(model->FirstChildElement("Sprite"), "texture");
+            }
+        }
+        EXPECT_EQ(fadeIns, 1);
+        ASSERT_FALSE(clip.empty()) << "no control \"video\"";
+        ASSERT_TRUE(Exists(clip)) << clip;
+        ClipFormat format;
+        ASSERT_TRUE(ReadClipFormat(testutil::ReadFile(TreeRoot() + "/" + clip), &format)) << clip;
+        EXPECT_EQ(format.width, 320u);
+        EXPECT_EQ(format.height, 176u);
+        EXPECT_EQ(format.fpsNum, 25u * format.fpsDen);
+        EXPECT_GE(format.frames, 25u);
+        EXPECT_LE(format.frames, 50u);
+        EXPECT_EQ(static_cast<uint64_t>(duration), format.frames * 40) << "the fade-in lasts as long as the clip";
+    }
+    for (const char* model : kMovieModels) EXPECT_EQ(models_.count(model), 1u) << model;
+    for (const char* chain : kMovieAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
+    for (const auto& [panel, controls] : kMovieControls) {
+        SCOPED_TRACE(panel);
+        ASSERT_EQ(panels_.count(panel), 1u);
+        std::set<std::string> names;
+        for (const TiXmlElement* e : PanelElements(panel))
+            if (std::string(e->Value()) == "PanelControl") names.insert(Attr(e, "name"));
+        for (const char* control : controls) EXPECT_EQ(names.count(control), 1u) << control;
+    }
+    // Chapter 1's scene pictures form texture block 1, what "GameLoading"'s bar loads.
+    int chapterOne = 0;
+    for (const auto& [texture, blocks] : textures_) {
+        if (!(blocks & 1)) continue;
+        ++chapterOne;
+        EXPECT_EQ(texture.rfind("data/gfx/ch1/", 0), 0u) << texture;
+    }
+    EXPECT_GT(chapterOne, 0);
+    // The loading screens' texts, by story position.
+    for (int n = 1; n <= 7; ++n)
+        for (int part = 0; part <= 1; ++part) {
+            const std::string key = "ID_CHL" + std::to_string(n) + "_" + std::to_string(part);
+            EXPECT_EQ(keys_.count(key), 1u) << key;
+        }
+}
+
+TEST_F(DemoContent, TheChaptersSoundsAndEveryTrackOfTheirMusicTable) {
+    // name -> the element that defines it.
+    std::map<std::string, const TiXmlElement*> sounds, tracks;
+    for (const auto& [path, doc] : docs_) {
+        if (!doc || !doc->RootElement()) continue;
+        std::vector<const TiXmlElement*> all;
+        Walk(doc->RootElement(), all);
+        for (const TiXmlElement* e : all) {
+            if (std::string(e->Value()) == "Sound") sounds[Attr(e, "name")] = e;
+            if (std::string(e->Value()) == "Music") tracks[Attr(e, "name")] = e;
+        }
+    }
+    for (const char* sound : kChapterSounds) {
+        SCOPED_TRACE(sound);
+        ASSERT_EQ(sounds_.count(sound), 1u);
+        EXPECT_TRUE(Exists(sounds_[sound].first));
+    }
+    ASSERT_EQ(sounds.count("rain_wind"), 1u);
+    EXPECT_STREQ(Attr(sounds["rain_wind"], "looped"), "true");
+    for (const char* track : kChapterTracks) {
+        SCOPED_TRACE(track);
+        ASSERT_EQ(tracks.count(track), 1u);
+        EXPECT_STREQ(Attr(tracks[track], "loop"), "false") << "a track ends, so that the next one is drawn";
+        EXPECT_TRUE(Exists(tracks_[track]));
+    }
+}
+
 // A panel logo is read before the fonts and the texts: it shows pictures only.
 TEST_F(DemoContent, LogoPanelsUseNoFontsOrTexts) {
     for (const auto& [panel, where] : panels_) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/testing/Png.h"
 #include "tests/common/TempDir.h"
 #include "tests/gfx/video/PlainTheora.h"
 
@@ -126,6 +127,84 @@ TEST_F(MkOgvTest, HeadersOnlyCutsAndForeignStreams) {
     EXPECT_EQ(foreign.bosStreams, 1);
     EXPECT_FALSE(foreign.theora);
     EXPECT_GT(bytes.size(), 4096u * 2) << "more than the first read";
+}
+
+// A decoded sample back in RGB with the player's full-range matrix.
+struct Rgb {
+    int r, g, b;
+};
+Rgb ToRgb(const plaintheora::Frame& f, int x, int y) {
+    const double luma = f.planes[0].At(x, y), cb = f.planes[1].At(x / 2, y / 2) - 128.0,
+                 cr = f.planes[2].At(x / 2, y / 2) - 128.0;
+    return {static_cast<int>(luma + 1.402 * cr), static_cast<int>(luma - 0.344136 * cb - 0.714136 * cr),
+            static_cast<int>(luma + 1.772 * cb)};
+}
+
+void ExpectColour(const plaintheora::Frame& f, int x, int y, uint32_t argb) {
+    SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+    const Rgb got = ToRgb(f, x, y);
+    EXPECT_NEAR(got.r, static_cast<int>((argb >> 16) & 0xFF), 8);
+    EXPECT_NEAR(got.g, static_cast<int>((argb >> 8) & 0xFF), 8);
+    EXPECT_NEAR(got.b, static_cast<int>(argb & 0xFF), 8);
+}
+
+// A 64 x 48 picture: a red left half, a blue right half with a transparent
+// top-right quarter (laid over black).
+constexpr uint32_t kRed = 0xFFC04020, kBlue = 0xFF2040C0, kClear = 0x00FFFFFF;
+std::string WritePicture(const std::string& path) {
+    platform::testing::Image picture(64, 48, kRed);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 32; x < 64; ++x) picture.At(x, y) = y < 24 ? kClear : kBlue;
+    EXPECT_TRUE(platform::testing::WritePng(path, picture));
+    return path;
+}
+
+TEST_F(MkOgvTest, PictureFillsEveryFrameWithABarMovingAlongItsBottomEdge) {
+    const std::string png = WritePicture(dir_ / "picture.png");
+    const plaintheora::Clip clip = Make("--picture '" + png + "' --fps 25 --frames 5");
+    ASSERT_TRUE(clip.headersComplete);
+    EXPECT_EQ(clip.info.pic_width, 64u) << "the picture's size";
+    EXPECT_EQ(clip.info.pic_height, 48u);
+    ASSERT_EQ(clip.frames.size(), 5u);
+    // The bar: 8 x 1 pixels (an eighth of the width, a thirty-second of the
+    // height), its left end at 0, 14, 28, 42, 56.
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const plaintheora::Frame& f = clip.frames[static_cast<size_t>(k)];
+        ExpectColour(f, 8, 8, kRed);
+        ExpectColour(f, 12, 40, kRed);
+        ExpectColour(f, 48, 8, 0xFF000000);
+        ExpectColour(f, 48, 36, kBlue);
+        const int barX = 14 * k;
+        // White luma along the bar, the picture's beside it.
+        EXPECT_GT(f.planes[0].At(barX + 4, 47), 200);
+        const int besideX = barX >= 32 ? barX - 12 : barX + 20;
+        EXPECT_LT(f.planes[0].At(besideX, 47), 150);
+    }
+    EXPECT_NE(clip.frames[0].planes[0].bytes, clip.frames[4].planes[0].bytes);
+}
+
+TEST_F(MkOgvTest, PictureSizeAgainstTheSizeOptionAndUnreadablePictures) {
+    const std::string png = WritePicture(dir_ / "picture.png");
+    const plaintheora::Clip same = Make("--picture '" + png + "' --size 64x48 --frames 1");
+    EXPECT_EQ(same.frames.size(), 1u);
+    dir_.Write("junk.png", "not a picture");
+    struct Case {
+        const char* name;
+        std::string args;
+    } cases[] = {
+        {"another size", "--picture '" + png + "' --size 32x48"},
+        {"no such file", "--picture '" + std::string(dir_ / "none.png") + "'"},
+        {"not a PNG", "--picture '" + std::string(dir_ / "junk.png") + "'"},
+        {"no file named", "--picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir_ / "bad.ogv";
+        EXPECT_EQ(Run(c.args, c.args == "--picture" ? "" : out), 2);
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_NE(testutil::ReadFile(dir_ / "stderr.txt").find("qh_mkogv: "), std::string::npos);
+    }
 }
 
 TEST_F(MkOgvTest, BadArgumentsWriteNothingAndExitWithTwo) {
