@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "game/FrontEnd.h"
 #include "game/MainMenu.h"
+#include "game/MovieCallbacks.h"
 #include "game/OptionsScreens.h"
 #include "game/qhDiary.h"
 #include "game/qhHintParticle.h"
@@ -48,12 +49,12 @@ std::vector<GameCallback> MakeTable() {
         Action("HRbutton", &HRButtonAction),
         Panel("OnStartAnimComplete", E, &OnStartAnimComplete),
         Panel("ch6_Vamp_anim", E, &NotBuiltPanel<6>),           // a chapter-6 scene's
-        Panel("Intro", E, &NotBuiltPanel<7>),                   // the intro's next step
-        Action("Intro", &NotBuiltAction<8>),
+        Panel("Intro", E, &movies::IntroAnimComplete),          // the intro's next step
+        Action("Intro", &movies::IntroAction),
         Panel("OnVideoCreate", C, &Nothing<PaneObject>),
-        Action("OnVideoOver", &NotBuiltAction<10>),             // movie skip
-        Panel("OnVideoOver", E, &NotBuiltPanel<11>),            // movie ended
-        Action("StartMovie", &NotBuiltAction<12>),
+        Action("OnVideoOver", &movies::VideoOverAction),        // movie skip
+        Panel("OnVideoOver", E, &movies::VideoOverAnimComplete),  // movie ended
+        Action("StartMovie", &movies::StartMovieAction),
         Panel("AdvTutAnimComplete", E, &AdvTutAnimComplete),
         Action("OnDialogEnd", &OnDialogEnd),
         Action("MGBack", &MGBack),
@@ -75,7 +76,7 @@ std::vector<GameCallback> MakeTable() {
         Action("mmenu_skip", &MainMenuSkip),
         Panel("demo", C, &DemoCreated),
         Action("demo_ok", &DemoOk),
-        Action("Difficulty", &NotBuiltAction<34>),
+        Action("Difficulty", &movies::DifficultyAction),
         Action("lockbox", &NotBuiltAction<35>),                 // minigames' controls
         Action("prisonmine", &NotBuiltAction<36>),
         Action("MGMenu", &NotBuiltAction<37>),

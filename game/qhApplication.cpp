@@ -134,7 +134,7 @@ void qhApplication::OnLoadingFinished() {
     // The current player's cursor option; without a player the game's own cursor.
     const qhUnique* player = qhUnique::Current();
     gfx->SetSystemCursor(player && player->IsSystemCursor());
-    gfx->SetCursorModel("Cursor", nullptr);
+    gfx->SetCursorModel("Cursor", qhGameManager::Instance()->GetCursorHandle(0));
     gfx->ShowCursor();
     // The program started paused; the action that leaves the menu for the
     // game releases that pause.

@@ -36,8 +36,6 @@ bool TickCountdown(float& timer, float dt) {
 
 qhGameManager::qhGameManager() = default;
 
-qhGameManager::~qhGameManager() = default;
-
 // ---- delayed calls ----
 
 void qhGameManager::UpdateDelayedCalls(float dt) {
@@ -413,5 +411,5 @@ void qhGameManager::Update(float dt) {
         if (inputBlockTimer_ < 0.0f) UnblockInput();
     }
     UpdateTimedCommands(dt);
-    // The cursor's five-frame debounce comes with the cursor kinds.
+    UpdateCursor();
 }

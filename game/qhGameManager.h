@@ -9,12 +9,13 @@
 // chapter's loading, after a movie) and freed once dispatched; only one waits
 // for the fade, after loading and after a movie: a new one replaces it.
 //
-// The chapters, music, cursors and hover reactions
-// (game/qhGameManagerChapters.cpp) and the scene and minigame factories
-// (game/SceneFactory.cpp) are stand-ins, the first recording their calls
-// (core/StandIn.h), until their own parts of the game replace them.
+// The chapters, music and difficulty are in game/qhGameManagerChapters.cpp,
+// the cursors and hover reactions in game/qhGameManagerCursors.cpp, what
+// follows a movie in game/qhGameManagerMovies.cpp and the scene and minigame
+// factories in game/SceneFactory.cpp.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,9 +24,11 @@
 #include <vector>
 
 #include "core/Ref.h"
+#include "core/Signal.h"
 #include "core/Singleton.h"
 #include "core/Update.h"
 #include "game/GameCommand.h"
+#include "platform/win/Window.h"
 
 class Model;
 class PaneObject;
@@ -106,18 +109,23 @@ public:
     // The frame's tick with the smoothed frame time.
     void Update(float dt);
 
-    // ---- scenes and minigames (stand-ins until their factories) ----
+    // ---- scenes and minigames (game/SceneFactory.cpp) ----
     // Makes, lists and enters the scene; null when it died while entering.
     qhLevel* CreateScene(const std::string& scene, int32_t chapter, const std::string& returnScene,
                          int32_t returnChapter);
-    // The minigame of that name; null for a name the table does not know.
+    // The minigame of that name; null for a name the table does not know or
+    // whose class has not registered.
     qhLevel* MakeMinigame(const std::string& name);
 
-    // ---- chapters, music, cursors and hover reactions (stand-ins) ----
+    // ---- chapters, music, cursors and hover reactions ----
     // True when nothing has to be loaded; false when the chapter's resources
     // are being switched and the command (taken) runs afterwards.
     bool ChangeChapter(int32_t chapter, std::unique_ptr<GameCommand>& command);
     int32_t GetChapter() const { return chapter_; }
+    // Test hook: with switching off a chapter change only records the
+    // chapter (no loading panel, no texture switch), for tests about
+    // something else.
+    void SetChapterSwitching(bool on) { chapterSwitching_ = on; }
     void PlayChapterMusic(int32_t chapter, bool forced);
     void StopMusic(bool hold);
     // A scene entered: the hold StopMusic(true) put on the chapter music ends.
@@ -125,7 +133,15 @@ public:
     bool IsMusicHeld() const { return musicHeld_; }
     // The current player's difficulty; -1 without a player.
     int32_t GetDifficulty() const;
+    bool IsMusicPlaying() const { return musicPlaying_; }
+    float GetMusicPauseTimer() const { return musicPauseTimer_; }
+    // The system cursors of the nine kinds into entries 0 to 8 of the table.
     void LoadCursors();
+    // The table's entry (null when empty or outside it).
+    platform::win::CursorHandle GetCursorHandle(int32_t entry) const;
+    // Kinds 10 to 13 stand for 5 to 8; 14 and kinds no table has are 0; -1 is no pointer.
+    static int32_t CursorTableKind(int32_t kind);
+    static const char* CursorModelName(int32_t kind);
     void SetCursor(int32_t kind);
     int32_t GetRequestedCursor() const { return requestedCursor_; }
     int32_t GetShownCursor() const { return shownCursor_; }
@@ -148,6 +164,9 @@ public:
     void StartRain();
     void StopRain();
     int32_t GetRainHandle() const { return rainHandle_; }
+    // The class the scene factory made the level of ("qhAdventure" for a
+    // plain scene; "" for a level it did not make).
+    std::string SceneClassOf(const qhLevel* level) const;
 
     // The cut-scene gallery started the movie: the main menu reopens it afterwards.
     bool GetReturnToGallery() const { return returnToGallery_; }
@@ -171,8 +190,15 @@ private:
     // the panels are unblocked and the pause its form raised is released.
     void DropBlockedCommand(const GameCommand& command);
     Model* BlackScreen();
+    // The music manager's end-of-track callback.
+    void MusicEndedCall(void*);
+    // The five-frame debounce of the requested cursor kind.
+    void UpdateCursor();
+    // "Main_Intro1" .. "Main_Intro4": the one open, or null.
+    static PaneObject* OpenIntroPanel();
 
     int32_t chapter_ = -1;
+    bool chapterSwitching_ = true;
     std::unique_ptr<GameCommand> pendingAfterLoading_;
     ref<Model> blackScreen_;
     std::unique_ptr<GameCommand> fadeCommand_;
@@ -189,4 +215,10 @@ private:
     bool musicHeld_ = false;
     bool returnToGallery_ = false;
     int32_t rainHandle_ = -1;
+    std::array<platform::win::CursorHandle, 15> cursors_{};
+    // The last scene the factory made and its class.
+    ref<qhLevel> madeScene_;
+    std::string madeSceneClass_;
+    Signal hoverEnter_;
+    Signal hoverLeave_;
 };

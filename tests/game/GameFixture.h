@@ -3,8 +3,8 @@
 // application object (not created: no window), its named callbacks
 // registered before the panels file is read, a temporary data folder for the
 // profile store, and the debugger output in the call record ("dbg ...").
-// TestLevel records its hooks there ("level <name> ..."); the game manager's
-// stand-ins record theirs ("qhGameManager::..."). Trace() reads those lines.
+// TestLevel records its hooks there ("level <name> ..."). Trace() reads those
+// lines; the audio library's trace ("PlayMusic ...") is in the same record.
 #pragma once
 
 #include <cstdio>
@@ -116,6 +116,8 @@ protected:
         // The window has the focus: releasing the pause opens no pause panel.
         app_->Activate(true);
         manager_ = qhGameManager::Instance();
+        // Chapter changes load nothing here; the chapter tests switch it on.
+        manager_->SetChapterSwitching(false);
         RegisterGameCallbacks(Functors::Instance());
         ASSERT_TRUE(LoadModelsFile("models.xml"));
         for (const char* file : {"fadein.xml", "fadeout.xml", "show.xml", "logo_in.xml", "logo_fader.xml"})
@@ -159,8 +161,8 @@ protected:
         return level;
     }
 
-    // The game's lines of the call record since the last call: levels, the
-    // game manager's stand-ins and the debugger output.
+    // The game's lines of the call record since the last call: levels and
+    // the debugger output.
     std::vector<std::string> Trace() {
         std::vector<std::string> out;
         for (const std::string& line : StandInCalls())
@@ -174,6 +176,15 @@ protected:
         for (const std::string& l : Trace())
             if (l == line) return true;
         return false;
+    }
+
+    // Whether the whole call record (the audio trace included) holds the
+    // line; the record is forgotten.
+    bool SawCall(const std::string& line) {
+        bool seen = false;
+        for (const std::string& l : StandInCalls()) seen = seen || l == line;
+        StandInCalls().clear();
+        return seen;
     }
 
     PaneObject* Open(const char* name) const { return PanelManager::Instance()->FindPanel(name); }

@@ -217,7 +217,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(FindPanelNode("Inventory"), nullptr);
     ASSERT_EQ(scene->GetEntries().size(), 4u);
     EXPECT_EQ(scene->GetSpareEntryCount(), 1);
-    EXPECT_EQ(scene->GetEntries().back().key, "bell") << "the script finds the spare last";
+    EXPECT_EQ(scene->GetEntries().back().key, "coin") << "the script finds the spare last";
     EXPECT_EQ(scene->UpdateItemCounter(), 6);
     EXPECT_EQ(scene->GetStage(), 0);
     EXPECT_EQ(Clues(), (Ints{3, 1}));
@@ -229,7 +229,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(scene->UpdateItemCounter(), 2);
     EXPECT_TRUE(scene->IsListSearchOn());
 
-    // The coin and the bell: the list is done, the medal comes, the shelf opens.
+    // The bell and the coin: the list is done, the medal comes, the shelf opens.
     RunTo(1675);
     EXPECT_FALSE(scene->IsSearching());
     EXPECT_EQ(scene->GetStage(), 1);
@@ -239,7 +239,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Inventory"));
     EXPECT_EQ(Clues(), (Ints{3, 1})) << "the search's clue waits for the silhouettes";
 
-    // The shelf: two silhouettes, the vase and the lamp (seeded; the script clicks them).
+    // The shelf: two silhouettes, the lamp and the clock (seeded; the script clicks them).
     RunTo(1800);
     EXPECT_EQ(scene->GetStage(), 2);
     EXPECT_FALSE(scene->FindNode("zone_shelf")->IsOwnVisible());
@@ -248,7 +248,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     for (const auto* shape : scene->GetActiveShapes())
         shapes.push_back(shape->object.IsValid() ? shape->object->GetName() : "");
     std::sort(shapes.begin(), shapes.end());
-    EXPECT_EQ(shapes, (Names{"lamp", "vase"}));
+    EXPECT_EQ(shapes, (Names{"clock", "lamp"}));
     EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Gameplay"));
     EXPECT_EQ(Clues(), (Ints{3, 1}));
 

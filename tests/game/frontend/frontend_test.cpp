@@ -289,10 +289,12 @@ TEST_F(FrontEndTest, PausePanelsHoldTheGlobalPauseWhileOpen) {
     Trace();
     PaneObject* pause = Panels()->AddPanel("PausePanel", nullptr);
     EXPECT_EQ(GetGlobalPauseCount(), 1);
+    manager_->SetCursor(5);
     pause->Release();
     EXPECT_EQ(GetGlobalPauseCount(), 0);
     // The level asks again for the cursor it had when the pause began.
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"qhGameManager::SetCursor 0"}));
+    EXPECT_EQ(manager_->GetRequestedCursor(), 0);
+    Trace();
 
     PaneObject* demo = Panels()->AddPanel("DemoPause", nullptr);
     EXPECT_EQ(GetGlobalPauseCount(), 1);

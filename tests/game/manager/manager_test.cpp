@@ -185,14 +185,11 @@ TEST_F(ManagerTest, StartAdventureWithPauseFadesThroughBlackThenEntersTheScene) 
     // Frame by frame to the one in which the fade ends.
     for (int i = 0; i < 10 && app_->GetCurrentLevel() == old; ++i) Frame(0.05f);
     const std::vector<std::string> dispatched = Trace();
-    // The new scene asks for its chapter's music and the plain cursor when it
-    // enters, and for its cursor again when the pause ends.
-    const std::vector<std::string> expected{"qhGameManager::ChangeChapter 1",    "dbg NewInventory",
-                                            "level old store",                   "level old deleted",
-                                            "qhGameManager::PlayChapterMusic 1", "qhGameManager::SetCursor 0",
-                                            "qhGameManager::SetCursor 0",        "dbg qhGameManager::StartAdventure pause:false"};
+    const std::vector<std::string> expected{"dbg NewInventory", "level old store", "level old deleted",
+                                            "dbg qhGameManager::StartAdventure pause:false"};
     EXPECT_TRUE(std::search(dispatched.begin(), dispatched.end(), expected.begin(), expected.end()) !=
                 dispatched.end());
+    EXPECT_EQ(manager_->GetChapter(), 1);
     ASSERT_EQ(Levels(), 1u);
     qhLevel* scene = app_->GetCurrentLevel();
     EXPECT_EQ(scene->GetSceneName(), "Room");
@@ -293,7 +290,8 @@ TEST_F(ManagerTest, AMovieShowsItsSkipButtonUnlessItCannotBeSkipped) {
         ASSERT_NE(movie, nullptr);
         EXPECT_FLOAT_EQ(movie->GetPosition().x, 0.0f);
         EXPECT_FLOAT_EQ(movie->GetPosition().y, 75.0f);
-        EXPECT_TRUE(Saw("qhGameManager::StopMusic"));
+        // The chapter music stops under a movie.
+        EXPECT_TRUE(SawCall("PlayMusic null"));
         PaneObject* screen = Open("Movie_widescreen");
         ASSERT_NE(screen, nullptr);
         auto* skip = screen->FindChild<PanelControl>("VideoSkip");
@@ -331,8 +329,8 @@ TEST_F(ManagerTest, AMiniSceneSitsInTheMinigameFrameOverTheLockedSceneBelow) {
     qhLevel* mini = manager_->StartMiniAdventure("Room", 1);
     ASSERT_NE(mini, nullptr);
     EXPECT_EQ(app_->GetCurrentLevel(), mini);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"qhGameManager::ChangeChapter 1", "level below lock",
-                                                 "qhGameManager::PlayChapterMusic 1", "qhGameManager::SetCursor 0"}));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"level below lock"}));
+    EXPECT_EQ(manager_->GetChapter(), 1);
     PaneObject* pane = mini->GetMainPane();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->GetParent(), Open("Minigame"));

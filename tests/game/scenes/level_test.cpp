@@ -128,11 +128,12 @@ TEST_F(level, APressOnBackClosesThePopupAndGoesNoFurther) {
     EXPECT_TRUE(probe->last);
     Press(false);
     Frame();
-    std::vector<std::string> music;
-    for (const std::string& line : Trace())
-        if (line.rfind("qhGameManager::PlayChapterMusic", 0) == 0) music.push_back(line);
-    EXPECT_EQ(music, (std::vector<std::string>{"qhGameManager::PlayChapterMusic 1",
-                                               "qhGameManager::PlayChapterMusic 1"}));
+    // No sound device here: each ask draws a chapter-1 track and none plays.
+    int asks = 0;
+    for (const std::string& line : StandInCalls())
+        if (line.rfind("PlayMusic ", 0) == 0 && line != "PlayMusic null") ++asks;
+    StandInCalls().clear();
+    EXPECT_EQ(asks, 2);
 }
 
 TEST_F(level, BackDuringAFadeDoesNotBlockTheNextText) {
@@ -183,7 +184,7 @@ TEST_F(level, ThePauseRemembersTheCursorKindAndAsksForItAgain) {
     Trace();
     SetGlobalPause(false);
     EXPECT_EQ(Cursor(), 7);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"qhGameManager::SetCursor 7"}));
+    EXPECT_EQ(manager_->GetRequestedCursor(), 7);
 }
 
 }  // namespace kittest
