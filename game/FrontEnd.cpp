@@ -13,6 +13,7 @@
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
+#include "game/qhHintSkipTimer.h"
 #include "game/qhLevel.h"
 #include "game/qhUnique.h"
 #include "gfx/Gfx.h"
@@ -239,12 +240,15 @@ void HintSkipCreated(PaneObject* pane) {
     auto* text = pane ? pane->FindByPath<PanelControl>("Hint_text") : nullptr;
     if (!text) return;
     text->SetVisible(false);
+    qhHintSkipTimer* timer = nullptr;
     if (StrStartsWith(pane->GetName(), "Gameplay")) {
         LevelCreated(pane);
-        ReportNotBuiltYet("hintskip");  // the hint timer "ho_hint"
+        timer = new qhHintSkipTimer("ho_hint", qhApplication::Instance()->IsCheatActive("ANZgwmr"));
     } else if (StrStartsWith(pane->GetName(), "MinigameMenu")) {
-        ReportNotBuiltYet("hintskip");  // the skip timer "mg_skip"
+        timer = new qhHintSkipTimer("mg_skip", qhApplication::Instance()->IsCheatActive("VELTZ"));
     }
+    // The panel owns the timer from here on.
+    if (timer) timer->Attach(pane);
 }
 
 void MinigameFrameDestroyed(PaneObject* pane) {

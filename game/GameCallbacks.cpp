@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "game/FrontEnd.h"
 #include "game/qhDiary.h"
+#include "game/qhHintParticle.h"
 #include "game/qhInventory.h"
 
 namespace {
@@ -55,7 +56,7 @@ std::vector<GameCallback> MakeTable() {
         Action("OnDialogEnd", &OnDialogEnd),
         Action("MGBack", &MGBack),
         Action("LiftNoteClose", &NotBuiltAction<16>),           // a chapter-3 scene's
-        Action("HOHint", &NotBuiltAction<17>),                  // the scenes' hint button
+        Action("HOHint", &HOHint),                              // the scenes' hint button
         Action("TestHO", &TestHO),
         Panel("profile", C, &NotBuiltPanel<19>),                // profile screens
         Action("profile", &NotBuiltAction<20>),

@@ -19,7 +19,7 @@
 //
 // The hidden-object search (a list of labelled entries on the "Gameplay" HUD,
 // or silhouettes along the bottom of the screen) and the highlights are in
-// game/qhAdventureSearch.cpp; the hints come with their own part of the game.
+// game/qhAdventureSearch.cpp, and so are the hints (game/qhHintParticle.h).
 //
 // Keys: an object belongs to a list entry when its name up to its first "_"
 // equals the entry's key; a name without "_", or beginning with one, is its

@@ -13,6 +13,10 @@
 //
 // Highlights: sparkles or a glow model on things the player can use, kept in
 // order of priority, then id; "Nightmare" shows only the forced ones.
+//
+// Hints: particles over an unfound object of a shown entry (entries that can
+// be found now before those needing an action, whose hint goes to the nodes
+// to use first), or, with the list done, over a silhouette's object.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -23,6 +27,7 @@
 #include "game/PlayAnimationThen.h"
 #include "game/qhAdventure.h"
 #include "game/qhGameManager.h"
+#include "game/qhHintParticle.h"
 #include "platform/base/Crt.h"
 #include "scene/AnimationManager.h"
 #include "scene/Model.h"
@@ -608,8 +613,65 @@ void qhAdventure::DropHighlights() {
     highlights_.clear();
 }
 
-// ---- the parts and hints of other parts of the game ----
+// ---- hints ----
+
+void qhAdventure::ShowHint() {
+    const bool listLeft =
+        std::any_of(entries_.begin(), entries_.end(), [](const ListEntry& e) { return e.remaining > 0; });
+    if (!listLeft) {
+        std::vector<TransformNode*> findable;
+        for (ShapeRecord* shape : activeShapes_)
+            if (TransformNode* object = shape->object.Get(); object && object->GetValue() > 0)
+                findable.push_back(object);
+        if (!findable.empty()) new qhHintParticle(findable[Pick(findable.size())]);
+        return;
+    }
+    if (labelSlots_.empty()) return;
+    const size_t onShow = std::min(labelSlots_.size(), entries_.size());
+    bool anyUnfound = false;
+    bool anyWithoutAction = false;
+    for (size_t i = 0; i < onShow; ++i) {
+        if (entries_[i].unfound <= 0) continue;
+        anyUnfound = true;
+        anyWithoutAction = anyWithoutAction || !entries_[i].needsAction;
+    }
+    if (!anyUnfound) return;
+    // What can be found now comes before what needs an action first.
+    const auto candidate = [&](size_t i) {
+        return i < onShow && entries_[i].unfound > 0 && !(anyWithoutAction && entries_[i].needsAction);
+    };
+    size_t index = 0;
+    do {
+        index = Pick(labelSlots_.size());
+    } while (!candidate(index));
+    const ListEntry& entry = entries_[index];
+    const size_t n = Pick(static_cast<size_t>(entry.unfound));
+    std::vector<TransformNode*> findable;
+    for (const ref<TransformNode>& object : entry.objects)
+        if (TransformNode* node = object.Get(); node && node->GetValue() > 0) findable.push_back(node);
+    // The entry counts more objects than are there to find (a scene took one
+    // away): no hint rather than one at a node that does not exist.
+    if (findable.size() < static_cast<size_t>(entry.unfound)) {
+        LogPrintf("hint: entry %s counts %i objects to find, %i are there", entry.key.c_str(), entry.unfound,
+                  static_cast<int32_t>(findable.size()));
+        return;
+    }
+    ShowHintParticle(findable[n], static_cast<int32_t>(index));
+}
+
+void qhAdventure::ShowHintParticle(TransformNode* object, int32_t entry) {
+    if (!object) return;
+    const bool action = entry >= 0 && static_cast<size_t>(entry) < entries_.size() &&
+                        entries_[static_cast<size_t>(entry)].needsAction;
+    if (!action) {
+        new qhHintParticle(object);
+        return;
+    }
+    // Empty targets (names that matched no node) are skipped.
+    for (const ref<TransformNode>& target : entries_[static_cast<size_t>(entry)].actionTargets)
+        if (TransformNode* node = target.Get()) new qhHintParticle(node);
+}
+
+// ---- the parts of another part of the game ----
 
 void qhAdventure::RegisterParts(TransformNode*, int32_t) {}
-void qhAdventure::ShowHintParticle(TransformNode*, int32_t) {}
-void qhAdventure::ShowHint() {}

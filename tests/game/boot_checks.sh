@@ -204,8 +204,7 @@ demo_search)
     search_run QH_INPUT_SCRIPT="$script_dir/demo_search_done.txt" QH_SCREENSHOT="$T/e.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (done)"
     expect_line "$T/err" "dbg: Dectivate:1 4"
-    # (The search HUD's hint timer comes with the hints.)
-    grep 'not built yet' "$P/Quillhart_log.txt" | grep -v 'hintskip' | grep -qvE "$menu_pending" && fail "the demo reached a callback still to come"
+    grep 'not built yet' "$P/Quillhart_log.txt" | grep -qvE "$menu_pending" && fail "the demo reached a callback still to come"
     same_as_golden "$T/e.png" demo_search_done.png
     ;;
 exit_link)

@@ -10,6 +10,7 @@
 #include "core/Functors.h"
 #include "game/FrontEnd.h"
 #include "game/GameFlags.h"
+#include "game/qhHintSkipTimer.h"
 #include "game/qhUnique.h"
 #include "gfx/Gfx.h"
 #include "player/Profile.h"
@@ -309,15 +310,13 @@ TEST_F(FrontEndTest, PausePanelsHoldTheGlobalPauseWhileOpen) {
     frontend::DemoOk(nullptr);
 }
 
-TEST_F(FrontEndTest, HintSkipHidesTheHintTextAndNamesTheHudsTimers) {
+TEST_F(FrontEndTest, HintSkipHidesTheHintTextAndGivesTheHudItsTimer) {
     const struct {
         const char* panel;
-        bool reported;  // the HUD's timer is still to come
-    } cases[] = {{"Gameplay1", true}, {"MinigameMenu", true}, {"Other", false}, {"NoHint", false}};
+        const char* flag;  // the timer's flag name, null: no timer
+    } cases[] = {{"Gameplay1", "ho_hint"}, {"MinigameMenu", "mg_skip"}, {"Other", nullptr}, {"NoHint", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panel);
-        ResetNotBuiltReports();
-        ClearLog();
         PaneObject* pane = Panels()->AddPanel(c.panel, nullptr);
         ASSERT_NE(pane, nullptr);
         if (auto* text = pane->FindChild<PanelControl>("Hint_text")) {
@@ -326,9 +325,14 @@ TEST_F(FrontEndTest, HintSkipHidesTheHintTextAndNamesTheHudsTimers) {
         if (auto* other = pane->FindChild<PanelControl>("text")) {
             EXPECT_TRUE(other->IsVisible(false));
         }
-        EXPECT_EQ(LogText().find("callback hintskip: not built yet") != std::string::npos, c.reported);
+        auto* timer = pane->GetChild<qhHintSkipTimer>("hs");
+        EXPECT_EQ(timer != nullptr, c.flag != nullptr);
+        if (timer && c.flag) {
+            EXPECT_EQ(timer->GetFlagName(), c.flag);
+        }
         pane->Release();
     }
+    EXPECT_EQ(LogText().find("not built yet"), std::string::npos);
 }
 
 TEST_F(FrontEndTest, ADyingMinigameFrameLetsItsSubSceneEndItsOwnClose) {
