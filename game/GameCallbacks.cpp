@@ -7,6 +7,8 @@
 
 #include "core/Log.h"
 #include "game/FrontEnd.h"
+#include "game/MainMenu.h"
+#include "game/OptionsScreens.h"
 #include "game/qhDiary.h"
 #include "game/qhHintParticle.h"
 #include "game/qhInventory.h"
@@ -40,11 +42,11 @@ GameCallback Panel(const char* name, CallbackTable table, PanelFunction fn) { re
 std::vector<GameCallback> MakeTable() {
     using namespace frontend;
     return {
-        Panel("mainmenu", C, &NotBuiltPanel<1>),                // the main menu's state
+        Panel("mainmenu", C, &MainMenuCreated),
         Panel("mainmenu", D, &Nothing<PaneObject>),
-        Panel("mainmenu", E, &NotBuiltPanel<3>),                // opening animation -> loop
-        Action("HRbutton", &NotBuiltAction<4>),                 // bonus chapter
-        Panel("OnStartAnimComplete", E, &NotBuiltPanel<5>),
+        Panel("mainmenu", E, &MainMenuAnimComplete),
+        Action("HRbutton", &HRButtonAction),
+        Panel("OnStartAnimComplete", E, &OnStartAnimComplete),
         Panel("ch6_Vamp_anim", E, &NotBuiltPanel<6>),           // a chapter-6 scene's
         Panel("Intro", E, &NotBuiltPanel<7>),                   // the intro's next step
         Action("Intro", &NotBuiltAction<8>),
@@ -58,19 +60,19 @@ std::vector<GameCallback> MakeTable() {
         Action("LiftNoteClose", &NotBuiltAction<16>),           // a chapter-3 scene's
         Action("HOHint", &HOHint),                              // the scenes' hint button
         Action("TestHO", &TestHO),
-        Panel("profile", C, &NotBuiltPanel<19>),                // profile screens
-        Action("profile", &NotBuiltAction<20>),
-        Panel("options", C, &NotBuiltPanel<21>),                // options screen
-        Action("options", &NotBuiltAction<22>),
+        Panel("profile", C, &ProfileCreated),
+        Action("profile", &ProfileAction),
+        Panel("options", C, &OptionsCreated),
+        Action("options", &OptionsAction),
         Panel("level", C, &LevelCreated),
-        Action("start", &NotBuiltAction<24>),                   // new game, chapter and minigame select
+        Action("start", &StartAction),
         Panel("highscores", C, &NotBuiltPanel<25>),             // high-score screen
         Action("highscores", &NotBuiltAction<26>),
         Panel("inventory", C, &InventoryPanelCreated),          // inventory bar
         Action("inventory", &InventoryAction),
         Panel("OnMGDestroy", D, &MinigameFrameDestroyed),
         Panel("video", C, &VideoCreated),
-        Action("mmenu_skip", &NotBuiltAction<31>),              // intro -> main menu
+        Action("mmenu_skip", &MainMenuSkip),
         Panel("demo", C, &DemoCreated),
         Action("demo_ok", &DemoOk),
         Action("Difficulty", &NotBuiltAction<34>),

@@ -240,7 +240,11 @@ bool Profile::LoadUnique(uint32_t hash) {
     // The fresh object's Init clears the game state of the previous player
     // before anything can fail, so no failure leaves that state behind.
     unique_.reset(uniqueFactory_ ? uniqueFactory_() : nullptr);
+    loaded_ = unique_ != nullptr;
     if (!unique_) return false;
+    // From here on the object is this player's, even a fresh one after a
+    // failed read: saving it replaces the damaged file (kept as ".bad").
+    loadedName_ = names_[static_cast<size_t>(index)];
     unique_->Init(common_.get());
 
     const std::string path = GetProfilePath(index);
@@ -263,9 +267,16 @@ bool Profile::LoadUnique(uint32_t hash) {
 }
 
 bool Profile::SaveUnique() {
-    if (current_ < 0 || !unique_) return false;
+    if (current_ < 0 || !unique_ || !loaded_) return false;
+    // Only the player whose state this is gets it: a row picked but not
+    // confirmed is current without being loaded, and its file stays as it
+    // is. A player deleted meanwhile gets no file back.
+    int32_t owner = -1;
+    for (int32_t i = 0; i < GetCount() && owner < 0; ++i)
+        if (names_[static_cast<size_t>(i)] == loadedName_) owner = i;
+    if (owner < 0) return false;
     Saver stream;
-    if (!stream.OpenWrite(GetProfilePath(current_).c_str())) return false;
+    if (!stream.OpenWrite(GetProfilePath(owner).c_str())) return false;
     stream.WriteInt(unique_->GetId());
     stream.WriteInt(0);
     const bool variables = unique_->SaveVariables(stream);
@@ -292,6 +303,8 @@ int32_t Profile::Add(const std::u16string& name) {
     names_.push_back(name);
     current_ = GetCount() - 1;
     unique_.reset(uniqueFactory_ ? uniqueFactory_() : nullptr);
+    loaded_ = unique_ != nullptr;
+    loadedName_ = name;
     if (unique_) {
         unique_->SetId(s_nextId++);
         unique_->SetReserved(0);

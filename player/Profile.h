@@ -70,7 +70,17 @@ public:
     // per-player object (which holds its Init state after any failure). The
     // current index is not changed.
     bool LoadUnique(uint32_t hash);
+    // The per-player object into the file of the player it belongs to (see
+    // GetLoadedName), which need not be the current one; false when no player
+    // is current, the owner is not listed any more, or the file cannot be
+    // written.
     bool SaveUnique();
+    // The name of the player whose state the per-player object holds; null
+    // when it holds nobody's. A row picked on the list makes another player
+    // current before anything is loaded: until the pick is confirmed the
+    // state stays the previous player's, and it is never written into the
+    // picked player's file.
+    const char16_t* GetLoadedName() const { return loaded_ ? loadedName_.c_str() : nullptr; }
 
     // Reads "common.dat" from this object's open read stream and closes it:
     // false, nothing changed, when its version is not the data version;
@@ -162,6 +172,9 @@ private:
     CommonFactory commonFactory_ = nullptr;
     UniqueFactory uniqueFactory_ = nullptr;
     std::unique_ptr<ProfileUnique> unique_;
+    // Whose state unique_ holds (loaded_ false: nobody's).
+    std::u16string loadedName_;
+    bool loaded_ = false;
     std::unique_ptr<ProfileCommon> common_;
     std::vector<std::u16string> names_;
     int32_t current_ = -1;

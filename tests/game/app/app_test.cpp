@@ -57,8 +57,8 @@ const Row kRows[] = {
 };
 
 // The rows (from 1) whose parts of the game are still to come.
-const std::set<size_t> kStandInRows{1,  3,  4,  5,  6,  7,  8,  10, 11, 12, 16, 19, 20, 21, 22, 24, 25, 26,
-                                    31, 34, 35, 36, 37, 52, 53, 54, 55, 56, 57, 58, 59, 60, 62, 63};
+const std::set<size_t> kStandInRows{6,  7,  8,  10, 11, 12, 16, 25, 26, 34, 35,
+                                    36, 37, 52, 53, 54, 55, 56, 57, 58, 59, 60, 62, 63};
 
 int Count(const std::string& text, const std::string& needle) {
     int n = 0;
