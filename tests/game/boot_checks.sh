@@ -27,13 +27,10 @@ expect_line() { grep -qxF -- "$2" "$1" || fail "missing line '$2' in $(basename 
 
 headless() { env QH_VIDEO=headless QH_FIXED_STEP_MS=16 "$@"; }
 # The main menu's golden run: the logos take 88 frames, the menu's
-# transitions end within 0.5 s, nothing loops.
+# transitions end within 0.5 s; the start button's glow breathes on the
+# game's fixed steps, so the last frame is the same every run.
 menu_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=200 "$@"; }
 log_of() { echo "$1/Documents/Brass Otter/Quillhart/Quillhart_log.txt"; }
-# The main menu names its callbacks, whose code comes beside this data: until
-# then their stand-ins report themselves, which these runs allow.
-menu_pending='^callback (mainmenu|OnStartAnimComplete): not built yet$'
-
 L="$(log_of "$T")"
 
 # same_as_golden SHOT NAME: the screenshot equals tests/golden/game/NAME.
@@ -161,7 +158,7 @@ jump_demoroom)
     [ $rc -eq 0 ] || fail "exit $rc"
     [ "$(grep -c 'StartAdventure pause:false' "$T/err")" = 2 ] || fail "not two entries into the room"
     [ "$(grep -c 'Panel_DemoCreate pause:true' "$T/err")" = 1 ] || fail "the pause panel did not pause once"
-    grep 'not built yet' "$P/Quillhart_log.txt" | grep -qvE "$menu_pending" && fail "the demo reached a callback still to come"
+    grep -q 'not built yet' "$P/Quillhart_log.txt" && fail "the demo reached a callback still to come"
     same_as_golden "$T/jump.png" jump_demoroom.png
     # Each entry stored the location, and the player's file was saved.
     "$qhprofile" dump "$P/Profiles/90660651.prf" >"$T/dump" || fail "qhprofile dump failed"
@@ -204,7 +201,7 @@ demo_search)
     search_run QH_INPUT_SCRIPT="$script_dir/demo_search_done.txt" QH_SCREENSHOT="$T/e.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (done)"
     expect_line "$T/err" "dbg: Dectivate:1 4"
-    grep 'not built yet' "$P/Quillhart_log.txt" | grep -qvE "$menu_pending" && fail "the demo reached a callback still to come"
+    grep -q 'not built yet' "$P/Quillhart_log.txt" && fail "the demo reached a callback still to come"
     same_as_golden "$T/e.png" demo_search_done.png
     ;;
 exit_link)

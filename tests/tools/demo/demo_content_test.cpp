@@ -61,10 +61,9 @@ const char* const kEngineSounds[] = {"btn_over", "btn_press", "default"};
 constexpr int kFrontEndBlock = 0x200;
 
 // Callbacks and panels that the data names while their code or data is
-// being made beside it (the menus, options, players, chapters and movies). Each entry must still be missing: once it is built, it leaves this
+// being made beside it (the chapters and the movies). Each entry must still be missing: once it is built, it leaves this
 // list and the full checks apply to it.
-const std::set<std::string> kPendingCallbacks{"mainmenu", "OnStartAnimComplete", "HRbutton", "start",
-                                              "options",  "profile",             "Difficulty"};
+const std::set<std::string> kPendingCallbacks{"Difficulty"};
 const std::set<std::string> kPendingPanels{"SelMovies"};
 
 // What the main menu, options, player screens, cursors, hover reactions and
