@@ -27,7 +27,8 @@ expect_line() { grep -qxF -- "$2" "$1" || fail "missing line '$2' in $(basename 
 
 headless() { env QH_VIDEO=headless QH_FIXED_STEP_MS=16 "$@"; }
 # The main menu's golden run: the logos take 88 frames, the menu's
-# transitions end within 0.5 s, nothing loops.
+# transitions end within 0.5 s; the start button's glow breathes on the
+# game's fixed steps, so the last frame is the same every run.
 menu_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=200 "$@"; }
 log_of() { echo "$1/Documents/Brass Otter/Quillhart/Quillhart_log.txt"; }
 L="$(log_of "$T")"

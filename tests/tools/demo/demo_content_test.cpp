@@ -60,6 +60,33 @@ const char* const kDiaryFonts[] = {"diary_line"};
 const char* const kEngineSounds[] = {"btn_over", "btn_press", "default"};
 constexpr int kFrontEndBlock = 0x200;
 
+// Callbacks and panels that the data names while their code or data is
+// being made beside it (the chapters and the movies). Each entry must still be missing: once it is built, it leaves this
+// list and the full checks apply to it.
+const std::set<std::string> kPendingCallbacks{};
+const std::set<std::string> kPendingPanels{};
+
+// What the main menu, options, player screens, cursors, hover reactions and
+// hints read by name.
+const char* const kFrontEndModels[] = {"Cursor",     "Cursor_use",  "Cursor_zoom",  "Cursor_take", "Cursor_question",
+                                       "ArrowDown",  "ArrowLeftUp", "ArrowRightUp", "ArrowUp",     "opt_ntml0",
+                                       "opt_adv0"};
+const char* const kFrontEndPanels[] = {"MainMenu",   "Main_MM",     "Main_start_begin", "Main_start_cicle",
+                                       "Main_profile", "HarloweDeny", "Options",        "DevNote",
+                                       "SelProfile", "DelProfile",  "NewProfile",       "Gameplay",
+                                       "MinigameMenu"};
+const char* const kFrontEndFonts[] = {"and_22"};
+const char* const kFrontEndAnimations[] = {"fadeins", "fadeout"};
+const char* const kFrontEndParticles[] = {"flow"};
+const char* const kFrontEndTexts[] = {"ID_DIF_Current", "ID_DIF_Nightmare", "ID_DIF_PieceOfCake", "ID_HINT",
+                                      "ID_SKIP",        "ID_CURSOR_EXIT",   "ID_CH3_CODE"};
+// The chapters' first scenes, as the chapter select starts them.
+const std::pair<int, const char*> kFirstScenes[] = {{1, "HouseStairs"}, {2, "Gate"}, {3, "Koridor1"},
+                                                    {4, "Corridor"},    {5, "Hall"}, {6, "Cell"},
+                                                    {7, "Entrance"},    {8, "Entrance"}};
+
+bool IsPendingCallback(const std::string& name) { return kPendingCallbacks.count(name) == 1; }
+
 // The game's named callbacks of one table: name -> whether it is built
 // (false: a stand-in of a part still to come).
 std::map<std::string, bool> GameNames(CallbackTable table) {
@@ -76,7 +103,7 @@ void ExpectBuiltCallback(CallbackTable table, const std::string& name) {
     const std::map<std::string, bool> names = GameNames(table);
     auto it = names.find(name);
     EXPECT_TRUE(it != names.end()) << name << " is not a callback of the game";
-    if (it != names.end()) {
+    if (it != names.end() && !IsPendingCallback(name)) {
         EXPECT_TRUE(it->second) << name << " is still a stand-in";
     }
 }
@@ -341,7 +368,7 @@ TEST_F(DemoContent, EverythingThePanelsAndTheGameNameExists) {
             } else if (tag == "Action") {
                 const std::string action = Attr(e, "name");
                 if (kBuiltInActions.count(action) == 0) ExpectBuiltCallback(CallbackTable::Action, action);
-                if (action == "addpanel" || action == "newpanel") {
+                if ((action == "addpanel" || action == "newpanel") && kPendingPanels.count(Attr(e, "param")) == 0) {
                     EXPECT_EQ(panels_.count(Attr(e, "param")), 1u) << Attr(e, "param");
                 }
             }
@@ -557,6 +584,226 @@ TEST_F(DemoContent, TheChaptersSoundsAndEveryTrackOfTheirMusicTable) {
         EXPECT_STREQ(Attr(tracks[track], "loop"), "false") << "a track ends, so that the next one is drawn";
         EXPECT_TRUE(Exists(tracks_[track]));
     }
+}
+
+// The pending lists hold only what is still missing: a callback built or a
+// panel defined since leaves them.
+TEST_F(DemoContent, PendingNamesAreStillMissing) {
+    for (const std::string& name : kPendingCallbacks) {
+        bool named = false, standIn = false;
+        for (CallbackTable table : {CallbackTable::Action, CallbackTable::PanelCreate, CallbackTable::PanelDestroy,
+                                    CallbackTable::PanelAnimComplete}) {
+            const std::map<std::string, bool> names = GameNames(table);
+            auto it = names.find(name);
+            if (it == names.end()) continue;
+            named = true;
+            standIn = standIn || !it->second;
+        }
+        EXPECT_TRUE(named) << name;
+        EXPECT_TRUE(standIn) << name << " is built now: drop it from kPendingCallbacks";
+    }
+    for (const std::string& panel : kPendingPanels)
+        EXPECT_EQ(panels_.count(panel), 0u) << panel << " is defined now: drop it from kPendingPanels";
+}
+
+// Every control's name in a panel -> its element.
+std::map<std::string, const TiXmlElement*> ControlsOf(const std::vector<const TiXmlElement*>& elements) {
+    std::map<std::string, const TiXmlElement*> controls;
+    for (const TiXmlElement* e : elements)
+        if (std::string(e->Value()) == "PanelControl") controls[Attr(e, "name")] = e;
+    return controls;
+}
+
+bool HasAction(const TiXmlElement* control, const std::string& action) {
+    for (const TiXmlElement* a = control->FirstChildElement("Action"); a; a = a->NextSiblingElement("Action"))
+        if (action == Attr(a, "name")) return true;
+    return false;
+}
+
+int IntAttr(const TiXmlElement* e, const char* name) {
+    int value = 0;
+    e->QueryIntAttribute(name, &value);
+    return value;
+}
+
+TEST_F(DemoContent, TheFrontEndsNamesExist) {
+    for (const char* model : kFrontEndModels) EXPECT_EQ(models_.count(model), 1u) << model;
+    for (const char* panel : kFrontEndPanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
+    for (const char* font : kFrontEndFonts) EXPECT_EQ(fonts_.count(font), 1u) << font;
+    for (const char* chain : kFrontEndAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
+    for (const char* particle : kFrontEndParticles) EXPECT_EQ(particles_.count(particle), 1u) << particle;
+    for (const char* key : kFrontEndTexts) EXPECT_EQ(keys_.count(key), 1u) << key;
+}
+
+// The main menu: its callbacks, the buttons "start" and "HRbutton" tell
+// apart by name, the bonus button's animated twin, the decoration panels.
+TEST_F(DemoContent, TheMainMenuHoldsWhatItsCallbacksRead) {
+    ASSERT_EQ(panels_.count("MainMenu"), 1u);
+    const TiXmlElement* menu = panels_["MainMenu"].first;
+    EXPECT_STREQ(Attr(menu, "createFunc"), "mainmenu");
+    EXPECT_STREQ(Attr(menu, "animFunc"), "mainmenu");
+    // A fade-out would raise the animation-complete callback again.
+    const std::vector<const TiXmlElement*> elements = PanelElements("MainMenu");
+    for (const TiXmlElement* e : elements) EXPECT_STRNE(e->Value(), "FadeOut");
+    std::map<std::string, const TiXmlElement*> controls = ControlsOf(elements);
+    ASSERT_EQ(controls.count("mm_tv"), 1u);
+    EXPECT_STRNE(Attr(controls["mm_tv"], "hide"), "true");
+    for (const char* name : {"mm_Start", "Start1", "Start2", "Start3", "Start4", "Start5", "Start6", "Start7",
+                             "Start8", "StartMG_LockBox", "StartMG_Reset"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(controls.count(name), 1u);
+        EXPECT_STREQ(Attr(controls[name], "type"), "Button");
+        EXPECT_TRUE(HasAction(controls[name], "start"));
+    }
+    EXPECT_EQ(IntAttr(controls["StartMG_LockBox"], "data"), 1);
+    for (const char* name : {"HRbutton", "HRbutton_disabled"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(controls.count(name), 1u);
+        EXPECT_TRUE(HasAction(controls[name], "HRbutton"));
+    }
+    // Without a player the story is not complete: the locked twin shows.
+    EXPECT_STREQ(Attr(controls["HRbutton"], "hide"), "true");
+    EXPECT_STRNE(Attr(controls["HRbutton_disabled"], "hide"), "true");
+    // The hover starts the first sprite when it is animated.
+    const std::string model = Attr(controls["HRbutton_disabled"], "mdl_idx");
+    ASSERT_EQ(models_.count(model), 1u);
+    const TiXmlElement* definition = nullptr;
+    std::vector<const TiXmlElement*> all;
+    Walk(Parse(models_[model])->RootElement(), all);
+    for (const TiXmlElement* e : all)
+        if (std::string(e->Value()) == "Model" && model == Attr(e, "id")) definition = e;
+    ASSERT_NE(definition, nullptr);
+    const TiXmlElement* first = definition->FirstChildElement();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->Value(), "Animation");
+    // Each opening button opens what exists (or is pending).
+    const std::pair<const char*, const char*> opens[] = {{"options", "Options"}, {"profiles", "SelProfile"},
+                                                         {"gallery", "SelMovies"}};
+    for (const auto& [button, panel] : opens) {
+        SCOPED_TRACE(button);
+        ASSERT_EQ(controls.count(button), 1u);
+        const TiXmlElement* action = controls[button]->FirstChildElement("Action");
+        ASSERT_NE(action, nullptr);
+        EXPECT_STREQ(Attr(action, "name"), "addpanel");
+        EXPECT_STREQ(Attr(action, "param"), panel);
+    }
+    ASSERT_EQ(panels_.count("Main_start_begin"), 1u);
+    EXPECT_STREQ(Attr(panels_["Main_start_begin"].first, "animFunc"), "OnStartAnimComplete");
+    bool fadeIn = false;
+    for (const TiXmlElement* e : PanelElements("Main_start_begin")) fadeIn = fadeIn || std::string(e->Value()) == "FadeIn";
+    EXPECT_TRUE(fadeIn) << "the begin panel ends through its fade-in";
+    EXPECT_EQ(ControlsOf(PanelElements("Main_profile")).count("2_player_text2"), 1u);
+}
+
+// The options: two 200-pixel sliders, the check boxes, the difficulty
+// buttons, credits and the developer's note, each reporting to "options".
+TEST_F(DemoContent, TheOptionsHoldWhatTheirCallbackReads) {
+    ASSERT_EQ(panels_.count("Options"), 1u);
+    EXPECT_STREQ(Attr(panels_["Options"].first, "createFunc"), "options");
+    std::map<std::string, const TiXmlElement*> controls = ControlsOf(PanelElements("Options"));
+    for (const char* name : {"mus", "snd"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(controls.count(name), 1u);
+        EXPECT_STREQ(Attr(controls[name], "type"), "Sliderhor");
+        EXPECT_EQ(IntAttr(controls[name], "offset"), 200);
+    }
+    for (const char* name : {"fullscreen", "widescreen", "custom", "mus_checkbox", "snd_checkbox"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(controls.count(name), 1u);
+        EXPECT_STREQ(Attr(controls[name], "type"), "Checkbox");
+        EXPECT_TRUE(HasAction(controls[name], "options"));
+    }
+    for (const char* name : {"dif_nrml", "dif_adv", "credits", "devnote"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(controls.count(name), 1u);
+        EXPECT_STREQ(Attr(controls[name], "type"), "Button");
+        EXPECT_TRUE(HasAction(controls[name], "options"));
+    }
+    EXPECT_EQ(panels_.count("DevNote"), 1u);
+}
+
+// The player screens: the list's rows and buttons, the deletion's name and
+// button, the new player's edit box whose Enter clicks "CreateOk".
+TEST_F(DemoContent, ThePlayerScreensHoldWhatTheirCallbackReads) {
+    ASSERT_EQ(panels_.count("SelProfile"), 1u);
+    EXPECT_STREQ(Attr(panels_["SelProfile"].first, "createFunc"), "profile");
+    std::map<std::string, const TiXmlElement*> list = ControlsOf(PanelElements("SelProfile"));
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "Name" + std::to_string(i);
+        SCOPED_TRACE(name);
+        ASSERT_EQ(list.count(name), 1u);
+        EXPECT_TRUE(HasAction(list[name], "profile"));
+        EXPECT_NE(list[name]->FirstChildElement("Text"), nullptr);
+    }
+    // The current row's colour ("Name1") differs from the others' ("Name0").
+    EXPECT_STRNE(Attr(list["Name1"]->FirstChildElement("Text"), "color"),
+                 Attr(list["Name0"]->FirstChildElement("Text"), "color"));
+    for (const char* name : {"Next", "Prev", "Ok", "New"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(list.count(name), 1u);
+        EXPECT_TRUE(HasAction(list[name], "profile"));
+    }
+
+    // "DelProfile" gets the callback from the application's hook, not twice.
+    ASSERT_EQ(panels_.count("DelProfile"), 1u);
+    EXPECT_EQ(panels_["DelProfile"].first->Attribute("createFunc"), nullptr);
+    std::map<std::string, const TiXmlElement*> del = ControlsOf(PanelElements("DelProfile"));
+    EXPECT_EQ(del.count("TextProf"), 1u);
+    ASSERT_EQ(del.count("DelOk"), 1u);
+    EXPECT_TRUE(HasAction(del["DelOk"], "profile"));
+
+    ASSERT_EQ(panels_.count("NewProfile"), 1u);
+    EXPECT_STREQ(Attr(panels_["NewProfile"].first, "createFunc"), "profile");
+    std::map<std::string, const TiXmlElement*> create = ControlsOf(PanelElements("NewProfile"));
+    ASSERT_EQ(create.count("TextProf"), 1u);
+    EXPECT_STREQ(Attr(create["TextProf"], "type"), "Editbox");
+    EXPECT_STREQ(Attr(create["TextProf"], "ok_btn"), "CreateOk");
+    ASSERT_EQ(create.count("CreateOk"), 1u);
+    EXPECT_TRUE(HasAction(create["CreateOk"], "profile"));
+}
+
+// The hint and skip HUDs: what the timer binds, the recharge time on
+// "light", the hint button's action.
+TEST_F(DemoContent, TheHintAndSkipHudsHoldWhatTheTimerBinds) {
+    const std::pair<const char*, const char*> huds[] = {{"Gameplay", "GM_hint_button"},
+                                                        {"MinigameMenu", "MG_skip_button"}};
+    for (const auto& [panel, ready] : huds) {
+        SCOPED_TRACE(panel);
+        ASSERT_EQ(panels_.count(panel), 1u);
+        EXPECT_STREQ(Attr(panels_[panel].first, "createFunc"), "hintskip");
+        std::map<std::string, const TiXmlElement*> controls = ControlsOf(PanelElements(panel));
+        for (const char* name : {ready, "MG_disabled_button"}) {
+            ASSERT_EQ(controls.count(name), 1u) << name;
+            EXPECT_STREQ(Attr(controls[name], "type"), "Button") << name;
+        }
+        ASSERT_EQ(controls.count("Progress"), 1u);
+        EXPECT_STREQ(Attr(controls["Progress"], "type"), "Progress");
+        ASSERT_EQ(controls.count("light"), 1u);
+        EXPECT_EQ(IntAttr(controls["light"], "data"), 30000);
+        EXPECT_EQ(controls.count("Hint_text"), 1u);
+        // Ready when it opens: the bar and the glow wait for a recharge.
+        EXPECT_STREQ(Attr(controls["Progress"], "hide"), "true");
+        EXPECT_STREQ(Attr(controls["light"], "hide"), "true");
+    }
+    std::map<std::string, const TiXmlElement*> search = ControlsOf(PanelElements("Gameplay"));
+    EXPECT_TRUE(HasAction(search["GM_hint_button"], "HOHint"));
+}
+
+// The chapters' first scenes: both panels of each; chapter 1's leads to the
+// demo room and its picture is in texture block 1.
+TEST_F(DemoContent, TheChaptersFirstScenesExist) {
+    for (const auto& [chapter, scene] : kFirstScenes) {
+        const std::string suffix = std::to_string(chapter) + "_" + scene;
+        SCOPED_TRACE(suffix);
+        EXPECT_EQ(panels_.count("ch" + suffix), 1u);
+        EXPECT_EQ(panels_.count("Main_ch" + suffix), 1u);
+    }
+    std::map<std::string, const TiXmlElement*> stairs = ControlsOf(PanelElements("ch1_HouseStairs"));
+    EXPECT_EQ(stairs.count("zone_goto_DemoRoom"), 1u);
+    bool inBlock1 = false;
+    for (const auto& [name, control] : stairs)
+        if (control->Attribute("mdl_idx")) inBlock1 = inBlock1 || (blockModels_[Attr(control, "mdl_idx")] & 1) != 0;
+    EXPECT_TRUE(inBlock1);
 }
 
 // A panel logo is read before the fonts and the texts: it shows pictures only.
