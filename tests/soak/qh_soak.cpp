@@ -96,11 +96,23 @@ std::vector<PaneObject*> OpenPanels() {
     return PanelManager::Exists() ? PanelManager::Instance()->FindPanels("*") : std::vector<PaneObject*>{};
 }
 
-// The panel above the others (highest layer; the later one of equals).
+// The panels the main menu opens beside itself as its decoration: the chapter
+// plate, the start button's glow (the one-off "Main_start_begin" while it
+// comes up, then "Main_start_cicle", which breathes for ever by design) and
+// the current player's name. None has anything to act on.
+bool IsMenuDecoration(const char* name) {
+    static const char* const kDecorations[] = {"Main_MM", "Main_start_begin", "Main_start_cicle", "Main_profile"};
+    for (const char* decoration : kDecorations)
+        if (std::strcmp(name, decoration) == 0) return true;
+    return false;
+}
+
+// The panel above the others (highest layer; the later one of equals) that
+// the player plays on: the menu's decorations lie over it but act on nothing.
 PaneObject* TopPanel() {
     PaneObject* top = nullptr;
     for (PaneObject* pane : OpenPanels())
-        if (!top || pane->GetLayer() >= top->GetLayer()) top = pane;
+        if (!IsMenuDecoration(pane->GetName()) && (!top || pane->GetLayer() >= top->GetLayer())) top = pane;
     return top;
 }
 
@@ -110,11 +122,21 @@ std::string PanelNames() {
     return names.empty() ? "(none)" : names;
 }
 
-// At the settled menu: the main menu is the only panel and nothing loads.
+// At the settled menu: the main menu is open with nothing but its lasting
+// decorations beside it, no panel is closing and nothing loads. Settled can't
+// mean "every animation has ended": the start button's glow loops for ever.
+// It means the menu's own transitions are over: the one-off glow
+// ("Main_start_begin") has made way for the looping one and the frames that
+// callers wait out afterwards cover the buttons' coming in.
 bool AtMenu() {
-    const std::vector<PaneObject*> panels = OpenPanels();
-    return panels.size() == 1 && std::strcmp(panels[0]->GetName(), "MainMenu") == 0 &&
-           GetLoadingThreadCount() <= 0;
+    bool menu = false;
+    for (PaneObject* pane : OpenPanels()) {
+        const char* name = pane->GetName();
+        if (pane->IsClosing() || std::strcmp(name, "Main_start_begin") == 0) return false;
+        if (std::strcmp(name, "MainMenu") == 0) menu = true;
+        else if (!IsMenuDecoration(name)) return false;
+    }
+    return menu && GetLoadingThreadCount() <= 0;
 }
 
 class Soak {
@@ -137,7 +159,7 @@ public:
         if (done_) return;
         if (!settled_) {
             if (AtMenu()) {
-                if (++settleFrames_ >= 30) settled_ = true;  // its open transitions have ended
+                if (++settleFrames_ >= 30) settled_ = true;  // its buttons have come in
             } else {
                 settleFrames_ = 0;
             }
