@@ -51,6 +51,7 @@
 #include "tests/soak/SoakRule.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
+#include "ui/PanelControlEditBox.h"
 #include "ui/PanelManager.h"
 
 // The sanitizers' own queries; absent (null) in a build without them.
@@ -427,6 +428,14 @@ private:
             return;
         }
         backSettled_ = 0;
+        // The limit counts from the last change of the open panels: the way
+        // back may lead on through a required dialog, a fade and a chapter's
+        // loading to the HUD's "Menu", each step in its own time.
+        if (const std::string names = PanelNames(); names != backPanels_) {
+            backPanels_ = names;
+            backFrames_ = 0;
+        }
+        if (GetLoadingThreadCount() > 0) return;  // nothing answers while a chapter loads
         if (++backFrames_ > kBackLimit) {
             Stop("no way back to the menu from: " + PanelNames());
             return;
@@ -442,10 +451,45 @@ private:
         int x = 0, y = 0;
         if ((backFrames_ / 40) % 2 == 1 && !closers.empty() && PointOn(closers.front(), x, y)) {
             Click(x, y, 1);
+        } else if ((backFrames_ / 40) % 2 == 1 && closers.empty() && Answer()) {
+            // A dialog with neither Esc nor "close" (the new player's name
+            // after the intro) is answered to go on.
         } else {
             Feed(Key(ScriptEvent::Kind::KeyDown, platform::win::VK_ESCAPE));
             pending_.push_back({frame_ + 1, Key(ScriptEvent::Kind::KeyUp, platform::win::VK_ESCAPE)});
         }
+    }
+
+    // The open modal dialog with an "...Ok" button, answered: a letter typed
+    // into its edit box (clicked first for the focus) and its Ok clicked.
+    // False when there is none.
+    bool Answer() {
+        for (PaneObject* pane : OpenPanels()) {
+            if (!pane->IsInteractive(false)) continue;
+            // The Ok may wait, disabled, for the text.
+            PanelControl* ok = nullptr;
+            for (PanelControl* c : pane->FindChildren<PanelControl>("*", true)) {
+                const std::string name = c->GetName();
+                if (c->IsVisible(true) && name.size() >= 2 && name.compare(name.size() - 2, 2, "Ok") == 0) ok = c;
+            }
+            int okX = 0, okY = 0;
+            if (!ok || !PointOn(ok, okX, okY)) continue;
+            uint64_t at = frame_;
+            std::vector<PanelControlEditBox*> boxes = pane->FindChildren<PanelControlEditBox>("*", true);
+            if (!ok->IsEnabled() && boxes.empty()) continue;
+            int x = 0, y = 0;
+            if (!boxes.empty() && boxes.front()->IsVisible(true) && PointOn(boxes.front(), x, y)) {
+                Click(x, y, 1);
+                pending_.push_back({at + 4, Key(ScriptEvent::Kind::KeyDown, 'Q', u"q")});
+                pending_.push_back({at + 5, Key(ScriptEvent::Kind::KeyUp, 'Q')});
+                at += 6;
+            }
+            pending_.push_back({at + 1, Move(okX, okY)});
+            pending_.push_back({at + 2, Button(ScriptEvent::Kind::Down)});
+            pending_.push_back({at + 3, Button(ScriptEvent::Kind::Up)});
+            return true;
+        }
+        return false;
     }
 
     void TakeSample(uint64_t frame) {
@@ -480,6 +524,7 @@ private:
     std::mt19937 random_;
     bool settled_ = false, done_ = false, replaying_ = false, backing_ = false;
     uint64_t settleFrames_ = 0, waited_ = 0, frame_ = 0, nextAction_ = 0, backFrames_ = 0, backSettled_ = 0;
+    std::string backPanels_;
     std::vector<std::pair<uint64_t, ScriptEvent>> pending_;
     std::vector<ScriptEvent> fed_, replay_;
     size_t replayNext_ = 0;
