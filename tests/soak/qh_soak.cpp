@@ -11,7 +11,8 @@
 // 10 % a 5-30-frame drag, 15 % a key (Esc, Enter, Space, letters, digits,
 // F1-F12), Alt+Enter, focus off/on or minimise/restore. Never an "exit"
 // control and never a window close. Every 500 frames the run goes back to the
-// settled menu (Esc, else the topmost "close" button; at most 300 frames) and
+// settled menu (Esc, else the topmost "close" button, or a dialog with neither
+// answered; at most 300 frames on the same panels) and
 // samples the heap in use and the live nodes, panels, texture handles (every
 // object holding a handle id), texture table entries, animators, update
 // entries, delayed calls and running emitters. After the normal exit the leak
@@ -20,7 +21,8 @@
 // DIR/report.txt: a line per sample, last
 //   soak seed=S frames=N samples=K counts=flat heap=flat leaks=0 result=ok
 // DIR/events.txt: the fed events as input-script lines, frames counted from
-// the settled menu; --replay feeds them again at the same frames.
+// the settled menu; --replay feeds them again at the same frames and samples
+// at the settled menu, at most every 500 frames.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -176,7 +178,7 @@ public:
         }
         if (frame > 0 && frame % kSampleEvery == 0 && !replaying_) backing_ = true, backFrames_ = 0;
         if (backing_ && !replaying_) Back(frame);
-        if (replaying_ && frame > 0 && frame % kSampleEvery == 0) TakeSample(frame);
+        if (replaying_) ReplaySample(frame);
         if (frame + 1 >= options_.frames) Finish();
     }
 
@@ -414,6 +416,21 @@ private:
         }
     }
 
+    // A replay samples as the run did: at the settled menu, at most every
+    // 500 frames. A sample at the frame count alone could catch a chapter or
+    // a movie, whose counts say nothing about growth against the menu's.
+    void ReplaySample(uint64_t frame) {
+        if (frame < nextReplaySample_) return;
+        if (!AtMenu()) {
+            backSettled_ = 0;
+            return;
+        }
+        if (++backSettled_ < 30) return;
+        backSettled_ = 0;
+        TakeSample(frame);
+        nextReplaySample_ = frame + kSampleEvery;
+    }
+
     // Back to the settled menu, then the sample.
     void Back(uint64_t frame) {
         FeedPending(frame);
@@ -524,6 +541,7 @@ private:
     std::mt19937 random_;
     bool settled_ = false, done_ = false, replaying_ = false, backing_ = false;
     uint64_t settleFrames_ = 0, waited_ = 0, frame_ = 0, nextAction_ = 0, backFrames_ = 0, backSettled_ = 0;
+    uint64_t nextReplaySample_ = kSampleEvery;
     std::string backPanels_;
     std::vector<std::pair<uint64_t, ScriptEvent>> pending_;
     std::vector<ScriptEvent> fed_, replay_;
