@@ -11,7 +11,8 @@
 // 10 % a 5-30-frame drag, 15 % a key (Esc, Enter, Space, letters, digits,
 // F1-F12), Alt+Enter, focus off/on or minimise/restore. Never an "exit"
 // control and never a window close. Every 500 frames the run goes back to the
-// settled menu (Esc, else the topmost "close" button; at most 300 frames) and
+// settled menu (Esc, else the topmost "close" button, or a dialog with neither
+// answered; at most 300 frames on the same panels) and
 // samples the heap in use and the live nodes, panels, texture handles (every
 // object holding a handle id), texture table entries, animators, update
 // entries, delayed calls and running emitters. After the normal exit the leak
@@ -20,7 +21,8 @@
 // DIR/report.txt: a line per sample, last
 //   soak seed=S frames=N samples=K counts=flat heap=flat leaks=0 result=ok
 // DIR/events.txt: the fed events as input-script lines, frames counted from
-// the settled menu; --replay feeds them again at the same frames.
+// the settled menu; --replay feeds them again at the same frames and samples
+// at the settled menu, at most every 500 frames.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,7 @@
 #include "tests/soak/SoakRule.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
+#include "ui/PanelControlEditBox.h"
 #include "ui/PanelManager.h"
 
 // The sanitizers' own queries; absent (null) in a build without them.
@@ -96,11 +99,23 @@ std::vector<PaneObject*> OpenPanels() {
     return PanelManager::Exists() ? PanelManager::Instance()->FindPanels("*") : std::vector<PaneObject*>{};
 }
 
-// The panel above the others (highest layer; the later one of equals).
+// The panels the main menu opens beside itself as its decoration: the chapter
+// plate, the start button's glow (the one-off "Main_start_begin" while it
+// comes up, then "Main_start_cicle", which breathes for ever by design) and
+// the current player's name. None has anything to act on.
+bool IsMenuDecoration(const char* name) {
+    static const char* const kDecorations[] = {"Main_MM", "Main_start_begin", "Main_start_cicle", "Main_profile"};
+    for (const char* decoration : kDecorations)
+        if (std::strcmp(name, decoration) == 0) return true;
+    return false;
+}
+
+// The panel above the others (highest layer; the later one of equals) that
+// the player plays on: the menu's decorations lie over it but act on nothing.
 PaneObject* TopPanel() {
     PaneObject* top = nullptr;
     for (PaneObject* pane : OpenPanels())
-        if (!top || pane->GetLayer() >= top->GetLayer()) top = pane;
+        if (!IsMenuDecoration(pane->GetName()) && (!top || pane->GetLayer() >= top->GetLayer())) top = pane;
     return top;
 }
 
@@ -110,11 +125,21 @@ std::string PanelNames() {
     return names.empty() ? "(none)" : names;
 }
 
-// At the settled menu: the main menu is the only panel and nothing loads.
+// At the settled menu: the main menu is open with nothing but its lasting
+// decorations beside it, no panel is closing and nothing loads. Settled can't
+// mean "every animation has ended": the start button's glow loops for ever.
+// It means the menu's own transitions are over: the one-off glow
+// ("Main_start_begin") has made way for the looping one and the frames that
+// callers wait out afterwards cover the buttons' coming in.
 bool AtMenu() {
-    const std::vector<PaneObject*> panels = OpenPanels();
-    return panels.size() == 1 && std::strcmp(panels[0]->GetName(), "MainMenu") == 0 &&
-           GetLoadingThreadCount() <= 0;
+    bool menu = false;
+    for (PaneObject* pane : OpenPanels()) {
+        const char* name = pane->GetName();
+        if (pane->IsClosing() || std::strcmp(name, "Main_start_begin") == 0) return false;
+        if (std::strcmp(name, "MainMenu") == 0) menu = true;
+        else if (!IsMenuDecoration(name)) return false;
+    }
+    return menu && GetLoadingThreadCount() <= 0;
 }
 
 class Soak {
@@ -137,7 +162,7 @@ public:
         if (done_) return;
         if (!settled_) {
             if (AtMenu()) {
-                if (++settleFrames_ >= 30) settled_ = true;  // its open transitions have ended
+                if (++settleFrames_ >= 30) settled_ = true;  // its buttons have come in
             } else {
                 settleFrames_ = 0;
             }
@@ -153,7 +178,7 @@ public:
         }
         if (frame > 0 && frame % kSampleEvery == 0 && !replaying_) backing_ = true, backFrames_ = 0;
         if (backing_ && !replaying_) Back(frame);
-        if (replaying_ && frame > 0 && frame % kSampleEvery == 0) TakeSample(frame);
+        if (replaying_) ReplaySample(frame);
         if (frame + 1 >= options_.frames) Finish();
     }
 
@@ -391,6 +416,21 @@ private:
         }
     }
 
+    // A replay samples as the run did: at the settled menu, at most every
+    // 500 frames. A sample at the frame count alone could catch a chapter or
+    // a movie, whose counts say nothing about growth against the menu's.
+    void ReplaySample(uint64_t frame) {
+        if (frame < nextReplaySample_) return;
+        if (!AtMenu()) {
+            backSettled_ = 0;
+            return;
+        }
+        if (++backSettled_ < 30) return;
+        backSettled_ = 0;
+        TakeSample(frame);
+        nextReplaySample_ = frame + kSampleEvery;
+    }
+
     // Back to the settled menu, then the sample.
     void Back(uint64_t frame) {
         FeedPending(frame);
@@ -405,6 +445,14 @@ private:
             return;
         }
         backSettled_ = 0;
+        // The limit counts from the last change of the open panels: the way
+        // back may lead on through a required dialog, a fade and a chapter's
+        // loading to the HUD's "Menu", each step in its own time.
+        if (const std::string names = PanelNames(); names != backPanels_) {
+            backPanels_ = names;
+            backFrames_ = 0;
+        }
+        if (GetLoadingThreadCount() > 0) return;  // nothing answers while a chapter loads
         if (++backFrames_ > kBackLimit) {
             Stop("no way back to the menu from: " + PanelNames());
             return;
@@ -420,10 +468,45 @@ private:
         int x = 0, y = 0;
         if ((backFrames_ / 40) % 2 == 1 && !closers.empty() && PointOn(closers.front(), x, y)) {
             Click(x, y, 1);
+        } else if ((backFrames_ / 40) % 2 == 1 && closers.empty() && Answer()) {
+            // A dialog with neither Esc nor "close" (the new player's name
+            // after the intro) is answered to go on.
         } else {
             Feed(Key(ScriptEvent::Kind::KeyDown, platform::win::VK_ESCAPE));
             pending_.push_back({frame_ + 1, Key(ScriptEvent::Kind::KeyUp, platform::win::VK_ESCAPE)});
         }
+    }
+
+    // The open modal dialog with an "...Ok" button, answered: a letter typed
+    // into its edit box (clicked first for the focus) and its Ok clicked.
+    // False when there is none.
+    bool Answer() {
+        for (PaneObject* pane : OpenPanels()) {
+            if (!pane->IsInteractive(false)) continue;
+            // The Ok may wait, disabled, for the text.
+            PanelControl* ok = nullptr;
+            for (PanelControl* c : pane->FindChildren<PanelControl>("*", true)) {
+                const std::string name = c->GetName();
+                if (c->IsVisible(true) && name.size() >= 2 && name.compare(name.size() - 2, 2, "Ok") == 0) ok = c;
+            }
+            int okX = 0, okY = 0;
+            if (!ok || !PointOn(ok, okX, okY)) continue;
+            uint64_t at = frame_;
+            std::vector<PanelControlEditBox*> boxes = pane->FindChildren<PanelControlEditBox>("*", true);
+            if (!ok->IsEnabled() && boxes.empty()) continue;
+            int x = 0, y = 0;
+            if (!boxes.empty() && boxes.front()->IsVisible(true) && PointOn(boxes.front(), x, y)) {
+                Click(x, y, 1);
+                pending_.push_back({at + 4, Key(ScriptEvent::Kind::KeyDown, 'Q', u"q")});
+                pending_.push_back({at + 5, Key(ScriptEvent::Kind::KeyUp, 'Q')});
+                at += 6;
+            }
+            pending_.push_back({at + 1, Move(okX, okY)});
+            pending_.push_back({at + 2, Button(ScriptEvent::Kind::Down)});
+            pending_.push_back({at + 3, Button(ScriptEvent::Kind::Up)});
+            return true;
+        }
+        return false;
     }
 
     void TakeSample(uint64_t frame) {
@@ -458,6 +541,8 @@ private:
     std::mt19937 random_;
     bool settled_ = false, done_ = false, replaying_ = false, backing_ = false;
     uint64_t settleFrames_ = 0, waited_ = 0, frame_ = 0, nextAction_ = 0, backFrames_ = 0, backSettled_ = 0;
+    uint64_t nextReplaySample_ = kSampleEvery;
+    std::string backPanels_;
     std::vector<std::pair<uint64_t, ScriptEvent>> pending_;
     std::vector<ScriptEvent> fed_, replay_;
     size_t replayNext_ = 0;
