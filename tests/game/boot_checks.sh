@@ -135,15 +135,16 @@ focus_pause)
     menu_run QH_INPUT_SCRIPT="$T/off.txt" QH_SCREENSHOT="$T/menu.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (focus lost on the menu)"
     same_as_golden "$T/menu.png" main_menu.png
-    # In the demo room ("Demo room" at (512, 668)) losing the focus opens the
-    # pause panel; "Resume" is at (512, 489).
+    # In the demo room ("Demo room" at (512, 668), then chapter 1's loading
+    # screen for 3 s) losing the focus opens the pause panel; "Resume" is at
+    # (512, 489).
     room='200 move 512 668\n201 down left\n202 up left\n'
-    printf "$room"'230 focus off\n' >"$T/off.txt"
-    room_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=260 QH_PLAYER=Player "$@"; }
+    printf "$room"'268 focus off\n' >"$T/off.txt"
+    room_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=298 QH_PLAYER=Player "$@"; }
     room_run QH_INPUT_SCRIPT="$T/off.txt" QH_SCREENSHOT="$T/paused.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (focus lost in the room)"
     "$pngcmp" "$T/paused.png" "$golden_dir/jump_demoroom.png" >/dev/null 2>&1 && fail "losing the focus opened no pause panel"
-    printf "$room"'230 focus off\n232 focus on\n234 move 512 489\n235 down left\n236 up left\n237 move 0 0\n' >"$T/resume.txt"
+    printf "$room"'268 focus off\n270 focus on\n272 move 512 489\n273 down left\n274 up left\n275 move 0 0\n' >"$T/resume.txt"
     room_run QH_INPUT_SCRIPT="$T/resume.txt" QH_SCREENSHOT="$T/resumed.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (resumed)"
     # Undimmed and without the panel: the pause was released. (Its own

@@ -34,7 +34,7 @@ TEST_F(FlowTest, TheDemoRoomItsPauseAndBackToTheMenu) {
     const std::string script = std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_demo.txt";
     ASSERT_TRUE(driver_->Load(script));
     BeginScript();
-    RunFrames(55);
+    RunFrames(243);
     // "Demo room": one level, the location stored.
     std::vector<std::string> trace = TakeTrace();
     EXPECT_TRUE(Has(trace, "dbg qhGameManager::StartAdventure pause:true"));

@@ -68,43 +68,43 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
     ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
     ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_items.txt"));
     BeginScript();
-    RunTo(58);
+    RunTo(246);
     ASSERT_EQ(SceneName(), "DemoRoom");
     ASSERT_EQ(Inv()->GetSlotButtons().size(), 6u);
     EXPECT_FALSE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
 
     // The hatch without the key: the key is needed, grey with its mark.
-    RunTo(80);
+    RunTo(268);
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoKey 0/1 @0"}));
     EXPECT_EQ(OnSlot(0), "DemoKey");
     EXPECT_EQ(Inv()->FindItemNode("DemoKey"), nullptr) << "a needed item is not there to take";
     EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), -1);
 
     // The room's part: grey, "1/3".
-    RunTo(138);
+    RunTo(326);
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoKey 0/1 @0", "DemoGear 1/3 @1"}));
     EXPECT_EQ(OnSlot(1), "DemoGear");
 
     // The hall: the key replaces the needed one; the second part.
-    RunTo(190);
+    RunTo(378);
     ASSERT_EQ(SceneName(), "DemoHall");
-    RunTo(235);
+    RunTo(423);
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoKey 1/1 @0", "DemoGear 1/3 @1"}));
     ASSERT_NE(Inv()->FindItemNode("DemoKey"), nullptr);
     EXPECT_EQ(Inv()->FindItemNode("DemoKey")->GetParent(), Inv()->GetSlotButtons()[0].Get());
-    RunTo(285);
+    RunTo(473);
     EXPECT_EQ(Bar()[1], "DemoGear 2/3 @1");
     EXPECT_EQ(Inv()->FindItemNode("DemoGear"), nullptr) << "incomplete";
 
     // The close-up's part completes the gear.
-    RunTo(338);
+    RunTo(526);
     ASSERT_EQ(SceneName(), "DemoBox");
-    RunTo(392);
+    RunTo(580);
     EXPECT_EQ(Bar()[1], "DemoGear 3/3 @1");
     EXPECT_NE(Inv()->FindItemNode("DemoGear"), nullptr);
 
     // Out through the main menu and back: the bar is rebuilt from the records.
-    RunTo(538);
+    RunTo(726);
     ASSERT_EQ(SceneName(), "DemoRoom");
     EXPECT_EQ(OnSlot(0), "DemoKey");
     EXPECT_EQ(OnSlot(1), "DemoGear");
@@ -112,9 +112,9 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
 
     // The key in hand, then on the hatch: used up, the hatch open, the gear
     // slides into the first slot.
-    RunTo(555);
+    RunTo(743);
     EXPECT_EQ(Held(), "DemoKey");
-    RunTo(580);
+    RunTo(768);
     EXPECT_EQ(Held(), "");
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoGear 3/3 @0"}));
     EXPECT_EQ(OnSlot(0), "DemoGear");
@@ -123,15 +123,15 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
     EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), 1);
 
     // The gear taken and dropped where nothing wants it: it goes home.
-    RunTo(600);
+    RunTo(788);
     EXPECT_EQ(Held(), "DemoGear");
-    RunTo(650);
+    RunTo(838);
     EXPECT_EQ(Held(), "");
     EXPECT_EQ(OnSlot(0), "DemoGear");
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoGear 3/3 @0"}));
 
     // At the menu: the player saved and loaded back.
-    RunTo(735);
+    RunTo(923);
     ASSERT_TRUE(MenuUp());
     EXPECT_EQ(Flag("DemoBox", "item_DemoGear_index3_3"), 2);
     EXPECT_EQ(Flag("DemoHall", "item_DemoGear_index2_3"), 2);
@@ -151,7 +151,7 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
     EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), 1);
 
     // The room again: the hatch stays open, the gear is on the bar.
-    RunTo(800);
+    RunTo(988);
     ASSERT_EQ(SceneName(), "DemoRoom");
     EXPECT_TRUE(Scene()->FindNode("bg_hatch_open")->IsOwnVisible());
     EXPECT_TRUE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
@@ -172,37 +172,37 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
     ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_hatch_search.txt"));
     BeginScript();
-    RunTo(58);
+    RunTo(246);
     ASSERT_EQ(SceneName(), "DemoRoom");
     EXPECT_EQ(Clues(), (Ints{1, 0})) << "the room's clue is learned on entering";
 
     // The hatch without the key.
-    RunTo(80);
+    RunTo(268);
     EXPECT_EQ(Bar(), (Names{"DemoKey 0/1 @0"}));
     EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), -1);
 
     // The hall's key replaces the needed one.
-    RunTo(140);
+    RunTo(328);
     ASSERT_EQ(SceneName(), "DemoHall");
-    RunTo(195);
+    RunTo(383);
     EXPECT_EQ(Bar(), (Names{"DemoKey 1/1 @0"}));
     ASSERT_NE(Inv()->FindItemNode("DemoKey"), nullptr);
     EXPECT_EQ(Clues(), (Ints{1, 0}));
 
     // Back in the room, the plug into the socket: lit, its clue done.
-    RunTo(258);
+    RunTo(446);
     ASSERT_EQ(SceneName(), "DemoRoom");
-    RunTo(272);
+    RunTo(460);
     EXPECT_EQ(Held(), "plug_Parts");
-    RunTo(300);
+    RunTo(488);
     EXPECT_TRUE(Scene()->FindNode("bg_lit")->IsOwnVisible());
     EXPECT_EQ(Clues(), (Ints{3, 0}));
     EXPECT_EQ(Flag("DemoRoom", "m_lamp_on"), 1);
 
     // The key on the hatch: used up, the way down shown.
-    RunTo(325);
+    RunTo(513);
     EXPECT_EQ(Held(), "DemoKey");
-    RunTo(350);
+    RunTo(538);
     EXPECT_EQ(Held(), "");
     EXPECT_TRUE(Bar().empty());
     EXPECT_TRUE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
@@ -210,7 +210,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(Clues(), (Ints{3, 0}));
 
     // Through the hatch: the list search on "Gameplay", the search's clue learned.
-    RunTo(525);
+    RunTo(713);
     ASSERT_EQ(SceneName(), "DemoSearch");
     qhAdventure* scene = Scene();
     EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Gameplay"));
@@ -223,14 +223,14 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(Clues(), (Ints{3, 1}));
 
     // The pen, then the cups one by one: the counter goes down with each.
-    RunTo(650);
+    RunTo(838);
     EXPECT_EQ(scene->UpdateItemCounter(), 5);
-    RunTo(1025);
+    RunTo(1213);
     EXPECT_EQ(scene->UpdateItemCounter(), 2);
     EXPECT_TRUE(scene->IsListSearchOn());
 
     // The bell and the coin: the list is done, the medal comes, the shelf opens.
-    RunTo(1675);
+    RunTo(1863);
     EXPECT_FALSE(scene->IsSearching());
     EXPECT_EQ(scene->GetStage(), 1);
     EXPECT_TRUE(scene->FindNode("zone_shelf")->IsOwnVisible());
@@ -240,7 +240,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(Clues(), (Ints{3, 1})) << "the search's clue waits for the silhouettes";
 
     // The shelf: two silhouettes, the lamp and the clock (seeded; the script clicks them).
-    RunTo(1800);
+    RunTo(1988);
     EXPECT_EQ(scene->GetStage(), 2);
     EXPECT_FALSE(scene->FindNode("zone_shelf")->IsOwnVisible());
     ASSERT_EQ(scene->GetActiveShapes().size(), 2u);
@@ -253,7 +253,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(Clues(), (Ints{3, 1}));
 
     // Both found: the gem from the screen's centre, the search's clue done.
-    RunTo(2215);
+    RunTo(2403);
     EXPECT_FALSE(scene->IsSearching());
     EXPECT_EQ(scene->GetStage(), 3);
     EXPECT_EQ(Bar(), (Names{"DemoMedal 1/1 @0", "DemoGem 1/1 @1"}));
@@ -262,7 +262,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(Clues(), (Ints{3, 3}));
 
     // At the menu: the player saved and loaded back.
-    RunTo(2295);
+    RunTo(2483);
     ASSERT_TRUE(MenuUp());
     EXPECT_EQ(Flag("DemoSearch", "$m_stage"), 3);
     qhUnique* player = qhUnique::Current();
@@ -286,7 +286,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
         EXPECT_EQ(Flag("DemoSearch", name), 0) << name;
 
     // The room again: lit, the hatch open; entering keeps the settled clue.
-    RunTo(2365);
+    RunTo(2553);
     ASSERT_EQ(SceneName(), "DemoRoom");
     EXPECT_TRUE(Scene()->FindNode("bg_lit")->IsOwnVisible());
     EXPECT_TRUE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
@@ -295,7 +295,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(Clues(), (Ints{3, 3}));
 
     // Down the hatch once more: nothing left to find, the shelf shut.
-    RunTo(2540);
+    RunTo(2728);
     ASSERT_EQ(SceneName(), "DemoSearch");
     EXPECT_FALSE(Scene()->IsSearching());
     EXPECT_TRUE(Scene()->GetEntries().empty());
@@ -312,7 +312,7 @@ TEST_F(FlowItems, TheCloseUpsOwnButtonClosesIt) {
     ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
     ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_closeup.txt"));
     BeginScript();
-    RunTo(170);
+    RunTo(358);
     ASSERT_EQ(SceneName(), "DemoBox");
     PaneObject* frame = FindPanelNode("Minigame");
     ASSERT_NE(frame, nullptr);
@@ -321,7 +321,7 @@ TEST_F(FlowItems, TheCloseUpsOwnButtonClosesIt) {
     EXPECT_EQ(close->GetWorldPosition().x, 636.0f);
     EXPECT_EQ(close->GetWorldPosition().y, 92.0f);
     EXPECT_EQ(frame->FindChild<PanelControl>("frame")->GetWorldPosition().x, 120.0f);
-    RunTo(260);
+    RunTo(448);
     EXPECT_EQ(FindPanelNode("Minigame"), nullptr) << "the close button did not close the close-up";
     EXPECT_EQ(FindPanelNode("ch1_DemoBox"), nullptr);
     EXPECT_NE(FindPanelNode("ch1_DemoHall"), nullptr);

@@ -26,7 +26,7 @@ protected:
         // A flight to the bar blocks the manager's input, scene changes too.
         ASSERT_TRUE(RunUntil([] { return qhGameManager::Instance()->GetInputBlockTimer() <= 0.0f; }, 600));
         qhGameManager::Instance()->StartAdventure(scene, 1, true);
-        ASSERT_TRUE(RunUntil([&] { return SceneName() == scene; }, 200)) << scene;
+        ASSERT_TRUE(RunUntil([&] { return SceneName() == scene; }, 400)) << scene;
         RunFrames(60);  // the fade and the HUD's swap end
     }
     // Every findable object (list or silhouette) is found until nothing is left.
