@@ -431,8 +431,9 @@ void Profile::UpdateRow(int32_t row, PanelControl* control) {
         return;
     }
     control->SetEnabled(true);
-    if (SpriteText* text = control->SetTextW(WStrFormat(u"%i %s", k + 1, name)))
-        text->SetColor(k == current_ ? currentColour_ : otherColour_);
+    // The text takes its colour when it is laid out: the colour goes first.
+    if (SpriteText* text = control->GetTextSprite()) text->SetColor(k == current_ ? currentColour_ : otherColour_);
+    control->SetTextW(WStrFormat(u"%i %s", k + 1, name));
 }
 
 void Profile::PickRow(PanelControl* control) {

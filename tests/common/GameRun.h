@@ -1,7 +1,8 @@
 // The fixture of the game's in-process runs: the real game application
 // started as the program starts it (game/GameMain.h) on the build's run
 // folder (<build>/game), the headless window backend (1024 x 768 desktop)
-// fed by a ScriptDriver, the fake clock moved 16 ms a frame, a temporary
+// fed by a ScriptDriver, the fake clock moved 16 ms a frame (or the step a
+// test sets, as QH_FIXED_STEP_MS sets the program's), a temporary
 // HOME for the player files, the shell's record backend, and the debugger
 // output in the call record ("dbg ..."), read with uitest::TraceOf. The run
 // ends as the program does (EndGame), keeping the singletons made before it.
@@ -43,6 +44,9 @@ namespace testutil {
 class GameRunTest : public ::testing::Test {
 protected:
     static constexpr double kStepMs = 16.0;
+
+    // The fake clock's step of every later frame.
+    void SetStepMs(double ms) { stepMs_ = ms; }
 
     void SetUp() override {
         StandInCalls().clear();
@@ -95,7 +99,7 @@ protected:
         ScriptDriver::Pump();
         qhApplication::Instance()->OnIdle();
         trace_ += ScriptDriver::TakeTrace(frame_);
-        (*clock_)->AdvanceMs(kStepMs);
+        (*clock_)->AdvanceMs(stepMs_);
         ++frame_;
     }
 
@@ -138,6 +142,7 @@ private:
     std::string startDir_;
     std::unique_ptr<platform::ScopedFakeClock> clock_;
     size_t keep_ = 0;
+    double stepMs_ = kStepMs;
     bool started_ = false;
     int frame_ = 0;
     int scriptStart_ = -1;

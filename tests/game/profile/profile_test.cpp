@@ -44,9 +44,13 @@ protected:
             }
             std::string text;
             for (char16_t u : TextOf(row)) text += static_cast<char>(u);
-            const SpriteText* sprite = row->FindTextSprite();
-            if (sprite && sprite->GetColor() == kCurrentColour) text += "*";
-            else if (!sprite || sprite->GetColor() != kOtherColour) text += "?";
+            // The colour the characters were laid out in, which is what is
+            // drawn (a colour set after the text does not reach them).
+            auto* sprite = const_cast<SpriteText*>(row->FindTextSprite());
+            const uint32_t* chars = sprite ? sprite->GetCharColors() : nullptr;
+            const uint32_t drawn = chars && sprite->GetCharCount() > 0 ? chars[0] : 0;
+            if (sprite && sprite->GetColor() == kCurrentColour && drawn == kCurrentColour) text += "*";
+            else if (!sprite || sprite->GetColor() != kOtherColour || drawn != kOtherColour) text += "?";
             out.push_back(text);
         }
         return out;
