@@ -205,6 +205,44 @@ demo_search)
     grep -q 'not built yet' "$P/Quillhart_log.txt" && fail "the demo reached a callback still to come"
     same_as_golden "$T/e.png" demo_search_done.png
     ;;
+new_game|options)
+    # The new-game road without a player: "mm_Start", the intro, "Anna" and
+    # Enter on "NewProfile", the last movie and the fade into "HouseStairs";
+    # the player saved (her file's name is the hash of "Anna") and nothing
+    # looked up in vain on the way.
+    P="$T/Documents/Brass Otter/Quillhart"
+    V=(env QH_VIDEO=headless QH_AUDIO=null QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=100000)
+    "${V[@]}" QH_INPUT_SCRIPT="$script_dir/new_game.txt" QH_SCREENSHOT="$T/ng.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (new game)"
+    [ "$(ls "$P/Profiles" | xargs)" = "common.dat e9e30472.prf" ] || fail "the profiles: $(ls "$P/Profiles" | xargs)"
+    [ "$(grep -c -e "can't" -e "not found" "$P/Quillhart_log.txt")" = 0 ] ||
+        fail "the log reports: $(grep -e "can't" -e "not found" "$P/Quillhart_log.txt")"
+    "$qhprofile" dump "$P/Profiles/common.dat" >"$T/dump" || fail "qhprofile dump of common.dat failed"
+    grep -qxF 'wstr "Anna"' "$T/dump" || fail "common.dat does not list the player Anna"
+    "$qhprofile" dump "$P/Profiles/e9e30472.prf" >"$T/dump" || fail "qhprofile dump failed"
+    grep -qxF 'str "HouseStairs"' "$T/dump" || fail "the player's file holds no location HouseStairs"
+    if [ "$case_name" = new_game ]; then
+        same_as_golden "$T/ng.png" new_game.png
+    else
+        # Then the options in the same HOME: "mus" pressed a quarter along its
+        # track, the music volume (float at byte 16 of "common.dat", after
+        # the switches' byte) saved at exit. The press lands on whole screen
+        # pixels, so a quarter is 0.2509 (0x3e807ae1), one pixel's step.
+        "${V[@]}" QH_INPUT_SCRIPT="$script_dir/options.txt" "$game" >"$T/out" 2>"$T/err"; rc=$?
+        [ $rc -eq 0 ] || fail "exit $rc (options)"
+        bytes="$(od -An -tx1 -j15 -N5 "$P/Profiles/common.dat")"
+        [ "$bytes" = " 06 e1 7a 80 3e" ] || fail "common.dat bytes 15-19: '$bytes'"
+    fi
+    ;;
+start2)
+    # "Start2" on the chapter select: "CHLoading" with "LCDay" and
+    # "$ID_CHL2_0", the window closed during the load.
+    env QH_VIDEO=headless QH_AUDIO=null QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=100000 \
+        QH_INPUT_SCRIPT="$script_dir/start2.txt" QH_SCREENSHOT="$T/c2.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    expect_line "$T/err" "dbg: NewCHLoading"
+    same_as_golden "$T/c2.png" chapter2_loading.png
+    ;;
 exit_link)
     # The first line of "link.txt" beside the program opens at exit, when it
     # is an http(s) address; anything else is logged and nothing runs.
