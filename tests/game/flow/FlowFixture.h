@@ -13,12 +13,10 @@
 
 namespace testutil {
 
-class PlayerRunTest : public GameRunTest {
+// A run of the game whose checks ask which screen is up: the main menu
+// ready for input, or the scene being played.
+class ScreenRunTest : public GameRunTest {
 protected:
-    void SetUp() override {
-        setenv("QH_PLAYER", "Player", 1);
-        GameRunTest::SetUp();
-    }
     void TearDown() override {
         GameRunTest::TearDown();
         unsetenv("QH_PLAYER");
@@ -31,6 +29,15 @@ protected:
         return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());
     }
     static std::string SceneName() { return Scene() ? Scene()->GetSceneName() : std::string(); }
+};
+
+// The same with the player "Player" chosen before the game starts.
+class PlayerRunTest : public ScreenRunTest {
+protected:
+    void SetUp() override {
+        setenv("QH_PLAYER", "Player", 1);
+        ScreenRunTest::SetUp();
+    }
 };
 
 }  // namespace testutil

@@ -19,6 +19,7 @@
 #include "platform/win/Window.h"
 #include "player/Profile.h"
 #include "tests/common/GameRun.h"
+#include "tests/game/flow/FlowFixture.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControlSliderHor.h"
 
@@ -40,19 +41,8 @@ int HintsBelow(TransformNode* root) {
     return n;
 }
 
-class frontscript : public testutil::GameRunTest {
+class frontscript : public testutil::ScreenRunTest {
 protected:
-    void TearDown() override {
-        GameRunTest::TearDown();
-        unsetenv("QH_PLAYER");
-    }
-    static bool MenuUp() {
-        PaneObject* menu = FindPanelNode("MainMenu");
-        return menu && menu->IsInteractive(true) && !menu->IsClosing();
-    }
-    static qhAdventure* Scene() {
-        return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());
-    }
     // The game up to its main menu, then the script from the next frame.
     void StartToMenu() {
         SetStepMs(kFrameMs);
@@ -108,7 +98,7 @@ TEST_F(frontscript, AHintInTheSearchAtHalfItsRecharge) {
     ASSERT_TRUE(RunUntil([] { return qhGameManager::Instance()->GetInputBlockTimer() <= 0.0f; }, 600));
     qhGameManager::Instance()->StartAdventure("DemoSearch", 1, true);
     SetGlobalPause(false);
-    ASSERT_TRUE(RunUntil([] { return Scene() && Scene()->GetSceneName() == "DemoSearch"; }, 600));
+    ASSERT_TRUE(RunUntil([] { return SceneName() == "DemoSearch"; }, 600));
     RunFrames(30);  // the fade and the HUD's swap end
     ASSERT_EQ(GetGlobalPauseCount(), 0);
     PaneObject* hud = FindPanelNode("Gameplay");
