@@ -6,10 +6,13 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "game/Extras.h"
 #include "game/FrontEnd.h"
+#include "game/HighScores.h"
 #include "game/MainMenu.h"
 #include "game/MovieCallbacks.h"
 #include "game/OptionsScreens.h"
+#include "game/WalktroughCallbacks.h"
 #include "game/qhDiary.h"
 #include "game/qhHintParticle.h"
 #include "game/qhInventory.h"
@@ -67,8 +70,8 @@ std::vector<GameCallback> MakeTable() {
         Action("options", &OptionsAction),
         Panel("level", C, &LevelCreated),
         Action("start", &StartAction),
-        Panel("highscores", C, &NotBuiltPanel<25>),             // high-score screen
-        Action("highscores", &NotBuiltAction<26>),
+        Panel("highscores", C, &highscores::Created),           // high-score screen
+        Action("highscores", &highscores::Action),
         Panel("inventory", C, &InventoryPanelCreated),          // inventory bar
         Action("inventory", &InventoryAction),
         Panel("OnMGDestroy", D, &MinigameFrameDestroyed),
@@ -94,18 +97,18 @@ std::vector<GameCallback> MakeTable() {
         Action("cutscenes", &CutscenesAction),
         Action("StartWalktrough", &StartWalktrough),
         Action("BackToGame", &BackToGame),
-        Panel("Wallpapers_create", C, &NotBuiltPanel<52>),      // extras
-        Action("Wall_nextprev", &NotBuiltAction<53>),
-        Action("QUESTION_BTN", &NotBuiltAction<54>),
-        Panel("Comix_create", C, &NotBuiltPanel<55>),
-        Action("Comix_nextprev", &NotBuiltAction<56>),
-        Panel("Chapters_Create", C, &NotBuiltPanel<57>),        // walkthrough book
-        Action("wstart", &NotBuiltAction<58>),
-        Action("Int_nextprev", &NotBuiltAction<59>),
-        Action("SlideSelect", &NotBuiltAction<60>),
+        Panel("Wallpapers_create", C, &extras::WallpapersCreated),  // extras
+        Action("Wall_nextprev", &extras::WallNextPrev),
+        Action("QUESTION_BTN", &extras::QuestionButton),
+        Panel("Comix_create", C, &extras::ComixCreated),
+        Action("Comix_nextprev", &extras::ComixNextPrev),
+        Panel("Chapters_Create", C, &walkthrough::ChaptersCreated),  // walkthrough book
+        Action("wstart", &walkthrough::StartAction),
+        Action("Int_nextprev", &walkthrough::NextPrevAction),
+        Action("SlideSelect", &walkthrough::SlideSelectAction),
         Panel("wmainmenu", C, &WMainMenuCreated),
-        Panel("Sound_create", C, &NotBuiltPanel<62>),           // extras
-        Action("SoundBtn", &NotBuiltAction<63>),
+        Panel("Sound_create", C, &extras::SoundCreated),       // extras
+        Action("SoundBtn", &extras::SoundButton),
     };
 }
 

@@ -57,7 +57,7 @@ const Row kRows[] = {
 };
 
 // The rows (from 1) whose parts of the game are still to come.
-const std::set<size_t> kStandInRows{6,  16, 25, 26, 35, 36, 37, 52, 53, 54, 55, 56, 57, 58, 59, 60, 62, 63};
+const std::set<size_t> kStandInRows{6, 16, 35, 36, 37};
 
 int Count(const std::string& text, const std::string& needle) {
     int n = 0;
