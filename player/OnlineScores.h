@@ -7,9 +7,11 @@
 // on its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Singleton.h"
 
@@ -64,6 +66,23 @@ public:
     bool IsBusy() const;
     void SetBirthmark(const char* text);
 
+    // The connection's state (tests); null when not configured.
+    std::shared_ptr<OnlineWininet> GetConnection() const { return connection_; }
+
 private:
+    struct Chain;
+    struct Worker;
+    // Cancels every running chain; none of them writes to any table or flag
+    // afterwards, and none is waited for.
+    void CancelChains();
+    // Forgets the workers that have ended.
+    void PruneWorkers();
+
     std::shared_ptr<OnlineWininet> connection_;
+    // A copy number a reply handed out, waiting for the main thread's Update;
+    // it outlives Close.
+    std::shared_ptr<std::atomic<int32_t>> pendingCopy_;
+    // The chains started and not yet known to have ended; only the
+    // destructor joins them.
+    std::vector<std::unique_ptr<Worker>> workers_;
 };

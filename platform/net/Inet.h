@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform::inet {
 
@@ -52,6 +53,10 @@ class ITransport {
 public:
     virtual ~ITransport() = default;
     virtual HttpReply Exchange(const HttpRequest& request, const std::atomic<bool>& cancel) = 0;
+    // Called (any thread) after cancel was set for an Exchange that may be
+    // running with that flag: a transport that blocks wakes that Exchange so
+    // it fails promptly. The Exchange may already have ended.
+    virtual void Wake(const std::atomic<bool>& cancel) { (void)cancel; }
 };
 
 // Answers from a function (unit tests); the function may run on any thread.
@@ -71,5 +76,15 @@ void SetTransport(std::unique_ptr<ITransport> transport);
 
 // The reply body cap: a longer body fails the exchange.
 constexpr size_t kMaxReplyBytes = 256 * 1024;
+
+// True when the text is a host name of letters, digits, '.' and '-' (1 to 253
+// of them), optionally followed by ":port" with a port of 1 to 65535 in
+// decimal digits. On success *host gets the name and *port the written port
+// (left alone when none is written); either may be null.
+bool IsValidHost(std::string_view hostWithPort, std::string* host, uint16_t* port);
+
+// True when the text is a request path: '/' and then printable ASCII without
+// space or '#'.
+bool IsValidPath(std::string_view path);
 
 }  // namespace platform::inet
