@@ -127,6 +127,8 @@ TEST_F(cheat, WolpOnAFinishedStoryOrWithoutAPlayerDoesNothing) {
     app_->SetUpProfiles();
     ASSERT_EQ(Profile::Instance()->Add(u"Anna"), Profile::RESULT_OK);
     SetGlobalFlag("GameComplete", 1);
+    ASSERT_EQ(qhInventory::Instance()->GetRecords().size(), 0u);  // a new player starts empty
+    qhInventory::Instance()->GetRecords().push_back({"key", 0, 1, 1});
     app_->CreateCheatWatchers();
     Type("WOLP");  // the first time, but the story is complete already
     EXPECT_TRUE(On("HRCheat"));

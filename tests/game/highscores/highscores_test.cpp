@@ -11,10 +11,14 @@
 #include "player/ProfileCommon.h"
 #include "player/ProfileScores.h"
 #include "scene/SpriteText.h"
+#include "platform/sys/Fs.h"
+#include "tests/common/TempDir.h"
 #include "tests/game/GameFixture.h"
 #include "ui/PanelControl.h"
 
 namespace {
+
+using testutil::TempDir;
 
 class highscores : public gametest::GameTest {
 protected:
@@ -237,7 +241,7 @@ TEST_F(highscores, TheSwitchWithoutAServerFileShowsNoConnecting) {
     Click("back/plates/mode/next_mode");
     ClearLog();
     Click("back/switch");
-    EXPECT_NE(LogText().find("data/EN/server.xml"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("can't load data:data/%%/server.xml"), std::string::npos) << LogText();
     EXPECT_FALSE(OnlineScores::Instance()->IsConfigured());
     // Nothing would ever take it away again.
     EXPECT_FALSE(Shown("connecting"));
@@ -275,6 +279,84 @@ TEST_F(highscores, SignalSixteenShowsTheOnlinePage) {
     pane_->Release();
     Step();
     GetSignal(SIGNAL_ONLINE_SCORES)->Emit(int32_t{1});
+}
+
+// ---- the server element and the online client ----
+
+std::string ServerDocument(const std::string& attributes) {
+    return "<?xml version=\"1.0\"?>\n<Servers><server " + attributes + "/></Servers>\n";
+}
+
+TEST_F(highscores, TheServerElementConfiguresOnlyAnUnconfiguredClientWithAllThreeAttributes) {
+    OnlineScores* client = OnlineScores::Instance();
+    struct Case {
+        const char* attributes;
+        bool configured;
+    };
+    const Case cases[] = {
+        {R"(val="h" url="/hs")", false},
+        {R"(val="h" portal="demo")", false},
+        {R"(url="/hs" portal="demo")", false},
+        {"", false},
+        // All three, but a host no request can reach: configured, and the
+        // chain ends at once with the error.
+        {R"(val="a b" url="/hs" portal="demo")", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        client->Close();
+        ASSERT_TRUE(app_->LoadData(home_.Write("server.xml", ServerDocument(c.attributes)).c_str()));
+        EXPECT_EQ(client->IsConfigured(), c.configured);
+        EXPECT_FALSE(client->IsBusy());
+        EXPECT_EQ(client->HasError(), c.configured);
+    }
+    client->Close();
+    // Configured already (a usable server, nothing asked yet): the element
+    // neither replaces the connection nor asks anything.
+    ASSERT_TRUE(client->Configure("127.0.0.1:9", "/hs", "demo"));
+    ASSERT_TRUE(app_->LoadData(home_.Write("server.xml", ServerDocument(R"(val="a b" url="/hs" portal="x")")).c_str()));
+    EXPECT_TRUE(client->IsConfigured());
+    EXPECT_FALSE(client->HasError());
+    EXPECT_FALSE(client->IsBusy());
+    client->Close();
+}
+
+TEST_F(highscores, AConfiguredClientShowsConnectingUntilItsChainHasEnded) {
+    Fill("m0", 2);
+    HSholder* holder = Open("HSten");
+    ASSERT_NE(holder, nullptr);
+    Click("back/plates/mode/next_mode");
+    // The screen reads "data/<language>/server.xml" from the working folder.
+    TempDir run;
+    run.Write("data/EN/server.xml", ServerDocument(R"(val="a b" url="/hs" portal="demo")"));
+    ASSERT_TRUE(platform::SetWorkingDir(run.str()));
+    Click("back/switch");
+    ASSERT_TRUE(platform::SetWorkingDir(gametest::FixtureDir()));
+    OnlineScores* client = OnlineScores::Instance();
+    EXPECT_TRUE(client->IsConfigured());
+    EXPECT_TRUE(Shown("connecting"));
+    EXPECT_FALSE(holder->IsLocalPage());
+    EXPECT_EQ(ShownRows(), 0);  // the client's tables: nothing yet
+
+    client->Update();  // the failed chain's end: signal 16
+    EXPECT_FALSE(Shown("connecting"));
+    EXPECT_FALSE(holder->IsLocalPage());
+    EXPECT_EQ(ShownRows(), 0);  // nothing downloaded
+    // Back to the local page and online again: the client stays configured,
+    // the file is not read again and nothing waits for a chain.
+    Click("back/switch");
+    EXPECT_EQ(ShownRows(), 2);
+    ClearLog();
+    Click("back/switch");
+    EXPECT_EQ(LogText().find("server.xml"), std::string::npos) << LogText();
+    EXPECT_FALSE(Shown("connecting"));
+    EXPECT_EQ(Text("back/caption1"), "GlobalScores");
+
+    // Closing the screen closes the client: the next visit reads the file again.
+    pane_->Release();
+    Step();
+    Step();
+    EXPECT_FALSE(client->IsConfigured());
 }
 
 }  // namespace
