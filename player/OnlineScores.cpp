@@ -5,8 +5,11 @@
 #include "core/Log.h"
 #include "core/Signal.h"
 #include "core/app/Application.h"
+#include "platform/net/Inet.h"
 #include "player/OnlineWininet.h"
 #include "player/Profile.h"
+
+namespace inet = platform::inet;
 
 namespace {
 // The application's frame polls the client, once it exists.
@@ -18,6 +21,9 @@ struct InstallOnlinePoll {
     }
 } s_installOnlinePoll;
 
+const char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0b; Windows NT 5.0; .NET CLR 1.0.2914)";
+const char kContentType[] = "Content-Type: application/x-www-form-urlencoded";
+constexpr uint32_t kReadPiece = 1023;
 
 bool ValidPeriod(int32_t period) { return period >= 0 && period < OnlineWininet::kTableCount; }
 
@@ -47,15 +53,124 @@ OnlineSender CurrentSender() {
 
 }  // namespace
 
-// One chain of requests (its worker arrives with the HTTP layer).
+// One chain of requests: what its worker needs, held by the worker itself.
 struct OnlineScores::Chain {
-    void Cancel() {}
+    std::shared_ptr<OnlineWininet> connection;
+    std::shared_ptr<std::atomic<int32_t>> pendingCopy;
+    OnlineSender sender;
+    std::vector<int32_t> codes;
+    // Under the connection's lock: set once the chain may write nothing more;
+    // the session of the running request, which a cancel aborts.
+    bool cancelled = false;
+    inet::Handle session = nullptr;
+
+    void Cancel() {
+        platform::CsLock hold(connection->GetLock());
+        cancelled = true;
+        if (session) inet::Cancel(session);
+    }
+    bool IsCancelled() {
+        platform::CsLock hold(connection->GetLock());
+        return cancelled;
+    }
+    uint32_t Run(const platform::StopToken& stop);
+    void RunRequest(int32_t code);
 };
 
 struct OnlineScores::Worker {
     std::shared_ptr<Chain> chain;
     std::unique_ptr<platform::Thread> thread;
 };
+
+uint32_t OnlineScores::Chain::Run(const platform::StopToken& stop) {
+    for (const int32_t code : codes) {
+        if (stop.StopRequested() || IsCancelled()) break;
+        RunRequest(code);
+    }
+    {
+        platform::CsLock hold(connection->GetLock());
+        // A chain ends with done, whatever its steps gave; a single request
+        // sets none.
+        if (!cancelled && !stop.StopRequested() && (codes.back() & OnlineWininet::kChainBit)) connection->done = true;
+    }
+    --connection->busy;
+    return 0;
+}
+
+void OnlineScores::Chain::RunRequest(int32_t code) {
+    const int32_t period = code & 0x0F;
+    OnlineTable upload;
+    std::string birthmark;
+    int32_t betta = 0;
+    const char* extracts = OnlineWininet::PeriodName(period);
+    {
+        platform::CsLock hold(connection->GetLock());
+        if (cancelled) return;
+        connection->requestCode = code;
+        std::snprintf(connection->periodName, sizeof connection->periodName, "%s", extracts);
+        upload = connection->tables[0];
+        birthmark = connection->birthmark;
+        betta = connection->betta;
+    }
+
+    bool failed = true;
+    OnlineReply verdict;
+    int status = 0;
+    inet::Handle session = inet::Open(kUserAgent);
+    if (session) {
+        {
+            platform::CsLock hold(connection->GetLock());
+            if (cancelled) {
+                inet::CloseHandle(session);
+                return;
+            }
+            this->session = session;
+        }
+        inet::Handle link = inet::Connect(session, connection->GetHost().c_str(), 80);
+        inet::Handle request = link ? inet::OpenRequest(link, "POST", connection->GetPath().c_str()) : nullptr;
+        if (request) {
+            const std::string body = OnlineWininet::BuildRequest(sender, extracts, birthmark, betta, upload);
+            if (inet::SendRequest(request, kContentType, static_cast<uint32_t>(std::strlen(kContentType)),
+                                  body.data(), static_cast<uint32_t>(body.size()))) {
+                std::string reply;
+                char piece[kReadPiece + 1];
+                uint32_t read = 0;
+                while (inet::ReadFile(request, piece, kReadPiece, &read) && read > 0) {
+                    reply.append(piece, read);
+                    if (reply.size() > inet::kMaxReplyBytes) break;
+                }
+                status = inet::QueryStatus(request);
+                if (status == 200) {
+                    verdict = OnlineWininet::ParseReply(reply, sender.application);
+                    failed = false;
+                }
+            }
+        }
+        {
+            platform::CsLock hold(connection->GetLock());
+            this->session = nullptr;
+        }
+        if (request) inet::CloseHandle(request);
+        if (link) inet::CloseHandle(link);
+        inet::CloseHandle(session);
+    }
+
+    platform::CsLock hold(connection->GetLock());
+    if (cancelled) return;
+    if (failed) {
+        connection->error = true;
+        if (status != 0) {
+            LogPrintf("online: the %s reply has the status %i: not read\n", extracts, status);
+        } else {
+            LogPrintf("online: the %s request failed\n", extracts);
+        }
+    }
+    if (verdict.kind != OnlineReply::kIgnored && ValidPeriod(period)) connection->tables[period].clear();
+    if (verdict.copyNumber > 0) {
+        int32_t none = 0;
+        pendingCopy->compare_exchange_strong(none, verdict.copyNumber);
+    }
+}
 
 OnlineScores::OnlineScores() : pendingCopy_(std::make_shared<std::atomic<int32_t>>(0)) {}
 
@@ -116,8 +231,29 @@ bool OnlineScores::Request(int32_t period) {
         return false;
     }
 
-    (void)CurrentSender;
-    return false;
+    auto chain = std::make_shared<Chain>();
+    chain->connection = connection_;
+    chain->pendingCopy = pendingCopy_;
+    chain->sender = CurrentSender();
+    if (chained) {
+        for (int32_t p = kOnlineDay; p >= kOnlineAll; --p) chain->codes.push_back(p | OnlineWininet::kChainBit);
+    } else {
+        chain->codes.push_back(period);
+    }
+    ++connection_->busy;
+    auto worker = std::make_unique<Worker>();
+    worker->chain = chain;
+    worker->thread = platform::Thread::Start([chain](const platform::StopToken& stop) { return chain->Run(stop); },
+                                             "online");
+    if (!worker->thread) {
+        --connection_->busy;
+        platform::CsLock hold(connection_->GetLock());
+        connection_->error = true;
+        connection_->done = chained;
+        return false;
+    }
+    workers_.push_back(std::move(worker));
+    return true;
 }
 
 void OnlineScores::AddEntry(int32_t period, const char* mode, const std::u16string& name, int32_t score, int32_t id) {

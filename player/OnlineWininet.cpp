@@ -45,7 +45,7 @@ OnlineWininet::OnlineWininet(std::string host, std::string path, std::string bir
     : birthmark(std::move(birthmarkText)),
       host_(std::move(host)),
       path_(std::move(path)),
-      usable_(IsValidHost(host_.c_str()) && IsValidPath(path_.c_str())) {}
+      usable_(platform::inet::IsValidHost(host_, nullptr, nullptr) && platform::inet::IsValidPath(path_)) {}
 
 const char* OnlineWininet::PeriodName(int32_t period) {
     switch (period) {
@@ -243,35 +243,4 @@ OnlineReply OnlineWininet::ParseReply(std::string_view reply, const std::string&
         }
     }
     return result;
-}
-
-bool OnlineWininet::IsValidHost(const char* host) {
-    if (!host) return false;
-    const char* colon = std::strchr(host, ':');
-    const size_t nameLength = colon ? static_cast<size_t>(colon - host) : std::strlen(host);
-    if (nameLength < 1 || nameLength > 253) return false;
-    for (size_t i = 0; i < nameLength; ++i) {
-        const char c = host[i];
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '-';
-        if (!ok) return false;
-    }
-    if (!colon) return true;
-    const char* digits = colon + 1;
-    if (!*digits || std::strlen(digits) > 5) return false;
-    long port = 0;
-    for (const char* p = digits; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        port = port * 10 + (*p - '0');
-    }
-    return port >= 1 && port <= 65535;
-}
-
-bool OnlineWininet::IsValidPath(const char* path) {
-    if (!path || path[0] != '/') return false;
-    for (const char* p = path; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c <= 0x20 || c >= 0x7F || c == '#') return false;
-    }
-    return true;
 }

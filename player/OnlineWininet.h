@@ -63,7 +63,7 @@ public:
     OnlineWininet(const OnlineWininet&) = delete;
     OnlineWininet& operator=(const OnlineWininet&) = delete;
 
-    // Host and path passed the checks: requests may be made.
+    // Host and path passed the HTTP layer's checks: requests may be made.
     bool IsUsable() const { return usable_; }
     const std::string& GetHost() const { return host_; }
     const std::string& GetPath() const { return path_; }
@@ -109,11 +109,6 @@ public:
     static bool ParseCopyNumber(const char* text, int32_t* value);
     // Judges and reads a reply body of a status-200 exchange.
     static OnlineReply ParseReply(std::string_view reply, const std::string& application);
-
-    // A host of letters, digits, '.' and '-' (1-253), with an optional
-    // ":port" of 1-65535; a path of '/' then printable ASCII without space or '#'.
-    static bool IsValidHost(const char* host);
-    static bool IsValidPath(const char* path);
 
 private:
     const std::string host_;

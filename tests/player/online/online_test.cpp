@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/player/OnlineFixture.h"
+#include "tests/player/online/OnlineFixture.h"
 
 namespace {
 
@@ -192,42 +192,6 @@ TEST(OnlineReplyCheck, NestingIsCountedWithoutParsing) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(OnlineWininet::NestingDepth(c.text), c.depth);
     }
-}
-
-TEST(OnlineAddress, HostsAndPathsAreChecked) {
-    struct Case {
-        const char* host;
-        const char* path;
-        bool usable;
-    };
-    const Case cases[] = {
-        {"127.0.0.1:8080", "/hs", true},
-        {"scores.example-host.net", "/a/b.php?x=1&y=%20", true},
-        {"h:65535", "/", true},
-        {"", "/hs", false},
-        {"a b", "/hs", false},
-        {"h@x", "/hs", false},
-        {"x/y", "/hs", false},
-        {"h:70000", "/hs", false},
-        {"h:0", "/hs", false},
-        {"h:", "/hs", false},
-        {"h:8o", "/hs", false},
-        {":80", "/hs", false},
-        {"h", "", false},
-        {"h", "p", false},
-        {"h", "/a#b", false},
-        {"h", "/a b", false},
-        {"h", "/a\x01", false},
-        {"h", "/\xC3\xA9", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.host) + " " + c.path);
-        EXPECT_EQ(OnlineWininet::IsValidHost(c.host) && OnlineWininet::IsValidPath(c.path), c.usable);
-    }
-    EXPECT_TRUE(OnlineWininet::IsValidHost(std::string(253, 'a').c_str()));
-    EXPECT_FALSE(OnlineWininet::IsValidHost(std::string(254, 'a').c_str()));
-    EXPECT_FALSE(OnlineWininet::IsValidHost(nullptr));
-    EXPECT_FALSE(OnlineWininet::IsValidPath(nullptr));
 }
 
 TEST_F(OnlineTest, ConfigureRefusesMalformedAddressesButKeepsTheConnection) {

@@ -13,6 +13,7 @@
 
 #include "core/Log.h"
 #include "core/Signal.h"
+#include "platform/net/Inet.h"
 #include "player/OnlineScores.h"
 #include "player/OnlineWininet.h"
 #include "player/Profile.h"
@@ -73,7 +74,8 @@ protected:
     }
     void TearDown() override {
         signal_.Disconnect();
-        singletons_.Reset();
+        singletons_.Reset();  // the client's destructor ends its workers
+        platform::inet::SetTransport(nullptr);
         app_.reset();
         SetLogPath("");
         Profile::ResetStoredValues();
@@ -105,6 +107,17 @@ protected:
             std::this_thread::yield();
         }
         Client()->Update();
+        return true;
+    }
+
+    // Waits, without Update, until the condition holds (false on the limit).
+    template <class Condition>
+    static bool WaitFor(Condition condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::yield();
+        }
         return true;
     }
 
