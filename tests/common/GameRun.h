@@ -90,8 +90,10 @@ protected:
     }
 
     // The game starts as the program does, from the build's run folder.
-    void StartGame() {
-        started_ = ::StartGame(std::string(QH_BINARY_DIR) + "/game", false);
+    void StartGame() { StartGameIn(std::string(QH_BINARY_DIR) + "/game"); }
+    // The same from another run folder.
+    void StartGameIn(const std::string& runFolder) {
+        started_ = ::StartGame(runFolder, false);
         ASSERT_TRUE(started_);
     }
 
