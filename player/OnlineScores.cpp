@@ -75,6 +75,8 @@ struct OnlineScores::Chain {
     }
     uint32_t Run(const platform::StopToken& stop);
     void RunRequest(int32_t code);
+    // One HTTP exchange; false when no complete reply came (or a cancel).
+    bool Exchange(const std::string& body, std::string* reply, int* status);
 };
 
 struct OnlineScores::Worker {
@@ -113,47 +115,13 @@ void OnlineScores::Chain::RunRequest(int32_t code) {
         betta = connection->betta;
     }
 
-    bool failed = true;
-    OnlineReply verdict;
+    const std::string body = OnlineWininet::BuildRequest(sender, extracts, birthmark, betta, upload);
+    std::string reply;
     int status = 0;
-    inet::Handle session = inet::Open(kUserAgent);
-    if (session) {
-        {
-            platform::CsLock hold(connection->GetLock());
-            if (cancelled) {
-                inet::CloseHandle(session);
-                return;
-            }
-            this->session = session;
-        }
-        inet::Handle link = inet::Connect(session, connection->GetHost().c_str(), 80);
-        inet::Handle request = link ? inet::OpenRequest(link, "POST", connection->GetPath().c_str()) : nullptr;
-        if (request) {
-            const std::string body = OnlineWininet::BuildRequest(sender, extracts, birthmark, betta, upload);
-            if (inet::SendRequest(request, kContentType, static_cast<uint32_t>(std::strlen(kContentType)),
-                                  body.data(), static_cast<uint32_t>(body.size()))) {
-                std::string reply;
-                char piece[kReadPiece + 1];
-                uint32_t read = 0;
-                while (inet::ReadFile(request, piece, kReadPiece, &read) && read > 0) {
-                    reply.append(piece, read);
-                    if (reply.size() > inet::kMaxReplyBytes) break;
-                }
-                status = inet::QueryStatus(request);
-                if (status == 200) {
-                    verdict = OnlineWininet::ParseReply(reply, sender.application);
-                    failed = false;
-                }
-            }
-        }
-        {
-            platform::CsLock hold(connection->GetLock());
-            this->session = nullptr;
-        }
-        if (request) inet::CloseHandle(request);
-        if (link) inet::CloseHandle(link);
-        inet::CloseHandle(session);
-    }
+    const bool sent = Exchange(body, &reply, &status);
+    const bool failed = !sent || status != 200;
+    // Only a complete reply with the status 200 is read.
+    const OnlineReply verdict = failed ? OnlineReply{} : OnlineWininet::ParseReply(reply, sender.application);
 
     platform::CsLock hold(connection->GetLock());
     if (cancelled) return;
@@ -170,6 +138,41 @@ void OnlineScores::Chain::RunRequest(int32_t code) {
         int32_t none = 0;
         pendingCopy->compare_exchange_strong(none, verdict.copyNumber);
     }
+}
+
+bool OnlineScores::Chain::Exchange(const std::string& body, std::string* reply, int* status) {
+    inet::Handle opened = inet::Open(kUserAgent);
+    if (!opened) return false;
+    {
+        platform::CsLock hold(connection->GetLock());
+        if (cancelled) {
+            inet::CloseHandle(opened);
+            return false;
+        }
+        session = opened;
+    }
+    bool sent = false;
+    inet::Handle link = inet::Connect(opened, connection->GetHost().c_str(), 80);
+    inet::Handle request = link ? inet::OpenRequest(link, "POST", connection->GetPath().c_str()) : nullptr;
+    if (request && inet::SendRequest(request, kContentType, static_cast<uint32_t>(std::strlen(kContentType)),
+                                     body.data(), static_cast<uint32_t>(body.size()))) {
+        sent = true;
+        char piece[kReadPiece];
+        uint32_t read = 0;
+        while (inet::ReadFile(request, piece, kReadPiece, &read) && read > 0) {
+            reply->append(piece, read);
+            if (reply->size() > inet::kMaxReplyBytes) break;
+        }
+        *status = inet::QueryStatus(request);
+    }
+    {
+        platform::CsLock hold(connection->GetLock());
+        session = nullptr;
+    }
+    if (request) inet::CloseHandle(request);
+    if (link) inet::CloseHandle(link);
+    inet::CloseHandle(opened);
+    return sent;
 }
 
 OnlineScores::OnlineScores() : pendingCopy_(std::make_shared<std::atomic<int32_t>>(0)) {}

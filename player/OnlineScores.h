@@ -38,8 +38,10 @@ public:
     bool IsConfigured() const;
     // Drops the connection: the client is unconfigured again.
     void Close();
-    // Starts a request (period 1-4) or the chain (5); false without a
-    // connection or when no worker started.
+    // Starts a request (period 1-4) or the chain (5) on a worker of its own,
+    // after cancelling a running chain and clearing the error and done
+    // flags; false when no worker started (no connection, another period,
+    // or an unusable address, for which the chain ends at once with the error).
     bool Request(int32_t period);
 
     void AddEntry(int32_t period, const char* mode, const std::u16string& name, int32_t score, int32_t id);

@@ -157,6 +157,15 @@ bool IsValidAgent(std::string_view agent) {
     return true;
 }
 
+// A refused text as a log line shows it: cut, control characters as '?'.
+std::string ForLog(const char* text) {
+    std::string shown(text ? text : "");
+    if (shown.size() > 64) shown = shown.substr(0, 64) + "...";
+    for (char& c : shown)
+        if (!IsPrintableAscii(c) && c != ' ') c = '?';
+    return shown;
+}
+
 bool IsValidVerb(std::string_view verb) { return verb == "GET" || verb == "POST"; }
 
 }  // namespace
@@ -225,7 +234,7 @@ Handle Connect(Handle session, const char* host, uint16_t port) {
     object->kind = Kind::Connection;
     object->port = port ? port : 80;
     if (!host || !IsValidHost(host, &object->host, &object->port)) {
-        std::fprintf(stderr, "inet: refused the host '%.64s'\n", host ? host : "");
+        std::fprintf(stderr, "inet: refused the host '%s'\n", ForLog(host).c_str());
         return nullptr;
     }
     Registry& registry = GetRegistry();
@@ -236,11 +245,11 @@ Handle Connect(Handle session, const char* host, uint16_t port) {
 
 Handle OpenRequest(Handle connection, const char* verb, const char* path) {
     if (!verb || !IsValidVerb(verb)) {
-        std::fprintf(stderr, "inet: refused the verb '%.16s'\n", verb ? verb : "");
+        std::fprintf(stderr, "inet: refused the verb '%s'\n", ForLog(verb).c_str());
         return nullptr;
     }
     if (!path || !IsValidPath(path)) {
-        std::fprintf(stderr, "inet: refused the request path '%.64s'\n", path ? path : "");
+        std::fprintf(stderr, "inet: refused the request path '%s'\n", ForLog(path).c_str());
         return nullptr;
     }
     auto object = std::make_shared<Object>();

@@ -17,22 +17,29 @@ namespace platform::inet {
 
 using Handle = struct InetObject*;
 
-// Session: the user agent every request of it sends. Null on failure.
+// Session: the user agent every request of it sends. Null on failure (an
+// agent with control characters). Handles are never reused: a closed or
+// unknown one is refused by every call.
 Handle Open(const char* agent);
-// Connection: the host, where "host:port" overrides the given port. No traffic.
+// Connection: the host, where "host:port" overrides the given port (0: 80).
+// No traffic. Null for a host IsValidHost refuses.
 Handle Connect(Handle session, const char* host, uint16_t port);
-// Request: verb and path. No traffic.
+// Request: verb ("GET" or "POST") and path (IsValidPath). No traffic. Null
+// otherwise.
 Handle OpenRequest(Handle connection, const char* verb, const char* path);
 // The exchange: the extra header lines ("Name: value", CRLF between several)
 // and the body. True when a complete reply arrived, whatever its status;
-// false on no reply (connection, timeout, cancel, a transfer over the cap).
+// false on no reply (connection, timeout, cancel, a transfer over the cap)
+// and for header lines that are not "Name: value" in printable ASCII.
 bool SendRequest(Handle request, const char* headers, uint32_t headersLength, const void* body,
                  uint32_t bodyLength);
-// The reply's HTTP status; 0 before a reply.
+// The reply's HTTP status; 0 before a reply and after a failed send.
 int QueryStatus(Handle request);
-// Reads up to size bytes of the buffered body; true with *read == 0 at the end.
+// Reads up to size bytes of the buffered body; true with *read == 0 at the
+// end; false (with *read == 0) without a reply.
 bool ReadFile(Handle request, void* buffer, uint32_t size, uint32_t* read);
-// Closes a session, connection or request (a session closes what it holds).
+// Closes a session, connection or request and what it holds; an exchange
+// running under it fails promptly.
 bool CloseHandle(Handle handle);
 // A running SendRequest under this handle (a session, connection or request)
 // fails promptly; later ones fail at once.

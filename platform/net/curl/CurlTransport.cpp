@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,8 +63,9 @@ size_t OnHeader(char*, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-bool IsLoopbackHost(const std::string& host) {
-    if (host == "localhost") return true;
+bool IsLoopbackHost(std::string host) {
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (host == "localhost" || host == "localhost.") return true;
     if (host.rfind("127.", 0) != 0) return false;
     return std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }

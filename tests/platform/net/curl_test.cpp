@@ -9,8 +9,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/net/Inet.h"
@@ -213,6 +215,36 @@ TEST_F(CurlExchange, FollowsUpToThreeHttpRedirectsOnly) {
             EXPECT_EQ(requests.size(), static_cast<size_t>(std::min(c.hops, 4))) << "nothing beyond http";
         }
     }
+}
+
+// An environment proxy serves other hosts as the desktop's settings would;
+// a loopback server is always reached directly.
+TEST_F(CurlExchange, TheEnvironmentProxyIsNeverUsedForLoopback) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"http_proxy", "no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
+    LoopbackHttpServer proxy([](const HttpRecord&) { return HttpAnswer::Ok("via the proxy"); });
+    LoopbackHttpServer direct([](const HttpRecord&) { return HttpAnswer::Ok("direct"); });
+    setenv("http_proxy", ("http://" + proxy.HostWithPort()).c_str(), 1);
+
+    const Outcome other = Post("scores.example.org:8080", "/hs", "dat=00");
+    const Outcome loopback = Post(direct.HostWithPort(), "/hs", "dat=00");
+    const Outcome named = Post("localhost:" + std::to_string(direct.Port()), "/hs", "dat=00");
+    for (const auto& [name, value] : saved) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    EXPECT_EQ(other.body, "via the proxy");
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0].path, "http://scores.example.org:8080/hs");
+    EXPECT_EQ(loopback.body, "direct");
+    EXPECT_EQ(named.body, "direct");
+    EXPECT_EQ(direct.Requests().size(), 2u);
 }
 
 // The score client's worker waits in SendRequest while the main thread

@@ -328,4 +328,16 @@ TEST(InetTransport, FakeTransportHonoursTheCancelFlag) {
     EXPECT_EQ(calls, 1);
 }
 
+#if !QH_WITH_CURL
+TEST(InetTransport, WithoutCurlTheDefaultTransportFailsEveryExchange) {
+    inet::SetTransport(nullptr);
+    const Handle session = inet::Open("a");
+    const Handle request = inet::OpenRequest(inet::Connect(session, "127.0.0.1:9", 80), "GET", "/");
+    ASSERT_NE(request, nullptr);
+    EXPECT_FALSE(inet::SendRequest(request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(inet::QueryStatus(request), 0);
+    EXPECT_TRUE(inet::CloseHandle(session));
+}
+#endif
+
 }  // namespace
