@@ -313,15 +313,13 @@ void Walk(IDocumentLoad& document, Tree& tree, typename Tree::Node root, const s
     }
 }
 
+}  // namespace
+
 // The parser reads and frees elements recursively: a document nested deeper
 // than this is refused before it is parsed.
 constexpr int kMaxXmlDepth = 256;
 
-// The deepest element nesting of an XML text, counted without parsing:
-// comments, declarations, CDATA sections and quoted attribute values are
-// skipped, "<a/>" opens nothing and "</a>" closes one. Stops counting once
-// the limit is passed.
-int XmlDepth(const char* text, size_t size) {
+int XmlDepth(const char* text, size_t size, int limit) {
     int depth = 0, deepest = 0;
     size_t i = 0;
     auto skipTo = [&](const char* end) {
@@ -329,7 +327,7 @@ int XmlDepth(const char* text, size_t size) {
         while (i < size && !(i + n <= size && std::memcmp(text + i, end, n) == 0)) ++i;
         i = i < size ? i + n : size;
     };
-    while (i < size && deepest <= kMaxXmlDepth) {
+    while (i < size && deepest <= limit) {
         if (text[i] != '<') {
             ++i;
             continue;
@@ -372,8 +370,6 @@ int XmlDepth(const char* text, size_t size) {
     }
     return deepest;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -439,7 +435,7 @@ bool XMLDocumentLoad::Load(const char* path, bool background) {
     LogPrintf("Loading:%s...", path);
     FileBuffer buffer(path);
     if (!buffer.IsLoaded()) return false;
-    if (XmlDepth(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize()) > kMaxXmlDepth) {
+    if (XmlDepth(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize(), kMaxXmlDepth) > kMaxXmlDepth) {
         LogPrintf("document too deep:%s", path);
         return false;
     }

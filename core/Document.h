@@ -24,6 +24,13 @@
 
 class TiXmlElement;
 
+// The deepest element nesting of an XML text, counted without parsing (the
+// parser reads and frees elements recursively, so deep texts are refused
+// before it sees them): comments, declarations, CDATA sections and quoted
+// attribute values are skipped, "<a/>" opens nothing and "</a>" closes one.
+// Stops counting once the limit is passed.
+int XmlDepth(const char* text, size_t size, int limit);
+
 class IDocumentLoad {
 public:
     IDocumentLoad() = default;

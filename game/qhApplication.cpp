@@ -10,6 +10,7 @@
 #include "core/Mouse.h"
 #include "core/Random.h"
 #include "core/Timer.h"
+#include "game/CheatWatcher.h"
 #include "game/GameCallbacks.h"
 #include "game/qhCommon.h"
 #include "game/qhGameManager.h"
@@ -33,10 +34,18 @@ bool g_generationMode = false;
 int g_generationExitCode = -1;
 constexpr const char* kFileMapName = "qh.data";
 
-std::map<std::string, bool>& ForcedCheats() {
-    static std::map<std::string, bool> cheats;
-    return cheats;
-}
+// The four codes: name, letters typed, whether typing it again switches it off.
+struct CheatCode {
+    const char* name;
+    const char* code;
+    bool toggles;
+};
+const CheatCode kCheatCodes[] = {
+    {"VELTZ", "VELTZ", true},
+    {"ANZgwmr", "BRUMO", false},
+    {"MGCheat", "TRASKO", false},
+    {"HRCheat", "WOLP", false},
+};
 
 bool ExistsOnDisk(const std::string& path) {
     FILE* f = platform::Open(path, "rb");
@@ -71,6 +80,7 @@ qhApplication::~qhApplication() {
     hoverLeave_.Disconnect();
     panelCreated_.Disconnect();
     levels_.clear();
+    cheatWatchers_.clear();
 }
 
 bool qhApplication::Init() {
@@ -88,7 +98,7 @@ bool qhApplication::Init() {
     // The binary resource cache; without it everything loads from the definition files.
     if (!g_generationMode) Singleton<FileMapperLoad>::Instance()->LoadFile(kFileMapName);
     if (!LoadConfig("Data/config.xml", true)) return false;
-    // The cheat watchers come with the cheat codes.
+    CreateCheatWatchers();
     qhGameManager::Instance()->ConnectHoverSignals();
     ConnectSignalHooks();
     return true;
@@ -174,7 +184,12 @@ void qhApplication::AddSignals() {
 }
 
 void qhApplication::OnKeyUp(int8_t key) {
-    // The cheat watchers hear the released keys once they exist.
+    for (const std::unique_ptr<CheatWatcher>& watcher : cheatWatchers_) {
+        const bool was = watcher->IsActive();
+        watcher->OnChar(static_cast<uint8_t>(key));
+        if (watcher->IsActive() != was)
+            qhGameManager::Instance()->OnCheat(watcher->GetName().c_str(), watcher->IsActive());
+    }
     if (!debug_) return;
     if (key == '0') SetGlobalPause(false);
     else if (key == '1') SetGlobalPause(true);
@@ -224,13 +239,29 @@ void qhApplication::RemoveLevel(qhLevel* level) {
 
 // ---- cheats ----
 
-bool qhApplication::IsCheatActive(const char* name) const {
-    if (!name) return false;
-    auto it = ForcedCheats().find(name);
-    return it != ForcedCheats().end() && it->second;
+void qhApplication::CreateCheatWatchers() {
+    cheatWatchers_.clear();
+    for (const CheatCode& cheat : kCheatCodes)
+        cheatWatchers_.push_back(std::make_unique<CheatWatcher>(cheat.name, cheat.code, false, cheat.toggles));
 }
 
-void qhApplication::ForceCheatForTest(const std::string& name, bool on) { ForcedCheats()[name] = on; }
+CheatWatcher* qhApplication::FindCheatWatcher(const char* name) const {
+    if (!name) return nullptr;
+    for (const std::unique_ptr<CheatWatcher>& watcher : cheatWatchers_)
+        if (watcher->GetName() == name) return watcher.get();
+    return nullptr;
+}
+
+bool qhApplication::IsCheatActive(const char* name) const {
+    const CheatWatcher* watcher = FindCheatWatcher(name);
+    return watcher && watcher->IsActive();
+}
+
+void qhApplication::ForceCheatForTest(const std::string& name, bool on) {
+    qhApplication* app = Instance();
+    if (app->cheatWatchers_.empty()) app->CreateCheatWatchers();
+    if (CheatWatcher* watcher = app->FindCheatWatcher(name.c_str())) watcher->SetActiveForTest(on);
+}
 
 // ---- signal hooks ----
 

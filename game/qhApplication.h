@@ -8,7 +8,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "core/Signal.h"
 #include "core/Singleton.h"
 
+class CheatWatcher;
 class PaneObject;
 class PanelControl;
 class qhLevel;
@@ -64,9 +65,19 @@ public:
     void RemoveLevel(qhLevel* level);
     const std::vector<qhLevel*>& GetLevels() const { return levels_; }
 
-    // The named cheat's state. The cheat watchers come with the cheat codes;
-    // until then a cheat is on only when a test forced it.
+    // ---- cheat codes ----
+    // Init's watchers, in this order: the general code "VELTZ" (typing it
+    // again switches it off), "ANZgwmr", "MGCheat" and "HRCheat" (on for
+    // good once typed); all off. Made again when called again.
+    void CreateCheatWatchers();
+    // The watcher named exactly so, else null.
+    CheatWatcher* FindCheatWatcher(const char* name) const;
+    // That watcher's state; false when there is none.
     bool IsCheatActive(const char* name) const;
+    const std::vector<std::unique_ptr<CheatWatcher>>& GetCheatWatchers() const { return cheatWatchers_; }
+    // Test hook: the named watcher's state set (the watchers made first when
+    // Init has not run); nothing is applied, as though the state had been
+    // the watcher's from the start.
     static void ForceCheatForTest(const std::string& name, bool on);
 
     // The first line of "link.txt" in the working folder, when it is an
@@ -79,6 +90,8 @@ public:
     // The process's exit code once the generation mode has ended the program; -1 before.
     static int GetGenerationExitCode();
 
+    // Every released key goes to every watcher; a watcher whose state
+    // changed is applied by the game manager.
     // With the debug switch, key '0' releases and key '1' raises the global pause.
     void SetDebug(bool on) { debug_ = on; }
 
@@ -88,6 +101,7 @@ private:
     void OnPanelCreated(PaneObject* pane);
 
     std::vector<qhLevel*> levels_;  // not owned: each level belongs to its panel
+    std::vector<std::unique_ptr<CheatWatcher>> cheatWatchers_;
     Signal hoverEnter_;
     Signal hoverLeave_;
     Signal panelCreated_;

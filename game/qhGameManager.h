@@ -10,6 +10,7 @@
 // for the fade, after loading and after a movie: a new one replaces it.
 //
 // The chapters, music and difficulty are in game/qhGameManagerChapters.cpp,
+// the cheats' effects in game/qhGameManagerCheats.cpp,
 // the cursors and hover reactions in game/qhGameManagerCursors.cpp, what
 // follows a movie in game/qhGameManagerMovies.cpp and the scene and minigame
 // factories in game/SceneFactory.cpp.
@@ -44,7 +45,7 @@ bool TickCountdown(float& timer, float dt);
 class qhGameManager : public Singleton<qhGameManager> {
 public:
     qhGameManager();
-    ~qhGameManager();
+    virtual ~qhGameManager();
     qhGameManager(const qhGameManager&) = delete;
     qhGameManager& operator=(const qhGameManager&) = delete;
 
@@ -167,6 +168,12 @@ public:
     // The class the scene factory made the level of ("qhAdventure" for a
     // plain scene; "" for a level it did not make).
     std::string SceneClassOf(const qhLevel* level) const;
+
+    // ---- cheats (game/qhGameManagerCheats.cpp) ----
+    // A cheat watcher's state changed: "VELTZ" and "MGCheat" switch the
+    // minigame HUD's recharge timer "hs", "ANZgwmr" the search HUD's;
+    // "HRCheat" completes the story once (its state is not consulted).
+    virtual void OnCheat(const char* name, bool active);
 
     // The cut-scene gallery started the movie: the main menu reopens it afterwards.
     bool GetReturnToGallery() const { return returnToGallery_; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Document.h"
 #include "platform/base/Text.h"
 #include "platform/net/Inet.h"
 
@@ -31,12 +32,6 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-// The position after the end marker, or npos when the text ends first.
-size_t SkipPast(std::string_view text, size_t from, std::string_view marker) {
-    const size_t at = text.find(marker, from);
-    return at == std::string_view::npos ? at : at + marker.size();
 }
 
 }  // namespace
@@ -147,52 +142,37 @@ bool OnlineWininet::Unscramble(std::string_view reply, std::string* document) {
     return true;
 }
 
-int OnlineWininet::NestingDepth(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
+bool OnlineWininet::IsWellFormedUtf8(std::string_view text) {
     size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        if (text[i] != '<') {
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t count;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
             ++i;
             continue;
-        }
-        const std::string_view rest = text.substr(i);
-        size_t next;
-        if (rest.rfind("<!--", 0) == 0) {
-            next = SkipPast(text, i + 4, "-->");
-        } else if (rest.rfind("<![CDATA[", 0) == 0) {
-            next = SkipPast(text, i + 9, "]]>");
-        } else if (rest.rfind("<?", 0) == 0) {
-            next = SkipPast(text, i + 2, "?>");
-        } else if (rest.rfind("<!", 0) == 0) {
-            next = SkipPast(text, i + 2, ">");
-        } else if (rest.rfind("</", 0) == 0) {
-            if (depth > 0) --depth;
-            next = SkipPast(text, i + 2, ">");
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            count = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            count = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            count = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
         } else {
-            // A start tag: its end is the first '>' outside quotes.
-            size_t j = i + 1;
-            char quote = 0;
-            for (; j < n; ++j) {
-                const char c = text[j];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            const bool closed = j < n && text[j - 1] == '/';
-            if (depth + 1 > deepest) deepest = depth + 1;
-            if (!closed) ++depth;
-            next = j < n ? j + 1 : std::string_view::npos;
+            return false;
         }
-        if (next == std::string_view::npos) break;
-        i = next;
+        if (text.size() - i - 1 < count) return false;
+        for (size_t k = 1; k <= count; ++k) {
+            const unsigned char c = static_cast<unsigned char>(text[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += count + 1;
     }
-    return deepest;
+    return true;
 }
 
 bool OnlineWininet::ParseCopyNumber(const char* text, int32_t* value) {
@@ -214,7 +194,10 @@ OnlineReply OnlineWininet::ParseReply(std::string_view reply, const std::string&
     std::string document;
     if (!Unscramble(reply, &document)) return result;
     result.kind = OnlineReply::kRejected;
-    if (NestingDepth(document) > kMaxNesting) return result;
+    if (XmlDepth(document.data(), document.size(), kMaxNesting) > kMaxNesting) return result;
+    // The parser steps over a character's bytes by its first byte alone: a
+    // cut sequence would carry it past the end of the text.
+    if (!IsWellFormedUtf8(document)) return result;
 
     TiXmlDocument xml;
     xml.Parse(document.c_str(), nullptr, TIXML_ENCODING_UTF8);

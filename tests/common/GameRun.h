@@ -6,6 +6,9 @@
 // HOME for the player files, the shell's record backend, and the debugger
 // output in the call record ("dbg ..."), read with uitest::TraceOf. The run
 // ends as the program does (EndGame), keeping the singletons made before it.
+// Between frames a running score-server chain is waited for (at most 10 s
+// of real time), so that a run meets the same frames however fast the
+// server answers.
 //
 // ctest runs these under the quillhart_instance resource lock, as it does the
 // whole-program runs.
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Loading.h"
@@ -33,6 +38,7 @@
 #include "platform/sys/Diag.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Window.h"
+#include "player/OnlineScores.h"
 #include "tests/common/HeadlessUiFixture.h"
 #include "tests/common/ScriptDriver.h"
 #include "tests/common/SingletonScope.h"
@@ -84,23 +90,35 @@ protected:
     }
 
     // The game starts as the program does, from the build's run folder.
-    void StartGame() {
-        started_ = ::StartGame(std::string(QH_BINARY_DIR) + "/game", false);
+    void StartGame() { StartGameIn(std::string(QH_BINARY_DIR) + "/game"); }
+    // The same from another run folder.
+    void StartGameIn(const std::string& runFolder) {
+        started_ = ::StartGame(runFolder, false);
         ASSERT_TRUE(started_);
     }
 
     // One frame: the script's events of frame (relative to the script's
     // start), the window messages, the application's frame, the clock's
-    // step. A loading thread is waited for first, so that every run meets
-    // the same frames.
+    // step. A loading thread and a running score-server chain are waited
+    // for first, so that every run meets the same frames.
     void Frame() {
         WaitForLoadingThreads();
+        WaitForOnlineChain();
         if (scriptStart_ >= 0) driver_->Feed(static_cast<uint64_t>(frame_ - scriptStart_));
         ScriptDriver::Pump();
         qhApplication::Instance()->OnIdle();
         trace_ += ScriptDriver::TakeTrace(frame_);
         (*clock_)->AdvanceMs(stepMs_);
         ++frame_;
+    }
+
+    // The chain's worker ends on its own (a reply, an error or a timeout);
+    // never inside a frame, which must not wait on the network.
+    static void WaitForOnlineChain() {
+        if (!OnlineScores::Exists()) return;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (OnlineScores::Instance()->IsBusy() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     // Frames until done() holds, at most limit of them; false when it never did.

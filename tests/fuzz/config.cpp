@@ -16,6 +16,7 @@
 #include "gfx/Gfx.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Window.h"
+#include "tests/fuzz/Offline.h"
 #include "tests/fuzz/Harness.h"
 
 #ifndef QH_FUZZ_RUN_DIR
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClosePackAtEnd pack;
     WindowLayer layer;
     fuzz::Input input;
+    fuzz::KeepOffline();
     LinkRunFolder();
     fuzz::WriteInput("data/config.xml", data, size);
     file::OpenPack("qh.dat");

@@ -11,6 +11,7 @@
 #include "core/Document.h"
 #include "core/Functors.h"
 #include "core/app/Application.h"
+#include "tests/fuzz/Offline.h"
 #include "tests/fuzz/UseObjects.h"
 
 namespace {
@@ -24,6 +25,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input;
+    fuzz::KeepOffline();
     FuzzApp app;
     Gfx* gfx = fuzz::StartRenderer();
     Functors::Instance()->Init();

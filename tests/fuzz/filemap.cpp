@@ -8,6 +8,7 @@
 #include "core/Functors.h"
 #include "core/Singleton.h"
 #include "core/app/Application.h"
+#include "tests/fuzz/Offline.h"
 #include "tests/fuzz/UseObjects.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct MapReset {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MapReset reset;
     fuzz::Input input;
+    fuzz::KeepOffline();
     FuzzApp app;
     Gfx* gfx = fuzz::StartRenderer();
     Functors::Instance()->Init();

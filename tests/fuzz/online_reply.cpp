@@ -2,7 +2,7 @@
 // (OnlineWininet::ParseReply), on arbitrary bytes. Rules that must hold:
 // a reply is ignored exactly when it is empty, over the cap or holds a
 // character that is no hex digit in its pairs; a document the parser read
-// unscrambles from the reply, is nested no deeper than the limit and comes
+// unscrambles from the reply, is UTF-8, is nested no deeper than the limit and comes
 // back byte for byte through the client's scrambling; a copy number is
 // handed out only by a document that was read, and only a positive one.
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Document.h"
 #include "platform/net/Inet.h"
 #include "player/OnlineWininet.h"
 #include "tests/fuzz/Harness.h"
@@ -52,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("scrambling does not undo itself");
     if (verdict.kind != OnlineReply::kRead) return 0;
     fuzz::Accept();
-    if (OnlineWininet::NestingDepth(document) > OnlineWininet::kMaxNesting) Fail("a document read past the nesting limit");
+    if (XmlDepth(document.data(), document.size(), OnlineWininet::kMaxNesting) > OnlineWininet::kMaxNesting)
+        Fail("a document read past the nesting limit");
+    if (!OnlineWininet::IsWellFormedUtf8(document)) Fail("a document read that is not UTF-8");
     if (verdict.players > 0 && verdict.modes == 0) Fail("players outside a mode");
     return 0;
 }

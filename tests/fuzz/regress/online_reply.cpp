@@ -56,3 +56,9 @@ QH_FUZZ_CASE(online_reply, LowerCaseOdd) {
 QH_FUZZ_CASE(online_reply, CopyNumberOverflow) {
     return Scrambled("<HighestScores application=\"Quillhart\" copy_number=\"2147483648\"/>");
 }
+
+// A document cut inside a character: the parser, stepping over the
+// character's bytes by its first one, went past the end of the text.
+QH_FUZZ_CASE(online_reply, CutCharacterAtTheEnd) {
+    return Scrambled(std::string(kHead) + "<Mode name=\"m0\">text &amp; more\xF0");
+}

@@ -126,6 +126,10 @@ TEST(OnlineReplyCheck, RepliesAreJudgedBeforeAnythingIsRead) {
     for (int i = 0; i < 15; ++i) sixteen += "<a>";
     for (int i = 0; i < 15; ++i) sixteen += "</a>";
     sixteen += "</HighestScores>";
+    std::string seventeen = "<HighestScores application=\"Quillhart\">";
+    for (int i = 0; i < 16; ++i) seventeen += "<a>";
+    for (int i = 0; i < 16; ++i) seventeen += "</a>";
+    seventeen += "</HighestScores>";
 
     struct Case {
         const char* what;
@@ -151,6 +155,7 @@ TEST(OnlineReplyCheck, RepliesAreJudgedBeforeAnythingIsRead) {
         {"no application", ScrambledReply("<HighestScores copy_number=\"5\"/>"), OnlineReply::kRejected, 0},
         {"40000 nested", ScrambledReply(nested), OnlineReply::kRejected, 0},
         {"16 deep", ScrambledReply(sixteen), OnlineReply::kRead, 5},
+        {"17 deep", ScrambledReply(seventeen), OnlineReply::kRejected, 0},
         {"copy number abc", ScrambledReply(ReplyDocument("Quillhart", "abc")), OnlineReply::kRead, 0},
         {"copy number 5x", ScrambledReply(ReplyDocument("Quillhart", "5x")), OnlineReply::kRead, 0},
         {"copy number 99999999999", ScrambledReply(ReplyDocument("Quillhart", "99999999999")), OnlineReply::kRead, 0},
@@ -172,26 +177,32 @@ TEST(OnlineReplyCheck, RepliesAreJudgedBeforeAnythingIsRead) {
     EXPECT_EQ(read.players, 2);
 }
 
-TEST(OnlineReplyCheck, NestingIsCountedWithoutParsing) {
+TEST(OnlineReplyCheck, OnlyWellFormedUtf8IsParsed) {
     struct Case {
-        const char* text;
-        int depth;
+        const char* what;
+        std::string text;
+        bool ok;
     };
     const Case cases[] = {
-        {"", 0},
-        {"<a/>", 1},
-        {"<a><b/><b></b></a>", 2},
-        {"<a x='>' y=\"/>\"><b>", 2},
-        {"<a><!-- <b><c><d> --></a>", 1},
-        {"<a><![CDATA[<b><c>]]></a>", 1},
-        {"<?xml version='1.0'?><!DOCTYPE a><a><b></a>", 2},
-        {"</x></x></x><a><b>", 2},
-        {"<a><b", 2},
+        {"ASCII", "abc", true},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+        {"a lead byte at the end", "ab\xF0", false},
+        {"a lead byte before a NUL", std::string("a\xE2\x82") + '\0' + "bc", false},
+        {"a stray continuation", "a\x80", false},
+        {"an overlong", "\xC0\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(OnlineWininet::NestingDepth(c.text), c.depth);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(OnlineWininet::IsWellFormedUtf8(c.text), c.ok);
+        const std::string reply = ScrambledReply("<HighestScores application=\"Quillhart\" copy_number=\"5\">" + c.text +
+                                                 "</HighestScores>");
+        EXPECT_EQ(OnlineWininet::ParseReply(reply, "Quillhart").kind, c.ok ? OnlineReply::kRead : OnlineReply::kRejected);
     }
+    // The same cut at the very end of the document.
+    EXPECT_EQ(OnlineWininet::ParseReply(ScrambledReply("<HighestScores application=\"Quillhart\"/>\xF1"), "Quillhart").kind,
+              OnlineReply::kRejected);
 }
 
 TEST_F(OnlineTest, ConfigureRefusesMalformedAddressesButKeepsTheConnection) {

@@ -962,4 +962,65 @@ TEST_F(DemoContent, EverySoundAndTrackIsMadeAndNamed) {
     EXPECT_STREQ(Attr(panels_["About"].first, "music"), "about_theme");
 }
 
+// The high-score screen: the main menu's button opens it; the holder finds
+// its controls by path from the panel; its texts exist; no server file ships.
+const TiXmlElement* ControlAt(const TiXmlElement* panel, const std::string& path) {
+    const TiXmlElement* at = panel;
+    size_t start = 0;
+    while (at && start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string piece = path.substr(start, end - start);
+        const TiXmlElement* found = nullptr;
+        for (const TiXmlElement* c = at->FirstChildElement("PanelControl"); c && !found;
+             c = c->NextSiblingElement("PanelControl"))
+            if (piece == Attr(c, "name")) found = c;
+        at = found;
+        start = end + 1;
+    }
+    return at;
+}
+
+TEST_F(DemoContent, TheHighScoreScreenHoldsWhatItsHolderBinds) {
+    ASSERT_EQ(panels_.count("MainMenu"), 1u);
+    const TiXmlElement* button = ControlAt(panels_["MainMenu"].first, "highscores");
+    ASSERT_NE(button, nullptr);
+    const TiXmlElement* opens = button->FirstChildElement("Action");
+    ASSERT_NE(opens, nullptr);
+    EXPECT_STREQ(Attr(opens, "name"), "addpanel");
+    EXPECT_STREQ(Attr(opens, "param"), "highscores");
+
+    ASSERT_EQ(panels_.count("highscores"), 1u);
+    const TiXmlElement* panel = panels_["highscores"].first;
+    EXPECT_STREQ(Attr(panel, "createFunc"), "highscores");
+    for (int i = 1; i <= 8; ++i) {
+        const std::string row = "back/name/0" + std::to_string(i);
+        SCOPED_TRACE(row);
+        EXPECT_NE(ControlAt(panel, row), nullptr);
+        EXPECT_NE(ControlAt(panel, row + "/val"), nullptr);
+    }
+    EXPECT_EQ(ControlAt(panel, "back/name/09"), nullptr);
+    for (const char* path : {"back/plates/mode", "back/plates/inet", "back/plates/page", "back/plates/page/curp",
+                             "back/plates/page/maxp", "back/caption1"})
+        EXPECT_NE(ControlAt(panel, path), nullptr) << path;
+    for (const char* path : {"back/plates/mode/next_mode", "back/plates/mode/prev_mode", "back/plates/inet/next_inet",
+                             "back/plates/inet/prev_inet", "back/plates/page/next_page",
+                             "back/plates/page/prev_page", "back/switch"}) {
+        SCOPED_TRACE(path);
+        const TiXmlElement* c = ControlAt(panel, path);
+        ASSERT_NE(c, nullptr);
+        EXPECT_STREQ(Attr(c, "type"), "Button");
+        EXPECT_TRUE(HasAction(c, "highscores"));
+    }
+    EXPECT_NE(ControlAt(panel, "connecting"), nullptr);
+    bool closes = false;
+    for (const TiXmlElement* e : PanelElements("highscores"))
+        if (std::string(e->Value()) == "PanelControl") closes = closes || HasAction(e, "close");
+    EXPECT_TRUE(closes) << "no way back to the menu";
+    for (const char* key : {"ID_HIGHSCORES", "ID_ADVENTURE", "ID_MODE0", "ID_MODE1", "ID_24H", "ID_ALLTIMES",
+                            "ID_WEEK", "ID_MONTH", "ID_GLOBAL", "ID_LOCAL", "ID_GLOBALSCORES", "ID_LOCALSCORES",
+                            "ID_CONNECTING"})
+        EXPECT_EQ(keys_.count(key), 1u) << key;
+    EXPECT_FALSE(Exists("data/EN/server.xml"));
+}
+
 }  // namespace
