@@ -5,6 +5,7 @@
 // Walks the folders of SRC (files directly in SRC, such as its README, are
 // not data; names starting with '.' are skipped) and writes into OUT:
 //   NAME.png.img   picture recipe  -> NAME.png (RGBA PNG)
+//   NAME.jpg.img   picture recipe  -> NAME.jpg (baseline JPEG, block means only)
 //   NAME.font      font recipe     -> NAME.png + NAME.xml (through fontgen)
 //   NAME.txt.utf8  strings table   -> NAME.txt (UTF-16LE, BOM, CR LF)
 //   NAME.wav.snd   sound recipe    -> NAME.wav (through qh_mksnd)
@@ -26,6 +27,7 @@
 #include "platform/sys/Fs.h"
 #include "platform/sys/PngWrite.h"
 #include "tools/qhdatagen/Files.h"
+#include "tools/qhdatagen/JpegWrite.h"
 #include "tools/qhdatagen/Labels.h"
 #include "tools/qhdatagen/Recipes.h"
 
@@ -50,7 +52,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-enum class Kind { Picture, Font, Strings, Sound, Video, Copy };
+enum class Kind { Picture, JpegPicture, Font, Strings, Sound, Video, Copy };
 
 struct Source {
     std::string rel;      // path below SRC, '/' separators
@@ -81,8 +83,9 @@ void Walk(const fs::path& dir, const std::string& rel, bool top, std::vector<std
 Source Classify(const std::string& rel, const std::string& display) {
     Source s{rel, display, Kind::Copy, rel};
     if (EndsWith(rel, ".img")) {
-        if (!EndsWith(rel, ".png.img")) throw Failure{display + ": picture recipes are named NAME.png.img"};
-        s.kind = Kind::Picture;
+        if (!EndsWith(rel, ".png.img") && !EndsWith(rel, ".jpg.img"))
+            throw Failure{display + ": picture recipes are named NAME.png.img or NAME.jpg.img"};
+        s.kind = EndsWith(rel, ".jpg.img") ? Kind::JpegPicture : Kind::Picture;
         s.outRel = rel.substr(0, rel.size() - 4);
     } else if (EndsWith(rel, ".font")) {
         s.kind = Kind::Font;
@@ -173,6 +176,11 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
             case Kind::Picture:
                 WritePicture(target, *Draw(s, ReadSource(s, src), labels));
                 break;
+            case Kind::JpegPicture: {
+                const std::unique_ptr<qhdatagen::Canvas> canvas = Draw(s, ReadSource(s, src), labels);
+                Write(target, qhdatagen::EncodeBaselineJpeg(canvas->Pixels(), canvas->Width(), canvas->Height()));
+                break;
+            }
             case Kind::Video: {
                 qhdatagen::VideoRecipe video;
                 try {

@@ -15,6 +15,7 @@
 
 #include "platform/testing/Png.h"
 #include "tests/common/TempDir.h"
+#include "tests/tools/demo/DecodeJpeg.h"
 
 namespace {
 
@@ -254,6 +255,62 @@ TEST_F(Datagen, EachCommandDrawsWhatItShould) {
     }
 }
 
+// Whether two colours differ by at most tolerance in each channel.
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+TEST_F(Datagen, JpegRecipesBecomeBlockMeanBaselineJpegs) {
+    // 20 x 12: a partial column and row of blocks. Block (0,0) is all red,
+    // (1,0) half white over black, (2,0) (4 columns wide) green, the lower
+    // row blue with a clear (black) hole in its first block's left half.
+    dir_.Write("src/pics/t.jpg.img",
+               "size 20 12\n"
+               "fill FF0000FF\n"
+               "rect 0 0 8 8 FFFF0000\n"
+               "rect 8 0 8 8 FF000000\n"
+               "rect 8 0 4 8 FFFFFFFF\n"
+               "rect 16 0 4 8 FF00FF00\n"
+               "blend copy\n"
+               "rect 0 8 4 4 00FFFFFF\n");
+    ASSERT_EQ(Generate(dir_ / "src", dir_ / "out"), 0) << Err();
+    const std::string bytes = testutil::ReadFile(dir_ / "out/pics/t.jpg");
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
+    demotest::DecodedJpeg jpeg;
+    ASSERT_TRUE(demotest::DecodeJpeg(bytes, &jpeg));
+    ASSERT_EQ(jpeg.width, 20);
+    ASSERT_EQ(jpeg.height, 12);
+    // Each block is flat: its mean colour (a partial block counts its last
+    // row and column again, as if the picture went on).
+    const struct {
+        int bx, by;
+        uint32_t mean;
+    } blocks[] = {
+        {0, 0, 0xFFFF0000}, {1, 0, 0xFF808080}, {2, 0, 0xFF00FF00},
+        // Rows 8..11 stand for 8..15: the hole (alpha 0, over black) is half the block.
+        {0, 1, 0xFF000080}, {1, 1, 0xFF0000FF}, {2, 1, 0xFF0000FF},
+    };
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(testing::Message() << "block " << b.bx << "," << b.by);
+        for (int y = b.by * 8; y < std::min(b.by * 8 + 8, 12); ++y)
+            for (int x = b.bx * 8; x < std::min(b.bx * 8 + 8, 20); ++x) {
+                ASSERT_EQ(jpeg.At(x, y), jpeg.At(b.bx * 8, b.by * 8)) << x << "," << y;
+            }
+        EXPECT_TRUE(Near(jpeg.At(b.bx * 8, b.by * 8), b.mean, 3)) << std::hex << jpeg.At(b.bx * 8, b.by * 8);
+    }
+    // Grey levels survive exactly (no colour difference to round).
+    dir_.Write("src/pics/t.jpg.img", "size 8 8\nfill FF404040\n");
+    ASSERT_EQ(Generate(dir_ / "src", dir_ / "out2"), 0) << Err();
+    ASSERT_TRUE(demotest::DecodeJpeg(testutil::ReadFile(dir_ / "out2/pics/t.jpg"), &jpeg));
+    EXPECT_EQ(jpeg.At(3, 5), 0xFF404040u);
+}
+
 // Columns that hold any ink.
 std::pair<int, int> InkColumns(const Image& image) {
     int first = image.width, last = -1;
@@ -369,7 +426,8 @@ TEST_F(Datagen, AFaultNamesTheFileAndLine) {
          "closing quote"},
         {"unquoted text", {{"p/a.png.img", "size 4 4\ntext 0 0 12 left FFFFFFFF x\n"}}, "p/a.png.img:2",
          "expected: text"},
-        {"recipe for a picture that is no PNG", {{"p/a.jpg.img", "size 4 4\n"}}, "p/a.jpg.img", "NAME.png.img"},
+        {"recipe for a picture that is neither PNG nor JPEG", {{"p/a.gif.img", "size 4 4\n"}}, "p/a.gif.img",
+         "NAME.png.img or NAME.jpg.img"},
         {"font codes", {{"f/m.font", "px 16\ncodes 20-7G\n"}}, "f/m.font:2", "hexadecimal"},
         {"font without px", {{"f/m.font", "codes 20-7E\n"}}, "f/m.font", "no 'px' line"},
         {"font setting twice", {{"f/m.font", "px 16\npx 18\n"}}, "f/m.font:2", "twice"},
