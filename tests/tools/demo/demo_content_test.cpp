@@ -17,6 +17,7 @@
 #include "platform/base/Text.h"
 #include "platform/dsound/DSound.h"
 #include "tests/common/TempDir.h"
+#include "tests/tools/demo/DecodeJpeg.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ constexpr int kFrontEndBlock = 0x200;
 // being made beside it (the chapters and the movies). Each entry must still be missing: once it is built, it leaves this
 // list and the full checks apply to it.
 const std::set<std::string> kPendingCallbacks{"Chapters_Create", "wstart"};
-// The extras' pages, which the book's "Extras" opens.
-const std::set<std::string> kPendingPanels{"Comix", "Soundtrack", "Wallpapers"};
+// Panels that buttons open before they are defined.
+const std::set<std::string> kPendingPanels{};
 
 // What the main menu, options, player screens, cursors, hover reactions and
 // hints read by name.
@@ -961,6 +962,75 @@ TEST_F(DemoContent, EverySoundAndTrackIsMadeAndNamed) {
     ASSERT_EQ(panels_.count("About"), 1u);
     EXPECT_STREQ(Attr(panels_["MainMenu"].first, "music"), "null");
     EXPECT_STREQ(Attr(panels_["About"].first, "music"), "about_theme");
+}
+
+// ---------------------------------------------------------------------------
+// The extras: comics, soundtrack, wallpapers
+
+// Whether a control of the panel has the name and runs the action.
+bool PanelHasButton(const std::vector<const TiXmlElement*>& elements, const std::string& name,
+                    const std::string& action) {
+    const std::map<std::string, const TiXmlElement*> controls = ControlsOf(elements);
+    auto it = controls.find(name);
+    return it != controls.end() && HasAction(it->second, action);
+}
+
+TEST_F(DemoContent, TheExtrasPagesHoldWhatTheirCallbacksRead) {
+    for (const char* key : {"ID_COMIX", "ID_SOUNDS", "ID_WALLPAPERS"}) EXPECT_EQ(keys_.count(key), 1u) << key;
+    for (int page = 1; page <= 36; ++page) EXPECT_EQ(models_.count("comik-" + std::to_string(page)), 1u) << page;
+    EXPECT_EQ(models_.count("comik-37"), 0u);
+    ASSERT_EQ(models_.count("WallPaperModel"), 1u);
+    // "FrameBig" carries the caption the pages set.
+    EXPECT_EQ(ControlsOf(PanelElements("FrameBig")).count("btn_CurChapter"), 1u);
+
+    ASSERT_EQ(panels_.count("Comix"), 1u);
+    EXPECT_STREQ(Attr(panels_["Comix"].first, "createFunc"), "Comix_create");
+    for (const char* button : {"leftbtn", "rightbtn"})
+        EXPECT_TRUE(PanelHasButton(PanelElements("Comix"), button, "Comix_nextprev")) << button;
+
+    ASSERT_EQ(panels_.count("Soundtrack"), 1u);
+    EXPECT_STREQ(Attr(panels_["Soundtrack"].first, "createFunc"), "Sound_create");
+    int trackButtons = 0;
+    for (const auto& [name, control] : ControlsOf(PanelElements("Soundtrack"))) {
+        if (!HasAction(control, "SoundBtn")) continue;
+        SCOPED_TRACE(name);
+        // Every other button plays the track it is named after.
+        if (name != "stop" && name.find("dwnl_") == std::string::npos) {
+            EXPECT_EQ(tracks_.count(name), 1u);
+            ++trackButtons;
+        }
+    }
+    EXPECT_GE(trackButtons, 2);
+    EXPECT_TRUE(PanelHasButton(PanelElements("Soundtrack"), "stop", "SoundBtn"));
+    EXPECT_TRUE(PanelHasButton(PanelElements("Soundtrack"), "dwnl_all", "SoundBtn"));
+
+    ASSERT_EQ(panels_.count("Wallpapers"), 1u);
+    EXPECT_STREQ(Attr(panels_["Wallpapers"].first, "createFunc"), "Wallpapers_create");
+    for (const char* button : {"leftbtn", "rightbtn", "SetWallpaperBig", "SetWallpaperSmall"})
+        EXPECT_TRUE(PanelHasButton(PanelElements("Wallpapers"), button, "Wall_nextprev")) << button;
+    ASSERT_EQ(panels_.count("WallInstall"), 1u);
+    for (const char* button : {"Yes", "No"}) {
+        EXPECT_TRUE(PanelHasButton(PanelElements("WallInstall"), button, "QUESTION_BTN")) << button;
+        EXPECT_TRUE(PanelHasButton(PanelElements("WallInstall"), button, "close")) << button;
+    }
+}
+
+// The wallpapers lie loose beside the program (the desktop is given their
+// path), not in the pack; each decodes with the engine's decoder at its size.
+TEST_F(DemoContent, TheWallpapersDecodeAtTheirSizesBesideTheProgram) {
+    const std::string run = std::string(QH_BINARY_DIR) + "/game/wallpapers/";
+    for (int n : {0, 1, 2, 4, 5, 6, 7, 8}) {
+        for (const auto& [width, height] : {std::pair<int, int>{1280, 1024}, std::pair<int, int>{1920, 1200}}) {
+            const std::string name = std::to_string(width) + "_0" + std::to_string(n) + ".jpg";
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(Exists("wallpapers/" + name));
+            demotest::DecodedJpeg jpeg;
+            ASSERT_TRUE(demotest::DecodeJpeg(testutil::ReadFile(run + name), &jpeg));
+            EXPECT_EQ(jpeg.width, width);
+            EXPECT_EQ(jpeg.height, height);
+        }
+    }
+    EXPECT_FALSE(fs::exists(run + "1280_03.jpg"));
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The wallpaper page played from the program's start by the input script
+// tests/fixtures/game/scripts/wallpaper.txt at 40 ms a frame (the program's
+// QH_FIXED_STEP_MS=40): the main menu's "Extras", "Wallpapers", three steps
+// right (the fourth wallpaper, "1280_04.jpg"), the large size and "Yes". The
+// picture before the script's last line ("close") is an exact golden; the
+// desktop is given the large file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/WalktroughManager.h"
+#include "platform/testing/Golden.h"
+#include "platform/win/Window.h"
+#include "tests/common/GameRun.h"
+#include "tests/game/flow/FlowFixture.h"
+
+namespace {
+
+constexpr double kFrameMs = 40.0;
+
+std::string Script(const char* name) {
+    return std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/" + name;
+}
+
+// The frame of the script's "close" line.
+int CloseFrame(const std::string& path) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const size_t blank = line.find(' ');
+        if (blank != std::string::npos && line.compare(blank + 1, std::string::npos, "close") == 0)
+            return std::stoi(line.substr(0, blank));
+    }
+    return -1;
+}
+
+class periphery_script : public testutil::ScreenRunTest {};
+
+TEST_F(periphery_script, TheWallpaperPreviewAtIndexThree) {
+    SetStepMs(kFrameMs);
+    StartGame();
+    const std::string script = Script("wallpaper.txt");
+    const int close = CloseFrame(script);
+    ASSERT_GT(close, 0);
+    ASSERT_TRUE(driver_->Load(script));
+    // The script's frames count from the program's start, as QH_INPUT_SCRIPT's do.
+    BeginScript();
+    RunFrames(close);
+
+    WalktroughManager* book = WalktroughManager::Instance();
+    EXPECT_EQ(book->wallpaperIndex, 3);
+    EXPECT_TRUE(book->wallpaperLarge);
+    const std::string folder = std::string(QH_BINARY_DIR) + "/game";
+    EXPECT_EQ(shell_->WallpaperCalls(),
+              (std::vector<std::string>{"SetWallpaper " + folder + "/wallpapers/1920_04.jpg", "ApplyChanges 7"}));
+    EXPECT_TRUE(shell_->Calls().empty());
+    platform::testing::ExpectMatchesGolden(platform::win::LastPresented(), "tests/golden/game/periphery_wallpaper.png");
+}
+
+}  // namespace
