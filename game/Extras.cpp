@@ -197,6 +197,12 @@ void InstallWallpaper() {
         LogPrintf("wallpaper path too long:%s", path.c_str());
         return;
     }
+    // The desktop is handed the path as UTF-16: a folder name in another
+    // encoding would come back as a different path.
+    if (platform::ToUtf8(wide) != path) {
+        LogPrintf("wallpaper path not UTF-8:%s", path.c_str());
+        return;
+    }
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         LogPrintf("wallpaper missing:%s", path.c_str());

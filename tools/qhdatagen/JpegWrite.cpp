@@ -80,14 +80,21 @@ void PutHuffmanTable(std::string& out, int classAndSlot, const uint8_t counts[16
     for (int i = 0; i < total; ++i) out += static_cast<char>(symbols[i]);
 }
 
-// Y, Cb, Cr of a pixel laid over black, in 1/65536 units (JFIF's full range).
-void ToYCbCr(uint32_t argb, int64_t out[3]) {
-    const int64_t a = (argb >> 24) & 0xFF;
-    const int64_t r = ((argb >> 16) & 0xFF) * a, g = ((argb >> 8) & 0xFF) * a, b = (argb & 0xFF) * a;
-    // Channels scaled by 255 (the alpha); the weights are JFIF's times 65536.
-    out[0] = (19595 * r + 38470 * g + 7471 * b) / 255;
-    out[1] = (-11059 * r - 21709 * g + 32768 * b) / 255 + (128 << 16);
-    out[2] = (32768 * r - 27439 * g - 5329 * b) / 255 + (128 << 16);
+// The block's mean Y, Cb, Cr (JFIF's full range, rounded to whole levels)
+// from its sums of colour channels times alpha (laid over black). The
+// conversion is linear, so the mean of the converted pixels is the converted
+// mean.
+void BlockMeans(const int64_t sum[3], int out[3]) {
+    const int64_t r = sum[0], g = sum[1], b = sum[2];
+    // The weights are JFIF's times 65536; the sums are 64 pixels times 255 (alpha).
+    constexpr int64_t kDivisor = int64_t{64} * 255 * 65536;
+    const int64_t centre = int64_t{128} * kDivisor;
+    const int64_t values[3] = {19595 * r + 38470 * g + 7471 * b, -11059 * r - 21709 * g + 32768 * b + centre,
+                               32768 * r - 27439 * g - 5329 * b + centre};
+    for (int k = 0; k < 3; ++k) {
+        const int64_t level = (values[k] + kDivisor / 2) / kDivisor;
+        out[k] = static_cast<int>(level < 0 ? 0 : level > 255 ? 255 : level);
+    }
 }
 
 int Category(int value) {
@@ -162,17 +169,20 @@ std::string EncodeBaselineJpeg(const std::vector<uint32_t>& argb, int width, int
             int64_t sum[3] = {0, 0, 0};
             for (int y = 0; y < 8; ++y) {
                 const int py = by * 8 + y < height ? by * 8 + y : height - 1;
+                const uint32_t* row = argb.data() + static_cast<size_t>(py) * width;
                 for (int x = 0; x < 8; ++x) {
-                    const int px = bx * 8 + x < width ? bx * 8 + x : width - 1;
-                    int64_t c[3];
-                    ToYCbCr(argb[static_cast<size_t>(py) * width + px], c);
-                    for (int k = 0; k < 3; ++k) sum[k] += c[k];
+                    const uint32_t pixel = row[bx * 8 + x < width ? bx * 8 + x : width - 1];
+                    const uint32_t a = pixel >> 24;
+                    sum[0] += ((pixel >> 16) & 0xFF) * a;
+                    sum[1] += ((pixel >> 8) & 0xFF) * a;
+                    sum[2] += (pixel & 0xFF) * a;
                 }
             }
+            int means[3];
+            BlockMeans(sum, means);
             for (int k = 0; k < 3; ++k) {
-                // The mean rounded to a whole level, less the level shift.
-                const int mean = static_cast<int>((sum[k] + (int64_t{64} << 15)) / (int64_t{64} << 16));
-                const int value = (mean < 0 ? 0 : mean > 255 ? 255 : mean) - 128;
+                // The stored value is the mean less the level shift.
+                const int value = means[k] - 128;
                 const int diff = value - previous[k];
                 previous[k] = value;
                 const int category = Category(diff);

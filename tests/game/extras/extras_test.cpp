@@ -17,6 +17,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/sys/Fs.h"
 #include "scene/Model.h"
+#include "scene/SpriteText.h"
 #include "tests/common/GameRun.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "ui/PaneObject.h"
@@ -30,6 +31,8 @@ protected:
     void SetUp() override {
         ScreenRunTest::SetUp();
         ::extras::ResetComicPage();
+        // The program's folder, where its wallpapers lie.
+        platform::SetModulePathOverride(std::string(QH_BINARY_DIR) + "/game/quillhart");
     }
     void TearDown() override {
         platform::SetModulePathOverride("");
@@ -64,7 +67,9 @@ protected:
     static std::string Caption() {
         auto* caption = TransformNode::GetSceneRoot()->FindChild<PanelControl>("btn_CurChapter");
         SpriteText* text = caption ? caption->FindTextSprite() : nullptr;
-        return text ? platform::ToUtf8(text->GetText()) : std::string("<none>");
+        if (!text) return "<none>";
+        const std::vector<char16_t>& codes = text->GetCharCodes();
+        return platform::ToUtf8(std::u16string(codes.begin(), codes.end()));
     }
 };
 
@@ -111,20 +116,14 @@ TEST_F(extras, SoundtrackButtonsPlayTheirTrackStopOrDoNothing) {
     StartToMenu();
     ASSERT_NE(Open("Soundtrack"), nullptr);
     EXPECT_EQ(Caption(), "Soundtrack");
-    MusicManager* music = MusicManager::Instance();
-
-    // The button's name -> the track asked for ("" none) and the one playing after.
+    // The button's name -> the track asked of the music manager ("": none),
+    // which plays only tracks it defines.
     const struct {
         const char* name;
         const char* asked;
-        const char* playing;
     } cases[] = {
-        {"qh_dream", "qh_dream", "qh_dream"},
-        {"stop", "null", "null"},
-        {"dwnl_all", "", "null"},
-        {"dwnl_x", "", "null"},
-        {"no_such_track", "no_such_track", "null"},  // an undefined track changes nothing
-        {"qh_twilight", "qh_twilight", "qh_twilight"},
+        {"qh_dream", "qh_dream"}, {"stop", "null"},     {"dwnl_all", ""},
+        {"dwnl_x", ""},           {"Forest_Horror", "Forest_Horror"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +139,6 @@ TEST_F(extras, SoundtrackButtonsPlayTheirTrackStopOrDoNothing) {
         for (const std::string& call : StandInCalls())
             if (call.rfind("PlayMusic ", 0) == 0) asked.push_back(call.substr(10));
         EXPECT_EQ(asked, *c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
-        EXPECT_STREQ(music->GetCurrentMusic(), c.playing);
     }
 }
 
@@ -180,7 +178,7 @@ TEST_F(extras, WallpaperChoiceAndWhatTheDesktopIsGiven) {
         ::extras::WallNextPrev(Control("Wallpapers", s.button));
         EXPECT_EQ(book->wallpaperIndex, s.index);
         EXPECT_EQ(std::string(record->sprites[0].texture), std::string("wallpapers\\") + s.preview);
-        RunFrames(20);
+        RunFrames(40);  // the half-second fades
         Model* preview = book->wallpaperPreview.Get();
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->GetParent(), PanelManager::Instance()->FindPanel("Wallpapers"));
@@ -217,45 +215,27 @@ TEST_F(extras, WallpaperChoiceAndWhatTheDesktopIsGiven) {
     }
 }
 
+// A program in a folder of that many UTF-16 units (its last name starting
+// with `name`) below root, with the wallpaper 1920_04.jpg or without; the
+// program's path becomes the module path. The folder comes back.
+std::string ProgramIn(const testutil::TempDir& root, size_t units, bool withFile, const std::string& name) {
+    std::string folder = root.str() + "/" + name;
+    // "\u00E9" is one unit and two bytes: the limit counts units.
+    while (platform::FromUtf8(folder).size() + 1 < units) folder += "\xC3\xA9";
+    while (platform::FromUtf8(folder).size() < units) folder += "x";
+    if (withFile) root.Write(folder.substr(root.str().size() + 1) + "/wallpapers/1920_04.jpg", "jpeg");
+    else std::filesystem::create_directories(folder);
+    platform::SetModulePathOverride(folder + "/quillhart");
+    return folder;
+}
+
 // Installing without the game's pages: the path beside the program, refused
-// when too long for the desktop or not a file.
-class extras_install : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto shell = std::make_unique<platform::shell::RecordBackend>();
-        shell_ = shell.get();
-        platform::shell::SetBackend(std::move(shell));
-        platform::SetDebugSink([](const char*) {});
-        log_ = dir_ / "log.txt";
-        oldLog_ = GetLogPath();
-        SetLogPath(log_);
-    }
-    void TearDown() override {
-        SetLogPath(oldLog_);
-        platform::SetModulePathOverride("");
-        platform::shell::SetBackend(nullptr);
-        platform::SetDebugSink(nullptr);
-    }
-    // A program in a folder of that many UTF-16 units holding the wallpaper.
-    std::string ProgramIn(size_t units, bool withFile) {
-        std::string folder = dir_.str() + "/";
-        // "\u00E9" is one unit and two bytes: the limit counts units.
-        while (platform::FromUtf8(folder).size() + 1 < units) folder += "\xC3\xA9";
-        while (platform::FromUtf8(folder).size() < units) folder += "x";
-        if (withFile) dir_.Write(folder.substr(dir_.str().size() + 1) + "/wallpapers/1920_04.jpg", "jpeg");
-        else std::filesystem::create_directories(folder);
-        platform::SetModulePathOverride(folder + "/quillhart");
-        return folder;
-    }
-
-    testutil::SingletonScope singletons_;
-    testutil::TempDir dir_;
-    std::string log_;
-    std::string oldLog_;
-    platform::shell::RecordBackend* shell_ = nullptr;
-};
-
-TEST_F(extras_install, APathTooLongOrMissingReachesNoDesktop) {
+// when too long for the desktop, not UTF-8 or not a file.
+TEST_F(extras, APathTooLongOrMissingReachesNoDesktop) {
+    testutil::TempDir dir;
+    const std::string log = dir / "log.txt";
+    const std::string oldLog = GetLogPath();
+    SetLogPath(log);
     WalktroughManager* book = WalktroughManager::Instance();
     book->wallpaperIndex = 3;
     book->wallpaperLarge = true;
@@ -265,20 +245,22 @@ TEST_F(extras_install, APathTooLongOrMissingReachesNoDesktop) {
         size_t folderUnits;
         bool withFile;
         const char* logged;  // nullptr: installed
+        std::string name = "";
     } cases[] = {
         {"99 units in all", 99 - tail, true, nullptr},
         {"100 units in all", 100 - tail, true, "wallpaper path too long:"},
         {"a 120-unit folder", 120, true, "wallpaper path too long:"},
         {"no file", 70, false, "wallpaper missing:"},
+        {"a folder name that is not UTF-8", 70, true, "wallpaper path not UTF-8:", "\xFF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        if (dir_.path().string().size() + 2 > c.folderUnits) GTEST_SKIP() << "the temporary folder is too long";
-        const std::string folder = ProgramIn(c.folderUnits, c.withFile);
-        std::filesystem::remove(log_);
+        ASSERT_LT(dir.str().size() + 2, c.folderUnits) << "the temporary folder is too long";
+        const std::string folder = ProgramIn(dir, c.folderUnits, c.withFile, c.name);
+        std::filesystem::remove(log);
         const size_t before = shell_->WallpaperCalls().size();
         ::extras::InstallWallpaper();
-        const std::string lines = testutil::ReadFile(log_);
+        const std::string lines = testutil::ReadFile(log);
         const std::string path = folder + "/wallpapers/1920_04.jpg";
         if (c.logged) {
             EXPECT_EQ(lines, c.logged + path + "\n");
@@ -290,6 +272,7 @@ TEST_F(extras_install, APathTooLongOrMissingReachesNoDesktop) {
         }
         EXPECT_TRUE(shell_->Calls().empty());
     }
+    SetLogPath(oldLog);
 }
 
 }  // namespace

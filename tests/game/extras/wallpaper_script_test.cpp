@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/WalktroughManager.h"
+#include "platform/sys/Fs.h"
 #include "platform/testing/Golden.h"
 #include "platform/win/Window.h"
 #include "tests/common/GameRun.h"
@@ -35,7 +36,18 @@ int CloseFrame(const std::string& path) {
     return -1;
 }
 
-class periphery_script : public testutil::ScreenRunTest {};
+class periphery_script : public testutil::ScreenRunTest {
+protected:
+    // The program's folder, where its wallpapers lie.
+    void SetUp() override {
+        ScreenRunTest::SetUp();
+        platform::SetModulePathOverride(std::string(QH_BINARY_DIR) + "/game/quillhart");
+    }
+    void TearDown() override {
+        platform::SetModulePathOverride("");
+        ScreenRunTest::TearDown();
+    }
+};
 
 TEST_F(periphery_script, TheWallpaperPreviewAtIndexThree) {
     SetStepMs(kFrameMs);
