@@ -309,7 +309,8 @@ void Gfx_DX8::ClipCursorToScreen() {
     win::ClipCursor(&desktop);
     const auto dw = static_cast<float>(desktop.right - desktop.left);
     const auto dh = static_cast<float>(desktop.bottom - desktop.top);
-    float w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_), ox = 0.0f, oy = 0.0f;
+    // The desktop maps onto the game's space, which is the render size.
+    float w = static_cast<float>(renderWidth_), h = static_cast<float>(renderHeight_), ox = 0.0f, oy = 0.0f;
     if (IGfxHost* host = GetGfxHost()) {
         host->AdjustViewSize(&w, &h, &ox, &oy);
         float unusedX = 0.0f, unusedY = 0.0f;

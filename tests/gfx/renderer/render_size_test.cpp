@@ -2,6 +2,8 @@
 // the window, as the pointer's mapping and the sprites' on-screen test take it.
 #include "tests/common/RendererFixture.h"
 
+#include "core/Mouse.h"
+
 namespace gfxtest {
 namespace {
 
@@ -30,6 +32,26 @@ TEST_F(RenderSizeTest, TheWholeRenderSizeIsShownScaledIntoTheScreen) {
         EXPECT_EQ(shown.At(c.px, c.py) & 0xFFFFFFu, 0xFFFFFFu);
         // Its top-left corner is outside the square.
         EXPECT_EQ(shown.At(c.px - 50, c.py - 50) & 0xFFFFFFu, 0u);
+    }
+}
+
+// The pointer maps onto the same space, in a window and on the full screen.
+class RenderSizePointerTest : public RendererTest {};
+
+TEST_F(RenderSizePointerTest, ThePointerMapsOntoTheRenderSize) {
+    win::Headless()->SetDesktop(1024, 768);
+    for (bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "window" : "full screen");
+        Gfx_DX8* gfx = MakeRenderer(windowed, true);
+        gfx->SetRenderSize(1280, 1024);
+        // The client's bottom-right corner: the window's is 800 x 600, the full screen's the desktop.
+        const int cw = windowed ? 800 : 1024, ch = windowed ? 600 : 768;
+        GetWinMouse()->HandleMessage(window_, win::WM_MOUSEMOVE, 0,
+                                     static_cast<win::LParam>(cw | (ch << 16)));
+        const math::vector2 game = Mouse::Instance()->GetRawPosition();
+        EXPECT_NEAR(game.x, 1280.0f, 0.01f);
+        EXPECT_NEAR(game.y, 1024.0f, 0.01f);
+        singletons_.Reset();
     }
 }
 
