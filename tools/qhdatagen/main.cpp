@@ -11,6 +11,7 @@
 //   NAME.wav.snd   sound recipe    -> NAME.wav (through qh_mksnd)
 //   NAME.ogg.snd   sound recipe    -> NAME.ogg (Ogg Vorbis, through qh_mksnd)
 //   NAME.ogv.vid   video recipe    -> NAME.ogv (Ogg Theora of a drawn picture, through qh_mkogv)
+//   NAME.xml.each  repeated panels -> NAME.xml (one "Panels" file, a fragment once per numbered item)
 //   anything else                  -> copied as it is
 // The recipe language is described in data/README.md. The same sources always
 // give the same bytes. A fault prints "<file>:<line>: <reason>" and exits 1.
@@ -26,6 +27,7 @@
 
 #include "platform/sys/Fs.h"
 #include "platform/sys/PngWrite.h"
+#include "tools/qhdatagen/Each.h"
 #include "tools/qhdatagen/Files.h"
 #include "tools/qhdatagen/JpegWrite.h"
 #include "tools/qhdatagen/Labels.h"
@@ -52,7 +54,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-enum class Kind { Picture, JpegPicture, Font, Strings, Sound, Video, Copy };
+enum class Kind { Picture, JpegPicture, Font, Strings, Sound, Video, Each, Copy };
 
 struct Source {
     std::string rel;      // path below SRC, '/' separators
@@ -103,6 +105,10 @@ Source Classify(const std::string& rel, const std::string& display) {
         if (!EndsWith(rel, ".ogv.vid")) throw Failure{display + ": video recipes are named NAME.ogv.vid"};
         s.kind = Kind::Video;
         s.outRel = rel.substr(0, rel.size() - 4);
+    } else if (EndsWith(rel, ".each")) {
+        if (!EndsWith(rel, ".xml.each")) throw Failure{display + ": repeated panels are named NAME.xml.each"};
+        s.kind = Kind::Each;
+        s.outRel = rel.substr(0, rel.size() - 5);
     }
     return s;
 }
@@ -237,6 +243,16 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
                 if (!qhdatagen::RunTool(mksnd, {"--recipe", (src / s.rel).string(), target.string()}))
                     throw Failure{s.display + ": the sound writer failed (" + mksnd + ")"};
                 break;
+            case Kind::Each: {
+                std::string panels;
+                try {
+                    panels = qhdatagen::ExpandEach(ReadSource(s, src));
+                } catch (const qhdatagen::RecipeError& e) {
+                    throw At(s, e);
+                }
+                Write(target, panels);
+                break;
+            }
             case Kind::Copy:
                 Write(target, ReadSource(s, src));
                 break;

@@ -64,7 +64,7 @@ constexpr int kFrontEndBlock = 0x200;
 // Callbacks and panels that the data names while their code or data is
 // being made beside it (the chapters and the movies). Each entry must still be missing: once it is built, it leaves this
 // list and the full checks apply to it.
-const std::set<std::string> kPendingCallbacks{"Chapters_Create", "wstart"};
+const std::set<std::string> kPendingCallbacks{};
 // Panels that buttons open before they are defined.
 const std::set<std::string> kPendingPanels{};
 
