@@ -544,12 +544,13 @@ TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
             if (std::string(e->Value()) == "PanelControl") names.insert(Attr(e, "name"));
         for (const char* control : controls) EXPECT_EQ(names.count(control), 1u) << control;
     }
-    // Chapter 1's scene pictures form texture block 1, what "GameLoading"'s bar loads.
+    // Chapter 1's scene pictures form texture block 1, what "GameLoading"'s
+    // bar loads (with the walkthrough book's pictures of that chapter).
     int chapterOne = 0;
     for (const auto& [texture, blocks] : textures_) {
         if (!(blocks & 1)) continue;
         ++chapterOne;
-        EXPECT_EQ(texture.rfind("data/gfx/ch1/", 0), 0u) << texture;
+        EXPECT_TRUE(texture.rfind("data/gfx/ch1/", 0) == 0 || texture.rfind("data/gfx/book/", 0) == 0) << texture;
     }
     EXPECT_GT(chapterOne, 0);
     // The loading screens' texts, by story position.
