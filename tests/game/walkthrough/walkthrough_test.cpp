@@ -138,6 +138,23 @@ TEST_F(walkthrough, TheStepsStandInAColumnOverTheFramesAndTheAddedPanelHangsFrom
     EXPECT_EQ(TextOf(Control(Open("FrameBig"), "btn_CurChapter")), "Day one");
 }
 
+TEST_F(walkthrough, TheNodeTheSlideHangsFromGoesWhenTheBookIsLeft) {
+    Show("ch0", 1);
+    ref<Model> holder(Location()->GetHolder());
+    ASSERT_TRUE(holder.IsValid());
+    // The next slide's replaces it.
+    Show("ch0", 2);
+    EXPECT_FALSE(holder.IsValid());
+    holder = Location()->GetHolder();
+    // Another page: once the slide is disposed of, the drawn frame lets it go.
+    Panels()->NewPanel("Chapters", nullptr);
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        gfx_->Render();
+    }
+    EXPECT_FALSE(holder.IsValid());
+}
+
 TEST_F(walkthrough, AStepNamesThePanelShownInPlaceOfThePicture) {
     // Whatever the length of the step's number, the name starts after it and its underscore.
     const struct {
