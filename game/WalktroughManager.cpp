@@ -55,6 +55,18 @@ std::string ChapterText(int32_t index, int32_t part) {
     return text;
 }
 
+// The node a slide hangs from. Once its panels have been disposed of (the
+// book left for another page) nothing hangs from it and it goes.
+class SlideHolder : public Model {
+public:
+    bool Render(Gfx* renderer) override {
+        const bool visible = Model::Render(renderer);
+        // The traversal does not come back to this node: it may go now.
+        if (!GetFirstChild()) Release();
+        return visible;
+    }
+};
+
 void TexturesLoaded(void* receiver, int32_t) { static_cast<WalktroughManager*>(receiver)->OnChapterLoaded(); }
 
 }  // namespace
@@ -98,7 +110,8 @@ bool WalktroughManager::OpenSlide(const std::string& chapter, int32_t slide, boo
         while (TransformNode* child = old->GetFirstChild()) child->SetParent(root, true);
         old->Release();
     }
-    Model* holder = Model::Create(root);
+    Model* holder = new SlideHolder();
+    holder->SetParent(root, false);
     holder->SetName("walktrough");
     holder->SetPosition(kSlidePlace);
     PaneObject* panel = panels->AddPanel(name.c_str(), nullptr);

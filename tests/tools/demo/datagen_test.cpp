@@ -546,4 +546,59 @@ TEST_F(Datagen, TopLevelFilesAndDotFilesAreNotData) {
     EXPECT_EQ(tree.begin()->first, "data/keep.txt");
 }
 
+// ---------------------------------------------------------------------------
+// Repeated panels
+
+TEST_F(Datagen, RepeatedPanelsWriteTheFragmentOncePerItem) {
+    dir_.Write("src/p/slides.xml.each",
+               "# two chapters\n\neach ch0:2-3 ch7:10-10\n"
+               "  <Panel name=\"{ch}_Slide{n}\"><PanelControl name=\"p\" mdl_idx=\"pic_{ch}\" data=\"{n}\"/></Panel>\n");
+    ASSERT_EQ(Generate(dir_ / "src", dir_ / "out"), 0) << Err();
+    EXPECT_EQ(testutil::ReadFile(dir_ / "out/p/slides.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Panels>\n"
+              "  <Panel name=\"ch0_Slide2\"><PanelControl name=\"p\" mdl_idx=\"pic_ch0\" data=\"2\"/></Panel>\n"
+              "  <Panel name=\"ch0_Slide3\"><PanelControl name=\"p\" mdl_idx=\"pic_ch0\" data=\"3\"/></Panel>\n"
+              "  <Panel name=\"ch7_Slide10\"><PanelControl name=\"p\" mdl_idx=\"pic_ch7\" data=\"10\"/></Panel>\n"
+              "</Panels>\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out/p/slides.xml.each"));
+}
+
+TEST_F(Datagen, AFaultInRepeatedPanelsNamesTheFileAndLine) {
+    const std::string fragment = "<Panel name=\"{ch}_{n}\"/>\n";
+    const struct {
+        const char* name;
+        const char* file;
+        std::string text;
+        const char* where;
+        const char* reason;
+    } cases[] = {
+        {"no each line", "p/a.xml.each", fragment, "p/a.xml.each:1", "the 'each' line must come first"},
+        {"nothing at all", "p/a.xml.each", "# only a note\n", "p/a.xml.each", "no 'each' line"},
+        {"no items", "p/a.xml.each", "each\n" + fragment, "p/a.xml.each:1", "expected: each NAME:FROM-TO"},
+        {"no range", "p/a.xml.each", "# x\neach ch0\n" + fragment, "p/a.xml.each:2", "NAME:FROM-TO"},
+        {"backwards", "p/a.xml.each", "each ch0:5-2\n" + fragment, "p/a.xml.each:1", "backwards"},
+        {"not a number", "p/a.xml.each", "each ch0:1-x\n" + fragment, "p/a.xml.each:1", "not a number"},
+        {"a bad name", "p/a.xml.each", "each c<h:1-2\n" + fragment, "p/a.xml.each:1", "letters, digits"},
+        {"too many copies", "p/a.xml.each", "each a:0-9999 b:0-9999\n" + fragment, "p/a.xml.each:1",
+         "more than 10000"},
+        {"nothing to repeat", "p/a.xml.each", "each ch0:1-2\n\n", "p/a.xml.each", "nothing to repeat"},
+        {"unknown placeholder", "p/a.xml.each", "each ch0:1-2\n<Panel/>\n<Panel name=\"{chapter}\"/>\n",
+         "p/a.xml.each:3", "unknown placeholder {chapter}"},
+        {"not XML", "p/a.xml.each", "each ch0:1-2\n<Panel name=\"a\">\n<Panel name=\"b\"/>\n</Pane>\n",
+         "p/a.xml.each:4", "not XML"},
+        {"repeated panels that are no XML", "p/a.txt.each", "each ch0:1-2\n" + fragment, "p/a.txt.each",
+         "NAME.xml.each"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string src = dir_ / "src";
+        fs::remove_all(src);
+        dir_.Write(std::string("src/") + c.file, c.text);
+        EXPECT_EQ(Generate(src, dir_ / "out"), 1);
+        const std::string err = Err(), where = src + "/" + c.where + ": ";
+        EXPECT_EQ(err.rfind(where, 0), 0u) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    }
+}
+
 }  // namespace
