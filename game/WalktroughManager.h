@@ -26,6 +26,10 @@ public:
     virtual void Prev();
     virtual void SelectStep(int32_t step);
 
+    // The renderer's loading callback: the chapter's textures are in, the
+    // pending slide opens.
+    void OnChapterLoaded();
+
     WalktroughLocation* GetLocation() const { return location_.get(); }
     const std::string& GetChapter() const { return chapter_; }
     int32_t GetSlide() const { return slide_; }
@@ -37,6 +41,10 @@ public:
     bool wallpaperLarge = false;  // the size chosen to install
 
 private:
+    // The loading panel "wCHLoading" for the chapter at that index of the
+    // book's table, and its texture blocks.
+    void LoadChapter(int32_t index);
+
     std::unique_ptr<WalktroughLocation> location_;
     std::string chapter_;
     int32_t slide_ = 0;

@@ -260,7 +260,9 @@ void Gfx_DX8::SetViewMatrix(Matrix* view, float width, float height, float origi
 }
 
 void Gfx_DX8::SetupView() {
-    float w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_), ox = 0.0f, oy = 0.0f;
+    // The game's space is the render size: the off-screen picture of that
+    // size is scaled into the screen, as the pointer's mapping assumes.
+    float w = static_cast<float>(renderWidth_), h = static_cast<float>(renderHeight_), ox = 0.0f, oy = 0.0f;
     IGfxHost* host = GetGfxHost();
     if (host) host->AdjustViewSize(&w, &h, &ox, &oy);
     float sx = 1.0f, sy = 1.0f, tx = 0.0f, ty = 0.0f;
@@ -307,7 +309,8 @@ void Gfx_DX8::ClipCursorToScreen() {
     win::ClipCursor(&desktop);
     const auto dw = static_cast<float>(desktop.right - desktop.left);
     const auto dh = static_cast<float>(desktop.bottom - desktop.top);
-    float w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_), ox = 0.0f, oy = 0.0f;
+    // The desktop maps onto the game's space, which is the render size.
+    float w = static_cast<float>(renderWidth_), h = static_cast<float>(renderHeight_), ox = 0.0f, oy = 0.0f;
     if (IGfxHost* host = GetGfxHost()) {
         host->AdjustViewSize(&w, &h, &ox, &oy);
         float unusedX = 0.0f, unusedY = 0.0f;

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/base/Text.h"
 #include "platform/sys/Diag.h"
 #include "platform/sys/Thread.h"
 
@@ -63,7 +66,75 @@ std::string_view HostOf(std::string_view authority) {
     return authority;
 }
 
+// The path SetWallpaper stored (UTF-16, as the caller gave it).
+std::u16string& StoredWallpaper() {
+    static std::u16string path;
+    return path;
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Whether an executable file of that name lies in a folder of PATH.
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string_view rest(path);
+    while (true) {
+        const size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + program;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return true;
+        if (colon == std::string_view::npos) return false;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
 }  // namespace
+
+std::string FileUri(std::string_view utf8Path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (char ch : utf8Path) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (IsAsciiLetter(ch) || (c >= '0' && c <= '9') || ch == '-' || ch == '.' || ch == '_' || ch == '~' ||
+            ch == '/') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+bool DesktopTakesWallpaper() {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (!desktop) return false;
+    bool family = false;
+    std::string_view rest(desktop);
+    while (!family) {
+        const size_t colon = rest.find(':');
+        const std::string_view name = rest.substr(0, colon);
+        family = SameIgnoringAsciiCase(name, "GNOME") || SameIgnoringAsciiCase(name, "Unity") ||
+                 SameIgnoringAsciiCase(name, "Budgie");
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return family && OnPath("gsettings");
+}
 
 std::string_view TrimLineEnd(std::string_view text) {
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -129,6 +200,18 @@ bool SystemBackend::Run(const std::vector<std::string>& argv) {
     return true;
 }
 
+bool SystemBackend::CanSetWallpaper() { return DesktopTakesWallpaper(); }
+
+bool SystemBackend::ApplyWallpaper(uint32_t, const std::string& path) {
+    // The flags of the old desktop object (save, generate, refresh) have one
+    // meaning here: set both keys, which the desktop saves and shows itself.
+    const std::string uri = FileUri(path);
+    bool started = true;
+    for (const char* key : {"picture-uri", "picture-uri-dark"})
+        started = Run({"gsettings", "set", "org.gnome.desktop.background", key, uri}) && started;
+    return started;
+}
+
 void SystemBackend::WaitForChildren() {
     std::unique_lock<std::mutex> lock(children_->mutex);
     children_->reaped.wait(lock, [this] { return children_->running == 0; });
@@ -145,9 +228,23 @@ bool RecordBackend::Run(const std::vector<std::string>& argv) {
     return true;
 }
 
+void RecordBackend::WallpaperStored(const std::string& path) {
+    wallpaperCalls_.push_back("SetWallpaper " + path);
+    DebugOutput(("shell: " + wallpaperCalls_.back() + "\n").c_str());
+}
+
+bool RecordBackend::ApplyWallpaper(uint32_t flags, const std::string&) {
+    wallpaperCalls_.push_back("ApplyChanges " + std::to_string(flags));
+    DebugOutput(("shell: " + wallpaperCalls_.back() + "\n").c_str());
+    return true;
+}
+
 // ---- the backend in use ----
 
-void SetBackend(std::unique_ptr<IShellBackend> backend) { Backend() = std::move(backend); }
+void SetBackend(std::unique_ptr<IShellBackend> backend) {
+    Backend() = std::move(backend);
+    StoredWallpaper().clear();
+}
 
 IShellBackend* GetBackend() {
     std::unique_ptr<IShellBackend>& backend = Backend();
@@ -169,6 +266,28 @@ void InitFromEnvironment() {
 bool OpenLink(std::string_view url) {
     if (!IsWebLink(url)) return false;
     return GetBackend()->Run({"xdg-open", std::string(TrimLineEnd(url))});
+}
+
+bool GetWallpaper(std::u16string& buffer) {
+    if (!GetBackend()->CanSetWallpaper()) return false;
+    buffer = StoredWallpaper().substr(0, kWallpaperBufferUnits - 1);
+    return true;
+}
+
+bool SetWallpaper(const std::u16string& path) {
+    IShellBackend* backend = GetBackend();
+    if (!backend->CanSetWallpaper()) return false;
+    if (path.empty() || path.size() >= kWallpaperBufferUnits || path.find(u'\0') != std::u16string::npos)
+        return false;
+    StoredWallpaper() = path;
+    backend->WallpaperStored(ToUtf8(path));
+    return true;
+}
+
+bool ApplyChanges(uint32_t flags) {
+    IShellBackend* backend = GetBackend();
+    if (!backend->CanSetWallpaper() || StoredWallpaper().empty()) return false;
+    return backend->ApplyWallpaper(flags, ToUtf8(StoredWallpaper()));
 }
 
 }  // namespace platform::shell

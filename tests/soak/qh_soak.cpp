@@ -11,7 +11,7 @@
 // 10 % a 5-30-frame drag, 15 % a key (Esc, Enter, Space, letters, digits,
 // F1-F12), Alt+Enter, focus off/on or minimise/restore. Never an "exit"
 // control and never a window close. Every 500 frames the run goes back to the
-// settled menu (Esc, else the topmost "close" button, or a dialog with neither
+// settled menu (Esc, else the topmost "close" or "..._close" button, or a dialog with neither
 // answered; at most 300 frames on the same panels) and
 // samples the heap in use and the live nodes, panels, texture handles (every
 // object holding a handle id), texture table entries, animators, update
@@ -306,7 +306,9 @@ private:
         std::vector<PanelControl*> out;
         if (!pane) return out;
         for (PanelControl* c : pane->FindChildren<PanelControl>("*", true)) {
-            const bool isClose = std::strcmp(c->GetName(), "close") == 0;
+            // "close", or a close button of its own ("bg_note_close" closes the modal diary).
+            const std::string name = c->GetName();
+            const bool isClose = name == "close" || (name.size() > 6 && name.compare(name.size() - 6, 6, "_close") == 0);
             if (std::strcmp(c->GetName(), "exit") == 0 || (wantClose && !isClose)) continue;
             if (c->IsEnabled() && c->IsVisible(true)) out.push_back(c);
         }

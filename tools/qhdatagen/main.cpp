@@ -5,11 +5,13 @@
 // Walks the folders of SRC (files directly in SRC, such as its README, are
 // not data; names starting with '.' are skipped) and writes into OUT:
 //   NAME.png.img   picture recipe  -> NAME.png (RGBA PNG)
+//   NAME.jpg.img   picture recipe  -> NAME.jpg (baseline JPEG, block means only)
 //   NAME.font      font recipe     -> NAME.png + NAME.xml (through fontgen)
 //   NAME.txt.utf8  strings table   -> NAME.txt (UTF-16LE, BOM, CR LF)
 //   NAME.wav.snd   sound recipe    -> NAME.wav (through qh_mksnd)
 //   NAME.ogg.snd   sound recipe    -> NAME.ogg (Ogg Vorbis, through qh_mksnd)
 //   NAME.ogv.vid   video recipe    -> NAME.ogv (Ogg Theora of a drawn picture, through qh_mkogv)
+//   NAME.xml.each  repeated panels -> NAME.xml (one "Panels" file, a fragment once per numbered item)
 //   anything else                  -> copied as it is
 // The recipe language is described in data/README.md. The same sources always
 // give the same bytes. A fault prints "<file>:<line>: <reason>" and exits 1.
@@ -25,7 +27,9 @@
 
 #include "platform/sys/Fs.h"
 #include "platform/sys/PngWrite.h"
+#include "tools/qhdatagen/Each.h"
 #include "tools/qhdatagen/Files.h"
+#include "tools/qhdatagen/JpegWrite.h"
 #include "tools/qhdatagen/Labels.h"
 #include "tools/qhdatagen/Recipes.h"
 
@@ -50,7 +54,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-enum class Kind { Picture, Font, Strings, Sound, Video, Copy };
+enum class Kind { Picture, JpegPicture, Font, Strings, Sound, Video, Each, Copy };
 
 struct Source {
     std::string rel;      // path below SRC, '/' separators
@@ -81,8 +85,9 @@ void Walk(const fs::path& dir, const std::string& rel, bool top, std::vector<std
 Source Classify(const std::string& rel, const std::string& display) {
     Source s{rel, display, Kind::Copy, rel};
     if (EndsWith(rel, ".img")) {
-        if (!EndsWith(rel, ".png.img")) throw Failure{display + ": picture recipes are named NAME.png.img"};
-        s.kind = Kind::Picture;
+        if (!EndsWith(rel, ".png.img") && !EndsWith(rel, ".jpg.img"))
+            throw Failure{display + ": picture recipes are named NAME.png.img or NAME.jpg.img"};
+        s.kind = EndsWith(rel, ".jpg.img") ? Kind::JpegPicture : Kind::Picture;
         s.outRel = rel.substr(0, rel.size() - 4);
     } else if (EndsWith(rel, ".font")) {
         s.kind = Kind::Font;
@@ -100,6 +105,10 @@ Source Classify(const std::string& rel, const std::string& display) {
         if (!EndsWith(rel, ".ogv.vid")) throw Failure{display + ": video recipes are named NAME.ogv.vid"};
         s.kind = Kind::Video;
         s.outRel = rel.substr(0, rel.size() - 4);
+    } else if (EndsWith(rel, ".each")) {
+        if (!EndsWith(rel, ".xml.each")) throw Failure{display + ": repeated panels are named NAME.xml.each"};
+        s.kind = Kind::Each;
+        s.outRel = rel.substr(0, rel.size() - 5);
     }
     return s;
 }
@@ -173,6 +182,11 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
             case Kind::Picture:
                 WritePicture(target, *Draw(s, ReadSource(s, src), labels));
                 break;
+            case Kind::JpegPicture: {
+                const std::unique_ptr<qhdatagen::Canvas> canvas = Draw(s, ReadSource(s, src), labels);
+                Write(target, qhdatagen::EncodeBaselineJpeg(canvas->Pixels(), canvas->Width(), canvas->Height()));
+                break;
+            }
             case Kind::Video: {
                 qhdatagen::VideoRecipe video;
                 try {
@@ -229,6 +243,16 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
                 if (!qhdatagen::RunTool(mksnd, {"--recipe", (src / s.rel).string(), target.string()}))
                     throw Failure{s.display + ": the sound writer failed (" + mksnd + ")"};
                 break;
+            case Kind::Each: {
+                std::string panels;
+                try {
+                    panels = qhdatagen::ExpandEach(ReadSource(s, src));
+                } catch (const qhdatagen::RecipeError& e) {
+                    throw At(s, e);
+                }
+                Write(target, panels);
+                break;
+            }
             case Kind::Copy:
                 Write(target, ReadSource(s, src));
                 break;

@@ -1,5 +1,7 @@
 // The link opener: only a plain http(s) address goes out, whole, as the one
-// argument of "xdg-open"; everything else opens nothing.
+// argument of "xdg-open"; everything else opens nothing. The wallpaper
+// calls: only a GNOME-family desktop with "gsettings" takes one, as a file://
+// address in one argument of two "gsettings" runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +9,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <algorithm>
+#include <optional>
 
 #include "platform/shell/Shell.h"
 #include "tests/common/DebugCapture.h"
@@ -96,23 +101,28 @@ TEST(WebLink, QhShellPicksTheBackend) {
     platform::shell::SetBackend(nullptr);
 }
 
-// PATH for the test, put back at the end.
-class PathScope {
+// An environment variable for the test (unset for nullopt), put back at the end.
+class EnvScope {
 public:
-    explicit PathScope(const std::string& path) {
-        const char* old = std::getenv("PATH");
-        had_ = old != nullptr;
+    EnvScope(const char* name, const std::optional<std::string>& value) : name_(name) {
+        const char* old = std::getenv(name);
         if (old) old_ = old;
-        setenv("PATH", path.c_str(), 1);
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
     }
-    ~PathScope() {
-        if (had_) setenv("PATH", old_.c_str(), 1);
-        else unsetenv("PATH");
+    ~EnvScope() {
+        if (old_) setenv(name_.c_str(), old_->c_str(), 1);
+        else unsetenv(name_.c_str());
     }
 
 private:
-    bool had_ = false;
-    std::string old_;
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+class PathScope : public EnvScope {
+public:
+    explicit PathScope(const std::string& path) : EnvScope("PATH", path) {}
 };
 
 TEST(SystemBackend, StartsXdgOpenWithTheLinkAsItsOneArgument) {
@@ -141,6 +151,181 @@ TEST(SystemBackend, WithoutXdgOpenNothingStarts) {
     SystemBackend system;
     EXPECT_FALSE(system.Run({"xdg-open", "https://example.org/"}));
     system.WaitForChildren();
+}
+
+// ---------------------------------------------------------------------------
+// Wallpapers
+
+TEST(Wallpaper, FileUriEncodesEveryByteButPathCharacters) {
+    const struct {
+        const char* path;
+        const char* uri;
+    } cases[] = {
+        {"/opt/qh/wallpapers/1920_04.jpg", "file:///opt/qh/wallpapers/1920_04.jpg"},
+        {"/home/a b/caf\xC3\xA9/x~y-z.jpg", "file:///home/a%20b/caf%C3%A9/x~y-z.jpg"},
+        {"/p/%#?&;'$\"\\", "file:///p/%25%23%3F%26%3B%27%24%22%5C"},
+        {"/\xE6\x97\xA5", "file:///%E6%97%A5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(platform::shell::FileUri(c.path), c.uri);
+    }
+}
+
+// A folder holding an executable "gsettings" (and a fake "xdg-open"), each
+// appending its arguments, one per line, then a line "--", to calls.txt.
+struct FakeTools {
+    testutil::TempDir dir;
+    std::string calls = dir / "calls.txt";
+    std::string bin = dir / "bin";
+
+    FakeTools() {
+        for (const char* tool : {"gsettings", "xdg-open"}) {
+            const std::string script = dir.Write(std::string("bin/") + tool,
+                                                 "#!/bin/sh\n{ printf '%s\\n' \"$0\" \"$@\"; echo --; } >> '" + calls +
+                                                     "'\n");
+            std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        }
+    }
+    // Each run's lines (its program's base name first), sorted: the runs are
+    // started in order but reaped by their own waiters.
+    std::vector<std::vector<std::string>> Runs() const {
+        std::vector<std::vector<std::string>> runs(1);
+        const std::string text = testutil::ReadFile(calls);
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find('\n', at);
+            std::string line = text.substr(at, end - at);
+            at = end == std::string::npos ? text.size() : end + 1;
+            if (line == "--") {
+                runs.emplace_back();
+                continue;
+            }
+            if (runs.back().empty()) line = std::filesystem::path(line).filename().string();
+            runs.back().push_back(line);
+        }
+        runs.pop_back();
+        std::sort(runs.begin(), runs.end());
+        return runs;
+    }
+};
+
+TEST(Wallpaper, OnlyAGnomeFamilyDesktopWithGsettingsTakesOne) {
+    FakeTools tools;
+    testutil::TempDir empty;
+    const struct {
+        const char* label;
+        std::optional<std::string> desktop;
+        bool withGsettings;
+        bool takes;
+    } cases[] = {
+        {"GNOME", std::string("GNOME"), true, true},
+        {"in a list", std::string("ubuntu:GNOME"), true, true},
+        {"Unity", std::string("Unity"), true, true},
+        {"Budgie, lower case", std::string("budgie:gnome"), true, true},
+        {"no desktop", std::nullopt, true, false},
+        {"empty", std::string(""), true, false},
+        {"KDE", std::string("KDE"), true, false},
+        {"a longer name", std::string("GNOME-Flashback"), true, false},
+        {"GNOME without gsettings", std::string("GNOME"), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EnvScope desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        PathScope path(c.withGsettings ? tools.bin : empty.str());
+        EXPECT_EQ(platform::shell::DesktopTakesWallpaper(), c.takes);
+        platform::shell::SetBackend(std::make_unique<SystemBackend>());
+        std::u16string buffer = u"untouched";
+        EXPECT_EQ(platform::shell::GetWallpaper(buffer), c.takes);
+        EXPECT_EQ(buffer, c.takes ? u"" : u"untouched");
+    }
+    // Asking started nothing.
+    EXPECT_TRUE(tools.Runs().empty());
+    platform::shell::SetBackend(nullptr);
+}
+
+TEST(SystemBackend, ApplyChangesSetsBothKeysToTheFileUri) {
+    FakeTools tools;
+    EnvScope desktop("XDG_CURRENT_DESKTOP", std::string("ubuntu:GNOME"));
+    PathScope path(tools.bin);
+    auto backend = std::make_unique<SystemBackend>();
+    SystemBackend* system = backend.get();
+    platform::shell::SetBackend(std::move(backend));
+
+    std::u16string buffer;
+    ASSERT_TRUE(platform::shell::GetWallpaper(buffer));
+    const std::u16string file = u"/opt/Quill hart/caf\u00E9/wallpapers/1920_04.jpg";
+    ASSERT_TRUE(platform::shell::SetWallpaper(file));
+    ASSERT_TRUE(platform::shell::GetWallpaper(buffer));
+    EXPECT_EQ(buffer, file);
+    EXPECT_TRUE(platform::shell::ApplyChanges(7));
+    system->WaitForChildren();
+
+    const std::string uri = "file:///opt/Quill%20hart/caf%C3%A9/wallpapers/1920_04.jpg";
+    const std::vector<std::vector<std::string>> expected{
+        {"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri},
+        {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", uri},
+    };
+    EXPECT_EQ(tools.Runs(), expected);  // and no xdg-open
+    platform::shell::SetBackend(nullptr);
+}
+
+TEST(SystemBackend, WithoutADesktopNothingIsStoredOrStarted) {
+    FakeTools tools;
+    EnvScope desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    PathScope path(tools.bin);
+    auto backend = std::make_unique<SystemBackend>();
+    SystemBackend* system = backend.get();
+    platform::shell::SetBackend(std::move(backend));
+    std::u16string buffer;
+    EXPECT_FALSE(platform::shell::GetWallpaper(buffer));
+    EXPECT_FALSE(platform::shell::SetWallpaper(u"/tmp/a.jpg"));
+    EXPECT_FALSE(platform::shell::ApplyChanges(7));
+    system->WaitForChildren();
+    EXPECT_TRUE(tools.Runs().empty());
+    platform::shell::SetBackend(nullptr);
+}
+
+TEST(Wallpaper, SetWallpaperKeepsToTheBuffer) {
+    const struct {
+        const char* label;
+        std::u16string path;
+        bool stored;
+    } cases[] = {
+        {"259 units", u"/" + std::u16string(258, u'a'), true},
+        {"260 units", u"/" + std::u16string(259, u'a'), false},
+        {"empty", u"", false},
+        {"a NUL inside", std::u16string(u"/a\0b", 4), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::shell::SetBackend(std::make_unique<RecordBackend>());
+        EXPECT_EQ(platform::shell::SetWallpaper(c.path), c.stored);
+        std::u16string buffer = u"x";
+        ASSERT_TRUE(platform::shell::GetWallpaper(buffer));
+        EXPECT_EQ(buffer, c.stored ? c.path : u"");
+        // Nothing stored: nothing to apply.
+        EXPECT_EQ(platform::shell::ApplyChanges(7), c.stored);
+    }
+    platform::shell::SetBackend(nullptr);
+}
+
+TEST(Wallpaper, TheRecordBackendWritesTheCallsToTheDebugOutput) {
+    auto backend = std::make_unique<RecordBackend>();
+    RecordBackend* record = backend.get();
+    platform::shell::SetBackend(std::move(backend));
+    testutil::DebugCapture debug;
+    std::u16string buffer;
+    EXPECT_TRUE(platform::shell::GetWallpaper(buffer));
+    EXPECT_TRUE(platform::shell::SetWallpaper(u"/run/wallpapers/caf\u00E9 1.jpg"));
+    EXPECT_TRUE(platform::shell::ApplyChanges(7));
+    EXPECT_EQ(debug.Text(),
+              "shell: SetWallpaper /run/wallpapers/caf\xC3\xA9 1.jpg\n"
+              "shell: ApplyChanges 7\n");
+    EXPECT_EQ(record->WallpaperCalls(),
+              (std::vector<std::string>{"SetWallpaper /run/wallpapers/caf\xC3\xA9 1.jpg", "ApplyChanges 7"}));
+    EXPECT_TRUE(record->Calls().empty());
+    platform::shell::SetBackend(nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/testing/Png.h"
 #include "tests/common/TempDir.h"
+#include "tests/tools/demo/DecodeJpeg.h"
 
 namespace {
 
@@ -254,6 +255,62 @@ TEST_F(Datagen, EachCommandDrawsWhatItShould) {
     }
 }
 
+// Whether two colours differ by at most tolerance in each channel.
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+TEST_F(Datagen, JpegRecipesBecomeBlockMeanBaselineJpegs) {
+    // 20 x 12: a partial column and row of blocks. Block (0,0) is all red,
+    // (1,0) half white over black, (2,0) (4 columns wide) green, the lower
+    // row blue with a clear (black) hole in its first block's left half.
+    dir_.Write("src/pics/t.jpg.img",
+               "size 20 12\n"
+               "fill FF0000FF\n"
+               "rect 0 0 8 8 FFFF0000\n"
+               "rect 8 0 8 8 FF000000\n"
+               "rect 8 0 4 8 FFFFFFFF\n"
+               "rect 16 0 4 8 FF00FF00\n"
+               "blend copy\n"
+               "rect 0 8 4 4 00FFFFFF\n");
+    ASSERT_EQ(Generate(dir_ / "src", dir_ / "out"), 0) << Err();
+    const std::string bytes = testutil::ReadFile(dir_ / "out/pics/t.jpg");
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
+    demotest::DecodedJpeg jpeg;
+    ASSERT_TRUE(demotest::DecodeJpeg(bytes, &jpeg));
+    ASSERT_EQ(jpeg.width, 20);
+    ASSERT_EQ(jpeg.height, 12);
+    // Each block is flat: its mean colour (a partial block counts its last
+    // row and column again, as if the picture went on).
+    const struct {
+        int bx, by;
+        uint32_t mean;
+    } blocks[] = {
+        {0, 0, 0xFFFF0000}, {1, 0, 0xFF808080}, {2, 0, 0xFF00FF00},
+        // Rows 8..11 stand for 8..15: the hole (alpha 0, over black) is half the block.
+        {0, 1, 0xFF000080}, {1, 1, 0xFF0000FF}, {2, 1, 0xFF0000FF},
+    };
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(testing::Message() << "block " << b.bx << "," << b.by);
+        for (int y = b.by * 8; y < std::min(b.by * 8 + 8, 12); ++y)
+            for (int x = b.bx * 8; x < std::min(b.bx * 8 + 8, 20); ++x) {
+                ASSERT_EQ(jpeg.At(x, y), jpeg.At(b.bx * 8, b.by * 8)) << x << "," << y;
+            }
+        EXPECT_TRUE(Near(jpeg.At(b.bx * 8, b.by * 8), b.mean, 3)) << std::hex << jpeg.At(b.bx * 8, b.by * 8);
+    }
+    // Grey levels survive exactly (no colour difference to round).
+    dir_.Write("src/pics/t.jpg.img", "size 8 8\nfill FF404040\n");
+    ASSERT_EQ(Generate(dir_ / "src", dir_ / "out2"), 0) << Err();
+    ASSERT_TRUE(demotest::DecodeJpeg(testutil::ReadFile(dir_ / "out2/pics/t.jpg"), &jpeg));
+    EXPECT_EQ(jpeg.At(3, 5), 0xFF404040u);
+}
+
 // Columns that hold any ink.
 std::pair<int, int> InkColumns(const Image& image) {
     int first = image.width, last = -1;
@@ -369,7 +426,8 @@ TEST_F(Datagen, AFaultNamesTheFileAndLine) {
          "closing quote"},
         {"unquoted text", {{"p/a.png.img", "size 4 4\ntext 0 0 12 left FFFFFFFF x\n"}}, "p/a.png.img:2",
          "expected: text"},
-        {"recipe for a picture that is no PNG", {{"p/a.jpg.img", "size 4 4\n"}}, "p/a.jpg.img", "NAME.png.img"},
+        {"recipe for a picture that is neither PNG nor JPEG", {{"p/a.gif.img", "size 4 4\n"}}, "p/a.gif.img",
+         "NAME.png.img or NAME.jpg.img"},
         {"font codes", {{"f/m.font", "px 16\ncodes 20-7G\n"}}, "f/m.font:2", "hexadecimal"},
         {"font without px", {{"f/m.font", "codes 20-7E\n"}}, "f/m.font", "no 'px' line"},
         {"font setting twice", {{"f/m.font", "px 16\npx 18\n"}}, "f/m.font:2", "twice"},
@@ -486,6 +544,61 @@ TEST_F(Datagen, TopLevelFilesAndDotFilesAreNotData) {
     const auto tree = ReadTree(dir_ / "out");
     ASSERT_EQ(tree.size(), 1u);
     EXPECT_EQ(tree.begin()->first, "data/keep.txt");
+}
+
+// ---------------------------------------------------------------------------
+// Repeated panels
+
+TEST_F(Datagen, RepeatedPanelsWriteTheFragmentOncePerItem) {
+    dir_.Write("src/p/slides.xml.each",
+               "# two chapters\n\neach ch0:2-3 ch7:10-10\n"
+               "  <Panel name=\"{ch}_Slide{n}\"><PanelControl name=\"p\" mdl_idx=\"pic_{ch}\" data=\"{n}\"/></Panel>\n");
+    ASSERT_EQ(Generate(dir_ / "src", dir_ / "out"), 0) << Err();
+    EXPECT_EQ(testutil::ReadFile(dir_ / "out/p/slides.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Panels>\n"
+              "  <Panel name=\"ch0_Slide2\"><PanelControl name=\"p\" mdl_idx=\"pic_ch0\" data=\"2\"/></Panel>\n"
+              "  <Panel name=\"ch0_Slide3\"><PanelControl name=\"p\" mdl_idx=\"pic_ch0\" data=\"3\"/></Panel>\n"
+              "  <Panel name=\"ch7_Slide10\"><PanelControl name=\"p\" mdl_idx=\"pic_ch7\" data=\"10\"/></Panel>\n"
+              "</Panels>\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out/p/slides.xml.each"));
+}
+
+TEST_F(Datagen, AFaultInRepeatedPanelsNamesTheFileAndLine) {
+    const std::string fragment = "<Panel name=\"{ch}_{n}\"/>\n";
+    const struct {
+        const char* name;
+        const char* file;
+        std::string text;
+        const char* where;
+        const char* reason;
+    } cases[] = {
+        {"no each line", "p/a.xml.each", fragment, "p/a.xml.each:1", "the 'each' line must come first"},
+        {"nothing at all", "p/a.xml.each", "# only a note\n", "p/a.xml.each", "no 'each' line"},
+        {"no items", "p/a.xml.each", "each\n" + fragment, "p/a.xml.each:1", "expected: each NAME:FROM-TO"},
+        {"no range", "p/a.xml.each", "# x\neach ch0\n" + fragment, "p/a.xml.each:2", "NAME:FROM-TO"},
+        {"backwards", "p/a.xml.each", "each ch0:5-2\n" + fragment, "p/a.xml.each:1", "backwards"},
+        {"not a number", "p/a.xml.each", "each ch0:1-x\n" + fragment, "p/a.xml.each:1", "not a number"},
+        {"a bad name", "p/a.xml.each", "each c<h:1-2\n" + fragment, "p/a.xml.each:1", "letters, digits"},
+        {"too many copies", "p/a.xml.each", "each a:0-9999 b:0-9999\n" + fragment, "p/a.xml.each:1",
+         "more than 10000"},
+        {"nothing to repeat", "p/a.xml.each", "each ch0:1-2\n\n", "p/a.xml.each", "nothing to repeat"},
+        {"unknown placeholder", "p/a.xml.each", "each ch0:1-2\n<Panel/>\n<Panel name=\"{chapter}\"/>\n",
+         "p/a.xml.each:3", "unknown placeholder {chapter}"},
+        {"not XML", "p/a.xml.each", "each ch0:1-2\n<Panel name=\"a\">\n<Panel name=\"b\"/>\n</Pane>\n",
+         "p/a.xml.each:4", "not XML"},
+        {"repeated panels that are no XML", "p/a.txt.each", "each ch0:1-2\n" + fragment, "p/a.txt.each",
+         "NAME.xml.each"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string src = dir_ / "src";
+        fs::remove_all(src);
+        dir_.Write(std::string("src/") + c.file, c.text);
+        EXPECT_EQ(Generate(src, dir_ / "out"), 1);
+        const std::string err = Err(), where = src + "/" + c.where + ": ";
+        EXPECT_EQ(err.rfind(where, 0), 0u) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    }
 }
 
 }  // namespace

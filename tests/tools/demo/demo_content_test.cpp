@@ -17,6 +17,7 @@
 #include "platform/base/Text.h"
 #include "platform/dsound/DSound.h"
 #include "tests/common/TempDir.h"
+#include "tests/tools/demo/DecodeJpeg.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ constexpr int kFrontEndBlock = 0x200;
 // being made beside it (the chapters and the movies). Each entry must still be missing: once it is built, it leaves this
 // list and the full checks apply to it.
 const std::set<std::string> kPendingCallbacks{};
+// Panels that buttons open before they are defined.
 const std::set<std::string> kPendingPanels{};
 
 // What the main menu, options, player screens, cursors, hover reactions and
@@ -543,12 +545,13 @@ TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
             if (std::string(e->Value()) == "PanelControl") names.insert(Attr(e, "name"));
         for (const char* control : controls) EXPECT_EQ(names.count(control), 1u) << control;
     }
-    // Chapter 1's scene pictures form texture block 1, what "GameLoading"'s bar loads.
+    // Chapter 1's scene pictures form texture block 1, what "GameLoading"'s
+    // bar loads (with the walkthrough book's pictures of that chapter).
     int chapterOne = 0;
     for (const auto& [texture, blocks] : textures_) {
         if (!(blocks & 1)) continue;
         ++chapterOne;
-        EXPECT_EQ(texture.rfind("data/gfx/ch1/", 0), 0u) << texture;
+        EXPECT_TRUE(texture.rfind("data/gfx/ch1/", 0) == 0 || texture.rfind("data/gfx/book/", 0) == 0) << texture;
     }
     EXPECT_GT(chapterOne, 0);
     // The loading screens' texts, by story position.
@@ -1021,6 +1024,163 @@ TEST_F(DemoContent, TheHighScoreScreenHoldsWhatItsHolderBinds) {
                             "ID_CONNECTING"})
         EXPECT_EQ(keys_.count(key), 1u) << key;
     EXPECT_FALSE(Exists("data/EN/server.xml"));
+// ---------------------------------------------------------------------------
+// The extras: comics, soundtrack, wallpapers
+
+// Whether a control of the panel has the name and runs the action.
+bool PanelHasButton(const std::vector<const TiXmlElement*>& elements, const std::string& name,
+                    const std::string& action) {
+    const std::map<std::string, const TiXmlElement*> controls = ControlsOf(elements);
+    auto it = controls.find(name);
+    return it != controls.end() && HasAction(it->second, action);
+}
+
+TEST_F(DemoContent, TheExtrasPagesHoldWhatTheirCallbacksRead) {
+    for (const char* key : {"ID_COMIX", "ID_SOUNDS", "ID_WALLPAPERS"}) EXPECT_EQ(keys_.count(key), 1u) << key;
+    for (int page = 1; page <= 36; ++page) EXPECT_EQ(models_.count("comik-" + std::to_string(page)), 1u) << page;
+    EXPECT_EQ(models_.count("comik-37"), 0u);
+    ASSERT_EQ(models_.count("WallPaperModel"), 1u);
+    // "FrameBig" carries the caption the pages set.
+    EXPECT_EQ(ControlsOf(PanelElements("FrameBig")).count("btn_CurChapter"), 1u);
+
+    ASSERT_EQ(panels_.count("Comix"), 1u);
+    EXPECT_STREQ(Attr(panels_["Comix"].first, "createFunc"), "Comix_create");
+    for (const char* button : {"leftbtn", "rightbtn"})
+        EXPECT_TRUE(PanelHasButton(PanelElements("Comix"), button, "Comix_nextprev")) << button;
+
+    ASSERT_EQ(panels_.count("Soundtrack"), 1u);
+    EXPECT_STREQ(Attr(panels_["Soundtrack"].first, "createFunc"), "Sound_create");
+    int trackButtons = 0;
+    for (const auto& [name, control] : ControlsOf(PanelElements("Soundtrack"))) {
+        if (!HasAction(control, "SoundBtn")) continue;
+        SCOPED_TRACE(name);
+        // Every other button plays the track it is named after.
+        if (name != "stop" && name.find("dwnl_") == std::string::npos) {
+            EXPECT_EQ(tracks_.count(name), 1u);
+            ++trackButtons;
+        }
+    }
+    EXPECT_GE(trackButtons, 2);
+    EXPECT_TRUE(PanelHasButton(PanelElements("Soundtrack"), "stop", "SoundBtn"));
+    EXPECT_TRUE(PanelHasButton(PanelElements("Soundtrack"), "dwnl_all", "SoundBtn"));
+
+    ASSERT_EQ(panels_.count("Wallpapers"), 1u);
+    EXPECT_STREQ(Attr(panels_["Wallpapers"].first, "createFunc"), "Wallpapers_create");
+    for (const char* button : {"leftbtn", "rightbtn", "SetWallpaperBig", "SetWallpaperSmall"})
+        EXPECT_TRUE(PanelHasButton(PanelElements("Wallpapers"), button, "Wall_nextprev")) << button;
+    ASSERT_EQ(panels_.count("WallInstall"), 1u);
+    for (const char* button : {"Yes", "No"}) {
+        EXPECT_TRUE(PanelHasButton(PanelElements("WallInstall"), button, "QUESTION_BTN")) << button;
+        EXPECT_TRUE(PanelHasButton(PanelElements("WallInstall"), button, "close")) << button;
+    }
+}
+
+// The wallpapers lie loose beside the program (the desktop is given their
+// path), not in the pack; each decodes with the engine's decoder at its size.
+TEST_F(DemoContent, TheWallpapersDecodeAtTheirSizesBesideTheProgram) {
+    const std::string run = std::string(QH_BINARY_DIR) + "/game/wallpapers/";
+    for (int n : {0, 1, 2, 4, 5, 6, 7, 8}) {
+        for (const auto& [width, height] : {std::pair<int, int>{1280, 1024}, std::pair<int, int>{1920, 1200}}) {
+            const std::string name = std::to_string(width) + "_0" + std::to_string(n) + ".jpg";
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(Exists("wallpapers/" + name));
+            demotest::DecodedJpeg jpeg;
+            ASSERT_TRUE(demotest::DecodeJpeg(testutil::ReadFile(run + name), &jpeg));
+            EXPECT_EQ(jpeg.width, width);
+            EXPECT_EQ(jpeg.height, height);
+        }
+    }
+    EXPECT_FALSE(fs::exists(run + "1280_03.jpg"));
+}
+
+// The walkthrough book: the main menu's way in, its pages and the controls
+// its code looks up, one slide for every number of the chapter table with
+// its steps, the first slides' naming rules, and the chapters' pictures in
+// their texture blocks.
+TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
+    ASSERT_EQ(panels_.count("MainMenu"), 1u);
+    std::map<std::string, const TiXmlElement*> menu = ControlsOf(PanelElements("MainMenu"));
+    ASSERT_EQ(menu.count("Extras"), 1u);
+    EXPECT_TRUE(HasAction(menu["Extras"], "StartWalktrough"));
+    EXPECT_TRUE(HasAction(menu["Extras"], "newpanel"));
+    ASSERT_EQ(panels_.count("Extras"), 1u);
+    EXPECT_STREQ(Attr(panels_["Extras"].first, "createFunc"), "wmainmenu");
+    const std::pair<const char*, std::vector<const char*>> pages[] = {
+        {"Extras", {"btn_Chapters", "btn_Comix", "btn_Soundtrack", "btn_Wallpapers"}},
+        {"FrameBig", {"btn_CurChapter"}},
+        {"Chapters", {"ch0", "ch1", "ch2", "ch3", "ch4", "ch5", "ch6", "ch7"}},
+        {"SlideInterface", {"leftbtn", "rightbtn", "hoitem_1", "hoitem_2", "hoitem_3", "hoitem_4", "hoitem_5"}},
+        {"wCHLoading", {"back", "caption", "text", "progress"}},
+        {"FrameMiddle", {}},
+        {"wMinigame", {}},
+    };
+    for (const auto& [page, names] : pages) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(panels_.count(page), 1u);
+        std::map<std::string, const TiXmlElement*> controls = ControlsOf(PanelElements(page));
+        for (const char* name : names) EXPECT_EQ(controls.count(name), 1u) << name;
+    }
+    EXPECT_STREQ(Attr(panels_["Chapters"].first, "createFunc"), "Chapters_Create");
+    for (const char* model : {"LCDay", "LCNight"}) EXPECT_EQ(models_.count(model), 1u) << model;
+    EXPECT_EQ(particles_.count("flow"), 1u);
+    for (const char* chain : {"fadeout", "fadeins"}) EXPECT_EQ(chains_.count(chain), 1u) << chain;
+    for (const char* key : {"ID_Interface_Chapters", "ID_OBJECTS"}) EXPECT_EQ(keys_.count(key), 1u) << key;
+
+    const struct {
+        const char* chapter;
+        int last;
+        uint32_t block;
+    } chapters[] = {{"ch0", 16, 0x1},  {"ch1", 11, 0x10}, {"ch2", 14, 0x2},  {"ch3", 4, 0x8},
+                    {"ch4", 13, 0x4},  {"ch5", 9, 0x40},  {"ch6", 21, 0x20}, {"ch7", 10, 0x80}};
+    for (const auto& c : chapters) {
+        SCOPED_TRACE(c.chapter);
+        for (int part = 0; part <= 1; ++part)
+            EXPECT_EQ(keys_.count("ID_CHL" + std::string(1, c.chapter[2]) + "_" + std::to_string(part)), 1u);
+        for (int n = 1; n <= c.last + 1; ++n) {
+            const std::string slide = std::string(c.chapter) + "_Slide" + std::to_string(n);
+            // One past the last is none: moving on goes to the next chapter.
+            EXPECT_EQ(panels_.count(slide), n <= c.last ? 1u : 0u) << slide;
+            if (n > c.last) continue;
+            std::map<std::string, const TiXmlElement*> controls = ControlsOf(PanelElements(slide));
+            EXPECT_EQ(controls.count("text_1"), 1u) << slide;
+            for (const auto& [name, control] : controls) {
+                if (name.rfind("text_", 0) == 0) {
+                    EXPECT_TRUE(HasAction(control, "SlideSelect")) << slide << " " << name;
+                }
+                // The slide's pictures are in its chapter's texture block.
+                const std::string model = Attr(control, "mdl_idx");
+                if (model.rfind("wpic_", 0) != 0) continue;
+                ASSERT_EQ(models_.count(model), 1u) << model;
+                for (const TiXmlElement* m = Parse(models_[model])->RootElement()->FirstChildElement("Model"); m;
+                     m = m->NextSiblingElement("Model"))
+                    if (model == Attr(m, "id")) {
+                        const std::string texture = Attr(m->FirstChildElement("Sprite"), "texture");
+                        ASSERT_EQ(textures_.count(texture), 1u) << texture;
+                        EXPECT_EQ(textures_[texture], c.block) << texture;
+                    }
+            }
+        }
+    }
+    // The first two slides use every rule of the child names, and the second
+    // a list of twelve kinds of objects, each with its caption.
+    std::set<std::string> rules;
+    for (const char* slide : {"ch0_Slide1", "ch0_Slide2"})
+        for (const auto& [name, control] : ControlsOf(PanelElements(slide)))
+            for (const char* rule : {"_setpanel", "_setmini", "_addpanel_", "_visible", "_show", "_hide", "_addHO",
+                                     "bg_SampleText"})
+                if (name.find(rule) != std::string::npos) rules.insert(rule);
+    EXPECT_EQ(rules.size(), 8u);
+    std::set<std::string> kinds;
+    for (const auto& [name, control] : ControlsOf(PanelElements("ch0_Slide2"))) {
+        if (name.find('_') != std::string::npos && name.rfind("coin_", 0) != 0 && name.rfind("pen_", 0) != 0) continue;
+        if (name == "bg_picture") continue;
+        kinds.insert(name.substr(0, name.find('_')));
+    }
+    EXPECT_EQ(kinds.size(), 12u);
+    for (const std::string& kind : kinds) {
+        const bool many = kind == "coin" || kind == "pen";
+        EXPECT_EQ(keys_.count("ID_DemoShelf_" + kind + (many ? (kind == "coin" ? "_3" : "_2") : "")), 1u) << kind;
+    }
 }
 
 }  // namespace
