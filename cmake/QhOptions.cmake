@@ -33,6 +33,7 @@ if(QH_FUZZ)
     set(QH_SANITIZE "address,undefined" CACHE STRING "Sanitizers to build with, e.g. address,undefined" FORCE)
 endif()
 option(QH_WITH_SDL "Build the SDL window and audio backends" ON)
+option(QH_WITH_CURL "Build the libcurl HTTP transport" ON)
 
 # Floats must compute alike in every build type: exact pixel comparisons rely on it.
 # So no fused multiply-add contraction, no fast-math and nothing above the x86-64 baseline.

@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dsound/DSound.h"
 #include "platform/shell/Shell.h"
@@ -55,6 +57,18 @@ void RestoreSignalHandlers() {
     sigaction(SIGINT, &g_previousInt, nullptr);
     sigaction(SIGTERM, &g_previousTerm, nullptr);
     g_signalsInstalled = false;
+}
+
+struct LayerHooks {
+    void (*init)();
+    void (*shutdown)();
+};
+
+// Filled before main by static registrations: a function-local list, so the
+// order of static initialisation between files does not matter.
+std::vector<LayerHooks>& RegisteredLayerHooks() {
+    static std::vector<LayerHooks> hooks;
+    return hooks;
 }
 
 // A whole number >= 0 from the environment; unset leaves *value alone.
@@ -148,15 +162,22 @@ bool Init() {
     shell::InitFromEnvironment();
 
     InstallSignalHandlers();
+    for (const LayerHooks& hooks : RegisteredLayerHooks())
+        if (hooks.init) hooks.init();
     g_initialised = true;
     return true;
 }
 
 int InitFailureCode() { return g_failureCode; }
 
+void AddLayerHooks(void (*init)(), void (*shutdown)()) { RegisteredLayerHooks().push_back({init, shutdown}); }
+
 void Shutdown() {
     if (!g_initialised) return;
     WriteScreenshot();  // before the window layer forgets its last frame
+    const std::vector<LayerHooks>& layers = RegisteredLayerHooks();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+        if (it->shutdown) it->shutdown();
     // The output closes (a capture is written) while the clock and SDL still run.
     dsound::Shutdown();
     shell::SetBackend(nullptr);

@@ -23,4 +23,9 @@ int InitFailureCode();
 // Releases the backends, SDL, the signal handlers and the hooks.
 void Shutdown();
 
+// Set-up that a library above this one does with the platform (the HTTP
+// layer's global state): registered before main, init runs at the end of a
+// successful Init, shutdown (in the reverse order of registration) at Shutdown.
+void AddLayerHooks(void (*init)(), void (*shutdown)());
+
 }  // namespace platform

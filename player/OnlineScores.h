@@ -7,9 +7,11 @@
 // on its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Singleton.h"
 
@@ -36,8 +38,10 @@ public:
     bool IsConfigured() const;
     // Drops the connection: the client is unconfigured again.
     void Close();
-    // Starts a request (period 1-4) or the chain (5); false without a
-    // connection or when no worker started.
+    // Starts a request (period 1-4) or the chain (5) on a worker of its own,
+    // after cancelling a running chain and clearing the error and done
+    // flags; false when no worker started (no connection, another period,
+    // or an unusable address, for which the chain ends at once with the error).
     bool Request(int32_t period);
 
     void AddEntry(int32_t period, const char* mode, const std::u16string& name, int32_t score, int32_t id);
@@ -64,6 +68,23 @@ public:
     bool IsBusy() const;
     void SetBirthmark(const char* text);
 
+    // The connection's state (tests); null when not configured.
+    std::shared_ptr<OnlineWininet> GetConnection() const { return connection_; }
+
 private:
+    struct Chain;
+    struct Worker;
+    // Cancels every running chain; none of them writes to any table or flag
+    // afterwards, and none is waited for.
+    void CancelChains();
+    // Forgets the workers that have ended.
+    void PruneWorkers();
+
     std::shared_ptr<OnlineWininet> connection_;
+    // A copy number a reply handed out, waiting for the main thread's Update;
+    // it outlives Close.
+    std::shared_ptr<std::atomic<int32_t>> pendingCopy_;
+    // The chains started and not yet known to have ended; only the
+    // destructor joins them.
+    std::vector<std::unique_ptr<Worker>> workers_;
 };

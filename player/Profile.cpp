@@ -353,6 +353,8 @@ int32_t Profile::ReadStoredValue(int32_t index) const {
     return value;
 }
 
+bool Profile::ExportScores(OnlineScores* online) { return common_ && common_->ExportScores(online); }
+
 const char* Profile::GetModeName(int32_t mode) { return common_ ? common_->GetModeName(mode) : "Mode"; }
 
 const char* Profile::GetAddOnName(const char** version) {

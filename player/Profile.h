@@ -126,6 +126,7 @@ public:
     const std::vector<Pair>& GetPairs() const { return pairs_; }
 
     // Forwarders to the common object.
+    bool ExportScores(OnlineScores* online);
     const char* GetModeName(int32_t mode);
     const char* GetAddOnName(const char** version);
 

@@ -2,9 +2,20 @@
 
 #include <cstdio>
 
+#include "player/OnlineScores.h"
+
 ProfileCommon::ProfileCommon() : scores_(std::make_unique<ProfileScores>()) {}
 
 ProfileCommon::~ProfileCommon() = default;
+
+bool ProfileCommon::ExportScores(OnlineScores* online) {
+    if (!scores_) return false;
+    if (!online) return true;
+    scores_->ForEachOnlineEntry([online](const std::string& key, const ScoreEntry& entry) {
+        if (entry.id != 0) online->AddEntry(kOnlineUpload, key.c_str(), entry.name, entry.score, entry.id);
+    });
+    return true;
+}
 
 const char* ProfileCommon::GetModeName(int32_t mode) {
     thread_local char buffer[32];

@@ -9,6 +9,8 @@
 #include "player/ProfileScores.h"
 #include "player/Saver.h"
 
+class OnlineScores;
+
 class ProfileCommon : public Saver {
 public:
     ProfileCommon();
@@ -17,6 +19,9 @@ public:
     virtual bool Init(const char* dataTag) = 0;
     virtual bool Save(Saver& stream) = 0;
     virtual bool Load(Saver& stream) = 0;
+    // Hands every entry of a player (id not 0) of the online tables to the
+    // client's upload table; false without score tables.
+    virtual bool ExportScores(OnlineScores* online);
     // "Mode%i" with the number, in a buffer of the calling thread that the
     // next call on it overwrites.
     virtual const char* GetModeName(int32_t mode);

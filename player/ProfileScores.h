@@ -53,6 +53,16 @@ public:
     // values were read. True; damage shows in the stream's error flag.
     bool Load(Saver& stream);
 
+    // Calls visit(key, entry) for every entry of the online tables, tables in
+    // order, entries in table order.
+    template <class Visit>
+    void ForEachOnlineEntry(Visit&& visit) const {
+        for (const Table& table : tables_) {
+            if (!table.online) continue;
+            for (const ScoreEntry& entry : table.entries) visit(table.key, entry);
+        }
+    }
+
     // The sort order: a's score above b's.
     static bool ScoreGreater(const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; }
 

@@ -26,6 +26,7 @@ enum LockRank : int {
     kRankDuck = 2,           // the music's duck timer and factor (written under the sound lock)
     kRankTextures = 3,       // the renderer's texture table, name counters and reference counts
     kRankTextureBlocks = 3,  // the renderer's texture-block table
+    kRankInet = 3,           // the HTTP layer's handle table (nothing taken inside)
     kRankFile = 4,
     kRankSingletons = 5,     // the singleton teardown list
 };

@@ -4,6 +4,7 @@
 //   OUT/seeds/boards/        each stored board's records (its SaveState
 //                            output for the fixture player), the board's index last
 //   OUT/seeds/defs/          audio definitions of every attribute and shape
+//   OUT/seeds/online_reply/  the score server's replies to the client's requests
 //   OUT/regress/<target>/    every case of tests/fuzz/regress/*.cpp
 //   OUT/dict/<target>.dict   the dictionaries: SOURCE/dict/*.dict, the
 //                            document and defs ones with the loader registry's
@@ -25,6 +26,7 @@
 #include "game/qhCommon.h"
 #include "game/qhUnique.h"
 #include "platform/sys/Fs.h"
+#include "player/OnlineWininet.h"
 #include "player/Profile.h"
 #include "player/Saver.h"
 #include "scene/Model.h"
@@ -32,6 +34,7 @@
 #include "scene/Sprite.h"
 #include "tests/fuzz/HarnessGfx.h"
 #include "tests/fuzz/Regress.h"
+#include "tests/player/ScoreServer.h"
 
 namespace fs = std::filesystem;
 
@@ -231,6 +234,46 @@ void AudioDefs() {
           "<Sounds><Sound name=\"d\" filename=\"data/sound/default.wav\"/></Sounds></Audio>");
 }
 
+// The test score server's answers to requests the client builds: uploads of
+// none, one and two modes, with and without a copy number, and the same
+// replies with lower-case digits.
+void OnlineReplies() {
+    OnlineSender sender;
+    sender.application = "Quillhart";
+    sender.name = u"Anna";
+    sender.id = 1;
+    OnlineTable one;
+    one["m0"].push_back(OnlineEntry{u"Anna", 50, 1});
+    OnlineTable two = one;
+    two["m0"].push_back(OnlineEntry{u"Bert", 70, 2});
+    two["m1"].push_back(OnlineEntry{u"Anna", 3, 1});
+    struct Seed {
+        const char* name;
+        const OnlineTable* upload;
+        const char* copyNumber;
+    };
+    const OnlineTable none;
+    const Seed seeds[] = {{"empty", &none, ""}, {"one-mode", &one, "5"}, {"two-modes", &two, "12"}};
+    for (const Seed& seed : seeds) {
+        testutil::ScoreRequest request;
+        if (!testutil::ScoreServer::ReadRequest(
+                OnlineWininet::BuildRequest(sender, "Day", "demo", 0, *seed.upload), &request)) {
+            std::fprintf(stderr, "fuzz_seedgen: the score server cannot read the client's request\n");
+            ++g_failures;
+            continue;
+        }
+        testutil::ScoreServer::Options options;
+        options.copyNumber = seed.copyNumber;
+        const std::string reply =
+            testutil::ScoreServer::ScrambleHex(testutil::ScoreServer::ReplyDocument(request, options));
+        Write(std::string("seeds/online_reply/") + seed.name, reply);
+        std::string lower = reply;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+        Write(std::string("seeds/online_reply/") + seed.name + "-lower", lower);
+    }
+}
+
 }  // namespace
 
 namespace fuzz {
@@ -285,6 +328,7 @@ int main(int argc, char** argv) {
     Masks();
     Boards();
     AudioDefs();
+    OnlineReplies();
     fs::remove_all(g_out + "/regress");
     // Every target has its folder of cases, empty or not.
     std::string table;

@@ -192,6 +192,31 @@ TEST_F(PlatformInit, AMalformedHookStillEndsWithCodeTwo) {
     EXPECT_EQ(platform::InitFailureCode(), 2) << "checked before the display";
 }
 
+// The set-up of libraries above the platform (curl's global state) follows
+// Init's success and is undone at Shutdown, the last registered first.
+std::vector<std::string> g_layerCalls;
+
+TEST_F(PlatformInit, LayerHooksRunAfterASuccessfulInitAndInReverseAtShutdown) {
+    platform::AddLayerHooks([] { g_layerCalls.push_back("a up"); }, [] { g_layerCalls.push_back("a down"); });
+    platform::AddLayerHooks([] { g_layerCalls.push_back("b up"); }, nullptr);
+    platform::AddLayerHooks(nullptr, [] { g_layerCalls.push_back("c down"); });
+    g_layerCalls.clear();
+    setenv("QH_EXIT_AFTER_FRAMES", "ten", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform::Init());
+    ::testing::internal::GetCapturedStderr();
+    platform::Shutdown();
+    EXPECT_TRUE(g_layerCalls.empty()) << "nothing set up by a failed Init, nothing undone";
+
+    unsetenv("QH_EXIT_AFTER_FRAMES");
+    setenv("QH_VIDEO", "headless", 1);
+    ASSERT_TRUE(platform::Init());
+    EXPECT_TRUE(platform::Init()) << "a second Init sets up nothing again";
+    platform::Shutdown();
+    platform::Shutdown();
+    EXPECT_THAT(g_layerCalls, ::testing::ElementsAre("a up", "b up", "c down", "a down"));
+}
+
 TEST_F(PlatformInit, SdlRunsWithoutADisplay) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("QH_EXIT_AFTER_FRAMES", "2", 1);

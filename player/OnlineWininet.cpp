@@ -1,0 +1,246 @@
+#include "player/OnlineWininet.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/base/Text.h"
+#include "platform/net/Inet.h"
+
+namespace {
+
+constexpr uint8_t kKeyStart = 0x3D;
+
+void AppendAttribute(std::string& out, const char* name, std::string_view value, const char* after) {
+    out += name;
+    out += "=\"";
+    out += OnlineWininet::EscapeAttribute(value);
+    out += '"';
+    out += after;
+}
+
+std::string Number(int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", value);
+    return text;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The position after the end marker, or npos when the text ends first.
+size_t SkipPast(std::string_view text, size_t from, std::string_view marker) {
+    const size_t at = text.find(marker, from);
+    return at == std::string_view::npos ? at : at + marker.size();
+}
+
+}  // namespace
+
+OnlineWininet::OnlineWininet(std::string host, std::string path, std::string birthmarkText)
+    : birthmark(std::move(birthmarkText)),
+      host_(std::move(host)),
+      path_(std::move(path)),
+      usable_(platform::inet::IsValidHost(host_, nullptr, nullptr) && platform::inet::IsValidPath(path_)) {}
+
+const char* OnlineWininet::PeriodName(int32_t period) {
+    switch (period) {
+        case 2: return "Month";
+        case 3: return "Week";
+        case 4: return "Day";
+        default: return "All";
+    }
+}
+
+std::string OnlineWininet::EscapeAttribute(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '&': out += "&amp;"; continue;
+            case '<': out += "&lt;"; continue;
+            case '>': out += "&gt;"; continue;
+            case '"': out += "&quot;"; continue;
+            case '\'': out += "&apos;"; continue;
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            out += '?';  // U+0080-U+009F, the second set of control characters
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string OnlineWininet::BuildDocument(const OnlineSender& sender, const char* extracts, const std::string& birthmark,
+                                         int32_t betta, const OnlineTable& upload) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<HighestScores ";
+    AppendAttribute(out, "application", sender.application, " ");
+    AppendAttribute(out, "sender_name", platform::ToUtf8(sender.name), " ");
+    AppendAttribute(out, "sender_id", Number(sender.id), " ");
+    AppendAttribute(out, "modes", Number(static_cast<int32_t>(upload.size())), " ");
+    AppendAttribute(out, "extracts", extracts ? extracts : "All", " ");
+    AppendAttribute(out, "birthmark", birthmark, " ");
+    AppendAttribute(out, "copy_number", Number(sender.copyNumber), " ");
+    if (sender.hasAddOn) {
+        AppendAttribute(out, "add", sender.addOn, " ");
+        if (!sender.addOnVersion.empty()) AppendAttribute(out, "addver", sender.addOnVersion, " ");
+    }
+    AppendAttribute(out, "betta_mark", Number(betta), ">\n");
+    for (const auto& [mode, entries] : upload) {
+        out += "\t<Mode ";
+        AppendAttribute(out, "name", mode, " ");
+        AppendAttribute(out, "length", Number(static_cast<int32_t>(entries.size())), ">\n");
+        for (const OnlineEntry& entry : entries) {
+            out += "\t\t<Player ";
+            AppendAttribute(out, "score", Number(entry.score), " ");
+            AppendAttribute(out, "id", Number(entry.id), "/>\n ");
+        }
+        out += "\t</Mode>\n";
+    }
+    out += "</HighestScores>\n";
+    return out;
+}
+
+std::string OnlineWininet::Scramble(std::string_view document) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(document.size() * 2);
+    uint8_t key = kKeyStart;
+    for (const char c : document) {
+        const uint8_t e = static_cast<uint8_t>(static_cast<uint8_t>(c) ^ key);
+        out += kDigits[e >> 4];
+        out += kDigits[e & 0x0F];
+        ++key;
+    }
+    return out;
+}
+
+std::string OnlineWininet::BuildRequest(const OnlineSender& sender, const char* extracts, const std::string& birthmark,
+                                        int32_t betta, const OnlineTable& upload) {
+    return "dat=" + Scramble(BuildDocument(sender, extracts, birthmark, betta, upload));
+}
+
+bool OnlineWininet::Unscramble(std::string_view reply, std::string* document) {
+    const size_t pairs = reply.size() / 2;
+    std::string out;
+    out.reserve(pairs);
+    uint8_t key = kKeyStart;
+    for (size_t i = 0; i < pairs; ++i) {
+        const int high = HexValue(reply[2 * i]);
+        const int low = HexValue(reply[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(static_cast<uint8_t>((high << 4) | low) ^ key);
+        ++key;
+    }
+    if (document) *document = std::move(out);
+    return true;
+}
+
+int OnlineWininet::NestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        const std::string_view rest = text.substr(i);
+        size_t next;
+        if (rest.rfind("<!--", 0) == 0) {
+            next = SkipPast(text, i + 4, "-->");
+        } else if (rest.rfind("<![CDATA[", 0) == 0) {
+            next = SkipPast(text, i + 9, "]]>");
+        } else if (rest.rfind("<?", 0) == 0) {
+            next = SkipPast(text, i + 2, "?>");
+        } else if (rest.rfind("<!", 0) == 0) {
+            next = SkipPast(text, i + 2, ">");
+        } else if (rest.rfind("</", 0) == 0) {
+            if (depth > 0) --depth;
+            next = SkipPast(text, i + 2, ">");
+        } else {
+            // A start tag: its end is the first '>' outside quotes.
+            size_t j = i + 1;
+            char quote = 0;
+            for (; j < n; ++j) {
+                const char c = text[j];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            const bool closed = j < n && text[j - 1] == '/';
+            if (depth + 1 > deepest) deepest = depth + 1;
+            if (!closed) ++depth;
+            next = j < n ? j + 1 : std::string_view::npos;
+        }
+        if (next == std::string_view::npos) break;
+        i = next;
+    }
+    return deepest;
+}
+
+bool OnlineWininet::ParseCopyNumber(const char* text, int32_t* value) {
+    if (!text || !*text) return false;
+    int64_t number = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        number = number * 10 + (*p - '0');
+        if (number > INT32_MAX) return false;
+    }
+    if (number < 1) return false;
+    if (value) *value = static_cast<int32_t>(number);
+    return true;
+}
+
+OnlineReply OnlineWininet::ParseReply(std::string_view reply, const std::string& application) {
+    OnlineReply result;
+    if (reply.empty() || reply.size() > platform::inet::kMaxReplyBytes) return result;
+    std::string document;
+    if (!Unscramble(reply, &document)) return result;
+    result.kind = OnlineReply::kRejected;
+    if (NestingDepth(document) > kMaxNesting) return result;
+
+    TiXmlDocument xml;
+    xml.Parse(document.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (xml.Error()) return result;
+    const TiXmlElement* root = xml.RootElement();
+    if (!root || std::strcmp(root->Value(), "HighestScores") != 0) return result;
+    const char* app = root->Attribute("application");
+    if (!app || application != app) return result;
+
+    result.kind = OnlineReply::kRead;
+    int32_t copyNumber = 0;
+    if (ParseCopyNumber(root->Attribute("copy_number"), &copyNumber)) result.copyNumber = copyNumber;
+    // The entries are walked as the protocol has them; the program keeps none.
+    for (const TiXmlElement* mode = root->FirstChildElement("Mode"); mode; mode = mode->NextSiblingElement("Mode")) {
+        ++result.modes;
+        int length = 0;
+        mode->QueryIntAttribute("Length", &length);
+        for (const TiXmlElement* player = mode->FirstChildElement(); player; player = player->NextSiblingElement()) {
+            const std::string kind = player->Value();
+            if (kind != "CurrentPlayer" && kind != "Player") continue;
+            int score = 0;
+            int id = 0;
+            player->QueryIntAttribute("score", &score);
+            player->QueryIntAttribute("id", &id);
+            ++result.players;
+        }
+    }
+    return result;
+}
