@@ -1024,6 +1024,8 @@ TEST_F(DemoContent, TheHighScoreScreenHoldsWhatItsHolderBinds) {
                             "ID_CONNECTING"})
         EXPECT_EQ(keys_.count(key), 1u) << key;
     EXPECT_FALSE(Exists("data/EN/server.xml"));
+}
+
 // ---------------------------------------------------------------------------
 // The extras: comics, soundtrack, wallpapers
 
