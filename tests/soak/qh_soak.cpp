@@ -512,6 +512,11 @@ private:
     }
 
     void TakeSample(uint64_t frame) {
+        // A chapter's pictures stay with the renderer after the chapter until
+        // the next chapter change swaps them: a cache as large as the largest
+        // chapter, not growth. Samples are taken without it, or the counts
+        // would follow which chapter the random run entered last.
+        if (Gfx::Exists()) Gfx::Instance()->ReleaseBlockTextures(~0u, 0);
         Sample s;
         s.frame = frame;
         s.heap = __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0;
