@@ -199,7 +199,7 @@ void InstallWallpaper() {
     }
     // The desktop is handed the path as UTF-16: a folder name in another
     // encoding would come back as a different path.
-    if (platform::ToUtf8(wide) != path) {
+    if (!platform::IsUtf8(path)) {
         LogPrintf("wallpaper path not UTF-8:%s", path.c_str());
         return;
     }

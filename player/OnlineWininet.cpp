@@ -142,38 +142,6 @@ bool OnlineWininet::Unscramble(std::string_view reply, std::string* document) {
     return true;
 }
 
-bool OnlineWininet::IsWellFormedUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t count;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            count = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            count = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            count = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (text.size() - i - 1 < count) return false;
-        for (size_t k = 1; k <= count; ++k) {
-            const unsigned char c = static_cast<unsigned char>(text[i + k]);
-            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
-        }
-        i += count + 1;
-    }
-    return true;
-}
 
 bool OnlineWininet::ParseCopyNumber(const char* text, int32_t* value) {
     if (!text || !*text) return false;
@@ -197,7 +165,7 @@ OnlineReply OnlineWininet::ParseReply(std::string_view reply, const std::string&
     if (XmlDepth(document.data(), document.size(), kMaxNesting) > kMaxNesting) return result;
     // The parser steps over a character's bytes by its first byte alone: a
     // cut sequence would carry it past the end of the text.
-    if (!IsWellFormedUtf8(document)) return result;
+    if (!platform::IsUtf8(document)) return result;
 
     TiXmlDocument xml;
     xml.Parse(document.c_str(), nullptr, TIXML_ENCODING_UTF8);

@@ -102,8 +102,6 @@ public:
     // False when a character of the reply's pairs is no hex digit (either
     // case); a last odd character is dropped.
     static bool Unscramble(std::string_view reply, std::string* document);
-    // Every character a complete, shortest UTF-8 sequence (no surrogates).
-    static bool IsWellFormedUtf8(std::string_view text);
     // A copy number written as decimal digits worth 1 to 2147483647.
     static bool ParseCopyNumber(const char* text, int32_t* value);
     // Judges and reads a reply body of a status-200 exchange.

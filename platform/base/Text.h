@@ -19,6 +19,9 @@ namespace platform {
 // Invalid input (bad UTF-8 sequences, lone surrogates) becomes U+FFFD.
 std::u16string FromUtf8(std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);
+// Every character a complete, shortest UTF-8 sequence (no surrogates, nothing
+// past U+10FFFF): what converts to UTF-16 and back unchanged.
+bool IsUtf8(std::string_view text);
 
 // Length of a terminated UTF-16 string (0 for null).
 size_t StrLen16(const char16_t* s);

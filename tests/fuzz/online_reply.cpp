@@ -12,6 +12,7 @@
 
 #include "core/Document.h"
 #include "platform/net/Inet.h"
+#include "platform/base/Text.h"
 #include "player/OnlineWininet.h"
 #include "tests/fuzz/Harness.h"
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Accept();
     if (XmlDepth(document.data(), document.size(), OnlineWininet::kMaxNesting) > OnlineWininet::kMaxNesting)
         Fail("a document read past the nesting limit");
-    if (!OnlineWininet::IsWellFormedUtf8(document)) Fail("a document read that is not UTF-8");
+    if (!platform::IsUtf8(document)) Fail("a document read that is not UTF-8");
     if (verdict.players > 0 && verdict.modes == 0) Fail("players outside a mode");
     return 0;
 }

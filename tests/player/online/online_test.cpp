@@ -195,7 +195,7 @@ TEST(OnlineReplyCheck, OnlyWellFormedUtf8IsParsed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(OnlineWininet::IsWellFormedUtf8(c.text), c.ok);
+        EXPECT_EQ(platform::IsUtf8(c.text), c.ok);
         const std::string reply = ScrambledReply("<HighestScores application=\"Quillhart\" copy_number=\"5\">" + c.text +
                                                  "</HighestScores>");
         EXPECT_EQ(OnlineWininet::ParseReply(reply, "Quillhart").kind, c.ok ? OnlineReply::kRead : OnlineReply::kRejected);
