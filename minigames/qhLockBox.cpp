@@ -49,7 +49,7 @@ bool Read(Saver& s, qhLockBox::Record& r) {
 }
 
 // A draw in [0, 1): the generator's float rounds its top draws up to 1.
-float Draw(math::random& generator) {
+float UnitDraw(math::random& generator) {
     const float r = generator.NextFloat();
     return r < 1.0f ? r : std::nextafter(1.0f, 0.0f);
 }
@@ -89,9 +89,9 @@ MinigameClassRegistration s_class("qhLockBox", &MakeLockBox);
 // ---- the burst ----
 
 void ElementsDestroy::AddElement(TransformNode* node, math::random& generator) {
-    const float r1 = Draw(generator);
-    const float r2 = Draw(generator);
-    const float r3 = Draw(generator);
+    const float r1 = UnitDraw(generator);
+    const float r2 = UnitDraw(generator);
+    const float r3 = UnitDraw(generator);
     Element element;
     element.node = node;
     element.delay = 0.5f + r1 * 1.0f;

@@ -14,6 +14,7 @@
 
 #include "core/Ref.h"
 #include "game/qhLevel.h"
+#include "ui/PaneObject.h"
 
 class Model;
 class PaneObject;

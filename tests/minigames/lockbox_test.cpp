@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/SceneFactory.h"
 #include "player/Saver.h"
 #include "tests/minigames/MinigameFixture.h"
 
@@ -117,9 +118,14 @@ TEST_F(lockbox, TheFirstVisitRecordsTheBoardAndTheInstructionsShowOnce) {
     EXPECT_EQ(records[0].parent, "");
     EXPECT_EQ(records[0].number, game->GetSwitchState(Node("s1")));
     EXPECT_EQ(records[1].name, "sf1");
+    // Then the pieces, in the panel's order.
+    std::vector<std::string> pieces;
+    for (TransformNode* piece : Open("LockBox")->FindChildren<TransformNode>("el*", true))
+        pieces.push_back(piece->GetName());
+    ASSERT_EQ(pieces.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(records[2 + i].name, kPieces[i]);
-        EXPECT_EQ(records[2 + i].parent, ParentOf(kPieces[i]));
+        EXPECT_EQ(records[2 + i].name, pieces[i]);
+        EXPECT_EQ(records[2 + i].parent, ParentOf(pieces[i].c_str()));
         EXPECT_FALSE(records[2 + i].solved);
     }
     EXPECT_EQ(game->GetShownText(), "$ID_MG_LOCKBOX");
@@ -158,10 +164,11 @@ TEST_F(lockbox, ClicksMoveThePiecesAsTheRulesSay) {
     qhLockBox* game = Start();
     const std::string home1 = ParentOf("el1");
     const std::string home2 = ParentOf("el2");
-    // The first start place in panel order that is free once el1 has left.
+    // The first start place in panel order that is free once el1 and el2 have left.
     std::string firstFree;
-    for (const char* p : {"p1", "p2", "p3", "p4"})
-        if (firstFree.empty() && (!Node(p)->GetFirstChild() || p == home1)) firstFree = p;
+    for (TransformNode* p : Node("place")->FindChildren<TransformNode>("p*", true))
+        if (firstFree.empty() && (!p->GetFirstChild() || p->GetName() == home1 || p->GetName() == home2))
+            firstFree = p->GetName();
     const struct {
         const char* name;
         std::string click;
