@@ -740,6 +740,7 @@ bool ParseTree(const std::string& dir, Tree& out, std::vector<Fault>& faults, co
         }
         Manifest m;
         if (!ParseManifest(text, file, m, faults)) continue;
+        m.rel = rel;
         const ManifestKind want = chapter >= 0 ? ManifestKind::Scene
                                   : folder == "mg" ? ManifestKind::Minigame
                                                    : ManifestKind::Panel;

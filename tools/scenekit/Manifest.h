@@ -157,6 +157,7 @@ struct Anim {
 
 struct Manifest {
     std::string file;  // the path as faults name it
+    std::string rel;   // below the manifest tree ("ch1/Hall.scn"; empty when read alone)
     int line = 0;      // the head line
     ManifestKind kind = ManifestKind::Scene;
     std::string name;
