@@ -12,11 +12,12 @@
 namespace scenekit {
 
 const char kOutDir[] = "data/scenes";
+const int kScreenWidth = 800, kScreenHeight = 600;
 
 namespace {
 
 // Game coordinates of the screen and of a scene's picture above the HUD.
-const int kScreenW = 800, kScreenH = 600, kSceneH = 520;
+const int kScreenW = kScreenWidth, kScreenH = kScreenHeight, kSceneH = 520;
 const unsigned kSharedBlock = 0x200;
 
 std::string Esc(const std::string& text) {
@@ -47,6 +48,8 @@ std::string Num(double v) {
 }
 
 std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line); }
+
+std::string Q(const std::string& name) { return "\"" + name + "\""; }
 
 // A manifest as generated files' comments name it: the same on every machine.
 std::string Source(const Manifest& m) { return m.rel.empty() ? m.file : "data/scenes/" + m.rel; }
@@ -290,6 +293,11 @@ public:
             for (const Text& t : m.texts)
                 texts_.Declared(t.id, CleanText(t.value), Where(m.file, t.line), faults_, m.file, t.line);
         CheckEdges();
+        for (const Manifest& m : tree_.manifests)
+            for (const std::string& panel : {m.PanelName(), m.MainPanelName()})
+                if (!panel.empty() && known_.panels.count(panel))
+                    faults_.push_back({m.file, m.line, "panel " + Q(panel) +
+                                                           " is also written by hand in the data: one of them goes"});
         for (const Manifest& m : tree_.manifests) {
             switch (m.kind) {
                 case ManifestKind::Scene: Scene(m); break;
@@ -617,29 +625,10 @@ private:
     // The list texts of a scene with a list search: "ID_CH<N>_<Scene>_<key>"
     // for one object left, "..._<key>_<n>" for n.
     void SearchTexts(const Manifest& m) {
-        bool search = false;
-        for (const Pool& p : m.pools) search = search || p.kind == PoolKind::Labels;
-        if (!search) return;
-        std::map<std::string, int> keys;
-        std::vector<std::string> order;
-        auto add = [&](const std::string& name) {
-            const size_t cut = name.find('_');
-            const std::string key = cut == std::string::npos || cut == 0 ? name : name.substr(0, cut);
-            if (!keys.count(key)) order.push_back(key);
-            ++keys[key];
-        };
-        for (const Node& n : m.nodes)
-            if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) == Kind::Object) add(n.Name());
-        for (const Pool& p : m.pools) {
-            if (p.kind == PoolKind::Labels) continue;
-            for (int i = 0; i < p.count; ++i)
-                add(p.kind == PoolKind::Object ? (i == 0 ? p.name : p.name + "_" + std::to_string(i))
-                                               : "decoy" + std::to_string(i + 1));
-        }
         const std::string prefix = "ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_";
-        for (const std::string& key : order) {
+        for (const auto& [key, count] : SearchKeys(m)) {
             texts_.Default(prefix + key, key, Where(m.file, m.line));
-            for (int n = 2; n <= keys[key]; ++n)
+            for (int n = 2; n <= count; ++n)
                 texts_.Default(prefix + key + "_" + std::to_string(n), key + " (" + std::to_string(n) + ")",
                                Where(m.file, m.line));
         }
@@ -1024,8 +1013,9 @@ private:
             for (const auto& [name, a] : all) {
                 const std::string file = dir + "/anim/" + name + ".xml";
                 list << "  <Animation" << A("name", file) << "/>\n";
-                out_.files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Splines" + A("aniname", name) +
-                                                ">\n  " + Spline(a) + "\n</Splines>\n"});
+                // The chain is named after its file (as the list names it, case kept).
+                out_.files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Splines>\n  " + Spline(a) +
+                                                "\n</Splines>\n"});
             }
             list << "</Animations>\n";
             out_.files.push_back({dir + "/anims.xml", list.str()});
@@ -1069,7 +1059,7 @@ private:
             }
             x << "  </Sounds>\n</Audio>\n";
             out_.files.push_back({dir + "/sounds.xml", x.str()});
-            out_.late.push_back(dir + "/sounds.xml");
+            out_.early.push_back(dir + "/sounds.xml");  // sounds are read before the loading panel
             for (int tone : tones) out_.files.push_back({dir + "/sound/tone" + std::to_string(tone) + ".wav", ToneWav(tone)});
         }
         for (auto& [chapter, panels] : chapterPanels_) {
@@ -1156,6 +1146,32 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::pair<std::string, int>> SearchKeys(const Manifest& m) {
+    std::vector<std::pair<std::string, int>> keys;
+    bool search = false;
+    for (const Pool& p : m.pools) search = search || p.kind == PoolKind::Labels;
+    if (!search) return keys;
+    auto add = [&](const std::string& name) {
+        const size_t cut = name.find('_');
+        const std::string key = cut == std::string::npos || cut == 0 ? name : name.substr(0, cut);
+        for (auto& k : keys)
+            if (k.first == key) {
+                ++k.second;
+                return;
+            }
+        keys.push_back({key, 1});
+    };
+    for (const Node& n : m.nodes)
+        if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) == Kind::Object) add(n.Name());
+    for (const Pool& p : m.pools) {
+        if (p.kind == PoolKind::Labels) continue;
+        for (int i = 0; i < p.count; ++i)
+            add(p.kind == PoolKind::Object ? (i == 0 ? p.name : p.name + "_" + std::to_string(i))
+                                           : "decoy" + std::to_string(i + 1));
+    }
+    return keys;
+}
 
 unsigned ChapterBlock(int chapter) { return chapter >= 1 && chapter <= 16 ? 1u << (chapter - 1) : 0u; }
 
