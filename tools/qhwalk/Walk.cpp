@@ -1,7 +1,6 @@
 #include "tools/qhwalk/Walk.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "audio/AudioHooks.h"
 #include "core/Functors.h"
@@ -35,7 +33,7 @@
 #include "platform/win/InputScript.h"
 #include "platform/win/Keys.h"
 #include "platform/win/Window.h"
-#include "player/OnlineScores.h"
+#include "tools/qhwalk/Frames.h"
 #include "ui/PanelDescriptors.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
@@ -132,13 +130,6 @@ bool MenuUp() {
     if (!PanelManager::Exists()) return false;
     PaneObject* menu = PanelManager::Instance()->FindPanel("MainMenu");
     return menu && menu->IsInteractive(true) && !menu->IsClosing();
-}
-
-void WaitForOnlineChain() {
-    if (!OnlineScores::Exists()) return;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (OnlineScores::Instance()->IsBusy() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::map<std::string, Solver>& Solvers() {
@@ -259,15 +250,9 @@ void Walk::Frame() {
     // score-server chain end before the frame.
     WaitForLoadingThreads();
     WaitForOnlineChain();
-    namespace win = platform::win;
-    win::Message msg;
-    while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-        if (msg.message == win::WM_QUIT) {
-            quit_ = true;
-            return;
-        }
-        if (Application* app = Application::Get(); app && !app->GetEditBoxes().empty()) win::TranslateMessage(&msg);
-        win::DispatchMessage(&msg);
+    if (!PumpMessages(true)) {
+        quit_ = true;
+        return;
     }
     if (qhApplication::Exists()) qhApplication::Instance()->OnIdle();
     ++frame_;
@@ -462,16 +447,18 @@ bool Walk::Settled(std::string* why) const {
     }
     if (GetLoadingThreadCount() > 0 || (Gfx::Exists() && !Gfx::Instance()->GetLoadingQueue().empty()))
         return no("texture loading");
+    if (qhGameManager::Exists() && qhGameManager::Instance()->GetFadeCommand()) return no("fade");
+    if (panels) {
+        if (PaneObject* movie = panels->FindPanel("Movie_widescreen"); movie && !movie->IsClosing())
+            return no("movie");
+    }
     if (qhGameManager::Exists()) {
         qhGameManager* m = qhGameManager::Instance();
-        if (m->GetFadeCommand()) return no("fade");
         if (!m->GetTimedCommands().empty()) return no("queued command");
         if (m->GetPendingAfterLoading() || m->GetPendingAfterMovie()) return no("pending command");
         if (m->GetInputBlockTimer() > 0.0f) return no("input block");
     }
     if (panels) {
-        if (PaneObject* movie = panels->FindPanel("Movie_widescreen"); movie && !movie->IsClosing())
-            return no("movie");
         for (PaneObject* pane : panels->FindPanels("*"))
             if (pane->IsClosing()) return no("fade");
     }
