@@ -140,9 +140,9 @@ TEST_F(WalkTest, AMissFailsTheWalkUnlessAReasonAllowsIt) {
     walk_.reset();
 
     const std::string allow = (home_.path() / "allow.txt").string();
-    std::ofstream(allow) << "# name, then why it may be missing\n"
-                         << "NoSuchGame a fixture asks for a minigame nobody made\n"
-                         << "NoReason\n";
+    std::ofstream(allow) << "# name: why it may be missing\n"
+                         << "NoSuchGame: a fixture asks for a minigame nobody made\n"
+                         << "NoReason:\n";
     allowFile_ = allow;
     Start();
     EXPECT_TRUE(walk_->Step("start-mg NoSuchGame 1")) << walk_->Failure();
@@ -164,6 +164,40 @@ TEST_F(WalkTest, SaveReloadKeepsThePlayerAcrossANewStart) {
     EXPECT_TRUE(walk_->Step("expect location HouseStairs 1")) << walk_->Failure();
     ASSERT_TRUE(walk_->Step("click MainMenu/mm_Start")) << walk_->Failure();
     EXPECT_TRUE(walk_->Step("expect level HouseStairs 1")) << walk_->Failure();
+}
+
+// Pointer steps through the demo: an item picked up, taken from the bar and
+// used on the hatch it opens, then the search behind it found through, key
+// by key and then all of it.
+TEST_F(WalkTest, ItemsAreUsedAndSearchesFoundThrough) {
+    setenv("QH_PLAYER", "Walker", 1);
+    Start();
+    const std::vector<std::string> steps = {
+        "start DemoHall 1",
+        "click item_DemoKey",
+        "expect item DemoKey",
+        "click zone_goto_DemoRoom",
+        "expect level DemoRoom 1",
+        "expect hidden zone_goto_DemoSearch",
+        "use DemoKey zone_hatch",
+        "expect no-item DemoKey",
+        "expect held none",
+        "expect sceneflag DemoRoom 1 m_hatch_open 1",
+        "expect visible zone_goto_DemoSearch",
+        "click zone_goto_DemoSearch",
+        "expect level DemoSearch",
+        "find cup",
+        "expect no-item DemoMedal",
+        "find *",
+        "expect item DemoMedal",
+    };
+    for (const std::string& step : steps) ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+    // Nothing findable is left: the step says so.
+    EXPECT_FALSE(walk_->Step("find *"));
+    EXPECT_EQ(walk_->Failure(), "step: find *: expected a findable object of *, got none");
+    EXPECT_FALSE(walk_->Step("use DemoKey zone_hatch"));
+    EXPECT_EQ(walk_->Failure(), "step: use DemoKey zone_hatch: expected item DemoKey on the bar, got none");
+    unsetenv("QH_PLAYER");
 }
 
 // The tool's last line: ok with the level, or the failing line with what was expected.
