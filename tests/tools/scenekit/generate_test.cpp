@@ -3,7 +3,6 @@
 // writes what the generator makes, the same bytes on every run.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/Clock.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/Manifest.h"
 
@@ -141,7 +141,7 @@ TEST(Generate, FaultsNameFileAndLine) {
         {{{"ch1/A.scn", "scene A 1\nnode pic 0 0 10 10 art=data/gfx/none.png\n"}},
          "ch1/A.scn:2: art \"data/gfx/none.png\" is no picture of the data"},
     };
-    const fs::path root = fs::temp_directory_path() / ("scenekit_gen_" + std::to_string(::getpid()));
+    const fs::path root = fs::temp_directory_path() / ("scenekit_gen_" + std::to_string(platform::PerformanceCounter()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         fs::remove_all(root);
@@ -169,7 +169,7 @@ TEST(Generate, FaultsNameFileAndLine) {
 TEST(Generate, KnownNamesAreNotMadeAgain) {
     // The fixture's data defines "MenuButton", "ID_OK" and the font "small":
     // a manifest using them makes none of them.
-    const fs::path root = fs::temp_directory_path() / ("scenekit_known_" + std::to_string(::getpid()));
+    const fs::path root = fs::temp_directory_path() / ("scenekit_known_" + std::to_string(platform::PerformanceCounter()));
     fs::remove_all(root);
     fs::create_directories(root / "scenes/ch1");
     std::ofstream(root / "scenes/ch1/A.scn") << "scene A 1\nuses model MenuButton\nuses text ID_OK\nuses font small\n"
@@ -193,7 +193,7 @@ TEST(Generate, KnownNamesAreNotMadeAgain) {
 #ifdef QHDATAGEN_EXE
 // The whole tool: pictures drawn, tones written, texts joined, the same bytes twice.
 TEST(Generate, QhdatagenWritesTheSameTreeTwice) {
-    const fs::path base = fs::temp_directory_path() / ("scenekit_datagen_" + std::to_string(::getpid()));
+    const fs::path base = fs::temp_directory_path() / ("scenekit_datagen_" + std::to_string(platform::PerformanceCounter()));
     fs::remove_all(base);
     for (const char* run : {"a", "b"}) {
         const std::string command = std::string(QHDATAGEN_EXE) + " " + kFixtures + "/src " + (base / run).string();
@@ -229,7 +229,7 @@ TEST(Generate, QhdatagenWritesTheSameTreeTwice) {
 }
 
 TEST(Generate, QhdatagenStopsOnAManifestFault) {
-    const fs::path base = fs::temp_directory_path() / ("scenekit_datagen_bad_" + std::to_string(::getpid()));
+    const fs::path base = fs::temp_directory_path() / ("scenekit_datagen_bad_" + std::to_string(platform::PerformanceCounter()));
     fs::remove_all(base);
     fs::create_directories(base / "src/scenes/ch1");
     fs::create_directories(base / "src/data");

@@ -1,7 +1,6 @@
 // The lint over a generated fixture tree, its manifests and a small code
 // tree: clean, it says "lint ok"; each broken name or rule is named.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/Clock.h"
 #include "tools/scenekit/Lint.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +43,7 @@ void Hall::Enter() {
 class Lint : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        base_ = fs::temp_directory_path() / ("scenekit_lint_" + std::to_string(::getpid()));
+        base_ = fs::temp_directory_path() / ("scenekit_lint_" + std::to_string(platform::PerformanceCounter()));
         fs::remove_all(base_);
         const std::string command = std::string(QHDATAGEN_EXE) + " " + kFixtures + "/src " + (base_ / "tree").string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
