@@ -2,8 +2,8 @@
 // (tests/game/chapter/ChapterFixture.h: a current player, sounds traced on
 // the null output, the chapter tracks) without chapter loading, with the
 // inventory's models, chapter 1's fixture panels and items
-// (tests/fixtures/game/ch1_*.xml), the screws' "roll_screw", the texts the
-// scenes show, and a stand-in for the lock-box minigame that records its
+// (tests/fixtures/game/ch1_*.xml), the screws' "roll_screw" (the texts the
+// scenes show are in the fixtures' table), and a stand-in for the lock-box minigame that records its
 // hooks ("level lockbox ..."). Scenes are entered as the game enters them:
 // behind the fade through black.
 #pragma once
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Timer.h"
 #include "core/app/Application.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
@@ -38,15 +39,6 @@ protected:
         // After the game's panels: its "Inventory" is this one.
         ASSERT_TRUE(LoadPanels("ch1_panels.xml"));
         ASSERT_TRUE(LoadSplinesFile("roll_screw.xml"));
-        PanelManager* panels = Panels();
-        for (const char* key :
-             {"ID_CH1_First", "ID_CH1_DOOR_BELL_0", "ID_CH1_DOOR_BELL_1", "ID_CH1_DOOR_DOOR_0", "ID_CH1_DOOR_DOOR_1",
-              "ID_CH1_DOOR_WINDOW", "ID_CH1_ENTRANCE_FLOOR", "ID_CH1_ENTRANCE_COBWEB_0", "ID_CH1_ENTRANCE_COBWEB_1",
-              "ID_CH1_ENTRANCE_DOOR_0", "ID_CH1_ENTRANCE_DOOR_1", "ID_CH1_CORRIDOR_MIRROR", "ID_CH1_GARDEROB_APPLE",
-              "ID_CH1_LOCKBOX_VINT_0", "ID_CH1_LOCKBOX_VINT_1", "ID_CH1_LOCKBOX_DOOR_0", "ID_CH1_LOCKBOX_DOOR_1",
-              "ID_CH1_EntranceHO_SHint"})
-            panels->SetLocalisation(key, u"text");
-        panels->SetLocalisation("ID_CH1_EntranceHO_resist", u"Resistor");
         // The minigame's own class may be linked in: the stand-in takes its place for the test.
         lockBoxMaker_ = FindMinigameClass("qhLockBox");
         UnregisterMinigameClass("qhLockBox");
@@ -61,13 +53,24 @@ protected:
 
     static qhLevel* MakeLockBoxStandIn() { return new gametest::TestLevel("lockbox"); }
 
-    // The scene entered behind the fade, as the game's ways enter it; null
-    // when the current level is not of that class then.
+    // The scene entered behind the fade, as the game's ways enter it, and
+    // past the lock the fade leaves (0.3 s each); null when the current
+    // level is not of that class then.
     template <class T>
     T* Go(const char* scene) {
         manager_->StartAdventure(scene, 1, true);
-        Run(0.4f, 0.02f);
+        Run(0.8f, 0.02f);
         return dynamic_cast<T*>(app_->GetCurrentLevel());
+    }
+    // Frames that are drawn too: frame animations (the search's eraser) step
+    // only when their sprites were drawn, as in the game's frame.
+    void Play(float seconds, float dt = 0.05f) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += dt) {
+            Frame(dt);
+            Timer::Instance()->SetDelta(dt);
+            gfx_->Render();
+            gfx_->UpdateAnimatedSprites();
+        }
     }
     qhLevel* Current() const { return app_->GetCurrentLevel(); }
     std::string CurrentScene() const { return Current() ? Current()->GetSceneName() : std::string(); }

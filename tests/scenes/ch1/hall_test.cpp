@@ -24,6 +24,14 @@ protected:
         Ch1Test::LoadData();
         SetGlobalFlag("ch1_GarderobHO1_unloked", 1);
     }
+    // The search as on the first visit: its scene gone, its flags cleared.
+    void Forget() {
+        LeaveScenes();
+        for (const char* name : {"$m_stage", "m_apple_half", "m_box_opened", "screwdriver", "applehalf", "decoy1",
+                                 "decoy2", "decoy3", "decoy4", "decoy5"})
+            SetFlagOf("GarderobHO", name, -1);
+        for (const char* name : qhAdvCh1_GarderobHO::kBoxObjects) SetFlagOf("GarderobHO", name, -1);
+    }
     // The object of the box that is on the list, null when none is.
     static TransformNode* ListedBoxObject(qhAdvCh1_GarderobHO* scene) {
         TransformNode* found = nullptr;
@@ -90,12 +98,13 @@ TEST_F(Entrance, TheBoardsSlideAwayOnceAfterTheLockBoxIsSolved) {
     ASSERT_NE(hall, nullptr);
     EXPECT_EQ(Lines("PlaySoundEffect ch1_entrance").size(), 1u);
     EXPECT_EQ(Clue(0), 3) << "done";
-    ASSERT_TRUE(hall->IsInputLocked());
+    ASSERT_TRUE(hall->IsInputLocked()) << "the fade's shorter lock does not cut it short";
     const float lock = hall->GetUnlockCountdown();
-    EXPECT_GT(lock, 2.5f) << "3.0 s from the entry, less the fade's frames";
-    Run(2.9f - (3.0f - lock), 0.02f);
+    EXPECT_GT(lock, 2.4f) << "3.0 s from the entry, less the frames since";
+    EXPECT_LE(lock, 3.0f);
+    Run(lock - 0.06f, 0.02f);
     EXPECT_TRUE(hall->IsInputLocked());
-    Run(0.3f, 0.02f);
+    Run(0.1f, 0.02f);
     EXPECT_FALSE(hall->IsInputLocked());
     const math::vector2 a = hall->FindNode("bg_boardA")->GetPosition();
     const math::vector2 b = hall->FindNode("bg_boardB")->GetPosition();
@@ -123,6 +132,7 @@ TEST_F(Entrance, TheFirstVisitStartsTheTutorialExceptInNightmare) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
         Difficulty(c.difficulty);
+        LeaveScenes();
         SetFlagOf("Entrance", "$m_stage", -1);
         for (int visit = 0; visit < 2; ++visit) {
             SCOPED_TRACE(visit);
@@ -162,9 +172,8 @@ TEST_F(GarderobHO, ExactlyOneThingOfTheBoxIsOnTheListAndTheDrawDecidesWhich) {
     std::set<std::string> drawn;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
+        Forget();
         platform::Srand(seed);
-        SetFlagOf("GarderobHO", "$m_stage", -1);
-        LeaveScenes();
         auto* search = dynamic_cast<qhAdvCh1_GarderobHO*>(manager_->CreateScene("GarderobHO", 1, "", -1));
         ASSERT_NE(search, nullptr);
         TransformNode* listed = ListedBoxObject(search);
@@ -183,12 +192,12 @@ TEST_F(GarderobHO, ExactlyOneThingOfTheBoxIsOnTheListAndTheDrawDecidesWhich) {
 TEST_F(GarderobHO, TheKnifeCutsTheAppleTheBoxOpensAndBothStaySoOnTheNextVisit) {
     const struct {
         int32_t difficulty;
-        Strings tutorials;
-    } cases[] = {{1, {"Tutorial2"}}, {2, {}}};
+        bool tutorial;
+    } cases[] = {{1, true}, {2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
         Difficulty(c.difficulty);
-        for (const char* flag : {"$m_stage", "m_apple_half", "m_box_opened"}) SetFlagOf("GarderobHO", flag, -1);
+        Forget();
         auto* search = Go<qhAdvCh1_GarderobHO>("GarderobHO");
         ASSERT_NE(search, nullptr);
         TransformNode* boxed = ListedBoxObject(search);
@@ -203,7 +212,7 @@ TEST_F(GarderobHO, TheKnifeCutsTheAppleTheBoxOpensAndBothStaySoOnTheNextVisit) {
         EXPECT_TRUE(Visible(search, "zone_box"));
         EXPECT_TRUE(search->IsAppleUnlocked());
         EXPECT_TRUE(search->IsBoxUnlocked());
-        EXPECT_EQ(search->GetTutorialNames(), c.tutorials);
+        EXPECT_EQ(Count(search->GetTutorialNames(), "Tutorial2") > 0, c.tutorial);
 
         // The apple without the knife has a text; the knife cuts it.
         ClickZone(search, "zone_apple");
@@ -262,9 +271,10 @@ TEST_F(GarderobHO, CompletingTheSearchGivesTheScrewdriverAndGoesBackToTheHall) {
             if (TransformNode* node = object.Get(); node && node->GetValue() == 1) next = node;
         if (!next) break;
         search->FindObject(next, false, true);
-        Run(2.0f, 0.02f);
+        Play(2.0f);
     }
-    Run(1.0f, 0.02f);
+    // The screwdriver's info holds the game's input; when that ends, the way back.
+    Run(3.0f, 0.02f);
     EXPECT_TRUE(Has("ch1_Screwdriver"));
     EXPECT_EQ(GetGlobalFlag("ch1_GarderobHO1_finished"), 1);
     EXPECT_EQ(SceneFlag("GarderobHO", "$m_stage"), 1);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "game/GameCommand.h"
+#include "platform/base/Text.h"
 #include "scene/AnimationManager.h"
+#include "scene/SpriteText.h"
 #include "scenes/ch1/EntranceHO.h"
 #include "scenes/ch1/LockBox.h"
 #include "tests/scenes/ch1/Ch1Fixture.h"
@@ -135,7 +137,8 @@ TEST_F(LockBox, ScrewsComeOutOneByOneAndTheLastRollsTheCoverIntoTheMinigame) {
     EXPECT_TRUE(Visible(box, "bg_screw7")) << "still rolling";
     EXPECT_TRUE(Lines("PlaySoundEffect ch1_cover").empty());
     ref<PaneObject> panel(box->GetMainPane());
-    Run(0.5f, 0.02f);
+    // 0.2 s of the 0.6-s roll have passed.
+    Run(0.3f, 0.02f);
     StandInCalls().clear();
     Run(0.2f, 0.02f);
     // The roll's end: the minigame starts at once behind a 1.0 s cross-fade.
@@ -151,7 +154,7 @@ TEST_F(LockBox, ScrewsComeOutOneByOneAndTheLastRollsTheCoverIntoTheMinigame) {
     EXPECT_EQ(GetGlobalPauseCount(), 0);
     ASSERT_TRUE(panel.IsValid());
     EXPECT_TRUE(panel->IsClosing());
-    Run(0.7f, 0.02f);
+    Run(0.8f, 0.02f);
     EXPECT_TRUE(panel.IsValid()) << "the scene still fades out";
     Run(0.4f, 0.02f);
     EXPECT_FALSE(panel.IsValid());
@@ -247,7 +250,7 @@ TEST_F(EntranceHO, TheLabelCountsTheResistorsLeftAndTheFinishedSearchLeadsBack) 
     EXPECT_EQ(Label(), "Resistor (4)");
     EXPECT_EQ(search->GetShownText(), "$ID_CH1_EntranceHO_SHint");
     search->FindObject(search->FindNode("resist_2"), false, true);
-    Run(2.0f, 0.02f);
+    Play(2.0f);
     EXPECT_EQ(Label(), "Resistor (3)");
 
     // Left unfinished: the flag stays 0, the stage 0, and the hint shows no more.
@@ -262,7 +265,7 @@ TEST_F(EntranceHO, TheLabelCountsTheResistorsLeftAndTheFinishedSearchLeadsBack) 
     for (const char* name : {"resist_1", "resist_3", "resist_4"}) {
         ASSERT_TRUE(alive.IsValid());
         search->FindObject(search->FindNode(name), false, true);
-        Run(2.0f, 0.02f);
+        Play(2.0f);
     }
     EXPECT_EQ(GetGlobalFlag("ch1_EntranceHO1_finished"), 1);
     EXPECT_EQ(Label(), "");
@@ -279,11 +282,11 @@ TEST_F(EntranceHO, AfterTheSearchTheLabelsAreTheBases) {
     ASSERT_NE(search, nullptr);
     search->SetStage(1);
     search->ShowListEntry(0);
-    EXPECT_EQ(Label(), "$ID_CH1_EntranceHO_resist_4");
+    EXPECT_EQ(Label(), "ID_CH1_EntranceHO_resist_4") << "an unknown text shows its id";
     search->SetStage(0);
     search->ShowListEntry(5);
     search->ShowListEntry(-1);
-    EXPECT_EQ(Label(), "$ID_CH1_EntranceHO_resist_4");
+    EXPECT_EQ(Label(), "ID_CH1_EntranceHO_resist_4") << "an unknown text shows its id";
 }
 
 }  // namespace
