@@ -1,6 +1,6 @@
 // qhdatagen: makes the game's data tree from its sources.
 //
-//   qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] SRC OUT
+//   qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] [--scenes DIR] SRC OUT
 //
 // Walks the folders of SRC (files directly in SRC, such as its README, are
 // not data; names starting with '.' are skipped) and writes into OUT:
@@ -13,6 +13,12 @@
 //   NAME.ogv.vid   video recipe    -> NAME.ogv (Ogg Theora of a drawn picture, through qh_mkogv)
 //   NAME.xml.each  repeated panels -> NAME.xml (one "Panels" file, a fragment once per numbered item)
 //   anything else                  -> copied as it is
+// The scene manifests of SRC/scenes/ (ch<N>/, mg/, ui/ *.scn) are read first
+// and packed never: the scene kit makes their panels, models, pictures,
+// sounds, animations, tutorials, particles and clips under OUT/data/scenes/,
+// adds their texts to data/EN/texts.txt and names the files in data/config.xml.
+// --scenes DIR reads the manifests from DIR instead (a test's own scenes
+// over the demo's data).
 // The recipe language is described in data/README.md. The same sources always
 // give the same bytes. A fault prints "<file>:<line>: <reason>" and exits 1.
 // --fontgen, --mksnd and --mkogv default to the fontgen, qh_mksnd and qh_mkogv
@@ -32,6 +38,8 @@
 #include "tools/qhdatagen/JpegWrite.h"
 #include "tools/qhdatagen/Labels.h"
 #include "tools/qhdatagen/Recipes.h"
+#include "tools/scenekit/Generate.h"
+#include "tools/scenekit/Manifest.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +83,7 @@ void Walk(const fs::path& dir, const std::string& rel, bool top, std::vector<std
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name[0] == '.') continue;
+        if (top && name == "scenes") continue;  // the scene manifests: read by the scene kit
         if (entry.is_directory(ec))
             Walk(entry.path(), rel + name + "/", false, files);
         else if (!top && entry.is_regular_file(ec))
@@ -144,7 +153,7 @@ void WritePicture(const fs::path& target, const qhdatagen::Canvas& canvas) {
 }
 
 void Generate(const std::string& srcArg, const std::string& outArg, const std::string& fontgen,
-              const std::string& mksnd, const std::string& mkogv) {
+              const std::string& mksnd, const std::string& mkogv, const std::string& scenesArg) {
     const fs::path src(srcArg), out(outArg);
     std::error_code ec;
     if (!fs::is_directory(src, ec)) throw Failure{srcArg + ": not a folder"};
@@ -171,6 +180,41 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
         }
         sources.push_back(std::move(s));
     }
+
+    // The scene manifests come first: what they make joins the tree, the
+    // strings table and the configuration.
+    scenekit::Output scenes;
+    bool hasStrings = false, hasConfig = false;
+    const fs::path scenesDir = scenesArg.empty() ? src / "scenes" : fs::path(scenesArg);
+    const std::string scenesShown = scenesArg.empty() ? prefix + "/scenes" : scenesArg;
+    if (!scenesArg.empty() && !fs::is_directory(scenesDir, ec)) throw Failure{scenesArg + ": not a folder"};
+    if (fs::is_directory(scenesDir, ec)) {
+        std::vector<scenekit::Fault> faults;
+        scenekit::Tree tree;
+        scenekit::ParseTree(scenesDir.string(), tree, faults, scenesShown);
+        if (faults.empty()) scenekit::Generate(tree, scenekit::ReadKnown(src.string(), true), scenes, faults);
+        if (!faults.empty()) {
+            std::string text;
+            for (const scenekit::Fault& f : faults) text += (text.empty() ? "" : "\n") + f.Text();
+            throw Failure{text};
+        }
+        std::vector<std::string> outputs;
+        for (const scenekit::GeneratedFile& f : scenes.files) outputs.push_back(f.path);
+        for (const scenekit::RecipeJob& j : scenes.pictures) outputs.push_back(j.path);
+        for (const scenekit::RecipeJob& j : scenes.clips) outputs.push_back(j.path);
+        for (const std::string& o : outputs) {
+            const auto [it, added] = made.emplace(Lower(o), scenesShown);
+            if (!added) throw Failure{scenesShown + ": makes " + o + ", as " + it->second + " does"};
+        }
+    }
+    for (const Source& s : sources) {
+        hasStrings = hasStrings || s.rel == "data/EN/texts.txt.utf8";
+        hasConfig = hasConfig || s.rel == "data/config.xml";
+    }
+    if (!scenes.texts.empty() && !hasStrings)
+        throw Failure{scenesShown + ": the manifests' texts need " + prefix + "/data/EN/texts.txt.utf8"};
+    if ((!scenes.early.empty() || !scenes.late.empty()) && !hasConfig)
+        throw Failure{scenesShown + ": the generated files need " + prefix + "/data/config.xml to name them"};
 
     qhdatagen::Labels labels(fontgen, kFont);
     qhdatagen::ScratchDir scratch;
@@ -229,9 +273,13 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
                 break;
             }
             case Kind::Strings: {
-                std::string table;
+                std::string table, utf8 = ReadSource(s, src);
+                if (s.rel == "data/EN/texts.txt.utf8" && !scenes.texts.empty()) {
+                    if (!utf8.empty() && utf8.back() != '\n') utf8 += '\n';
+                    for (const scenekit::TextEntry& t : scenes.texts) utf8 += t.key + ";" + t.value + "\n";
+                }
                 try {
-                    table = qhdatagen::MakeStringsTable(ReadSource(s, src));
+                    table = qhdatagen::MakeStringsTable(utf8);
                 } catch (const qhdatagen::RecipeError& e) {
                     throw At(s, e);
                 }
@@ -254,14 +302,52 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
                 break;
             }
             case Kind::Copy:
-                Write(target, ReadSource(s, src));
+                if (s.rel == "data/config.xml" && (!scenes.early.empty() || !scenes.late.empty())) {
+                    std::string config;
+                    if (!scenekit::AddToConfig(ReadSource(s, src), scenes, config))
+                        throw Failure{s.display + ": no Loading element to place the generated files by"};
+                    Write(target, config);
+                } else {
+                    Write(target, ReadSource(s, src));
+                }
                 break;
         }
+    }
+
+    // What the scene manifests made.
+    for (const scenekit::GeneratedFile& f : scenes.files) {
+        fs::create_directories((out / f.path).parent_path(), ec);
+        Write(out / f.path, f.bytes);
+    }
+    for (const scenekit::RecipeJob& j : scenes.pictures) {
+        fs::create_directories((out / j.path).parent_path(), ec);
+        WritePicture(out / j.path, *Draw(Source{j.path, scenesShown + ": " + j.path, Kind::Picture, j.path},
+                                         j.recipe, labels));
+    }
+    for (const scenekit::RecipeJob& j : scenes.clips) {
+        const Source clip{j.path, scenesShown + ": " + j.path, Kind::Video, j.path};
+        qhdatagen::VideoRecipe video;
+        try {
+            video = qhdatagen::ReadVideoRecipe(j.recipe);
+        } catch (const qhdatagen::RecipeError& e) {
+            throw At(clip, e);
+        }
+        const std::string folder = scratch.Path();
+        if (folder.empty()) throw Failure{clip.display + ": cannot make a scratch folder"};
+        const fs::path picture = fs::path(folder) / "video.png";
+        WritePicture(picture, *Draw(clip, video.picture, labels));
+        fs::create_directories((out / j.path).parent_path(), ec);
+        std::vector<std::string> args{"--picture", picture.string()};
+        args.insert(args.end(), video.options.begin(), video.options.end());
+        args.push_back((out / j.path).string());
+        const bool ok = qhdatagen::RunTool(mkogv, args);
+        fs::remove(picture, ec);
+        if (!ok) throw Failure{clip.display + ": the video writer failed (" + mkogv + ")"};
     }
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] SRC OUT\n");
+    std::fprintf(stderr, "usage: qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] [--scenes DIR] SRC OUT\n");
     return 2;
 }
 
@@ -269,7 +355,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string fontgen, mksnd, mkogv;
+    std::string fontgen, mksnd, mkogv, scenes;
     std::vector<std::string> paths;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--fontgen" && i + 1 < args.size())
@@ -278,6 +364,8 @@ int main(int argc, char** argv) {
             mksnd = args[++i];
         else if (args[i] == "--mkogv" && i + 1 < args.size())
             mkogv = args[++i];
+        else if (args[i] == "--scenes" && i + 1 < args.size())
+            scenes = args[++i];
         else if (!args[i].empty() && args[i][0] != '-')
             paths.push_back(args[i]);
         else
@@ -291,7 +379,7 @@ int main(int argc, char** argv) {
     if (mksnd.empty()) mksnd = here + "/qh_mksnd";
     if (mkogv.empty()) mkogv = here + "/qh_mkogv";
     try {
-        Generate(paths[0], paths[1], fontgen, mksnd, mkogv);
+        Generate(paths[0], paths[1], fontgen, mksnd, mkogv, scenes);
     } catch (const Failure& f) {
         std::fprintf(stderr, "%s\n", f.message.c_str());
         return 1;
