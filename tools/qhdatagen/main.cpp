@@ -13,6 +13,10 @@
 //   NAME.ogv.vid   video recipe    -> NAME.ogv (Ogg Theora of a drawn picture, through qh_mkogv)
 //   NAME.xml.each  repeated panels -> NAME.xml (one "Panels" file, a fragment once per numbered item)
 //   anything else                  -> copied as it is
+// The scene manifests of SRC/scenes/ (ch<N>/, mg/, ui/ *.scn) are read first
+// and packed never: the scene kit makes their panels, models, pictures,
+// sounds, animations, tutorials, particles and clips under OUT/data/scenes/,
+// adds their texts to data/EN/texts.txt and names the files in data/config.xml.
 // The recipe language is described in data/README.md. The same sources always
 // give the same bytes. A fault prints "<file>:<line>: <reason>" and exits 1.
 // --fontgen, --mksnd and --mkogv default to the fontgen, qh_mksnd and qh_mkogv
@@ -32,6 +36,8 @@
 #include "tools/qhdatagen/JpegWrite.h"
 #include "tools/qhdatagen/Labels.h"
 #include "tools/qhdatagen/Recipes.h"
+#include "tools/scenekit/Generate.h"
+#include "tools/scenekit/Manifest.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +81,7 @@ void Walk(const fs::path& dir, const std::string& rel, bool top, std::vector<std
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name[0] == '.') continue;
+        if (top && name == "scenes") continue;  // the scene manifests: read by the scene kit
         if (entry.is_directory(ec))
             Walk(entry.path(), rel + name + "/", false, files);
         else if (!top && entry.is_regular_file(ec))
@@ -172,6 +179,38 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
         sources.push_back(std::move(s));
     }
 
+    // The scene manifests come first: what they make joins the tree, the
+    // strings table and the configuration.
+    scenekit::Output scenes;
+    bool hasStrings = false, hasConfig = false;
+    if (fs::is_directory(src / "scenes", ec)) {
+        std::vector<scenekit::Fault> faults;
+        scenekit::Tree tree;
+        scenekit::ParseTree((src / "scenes").string(), tree, faults, prefix + "/scenes");
+        if (faults.empty()) scenekit::Generate(tree, scenekit::ReadKnown(src.string(), true), scenes, faults);
+        if (!faults.empty()) {
+            std::string text;
+            for (const scenekit::Fault& f : faults) text += (text.empty() ? "" : "\n") + f.Text();
+            throw Failure{text};
+        }
+        std::vector<std::string> outputs;
+        for (const scenekit::GeneratedFile& f : scenes.files) outputs.push_back(f.path);
+        for (const scenekit::RecipeJob& j : scenes.pictures) outputs.push_back(j.path);
+        for (const scenekit::RecipeJob& j : scenes.clips) outputs.push_back(j.path);
+        for (const std::string& o : outputs) {
+            const auto [it, added] = made.emplace(Lower(o), prefix + "/scenes");
+            if (!added) throw Failure{prefix + "/scenes: makes " + o + ", as " + it->second + " does"};
+        }
+    }
+    for (const Source& s : sources) {
+        hasStrings = hasStrings || s.rel == "data/EN/texts.txt.utf8";
+        hasConfig = hasConfig || s.rel == "data/config.xml";
+    }
+    if (!scenes.texts.empty() && !hasStrings)
+        throw Failure{prefix + "/scenes: the manifests' texts need " + prefix + "/data/EN/texts.txt.utf8"};
+    if ((!scenes.early.empty() || !scenes.late.empty()) && !hasConfig)
+        throw Failure{prefix + "/scenes: the generated files need " + prefix + "/data/config.xml to name them"};
+
     qhdatagen::Labels labels(fontgen, kFont);
     qhdatagen::ScratchDir scratch;
     for (const Source& s : sources) {
@@ -229,9 +268,13 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
                 break;
             }
             case Kind::Strings: {
-                std::string table;
+                std::string table, utf8 = ReadSource(s, src);
+                if (s.rel == "data/EN/texts.txt.utf8" && !scenes.texts.empty()) {
+                    if (!utf8.empty() && utf8.back() != '\n') utf8 += '\n';
+                    for (const scenekit::TextEntry& t : scenes.texts) utf8 += t.key + ";" + t.value + "\n";
+                }
                 try {
-                    table = qhdatagen::MakeStringsTable(ReadSource(s, src));
+                    table = qhdatagen::MakeStringsTable(utf8);
                 } catch (const qhdatagen::RecipeError& e) {
                     throw At(s, e);
                 }
@@ -254,9 +297,47 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
                 break;
             }
             case Kind::Copy:
-                Write(target, ReadSource(s, src));
+                if (s.rel == "data/config.xml" && (!scenes.early.empty() || !scenes.late.empty())) {
+                    std::string config;
+                    if (!scenekit::AddToConfig(ReadSource(s, src), scenes, config))
+                        throw Failure{s.display + ": no Loading element to place the generated files by"};
+                    Write(target, config);
+                } else {
+                    Write(target, ReadSource(s, src));
+                }
                 break;
         }
+    }
+
+    // What the scene manifests made.
+    for (const scenekit::GeneratedFile& f : scenes.files) {
+        fs::create_directories((out / f.path).parent_path(), ec);
+        Write(out / f.path, f.bytes);
+    }
+    for (const scenekit::RecipeJob& j : scenes.pictures) {
+        fs::create_directories((out / j.path).parent_path(), ec);
+        WritePicture(out / j.path, *Draw(Source{j.path, prefix + "/scenes: " + j.path, Kind::Picture, j.path},
+                                         j.recipe, labels));
+    }
+    for (const scenekit::RecipeJob& j : scenes.clips) {
+        const Source clip{j.path, prefix + "/scenes: " + j.path, Kind::Video, j.path};
+        qhdatagen::VideoRecipe video;
+        try {
+            video = qhdatagen::ReadVideoRecipe(j.recipe);
+        } catch (const qhdatagen::RecipeError& e) {
+            throw At(clip, e);
+        }
+        const std::string folder = scratch.Path();
+        if (folder.empty()) throw Failure{clip.display + ": cannot make a scratch folder"};
+        const fs::path picture = fs::path(folder) / "video.png";
+        WritePicture(picture, *Draw(clip, video.picture, labels));
+        fs::create_directories((out / j.path).parent_path(), ec);
+        std::vector<std::string> args{"--picture", picture.string()};
+        args.insert(args.end(), video.options.begin(), video.options.end());
+        args.push_back((out / j.path).string());
+        const bool ok = qhdatagen::RunTool(mkogv, args);
+        fs::remove(picture, ec);
+        if (!ok) throw Failure{clip.display + ": the video writer failed (" + mkogv + ")"};
     }
 }
 

@@ -1,0 +1,245 @@
+// The generator: a fixture tree of manifests gives the expected files, the
+// same twice; broken rules and names are named by file and line; qhdatagen
+// writes what the generator makes, the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/scenekit/Generate.h"
+#include "tools/scenekit/Manifest.h"
+
+namespace fs = std::filesystem;
+using namespace scenekit;
+
+namespace {
+
+const std::string kFixtures = QH_SCENEKIT_FIXTURES;
+
+std::string FaultText(const std::vector<Fault>& faults) {
+    std::string text;
+    for (const Fault& f : faults) text += f.Text() + "\n";
+    return text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Everything the generator hands back, as files: the XML and WAV files, one
+// listing of the picture and clip recipes, the texts, the config entries.
+std::map<std::string, std::string> Flatten(const Output& out) {
+    std::map<std::string, std::string> files;
+    for (const GeneratedFile& f : out.files)
+        if (f.path.size() > 4 && f.path.compare(f.path.size() - 4, 4, ".wav") != 0) files[f.path] = f.bytes;
+    std::string recipes;
+    for (const RecipeJob& j : out.pictures) recipes += "== " + j.path + "\n" + j.recipe;
+    for (const RecipeJob& j : out.clips) recipes += "== " + j.path + "\n" + j.recipe;
+    files["recipes.txt"] = recipes;
+    std::string texts;
+    for (const TextEntry& t : out.texts) texts += t.key + ";" + t.value + "\n";
+    files["texts.txt"] = texts;
+    std::string config;
+    for (const std::string& f : out.early) config += "early " + f + "\n";
+    for (const std::string& f : out.late) config += "late " + f + "\n";
+    files["config.txt"] = config;
+    return files;
+}
+
+bool GenerateFixture(Output& out, std::vector<Fault>& faults) {
+    Tree tree;
+    if (!ParseTree(kFixtures + "/src/scenes", tree, faults, "scenes")) return false;
+    return Generate(tree, ReadKnown(kFixtures + "/src", true), out, faults);
+}
+
+}  // namespace
+
+// The fixture's expected files were read through once by hand; a change to
+// the generator that changes them shows here. SCENEKIT_WRITE_EXPECTED=1
+// writes the new ones in place for a look.
+TEST(Generate, FixtureMakesTheExpectedFilesTwice) {
+    Output first, second;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(GenerateFixture(first, faults)) << FaultText(faults);
+    ASSERT_TRUE(GenerateFixture(second, faults)) << FaultText(faults);
+    const std::map<std::string, std::string> a = Flatten(first), b = Flatten(second);
+    EXPECT_EQ(a, b);
+    const fs::path expected = kFixtures + "/expected";
+    if (std::getenv("SCENEKIT_WRITE_EXPECTED")) {
+        fs::remove_all(expected);
+        for (const auto& [path, bytes] : a) {
+            fs::create_directories((expected / path).parent_path());
+            std::ofstream(expected / path, std::ios::binary) << bytes;
+        }
+    }
+    std::vector<std::string> want;
+    for (const auto& entry : fs::recursive_directory_iterator(expected))
+        if (entry.is_regular_file()) want.push_back(fs::relative(entry.path(), expected).generic_string());
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> got;
+    for (const auto& [path, bytes] : a) got.push_back(path);
+    EXPECT_EQ(got, want);
+    for (const auto& [path, bytes] : a) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(bytes, ReadFile(expected / path));
+    }
+}
+
+TEST(Generate, ConfigNamesEachFileInItsPlace) {
+    Output out;
+    out.early = {"data/scenes/items.xml"};
+    out.late = {"data/scenes/ch1/models.xml", "data/scenes/ch1/panels.xml"};
+    const std::string config =
+        "<Config>\n  <Data name=\"data/fonts/fonts.xml\"/>\n  <Loading name=\"Loading\" val=\"512\"/>\n"
+        "  <Data name=\"data/panels/game.xml\"/>\n  <Version major=\"1\"/>\n</Config>\n";
+    std::string result;
+    ASSERT_TRUE(AddToConfig(config, out, result));
+    EXPECT_EQ(result,
+              "<Config>\n  <Data name=\"data/fonts/fonts.xml\"/>\n  <Data name=\"data/scenes/items.xml\"/>\n"
+              "  <Loading name=\"Loading\" val=\"512\"/>\n  <Data name=\"data/panels/game.xml\"/>\n"
+              "  <Data name=\"data/scenes/ch1/models.xml\"/>\n  <Data name=\"data/scenes/ch1/panels.xml\"/>\n"
+              "  <Version major=\"1\"/>\n</Config>\n");
+    EXPECT_FALSE(AddToConfig("<Config>\n</Config>\n", out, result));
+}
+
+// Each broken rule or missing name is named by the manifest's file and line.
+TEST(Generate, FaultsNameFileAndLine) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;  // below scenes/
+        const char* fault;
+    };
+    const Case cases[] = {
+        {{{"ch1/A.scn", "scene A 1\ngoto Nowhere 0 0 10 10\n"}},
+         "ch1/A.scn:2: \"zone_goto_Nowhere\" leads to \"Nowhere\", which no chapter 1 scene manifest declares"},
+        {{{"ch1/A.scn", "scene A 1\ngomg Puzzle 0 0 10 10\n"}},
+         "ch1/A.scn:2: \"zone_gomg_Puzzle\" leads to \"Puzzle\", which no minigame manifest declares"},
+        {{{"ch1/A.scn", "scene A 1\nuses font fancy\n"}}, "ch1/A.scn:2: font \"fancy\" is not in the data"},
+        {{{"ch1/A.scn", "scene A 1\ntext ID_OK \"Fine\"\n"}},
+         "ch1/A.scn:2: text \"ID_OK\" is also in the strings table"},
+        {{{"ch1/A.scn", "scene A 1\ntext ID_X a\n"}, {"ch1/B.scn", "scene B 1\n\ntext ID_X b\n"}},
+         "ch1/B.scn:3: text \"ID_X\" is also made at scenes/ch1/A.scn:2"},
+        {{{"ch1/A.scn", "scene A 1\nuses panel Ask pause\n"}, {"ui/Ask.scn", "panel Ask destroy=quit\n"}},
+         "ui/Ask.scn:1: \"Ask\" is opened under a pause (scenes/ch1/A.scn:2) but its destroy function is \"quit\""},
+        {{{"ch1/A.scn", "scene A 1\nuses panel Hand pause\n"}},
+         "ch1/A.scn:2: \"Hand\" is opened under a pause but its destroyFunc is not \"resume\""},
+        {{{"ch1/A.scn", "scene A 1\nanim fadein 1 pulse\n"}}, "ch1/A.scn:2: animation \"fadein\" is also in the data"},
+        {{{"ch1/A.scn", "scene A 1\nnode big 0 0 800 520\npool object cup 90\n"}},
+         "ch1/A.scn:3: no room left in the scene for"},
+        {{{"ch1/A.scn", "scene A 1\nnode shelf 10 10 0 0\npool labels label_ 2\n"}},
+         "ch1/A.scn:2: \"shelf\" would be a thing to find in the search"},
+        {{{"ch1/A.scn", "scene A 1\nnode pic 0 0 10 10 art=data/gfx/none.png\n"}},
+         "ch1/A.scn:2: art \"data/gfx/none.png\" is no picture of the data"},
+    };
+    const fs::path root = fs::temp_directory_path() / ("scenekit_gen_" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        fs::remove_all(root);
+        fs::create_directories(root / "data/panels");
+        std::ofstream(root / "data/panels/p.xml") << "<Panels><Panel name=\"Hand\" destroyFunc=\"close\"/></Panels>";
+        fs::create_directories(root / "data/anim");
+        std::ofstream(root / "data/anim/list.xml") << "<Animations><Animation name=\"data/anim/fadein.xml\"/></Animations>";
+        fs::create_directories(root / "data/EN");
+        std::ofstream(root / "data/EN/texts.txt.utf8") << "ID_OK;OK\n";
+        for (const auto& [rel, text] : c.files) {
+            fs::create_directories((root / "scenes" / rel).parent_path());
+            std::ofstream(root / "scenes" / rel) << text;
+        }
+        Tree tree;
+        std::vector<Fault> faults;
+        ASSERT_TRUE(ParseTree((root / "scenes").string(), tree, faults, "scenes")) << FaultText(faults);
+        Output out;
+        EXPECT_FALSE(Generate(tree, ReadKnown(root.string(), true), out, faults));
+        const std::string text = FaultText(faults);
+        EXPECT_NE(text.find(std::string("scenes/") + c.fault), std::string::npos) << text;
+    }
+    fs::remove_all(root);
+}
+
+TEST(Generate, KnownNamesAreNotMadeAgain) {
+    // The fixture's data defines "MenuButton", "ID_OK" and the font "small":
+    // a manifest using them makes none of them.
+    const fs::path root = fs::temp_directory_path() / ("scenekit_known_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes/ch1");
+    std::ofstream(root / "scenes/ch1/A.scn") << "scene A 1\nuses model MenuButton\nuses text ID_OK\nuses font small\n"
+                                                "uses sound hum\nuses model Fresh\n";
+    fs::create_directories(root / "data");
+    fs::copy(kFixtures + "/src/data", root / "data", fs::copy_options::recursive);
+    Tree tree;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(ParseTree((root / "scenes").string(), tree, faults)) << FaultText(faults);
+    Output out;
+    ASSERT_TRUE(Generate(tree, ReadKnown(root.string(), true), out, faults)) << FaultText(faults);
+    EXPECT_TRUE(out.texts.empty());
+    std::string models;
+    for (const GeneratedFile& f : out.files)
+        if (f.path == "data/scenes/ch1/models.xml") models = f.bytes;
+    EXPECT_EQ(models.find("\"MenuButton\""), std::string::npos);
+    EXPECT_NE(models.find("<Model id=\"Fresh\">"), std::string::npos);
+    fs::remove_all(root);
+}
+
+#ifdef QHDATAGEN_EXE
+// The whole tool: pictures drawn, tones written, texts joined, the same bytes twice.
+TEST(Generate, QhdatagenWritesTheSameTreeTwice) {
+    const fs::path base = fs::temp_directory_path() / ("scenekit_datagen_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    for (const char* run : {"a", "b"}) {
+        const std::string command = std::string(QHDATAGEN_EXE) + " " + kFixtures + "/src " + (base / run).string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(base / "a"))
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), base / "a").generic_string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(ReadFile(base / "a" / f), ReadFile(base / "b" / f));
+    }
+    // Every picture and clip of the generator is there; manifests are not.
+    Output out;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(GenerateFixture(out, faults)) << FaultText(faults);
+    for (const RecipeJob& j : out.pictures) EXPECT_TRUE(fs::is_regular_file(base / "a" / j.path)) << j.path;
+    for (const RecipeJob& j : out.clips) EXPECT_TRUE(fs::is_regular_file(base / "a" / j.path)) << j.path;
+    EXPECT_FALSE(fs::exists(base / "a/scenes"));
+    const std::string wav = ReadFile(base / "a/data/scenes/sound/tone4.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    // The texts joined the table after the hand-written ones (UTF-16LE).
+    const std::string table = ReadFile(base / "a/data/EN/texts.txt");
+    std::string ascii;
+    for (size_t i = 2; i + 1 < table.size(); i += 2) ascii += table[i];
+    EXPECT_EQ(ascii.find("ID_OK;OK\r\nID_NEXT;Next\r\nID_HALL_SIGN;The hall\r\n"), 0u) << ascii;
+    const std::string config = ReadFile(base / "a/data/config.xml");
+    for (const std::string& f : out.late) EXPECT_NE(config.find("<Data name=\"" + f + "\"/>"), std::string::npos) << f;
+    fs::remove_all(base);
+}
+
+TEST(Generate, QhdatagenStopsOnAManifestFault) {
+    const fs::path base = fs::temp_directory_path() / ("scenekit_datagen_bad_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "src/scenes/ch1");
+    fs::create_directories(base / "src/data");
+    std::ofstream(base / "src/scenes/ch1/A.scn") << "scene A 1\nnode x 1 2 3\n";
+    const std::string log = (base / "log.txt").string();
+    const std::string command = std::string(QHDATAGEN_EXE) + " " + (base / "src").string() + " " +
+                                (base / "out").string() + " 2>" + log;
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(ReadFile(log).find("/src/scenes/ch1/A.scn:2: usage: node PATH X Y W H"), std::string::npos)
+        << ReadFile(log);
+    fs::remove_all(base);
+}
+#endif

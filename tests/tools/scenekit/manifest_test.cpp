@@ -1,0 +1,315 @@
+// The manifest parser: what each line makes, and the faults of bad lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/scenekit/Manifest.h"
+
+namespace fs = std::filesystem;
+using namespace scenekit;
+
+namespace {
+
+std::string Faults(const std::vector<Fault>& faults) {
+    std::string text;
+    for (const Fault& f : faults) text += f.Text() + "\n";
+    return text;
+}
+
+Manifest Parse(const std::string& text) {
+    Manifest m;
+    std::vector<Fault> faults;
+    EXPECT_TRUE(ParseManifest(text, "t.scn", m, faults)) << Faults(faults);
+    return m;
+}
+
+}  // namespace
+
+TEST(Manifest, SceneLinesMakeTheirParts) {
+    const Manifest m = Parse(
+        "# a comment line\n"
+        "scene Entrance 1   # trailing comment\n"
+        "stub\n"
+        "node \"bg_Layer 1\" 0 0 1024 768 sort=-5\n"
+        "node Background 10 20 300 200 value=0x10002 hidden shape=ring:4 action=MGBack action=Sound:click "
+        "text=ID_X art=data/gfx/a.png@1,2,3,4 pivot=center\n"
+        "node Background/z_1 5 6 40 40 value=-3 shape=poly:0,0;40,0;20,30 hit=poly\n"
+        "main node sign 280 60 100 20\n"
+        "goto Corridor 10 10 50 80\n"
+        "gomg LockBox 100 100 50 50 hidden\n"
+        "item ch1_Housekey 300 400 hidden\n"
+        "point Background/z_1 p1 3 4\n"
+        "frames zone_goto_Corridor 6 12 loop labels=ID_F\n"
+        "pool labels label_ 3\n"
+        "pool object apple 2 hidden\n"
+        "pool decoys 2\n"
+        "uses text ID_A:3\n"
+        "uses particle explode burst\n"
+        "uses panel Difficulty pause\n"
+        "uses tutorial Tutorial1 wait\n"
+        "uses dialog Talk 2\n"
+        "uses movie Intro 2.5\n"
+        "uses sound ch1_bell\n"
+        "text ID_HELLO \"Hello, \\\"you\\\"\"\n"
+        "text ID_SAME\n"
+        "anim boards 3 move:-10,20\n"
+        "anim spin 0.5 turn:90\n");
+    EXPECT_EQ(m.kind, ManifestKind::Scene);
+    EXPECT_EQ(m.name, "Entrance");
+    EXPECT_EQ(m.chapter, 1);
+    EXPECT_EQ(m.line, 2);
+    EXPECT_TRUE(m.stub);
+    EXPECT_EQ(m.PanelName(), "ch1_Entrance");
+    EXPECT_EQ(m.MainPanelName(), "Main_ch1_Entrance");
+    ASSERT_EQ(m.nodes.size(), 4u);
+    EXPECT_EQ(m.nodes[0].path, "bg_Layer 1");
+    EXPECT_EQ(m.nodes[0].sort, -5);
+    const Node& bg = m.nodes[1];
+    EXPECT_EQ(bg.value, 0x10002);
+    EXPECT_TRUE(bg.hidden);
+    EXPECT_EQ(bg.shape, Shape::Ring);
+    EXPECT_EQ(bg.ring, 4);
+    ASSERT_EQ(bg.actions.size(), 2u);
+    EXPECT_EQ(bg.actions[1].name, "Sound");
+    EXPECT_EQ(bg.actions[1].param, "click");
+    EXPECT_EQ(bg.text, "ID_X");
+    EXPECT_EQ(bg.art, "data/gfx/a.png");
+    EXPECT_TRUE(bg.hasArtRect);
+    EXPECT_EQ(bg.artH, 4);
+    EXPECT_TRUE(bg.pivotCenter);
+    const Node& z = m.nodes[2];
+    EXPECT_EQ(z.Name(), "z_1");
+    EXPECT_EQ(z.Parent(), "Background");
+    EXPECT_EQ(z.value, -3);
+    EXPECT_EQ(z.poly.size(), 3u);
+    EXPECT_EQ(z.hit, Hit::Poly);
+    EXPECT_TRUE(m.nodes[3].main);
+    ASSERT_EQ(m.ways.size(), 2u);
+    EXPECT_EQ(m.ways[0].NodeName(), "zone_goto_Corridor");
+    EXPECT_EQ(m.ways[1].NodeName(), "zone_gomg_LockBox");
+    EXPECT_TRUE(m.ways[1].hidden);
+    ASSERT_EQ(m.items.size(), 1u);
+    EXPECT_TRUE(m.items[0].hidden);
+    ASSERT_EQ(m.frames.size(), 1u);
+    EXPECT_TRUE(m.frames[0].loop);
+    EXPECT_EQ(m.frames[0].labels, "ID_F");
+    ASSERT_EQ(m.uses.size(), 7u);
+    EXPECT_EQ(m.uses[0].count, 3);
+    EXPECT_EQ(m.uses[0].name, "ID_A");
+    EXPECT_TRUE(m.uses[1].burst);
+    EXPECT_TRUE(m.uses[2].pause);
+    EXPECT_TRUE(m.uses[3].wait);
+    EXPECT_EQ(m.uses[4].count, 2);
+    EXPECT_DOUBLE_EQ(m.uses[5].secs, 2.5);
+    ASSERT_EQ(m.texts.size(), 2u);
+    EXPECT_EQ(m.texts[0].value, "Hello, \"you\"");
+    EXPECT_EQ(m.texts[1].value, "ID_SAME");
+    ASSERT_EQ(m.anims.size(), 2u);
+    EXPECT_EQ(m.anims[0].kind, AnimKind::Move);
+    EXPECT_EQ(m.anims[0].dx, -10);
+    EXPECT_EQ(m.anims[1].deg, 90);
+    const std::vector<std::string> names = m.NodeNames();
+    const std::vector<std::string> want{"bg_Layer 1", "Background", "z_1", "zone_goto_Corridor", "zone_gomg_LockBox",
+                                        "item_ch1_Housekey", "label_1", "label_2", "label_3", "apple", "apple_1",
+                                        "decoy1", "decoy2"};
+    EXPECT_EQ(names, want);
+}
+
+TEST(Manifest, MinigameAndPanelHeads) {
+    Manifest mg = Parse("minigame LockBox 1 panel=LockBoxPanel\nnode mini_back 0 0 10 10 action=MGBack\n");
+    EXPECT_EQ(mg.kind, ManifestKind::Minigame);
+    EXPECT_EQ(mg.PanelName(), "LockBoxPanel");
+    EXPECT_EQ(mg.MainPanelName(), "");
+    Manifest ui = Parse("panel Difficulty modal layer=3 create=hintskip destroy=resume anim=fd fade=0.3\n");
+    EXPECT_EQ(ui.kind, ManifestKind::Panel);
+    EXPECT_TRUE(ui.modal);
+    EXPECT_EQ(ui.layer, 3);
+    EXPECT_EQ(ui.createFunc, "hintskip");
+    EXPECT_EQ(ui.destroyFunc, "resume");
+    EXPECT_EQ(ui.animFunc, "fd");
+    EXPECT_DOUBLE_EQ(ui.fade, 0.3);
+}
+
+// Each bad line is named by its file and line; the good lines around it still read.
+TEST(Manifest, BadLinesNameFileAndLine) {
+    struct Case {
+        const char* body;  // lines after "scene S 1"
+        int line;
+        const char* reason;  // a part of the reason
+    };
+    const Case cases[] = {
+        {"node a 1 2 3\n", 2, "usage: node PATH"},
+        {"node a 1 2 x 4\n", 2, "width is not a whole number: 'x'"},
+        {"node a 1 2 3 4 value=12q\n", 2, "value '12q'"},
+        {"node a 1 2 3 4 value=0x123456789\n", 2, "more than 8 hex digits"},
+        {"node a 1 2 3 4 shiny\n", 2, "unknown node option 'shiny'"},
+        {"node a 1 2 3 4 shape=star\n", 2, "unknown shape 'star'"},
+        {"node a 1 2 3 4 shape=poly:0,0;1,1\n", 2, "at least three corners"},
+        {"node a 1 2 3 4 hit=poly\n", 2, "hit=poly needs shape=poly"},
+        {"node a 1 2 3 4 sort=1 sort=2\n", 2, "option 'sort' given twice"},
+        {"node a/b 1 2 3 4\n", 2, "parent 'a' of 'a/b' is not declared above"},
+        {"node a 1 2 3 4\nnode a 0 0 1 1\n", 3, "node 'a' declared twice"},
+        {"node zone_goto_X 1 2 3 4\ngoto X 1 2 3 4\n", 3, "node 'zone_goto_X' declared twice"},
+        {"node \"bg_open 1 2 3 4\n", 2, "a quote is not closed"},
+        {"frobnicate 1\n", 2, "unknown line 'frobnicate'"},
+        {"goto X 1 2 3\n", 2, "usage: goto|gomini|gomg"},
+        {"item key 1 2 shown\n", 2, "unknown option 'shown'"},
+        {"pool labels label_ 0\n", 2, "count 0 is outside 1..100"},
+        {"pool decoys 2\npool decoys 3\n", 3, "'pool decoys' given twice"},
+        {"pool things x 3\n", 2, "unknown pool 'things'"},
+        {"uses colour red\n", 2, "unknown 'uses' kind 'colour'"},
+        {"uses text ID_A:x\n", 2, "text count is not a whole number"},
+        {"uses panel P now\n", 2, "unknown option 'now' (pause)"},
+        {"uses movie M -1\n", 2, "not a number of seconds"},
+        {"anim a 0 fadein\n", 2, "more than 0 seconds"},
+        {"anim a 1 wobble\n", 2, "unknown animation 'wobble'"},
+        {"text ID_A x\ntext ID_A y\n", 3, "text 'ID_A' given twice"},
+        {"point nowhere p 1 2\n", 2, "point on 'nowhere', which no line declares"},
+        {"frames nowhere 3 10\n", 2, "frames of 'nowhere', which no line declares"},
+        {"scene T 2\n", 2, "a second head line"},
+        {"main nod x 1 2 3 4\n", 2, "usage: main node"},
+        {"stub\nstub\n", 3, "'stub' given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Manifest m;
+        std::vector<Fault> faults;
+        EXPECT_FALSE(ParseManifest(std::string("scene S 1\n") + c.body + "node ok 0 0 1 1\n", "ch1/S.scn", m, faults));
+        ASSERT_EQ(faults.size(), 1u) << Faults(faults);
+        EXPECT_EQ(faults[0].line, c.line);
+        const std::string text = faults[0].Text();
+        EXPECT_EQ(text.compare(0, 10 + std::to_string(c.line).size(), "ch1/S.scn:" + std::to_string(c.line)), 0)
+            << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_FALSE(m.nodes.empty());
+        EXPECT_EQ(m.nodes.back().path, "ok");
+    }
+}
+
+TEST(Manifest, HeadFaults) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", 0, "no 'scene', 'minigame' or 'panel' line"},
+        {"# only a comment\n\n", 0, "no 'scene'"},
+        {"node a 1 2 3 4\n", 1, "the first line is 'scene NAME N'"},
+        {"scene A\n", 1, "usage: scene NAME N"},
+        {"scene A x\n", 1, "chapter is not a whole number"},
+        {"minigame M 1 board=x\n", 1, "unknown option 'board=x' (panel=P)"},
+        {"panel P modal modal\n", 1, "option 'modal' given twice"},
+        {"panel P layer=\n", 1, "layer is not a whole number"},
+        {"panel P\nstub\n", 2, "'stub' belongs in a scene manifest"},
+        {"minigame M 1\nmain node a 1 2 3 4\n", 2, "'main node' belongs in a scene manifest"},
+        {"panel P\npool decoys 3\n", 2, "'pool' belongs in a scene manifest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Manifest m;
+        std::vector<Fault> faults;
+        EXPECT_FALSE(ParseManifest(c.text, "x.scn", m, faults));
+        ASSERT_EQ(faults.size(), 1u) << Faults(faults);
+        EXPECT_EQ(faults[0].line, c.line);
+        EXPECT_NE(faults[0].Text().find(c.reason), std::string::npos) << faults[0].Text();
+    }
+}
+
+TEST(Manifest, WordsAndQuotes) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"  a\tb  ", {"a", "b"}},
+        {"node \"bg_Layer 1\" 1", {"node", "bg_Layer 1", "1"}},
+        {"text ID \"a # b\" # c", {"text", "ID", "a # b"}},
+        {"x a#b", {"x", "a#b"}},
+        {"x \"\\\\\"", {"x", "\\"}},
+        {"art=\"my file.png\"", {"art=my file.png"}},
+        {"# all comment", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> words;
+        ASSERT_TRUE(SplitWords(c.line, words));
+        EXPECT_EQ(words, c.words);
+    }
+}
+
+class ManifestTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("scenekit_tree_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    void Put(const std::string& rel, const std::string& text) {
+        fs::create_directories((dir_ / rel).parent_path());
+        std::ofstream(dir_ / rel) << text;
+    }
+    fs::path dir_;
+};
+
+TEST_F(ManifestTree, ReadsEveryFolderInOrder) {
+    Put("ch1/Stairs.scn", "scene Stairs 1\n");
+    Put("ch1/Attic.scn", "scene Attic 1\n");
+    Put("ch2/Attic.scn", "scene Attic 2\n");
+    Put("mg/Box.scn", "minigame Box 1\n");
+    Put("ui/Menu.scn", "panel Menu modal\n");
+    Put("ui/notes.txt", "not a manifest\n");
+    Tree tree;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(ParseTree(dir_.string(), tree, faults, "m")) << Faults(faults);
+    std::vector<std::string> files;
+    for (const Manifest& m : tree.manifests) files.push_back(m.file);
+    EXPECT_EQ(files, (std::vector<std::string>{"m/ch1/Attic.scn", "m/ch1/Stairs.scn", "m/ch2/Attic.scn",
+                                               "m/mg/Box.scn", "m/ui/Menu.scn"}));
+    ASSERT_NE(tree.FindScene("Attic", 2), nullptr);
+    EXPECT_EQ(tree.FindScene("Attic", 2)->file, "m/ch2/Attic.scn");
+    EXPECT_EQ(tree.FindScene("Cellar"), nullptr);
+    EXPECT_NE(tree.Find(ManifestKind::Minigame, "Box"), nullptr);
+}
+
+TEST_F(ManifestTree, MisplacedAndClashingManifests) {
+    Put("ch1/Stairs.scn", "scene Stairs 2\n");
+    Put("ch1/Hall.scn", "scene Porch 1\n");
+    Put("mg/Box.scn", "scene Box 1\n");
+    Put("other/X.scn", "scene X 1\n");
+    Put("ui/ch1_Cellar.scn", "panel ch1_Cellar\n");
+    Put("ch1/Cellar.scn", "scene Cellar 1\nnode a 1 2\n");
+    Put("ch3/Cellar.scn", "scene Cellar 3\n");
+    Put("ui/Box.scn", "panel Box\n");
+    Tree tree;
+    std::vector<Fault> faults;
+    EXPECT_FALSE(ParseTree(dir_.string(), tree, faults, "m"));
+    const std::string text = Faults(faults);
+    for (const char* want : {"m/ch1/Stairs.scn:1: chapter 2 in folder ch1",
+                             "m/ch1/Hall.scn:1: the name 'Porch' is not the file's ('Hall')",
+                             "m/mg/Box.scn:1: a manifest in mg/ begins with 'minigame'",
+                             "m/other/X.scn: manifests live in ch<N>/, mg/ or ui/",
+                             "m/ch1/Cellar.scn:2: usage: node PATH"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    // The scene in ch3 and the panel "Box" are fine; the ui panel named like a scene panel clashes
+    // with nothing, since ch1/Cellar.scn failed.
+    EXPECT_NE(tree.FindScene("Cellar", 3), nullptr);
+    EXPECT_NE(tree.Find(ManifestKind::Panel, "Box"), nullptr);
+    EXPECT_NE(tree.Find(ManifestKind::Panel, "ch1_Cellar"), nullptr);
+}
+
+TEST_F(ManifestTree, PanelMadeTwice) {
+    Put("ch1/Cellar.scn", "scene Cellar 1\n");
+    Put("ui/ch1_Cellar.scn", "panel ch1_Cellar\n");
+    Tree tree;
+    std::vector<Fault> faults;
+    EXPECT_FALSE(ParseTree(dir_.string(), tree, faults, "m"));
+    ASSERT_EQ(faults.size(), 1u) << Faults(faults);
+    EXPECT_EQ(faults[0].Text(), "m/ui/ch1_Cellar.scn:1: panel 'ch1_Cellar' is made by m/ch1/Cellar.scn too");
+}

@@ -1,0 +1,1187 @@
+#include "tools/scenekit/Generate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "tools/scenekit/Pictures.h"
+
+namespace scenekit {
+
+const char kOutDir[] = "data/scenes";
+
+namespace {
+
+// Game coordinates of the screen and of a scene's picture above the HUD.
+const int kScreenW = 800, kScreenH = 600, kSceneH = 520;
+const unsigned kSharedBlock = 0x200;
+
+std::string Esc(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string A(const char* name, const std::string& value) { return std::string(" ") + name + "=\"" + Esc(value) + "\""; }
+std::string A(const char* name, long long value) { return A(name, std::to_string(value)); }
+
+// Seconds and other decimals: at most three places, no trailing zeros.
+std::string Num(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line); }
+
+// A manifest as generated files' comments name it: the same on every machine.
+std::string Source(const Manifest& m) { return m.rel.empty() ? m.file : "data/scenes/" + m.rel; }
+
+bool Contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+std::string LowerText(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+enum class Kind { Zone, Label, Item, Silhouette, Decoration, Part, Object, Button, Progress };
+
+Kind KindOf(const std::string& name, bool hasActions) {
+    if (Contains(name, "label_")) return Kind::Label;
+    if (Contains(name, "zone_")) return Kind::Zone;
+    if (hasActions || Contains(LowerText(name), "button")) return Kind::Button;
+    if (name == "Progress") return Kind::Progress;
+    if (Contains(name, "item_")) return Kind::Item;
+    if (Contains(name, "Shape_")) return Kind::Silhouette;
+    if (Contains(name, "bg_") || Contains(name, "shadow_")) return Kind::Decoration;
+    if (Contains(name, "_Parts")) return Kind::Part;
+    return Kind::Object;
+}
+
+int DefaultSort(Kind kind) {
+    switch (kind) {
+        case Kind::Decoration: return 2;
+        case Kind::Item: return 5;
+        case Kind::Zone: return 6;
+        case Kind::Button: return 20;
+        case Kind::Progress: return 23;
+        default: return 3;
+    }
+}
+
+// One control of a panel, as written.
+struct Control {
+    std::string name;
+    std::string type;   // "", "Button", "Progress"
+    std::string model;  // mdl_idx
+    int x = 0, y = 0;   // absolute
+    bool hide = false;
+    bool hasData = false;
+    long long data = 0;
+    std::string extra;  // further attributes, written as they are
+    std::string text;  // "$ID" shown on it
+    bool label = false;  // a text control of its own (no model)
+    std::vector<Action> actions;
+    std::vector<Control> children;
+};
+
+void WriteControl(std::ostringstream& x, const Control& c, int depth) {
+    const std::string pad(static_cast<size_t>(2 + depth * 2), ' ');
+    x << pad << "<PanelControl" << A("name", c.name);
+    if (!c.type.empty()) x << A("type", c.type);
+    if (!c.model.empty()) x << A("mdl_idx", c.model);
+    x << A("x", c.x) << A("y", c.y);
+    if (c.hide) x << A("hide", "true");
+    if (c.hasData) x << A("data", std::to_string(static_cast<int32_t>(static_cast<uint32_t>(c.data))));
+    x << c.extra;
+    const bool inner = !c.text.empty() || c.label || !c.actions.empty() || !c.children.empty();
+    if (!inner) {
+        x << "/>\n";
+        return;
+    }
+    x << ">\n";
+    if (c.label)
+        x << pad << "  <Text" << A("font", "small") << A("color", "FFF5F0E0") << "/>\n";
+    else if (!c.text.empty())
+        x << pad << "  <Text" << A("text", c.text) << A("font", "small") << A("align", "Center")
+          << A("color", "FFF5F0E0") << "/>\n";
+    for (const Action& a : c.actions) {
+        x << pad << "  <Action" << A("name", a.name);
+        if (!a.param.empty()) x << A("param", a.param);
+        x << "/>\n";
+    }
+    for (const Control& child : c.children) WriteControl(x, child, depth + 1);
+    x << pad << "</PanelControl>\n";
+}
+
+struct PanelOut {
+    std::string name;
+    std::string attrs;  // modal, layer, functions
+    std::string transitions;
+    std::vector<Control> controls;
+    std::string comment;
+};
+
+std::string WritePanels(const std::vector<PanelOut>& panels, const std::string& comment) {
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- " << comment << " -->\n<Panels>\n";
+    for (const PanelOut& p : panels) {
+        if (!p.comment.empty()) x << "  <!-- " << p.comment << " -->\n";
+        x << "  <Panel" << A("name", p.name) << p.attrs << ">\n";
+        if (!p.transitions.empty()) x << "    " << p.transitions << "\n";
+        for (const Control& c : p.controls) WriteControl(x, c, 1);
+        x << "  </Panel>\n";
+    }
+    x << "</Panels>\n";
+    return x.str();
+}
+
+std::string WriteModels(const std::vector<std::string>& models, const std::string& comment) {
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- " << comment << " -->\n<Models>\n";
+    for (const std::string& m : models) x << m;
+    x << "</Models>\n";
+    return x.str();
+}
+
+// A file-safe, lower-case name (the pack stores names lower-cased).
+std::string SafeName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z')
+            out += static_cast<char>(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
+            out += c;
+        else if (c == '/')
+            out += '.';
+        else
+            out += '_';
+    }
+    return out.empty() ? std::string("_") : out;
+}
+
+// The pictures and models of one texture block's output file.
+struct ModelSet {
+    unsigned block = 0;
+    std::string folder;  // "data/scenes/ch1/gfx", "data/scenes/gfx"
+    std::vector<std::string> models;
+    std::set<std::string> ids;
+    std::set<std::string> files;  // lower-cased picture paths in use
+    Output* out = nullptr;
+
+    std::string Picture(const std::string& sub, const std::string& name, const std::string& recipe) {
+        std::string base = folder + "/" + sub + "/" + SafeName(name);
+        std::string path = base + ".png";
+        for (int n = 2; files.count(path); ++n) path = base + "~" + std::to_string(n) + ".png";
+        files.insert(path);
+        out->pictures.push_back({path, recipe});
+        return path;
+    }
+
+    std::string Sprite(const std::string& texture, int w, int h, int sort, int dx = 0, int dy = 0, int tx = 0,
+                       int ty = 0, const std::string& flag = "", const std::string& blend = "") const {
+        std::ostringstream x;
+        x << "<Sprite" << A("texture", texture);
+        if (tx) x << A("tx", tx);
+        if (ty) x << A("ty", ty);
+        if (dx) x << A("dx", dx);
+        if (dy) x << A("dy", dy);
+        x << A("w", w) << A("h", h) << A("sort", sort);
+        if (!flag.empty()) x << A("flag", flag);
+        if (!blend.empty()) x << A("blend", blend);
+        if (block) x << A("txt_block", block);
+        x << "/>";
+        return x.str();
+    }
+
+    void Add(const std::string& id, const std::string& inner) {
+        ids.insert(id);
+        models.push_back("  <Model" + A("id", id) + ">" + inner + "</Model>\n");
+    }
+};
+
+struct TextTable {
+    std::map<std::string, TextEntry> entries;  // by key
+    std::vector<std::string> order;
+    const Known* known = nullptr;
+
+    // A text written by a `text` line: a fault when made twice or written by hand.
+    void Declared(const std::string& key, const std::string& value, const std::string& where,
+                  std::vector<Fault>& faults, const std::string& file, int line) {
+        if (known->texts.count(key)) {
+            faults.push_back({file, line, "text \"" + key + "\" is also in the strings table"});
+            return;
+        }
+        auto it = entries.find(key);
+        if (it != entries.end()) {
+            faults.push_back({file, line, "text \"" + key + "\" is also made at " + it->second.where});
+            return;
+        }
+        entries[key] = {key, value, where};
+        order.push_back(key);
+    }
+    // A text some name needs: made with its default unless it exists.
+    void Default(const std::string& key, const std::string& value, const std::string& where) {
+        if (known->texts.count(key) || entries.count(key)) return;
+        entries[key] = {key, value, where};
+        order.push_back(key);
+    }
+};
+
+// A strings-table text may hold no ';' and no control characters.
+std::string CleanText(const std::string& text) {
+    std::string out;
+    for (char c : text) out += (c == ';' || (static_cast<unsigned char>(c) < 0x20)) ? ',' : c;
+    return out;
+}
+
+struct Placer {
+    // Boxes already taken in a scene: pool objects are put clear of them.
+    std::vector<std::array<int, 4>> taken;
+    bool Free(int x, int y, int w, int h) const {
+        for (const auto& b : taken)
+            if (x < b[0] + b[2] + 4 && b[0] < x + w + 4 && y < b[1] + b[3] + 4 && b[1] < y + h + 4) return false;
+        return true;
+    }
+    bool Place(int w, int h, int& x, int& y) {
+        for (int yy = 16; yy + h <= kSceneH - 16; yy += 8)
+            for (int xx = 16; xx + w <= kScreenW - 16; xx += 8)
+                if (Free(xx, yy, w, h)) {
+                    x = xx;
+                    y = yy;
+                    taken.push_back({x, y, w, h});
+                    return true;
+                }
+        return false;
+    }
+};
+
+class Generator {
+public:
+    Generator(const Tree& tree, const Known& known, Output& out, std::vector<Fault>& faults)
+        : tree_(tree), known_(known), out_(out), faults_(faults) {
+        texts_.known = &known;
+        shared_.block = kSharedBlock;
+        shared_.folder = std::string(kOutDir) + "/gfx";
+        shared_.out = &out;
+        items_.block = kSharedBlock;
+        items_.folder = std::string(kOutDir) + "/gfx";
+        items_.out = &out;
+    }
+
+    void Run() {
+        // `text` lines first: they win over every default.
+        for (const Manifest& m : tree_.manifests)
+            for (const Text& t : m.texts)
+                texts_.Declared(t.id, CleanText(t.value), Where(m.file, t.line), faults_, m.file, t.line);
+        CheckEdges();
+        for (const Manifest& m : tree_.manifests) {
+            switch (m.kind) {
+                case ManifestKind::Scene: Scene(m); break;
+                case ManifestKind::Minigame: Minigame(m); break;
+                case ManifestKind::Panel: UiPanel(m); break;
+            }
+        }
+        for (const Manifest& m : tree_.manifests) Uses(m);
+        Finish();
+    }
+
+private:
+    ModelSet& Chapter(int chapter) {
+        ModelSet& set = chapters_[chapter];
+        if (!set.out) {
+            set.block = ChapterBlock(chapter);
+            set.folder = std::string(kOutDir) + "/ch" + std::to_string(chapter) + "/gfx";
+            set.out = &out_;
+        }
+        return set;
+    }
+
+    bool PanelKnown(const std::string& name) const {
+        if (known_.panels.count(name)) return true;
+        for (const Manifest& m : tree_.manifests)
+            if (m.PanelName() == name || m.MainPanelName() == name) return true;
+        return madePanels_.count(name) > 0;
+    }
+
+    void CheckEdges() {
+        for (const Manifest& m : tree_.manifests)
+            for (const Way& w : m.ways) {
+                const bool ok = w.verb == "gomg" ? tree_.Find(ManifestKind::Minigame, w.target) != nullptr
+                                                 : tree_.FindScene(w.target, m.chapter) != nullptr;
+                if (!ok)
+                    faults_.push_back({m.file, w.line,
+                                       "\"" + w.NodeName() + "\" leads to \"" + w.target + "\", which no " +
+                                           (w.verb == "gomg" ? "minigame" : "chapter " + std::to_string(m.chapter) +
+                                                                                " scene") +
+                                           " manifest declares"});
+            }
+    }
+
+    // The model of a node's picture by its kind; empty when it has none.
+    std::string NodeModel(ModelSet& set, const std::string& panel, const Node& n, Kind kind, int sort,
+                          const Manifest& m) {
+        if (kind == Kind::Label) return std::string();
+        const std::string id = panel + "." + n.path;
+        std::string inner;
+        std::string texture;
+        int w = n.w, h = n.h;
+        if (!n.art.empty()) {
+            if (!known_.files.count(n.art)) {
+                faults_.push_back({m.file, n.line, "art \"" + n.art + "\" is no picture of the data"});
+                return std::string();
+            }
+            texture = n.art;
+            int tx = 0, ty = 0;
+            if (n.hasArtRect) tx = n.artX, ty = n.artY, w = n.artW, h = n.artH;
+            const int dx = n.pivotCenter ? -w / 2 : 0, dy = n.pivotCenter ? -h / 2 : 0;
+            inner = set.Sprite(texture, w, h, sort, dx, dy, tx, ty);
+        } else {
+            if (w <= 0 || h <= 0) return std::string();
+            const int dx = n.pivotCenter || kind == Kind::Silhouette ? -w / 2 : 0;
+            const int dy = n.pivotCenter || kind == Kind::Silhouette ? -h / 2 : 0;
+            const Frames* frames = nullptr;
+            for (const Frames& f : m.frames)
+                if (f.node == n.path) frames = &f;
+            if (frames) {
+                texture = set.Picture(PanelFolder(panel), n.path,
+                                      FramesPictureRecipe(n.Name(), w, h, frames->count, frames->labels));
+                inner = "<Animation" + A("fps", frames->fps) + (frames->loop ? std::string() : A("flag", "A_ONCE")) +
+                        ">";
+                for (int i = 0; i < frames->count; ++i) inner += set.Sprite(texture, w, h, sort, dx, dy, i * w);
+                inner += "</Animation>";
+            } else {
+                switch (kind) {
+                    case Kind::Zone:
+                        texture = set.Picture(PanelFolder(panel), n.path,
+                                              ZonePictureRecipe(w, h, n.shape, n.ring, n.poly, false));
+                        inner = set.Sprite(texture, w, h, sort, dx, dy);
+                        break;
+                    case Kind::Silhouette:
+                        texture = set.Picture(PanelFolder(panel), n.path, SilhouetteRecipe(w, h, n.shape, n.ring, n.poly));
+                        inner = set.Sprite(texture, w, h, sort, dx, dy);
+                        break;
+                    case Kind::Button: {
+                        texture = set.Picture(PanelFolder(panel), n.path, ButtonPictureRecipe(n.Name(), w, h));
+                        static const char* const kLooks[] = {"B_NORMAL", "B_ACTIVE", "B_PRESSED", "B_DISABLED"};
+                        for (int i = 0; i < 4; ++i) inner += set.Sprite(texture, w, h, sort, dx, dy, 0, i * (h + 4), kLooks[i]);
+                        break;
+                    }
+                    case Kind::Progress:
+                        texture = set.Picture(PanelFolder(panel), n.path, ProgressPictureRecipe(w, h));
+                        inner = set.Sprite(texture, w, h, sort, dx, dy, 0, 0, "", "ALPHAREF");
+                        break;
+                    default:
+                        texture = set.Picture(PanelFolder(panel), n.path,
+                                              ShapePictureRecipe(n.Name(), w, h, n.shape, n.ring, n.poly));
+                        inner = set.Sprite(texture, w, h, sort, dx, dy);
+                        break;
+                }
+            }
+            if (n.hit == Hit::Poly) {
+                inner += "<Senszone>";
+                for (const Point2& p : n.poly) inner += "<Vector" + A("x", p.x + dx) + A("y", p.y + dy) + "/>";
+                inner += "</Senszone>";
+            }
+        }
+        std::string positions;
+        for (const NamedPoint& p : m.points)
+            if (p.node == n.path) positions += "<Vector" + A("id", p.name) + A("x", p.x) + A("y", p.y) + "/>";
+        if (!positions.empty()) inner += "<Positions>" + positions + "</Positions>";
+        set.Add(id, inner);
+        return id;
+    }
+
+    static std::string PanelFolder(const std::string& panel) { return SafeName(panel); }
+
+    // The controls of one panel from the manifest's nodes (main or not).
+    std::vector<Control> Controls(ModelSet& set, const Manifest& m, const std::string& panel, bool main) {
+        std::vector<Control> top;
+        std::map<std::string, Control*> byPath;
+        std::map<std::string, std::pair<int, int>> origin;  // absolute position per path
+        std::map<std::string, int> sorts;
+        // Children are added in file order; pointers stay valid as each
+        // parent's child list is only appended to after the parent is final?
+        // No: use an index tree instead of pointers into growing vectors.
+        struct Flat {
+            Control c;
+            std::string parent;
+            std::string path;
+        };
+        std::vector<Flat> flat;
+        for (const Node& n : m.nodes) {
+            if (n.main != main) continue;
+            const std::string parent = n.Parent();
+            const bool underControl = !parent.empty();
+            Kind kind = KindOf(n.Name(), !n.actions.empty());
+            if (underControl && kind == Kind::Object) kind = Kind::Object;
+            const int base = underControl ? sorts[parent] + 1 : DefaultSort(kind);
+            const int sort = n.hasSort ? n.sort : base;
+            sorts[n.path] = sort;
+            const std::pair<int, int> at = underControl ? origin[parent] : std::make_pair(0, 0);
+            Control c;
+            c.name = n.Name();
+            c.x = at.first + n.x;
+            c.y = at.second + n.y;
+            origin[n.path] = {c.x, c.y};
+            c.hide = n.hidden;
+            c.hasData = n.hasValue;
+            c.data = n.value;
+            c.actions = n.actions;
+            if (!n.text.empty()) {
+                c.text = "$" + n.text;
+                texts_.Default(n.text, n.text, Where(m.file, n.line));
+            }
+            if (kind == Kind::Button) c.type = "Button";
+            if (kind == Kind::Progress) c.type = "Progress";
+            c.label = kind == Kind::Label && n.text.empty();
+            c.model = NodeModel(set, panel, n, kind, sort, m);
+            flat.push_back({c, parent, n.path});
+        }
+        // Build the tree from the flat list, children after their parents.
+        std::function<void(std::vector<Control>&, const std::string&)> build = [&](std::vector<Control>& into,
+                                                                                    const std::string& parent) {
+            for (const Flat& f : flat)
+                if (f.parent == parent) {
+                    into.push_back(f.c);
+                    build(into.back().children, f.path);
+                }
+        };
+        build(top, std::string());
+        (void)byPath;
+        return top;
+    }
+
+    void AddBackdrop(ModelSet& set, const std::string& panel, const Manifest& m, std::vector<Control>& controls) {
+        for (const Node& n : m.nodes)
+            if (!n.main && n.path == "bg_back") return;
+        const std::string id = panel + ".bg_back";
+        const std::string texture = set.Picture(PanelFolder(panel), "bg_back", BackdropRecipe(panel, kScreenW, kSceneH));
+        set.Add(id, set.Sprite(texture, kScreenW, kSceneH, 1));
+        Control c;
+        c.name = "bg_back";
+        c.model = id;
+        controls.insert(controls.begin(), c);
+    }
+
+    void AddZoneControl(ModelSet& set, const std::string& panel, const std::string& name, int x, int y, int w, int h,
+                        bool hidden, bool arrow, std::vector<Control>& controls) {
+        const std::string id = panel + "." + name;
+        const std::string texture =
+            set.Picture(PanelFolder(panel), name, ZonePictureRecipe(w, h, Shape::Rect, 0, {}, arrow));
+        set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Zone)));
+        Control c;
+        c.name = name;
+        c.model = id;
+        c.x = x;
+        c.y = y;
+        c.hide = hidden;
+        controls.push_back(c);
+    }
+
+    void ItemModel(const std::string& name, const std::string& where) {
+        texts_.Default("ID_" + name, name, where);
+        if (known_.models.count(name) || items_.ids.count(name)) return;
+        const std::string texture = items_.Picture("items", name, ItemPictureRecipe(name));
+        items_.Add(name, items_.Sprite(texture, 64, 64, 5) + "<Positions><Vector id=\"Cursor\" x=\"32\" y=\"32\"/></Positions>");
+    }
+
+    void Scene(const Manifest& m) {
+        if (m.chapter < 1 || m.chapter > 16) {
+            faults_.push_back({m.file, m.line, "scenes belong to chapters 1..16"});
+            return;
+        }
+        ModelSet& set = Chapter(m.chapter);
+        const std::string panel = m.PanelName();
+        PanelOut scene;
+        scene.name = panel;
+        scene.comment = "\"" + m.name + (m.stub ? "\" (a scene still to come), from " : "\", from ") + Source(m);
+        scene.controls = Controls(set, m, panel, false);
+        AddBackdrop(set, panel, m, scene.controls);
+
+        Placer placer;
+        for (const Node& n : m.nodes)
+            if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) != Kind::Decoration &&
+                KindOf(n.Name(), !n.actions.empty()) != Kind::Label)
+                placer.taken.push_back({n.x, n.y, n.w, n.h});
+        for (const Way& w : m.ways) placer.taken.push_back({w.x, w.y, w.w, w.h});
+        for (const Item& i : m.items) placer.taken.push_back({i.x, i.y, 64, 64});
+
+        std::vector<Way> ways = m.ways;
+        if (m.stub) {
+            // A stub leads back wherever a way into it comes from.
+            int slot = 0;
+            for (const Manifest& other : tree_.manifests) {
+                if (other.kind != ManifestKind::Scene || other.chapter != m.chapter || &other == &m) continue;
+                for (const Way& in : other.ways) {
+                    if (in.target != m.name || in.verb == "gomg") continue;
+                    bool has = false;
+                    for (const Way& w : ways) has = has || (w.target == other.name && w.verb != "gomg");
+                    if (has) continue;
+                    Way back;
+                    back.line = m.line;
+                    back.verb = "goto";
+                    back.target = other.name;
+                    back.x = 20 + 140 * slot++;
+                    back.y = 300;
+                    back.w = 120;
+                    back.h = 180;
+                    ways.push_back(back);
+                }
+            }
+        }
+        for (const Way& w : ways)
+            AddZoneControl(set, panel, w.NodeName(), w.x, w.y, w.w, w.h, w.hidden, true, scene.controls);
+        for (const Item& i : m.items) {
+            ItemModel(i.name, Where(m.file, i.line));
+            Control c;
+            c.name = "item_" + i.name;
+            c.model = i.name;
+            c.x = i.x;
+            c.y = i.y;
+            c.hide = i.hidden;
+            scene.controls.push_back(c);
+        }
+        Pools(set, m, panel, placer, scene.controls);
+        SearchTexts(m);
+
+        PanelOut mainPanel;
+        mainPanel.name = m.MainPanelName();
+        mainPanel.controls = Controls(set, m, mainPanel.name, true);
+        chapterPanels_[m.chapter].push_back(scene);
+        chapterPanels_[m.chapter].push_back(mainPanel);
+        madePanels_.insert(scene.name);
+        madePanels_.insert(mainPanel.name);
+        DecorationRule(m);
+    }
+
+    void Pools(ModelSet& set, const Manifest& m, const std::string& panel, Placer& placer,
+               std::vector<Control>& controls) {
+        int labels = 0;
+        for (const Pool& p : m.pools) {
+            if (p.kind != PoolKind::Labels) continue;
+            // Labels along the search HUD's strip: one row up to four, two rows beyond.
+            const int perRow = p.count <= 4 ? p.count : (p.count + 1) / 2;
+            for (int i = 0; i < p.count; ++i, ++labels) {
+                Control c;
+                c.name = p.name + std::to_string(i + 1);
+                c.label = true;
+                const int col = i % perRow, row = i / perRow;
+                c.x = 110 + col * (560 / perRow);
+                c.y = (p.count <= perRow ? 560 : 544) + row * 28;
+                controls.push_back(c);
+            }
+        }
+        (void)labels;
+        for (const Pool& p : m.pools) {
+            if (p.kind == PoolKind::Labels) continue;
+            for (int i = 0; i < p.count; ++i) {
+                const std::string name = p.kind == PoolKind::Object ? (i == 0 ? p.name : p.name + "_" + std::to_string(i))
+                                                                    : "decoy" + std::to_string(i + 1);
+                const int w = 56, h = 40;
+                int x = 0, y = 0;
+                if (!placer.Place(w, h, x, y)) {
+                    faults_.push_back({m.file, p.line, "no room left in the scene for \"" + name + "\""});
+                    return;
+                }
+                const std::string id = panel + "." + name;
+                const std::string texture = set.Picture(PanelFolder(panel), name,
+                                                        ShapePictureRecipe(name, w, h, Shape::Rect, 0, {}));
+                set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Object)));
+                Control c;
+                c.name = name;
+                c.model = id;
+                c.x = x;
+                c.y = y;
+                c.hide = p.hidden;
+                controls.push_back(c);
+            }
+        }
+    }
+
+    // The list texts of a scene with a list search: "ID_CH<N>_<Scene>_<key>"
+    // for one object left, "..._<key>_<n>" for n.
+    void SearchTexts(const Manifest& m) {
+        bool search = false;
+        for (const Pool& p : m.pools) search = search || p.kind == PoolKind::Labels;
+        if (!search) return;
+        std::map<std::string, int> keys;
+        std::vector<std::string> order;
+        auto add = [&](const std::string& name) {
+            const size_t cut = name.find('_');
+            const std::string key = cut == std::string::npos || cut == 0 ? name : name.substr(0, cut);
+            if (!keys.count(key)) order.push_back(key);
+            ++keys[key];
+        };
+        for (const Node& n : m.nodes)
+            if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) == Kind::Object) add(n.Name());
+        for (const Pool& p : m.pools) {
+            if (p.kind == PoolKind::Labels) continue;
+            for (int i = 0; i < p.count; ++i)
+                add(p.kind == PoolKind::Object ? (i == 0 ? p.name : p.name + "_" + std::to_string(i))
+                                               : "decoy" + std::to_string(i + 1));
+        }
+        const std::string prefix = "ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_";
+        for (const std::string& key : order) {
+            texts_.Default(prefix + key, key, Where(m.file, m.line));
+            for (int n = 2; n <= keys[key]; ++n)
+                texts_.Default(prefix + key + "_" + std::to_string(n), key + " (" + std::to_string(n) + ")",
+                               Where(m.file, m.line));
+        }
+    }
+
+    // In a search scene every node that is no zone, item, label, silhouette,
+    // part, "bg_"/"shadow_" decoration or child of a control is a thing to
+    // find: one without a picture is a decoration named wrongly.
+    void DecorationRule(const Manifest& m) {
+        bool search = false;
+        for (const Pool& p : m.pools) search = search || p.kind == PoolKind::Labels;
+        if (!search) return;
+        for (const Node& n : m.nodes)
+            if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) == Kind::Object &&
+                n.art.empty() && (n.w <= 0 || n.h <= 0))
+                faults_.push_back({m.file, n.line, "\"" + n.Name() +
+                                                       "\" would be a thing to find in the search: a decoration is "
+                                                       "named \"bg_\" or \"shadow_\" or lies under a control"});
+    }
+
+    void Minigame(const Manifest& m) {
+        if (m.chapter < 1 || m.chapter > 16) {
+            faults_.push_back({m.file, m.line, "minigames belong to chapters 1..16"});
+            return;
+        }
+        ModelSet& set = Chapter(m.chapter);
+        const std::string panel = m.PanelName();
+        PanelOut out;
+        out.name = panel;
+        out.comment = "the minigame \"" + m.name + "\", from " + Source(m);
+        out.controls = Controls(set, m, panel, false);
+        AddBackdrop(set, panel, m, out.controls);
+        bool back = false, btns = false;
+        for (const Node& n : m.nodes) {
+            back = back || n.Name() == "mini_back";
+            btns = btns || n.Name() == "mini_btns";
+        }
+        if (!back) {
+            Node n;
+            n.path = "mini_back";
+            n.x = 16;
+            n.y = 460;
+            n.w = 100;
+            n.h = 40;
+            n.actions.push_back({"MGBack", ""});
+            Control c;
+            c.name = "mini_back";
+            c.type = "Button";
+            c.x = n.x;
+            c.y = n.y;
+            c.actions = n.actions;
+            c.model = NodeModel(set, panel, n, Kind::Button, DefaultSort(Kind::Button), m);
+            out.controls.push_back(c);
+        }
+        if (!btns) {
+            Node n;
+            n.path = "mini_btns";
+            n.y = kSceneH;
+            n.w = kScreenW;
+            n.h = kScreenH - kSceneH;
+            Control c;
+            c.name = "mini_btns";
+            c.y = n.y;
+            c.model = NodeModel(set, panel, n, Kind::Zone, DefaultSort(Kind::Zone), m);
+            out.controls.push_back(c);
+        }
+        chapterPanels_[m.chapter].push_back(out);
+        madePanels_.insert(out.name);
+    }
+
+    std::string PanelAttrs(const Manifest& m, const std::string& destroy) {
+        std::string a;
+        if (m.modal) a += A("modal", "true");
+        if (m.hasLayer) a += A("layer", m.layer);
+        if (!m.createFunc.empty()) a += A("createFunc", m.createFunc);
+        if (!destroy.empty()) a += A("destroyFunc", destroy);
+        if (!m.animFunc.empty()) a += A("animFunc", m.animFunc);
+        return a;
+    }
+
+    void UiPanel(const Manifest& m) {
+        PanelOut out;
+        out.name = m.name;
+        out.comment = "from " + Source(m);
+        std::string destroy = m.destroyFunc;
+        // A panel that some manifest opens under a pause releases it when it goes.
+        for (const Manifest& other : tree_.manifests)
+            for (const Use& u : other.uses)
+                if (u.kind == UseKind::Panel && u.pause && u.name == m.name) {
+                    if (destroy.empty())
+                        destroy = "resume";
+                    else if (destroy != "resume")
+                        faults_.push_back({m.file, m.line,
+                                           "\"" + m.name + "\" is opened under a pause (" + Where(other.file, u.line) +
+                                               ") but its destroy function is \"" + destroy + "\", not \"resume\""});
+                }
+        out.attrs = PanelAttrs(m, destroy);
+        if (m.hasFade)
+            out.transitions = "<Transitions><FadeIn" + A("name", "fadein") +
+                              A("duration", static_cast<long long>(m.fade * 1000 + 0.5)) + "/></Transitions>";
+        out.controls = Controls(shared_, m, m.name, false);
+        uiPanels_.push_back(out);
+        madePanels_.insert(out.name);
+    }
+
+    void Uses(const Manifest& m) {
+        for (const Use& u : m.uses) {
+            const std::string where = Where(m.file, u.line);
+            switch (u.kind) {
+                case UseKind::Text:
+                    if (u.count == 0)
+                        texts_.Default(u.name, u.name, where);
+                    else
+                        for (int i = 0; i < u.count; ++i)
+                            texts_.Default(u.name + "_" + std::to_string(i), u.name + "_" + std::to_string(i), where);
+                    break;
+                case UseKind::Sound:
+                    if (!known_.sounds.count(u.name)) sounds_.insert(u.name);
+                    break;
+                case UseKind::Anim:
+                    if (!known_.anims.count(u.name)) defaultAnims_.insert(u.name);
+                    break;
+                case UseKind::Model:
+                    if (!known_.models.count(u.name)) {
+                        ModelSet& set = m.kind == ManifestKind::Panel ? shared_ : Chapter(m.chapter);
+                        if (!set.ids.count(u.name)) {
+                            const std::string texture = set.Picture("models", u.name, ShapePictureRecipe(u.name, 64, 64, Shape::Rect, 0, {}));
+                            set.Add(u.name, set.Sprite(texture, 64, 64, 3));
+                        }
+                    }
+                    break;
+                case UseKind::Particle:
+                    if (!known_.particles.count(u.name)) {
+                        auto it = particles_.find(u.name);
+                        if (it == particles_.end())
+                            particles_[u.name] = u.burst;
+                        else
+                            it->second = it->second || u.burst;
+                    }
+                    break;
+                case UseKind::Font:
+                    if (!known_.fonts.count(u.name))
+                        faults_.push_back({m.file, u.line, "font \"" + u.name + "\" is not in the data (fonts are written by hand)"});
+                    break;
+                case UseKind::Item:
+                    ItemModel(u.name, where);
+                    break;
+                case UseKind::Panel:
+                    if (u.pause && known_.panels.count(u.name) && !known_.resumingPanels.count(u.name))
+                        faults_.push_back({m.file, u.line, "\"" + u.name +
+                                                               "\" is opened under a pause but its destroyFunc is not \"resume\""});
+                    if (!PanelKnown(u.name)) MakePanel(u, m);
+                    break;
+                case UseKind::Tutorial:
+                    if (!known_.tutorials.count(u.name)) MakeTutorial(u, m, false);
+                    break;
+                case UseKind::Dialog:
+                    if (!known_.tutorials.count(u.name)) MakeTutorial(u, m, true);
+                    break;
+                case UseKind::Movie:
+                    if (!known_.panels.count(u.name)) MakeMovie(u, m);
+                    break;
+            }
+        }
+        for (const Anim& a : m.anims) {
+            if (known_.anims.count(a.name)) {
+                faults_.push_back({m.file, a.line, "animation \"" + a.name + "\" is also in the data"});
+                continue;
+            }
+            if (anims_.count(a.name)) {
+                faults_.push_back({m.file, a.line, "animation \"" + a.name + "\" is also made at " + animWhere_[a.name]});
+                continue;
+            }
+            if (a.name.find_first_of("./\\ ") != std::string::npos) {
+                faults_.push_back({m.file, a.line, "an animation's name makes its file's: no '.', '/' or blank"});
+                continue;
+            }
+            anims_[a.name] = a;
+            animWhere_[a.name] = Where(m.file, a.line);
+        }
+    }
+
+    // A panel that code opens and nothing defines: a frame with its name and a way out.
+    void MakePanel(const Use& u, const Manifest& m) {
+        if (madePanels_.count(u.name)) return;
+        PanelOut p;
+        p.name = u.name;
+        p.comment = "opened by " + Where(Source(m), u.line);
+        p.attrs = A("modal", "true") + A("layer", 10) + (u.pause ? A("destroyFunc", "resume") : std::string());
+        const std::string id = "panel." + u.name;
+        const std::string texture = shared_.Picture("panels", u.name, BackdropRecipe(u.name, 400, 240));
+        shared_.Add(id, shared_.Sprite(texture, 400, 240, 30));
+        Control frame;
+        frame.name = "frame";
+        frame.model = id;
+        frame.x = 200;
+        frame.y = 160;
+        Control close;
+        close.name = "close";
+        close.type = "Button";
+        close.model = "MenuButton";
+        close.x = 340;
+        close.y = 340;
+        close.text = "$ID_OK";
+        close.actions.push_back({"close", ""});
+        p.controls = {frame, close};
+        uiPanels_.push_back(p);
+        madePanels_.insert(p.name);
+    }
+
+    // A tutorial (one text, then ended by the next scene event) or a dialog
+    // (PAGES texts, each moved on by its button; the last one ends it and
+    // gives the scene back: "tut_close" + "OnDialogEnd").
+    void MakeTutorial(const Use& u, const Manifest& m, bool dialog) {
+        if (madeTutorials_.count(u.name)) return;
+        madeTutorials_.insert(u.name);
+        const std::string where = Where(m.file, u.line);
+        const std::string panel = (dialog ? "Dlg_" : "Tut_") + u.name;
+        const int pages = dialog ? u.count : 1;
+        for (int i = 0; i < pages; ++i) {
+            const std::string key = "ID_" + u.name + "_" + std::to_string(i);
+            texts_.Default(key, key, where);
+        }
+        std::ostringstream t;
+        t << "  <Tutorial" << A("name", u.name) << A("panel", panel) << A("prefix", "$ID_" + u.name + "_")
+          << A("animin", 0) << A("animout", 0) << ">\n";
+        const std::string rect = "<Rect" + A("xmin", 0) + A("ymin", 0) + A("xmax", kScreenW) + A("ymax", kScreenH) + "/>";
+        if (dialog) {
+            for (int i = 0; i < pages; ++i) {
+                const bool last = i + 1 == pages;
+                t << "    <State" << A("val", i) << A("plus", "CLICK") << (last ? A("ok", "true") : A("click", "true"))
+                  << A("text", i) << A("x", 190) << A("y", 90) << "/>\n";
+            }
+        } else if (u.wait) {
+            // Shown at the start; the scene event that follows (signal 13) ends it.
+            t << "    <State" << A("val", 0) << A("plus", "CLICK") << A("text", 0) << A("x", 190) << A("y", 24) << ">"
+              << rect << "</State>\n";
+            t << "    <State" << A("val", 1) << A("plus", "CLICK") << ">" << rect << "</State>\n";
+        } else {
+            t << "    <State" << A("val", 0) << A("plus", "CLICK") << A("ok", "true") << A("text", 0) << A("x", 190)
+              << A("y", 90) << "/>\n";
+        }
+        t << "  </Tutorial>\n";
+        tutorials_.push_back(t.str());
+
+        PanelOut p;
+        p.name = panel;
+        p.comment = (dialog ? "the dialog \"" : "the tutorial \"") + u.name + "\"";
+        p.attrs = A("layer", 8);
+        Control text;
+        text.name = "text_1";
+        text.x = 190;
+        text.y = dialog || !u.wait ? 90 : 24;
+        text.label = true;
+        if (dialog || !u.wait) {
+            Control frame;
+            frame.name = "frame";
+            frame.model = "Dialog";
+            frame.x = 160;
+            frame.y = 60;
+            p.controls.push_back(frame);
+        }
+        p.controls.push_back(text);
+        if (dialog || !u.wait) {
+            Control click;
+            click.name = "click_1";
+            click.type = "Button";
+            click.model = "MenuButton";
+            click.x = 272;
+            click.y = 300;
+            click.text = "$ID_NEXT";
+            click.actions.push_back({"tut_click", ""});
+            Control ok = click;
+            ok.name = "ok_1";
+            ok.text = "$ID_OK";
+            ok.actions = {{"tut_close", ""}};
+            if (dialog) ok.actions.push_back({"OnDialogEnd", ""});
+            ok.actions.push_back({"close", ""});
+            if (dialog) p.controls.push_back(click);
+            p.controls.push_back(ok);
+        }
+        uiPanels_.push_back(p);
+        madePanels_.insert(p.name);
+    }
+
+    // A movie panel as the front end's are: a clip of the video recipe
+    // showing its name, scaled to the screen's width, its fade-in as long as
+    // the clip naming "OnVideoOver" as its end.
+    void MakeMovie(const Use& u, const Manifest& m) {
+        if (madePanels_.count(u.name)) return;
+        const int frames = std::max(1, static_cast<int>(u.secs * 25 + 0.5));
+        const std::string clip = std::string(kOutDir) + "/video/" + SafeName(u.name) + ".ogv";
+        std::ostringstream r;
+        r << "# The movie \"" << u.name << "\" (" << Where(Source(m), u.line) << ").\n";
+        r << "clip --fps 25 --frames " << frames << " --quality 56\n";
+        r << "size 320 176\n";
+        const Rgb c = NameColour(u.name);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "FF%02X%02X%02X", c.r / 2, c.g / 2, c.b / 2);
+        r << "vramp 0 0 320 176 " << hex << " FF101820\n";
+        std::string quoted;
+        for (char ch : u.name) {
+            if (ch == '"' || ch == '\\') quoted += '\\';
+            quoted += ch;
+        }
+        r << "text 160 80 16 center FFF5F0E0 \"" << quoted << "\"\n";
+        out_.clips.push_back({clip, r.str()});
+        const std::string id = "Video_" + u.name;
+        shared_.ids.insert(id);
+        shared_.models.push_back("  <Model" + A("id", id) + "><Sprite" + A("texture", clip) + A("w", 320) + A("h", 176) +
+                                 "/></Model>\n");
+        PanelOut p;
+        p.name = u.name;
+        p.comment = "the movie \"" + u.name + "\", from " + Where(Source(m), u.line);
+        p.attrs = A("layer", 31) + A("createFunc", "video") + A("animFunc", "OnVideoOver");
+        p.transitions = "<Transitions><FadeIn" + A("name", "movie_in") +
+                        A("duration", static_cast<long long>(frames * 40)) + "/></Transitions>";
+        Control video;
+        video.name = "video";
+        video.model = id;
+        video.extra = A("sx", "2.5") + A("sy", "2.5");  // the 320-wide clip over the screen's width
+        p.controls.push_back(video);
+        moviePanels_.push_back(p);
+        madePanels_.insert(p.name);
+    }
+
+    static std::string Spline(const Anim& a) {
+        const std::string time = A("time", Num(a.secs));
+        switch (a.kind) {
+            case AnimKind::FadeIn:
+                return "<Spline type=\"color\" clrtype=\"alpha\"" + time +
+                       "><Point t=\"0\" x=\"00FFFFFF\"/><Point t=\"1\" x=\"FFFFFFFF\"/></Spline>";
+            case AnimKind::FadeOut:
+                return "<Spline type=\"color\" clrtype=\"alpha\"" + time +
+                       "><Point t=\"0\" x=\"FFFFFFFF\"/><Point t=\"1\" x=\"00FFFFFF\"/></Spline>";
+            case AnimKind::Pulse:
+                return "<Spline type=\"color\" clrtype=\"alpha\"" + time +
+                       "><Point t=\"0\" x=\"FFFFFFFF\"/><Point t=\"0.5\" x=\"50FFFFFF\"/><Point t=\"1\" "
+                       "x=\"FFFFFFFF\"/></Spline>";
+            case AnimKind::Move:
+                return "<Spline type=\"mod_position\"" + time + "><Point t=\"0\" x=\"0\" y=\"0\"/><Point t=\"1\"" +
+                       A("x", a.dx) + A("y", a.dy) + "/></Spline>";
+            case AnimKind::Turn:
+                return "<Spline type=\"rotation\"" + time + "><Point t=\"0\" x=\"0\"/><Point t=\"1\"" +
+                       A("x", Num(a.deg * 3.14159265358979 / 180.0)) + "/></Spline>";
+        }
+        return std::string();
+    }
+
+    void Finish() {
+        const std::string dir = kOutDir;
+        for (auto& [chapter, set] : chapters_) {
+            const std::string ch = "ch" + std::to_string(chapter);
+            out_.files.push_back({dir + "/" + ch + "/models.xml",
+                                  WriteModels(set.models, "Chapter " + std::to_string(chapter) +
+                                                              "'s scene pictures (texture block " +
+                                                              std::to_string(set.block) + "), made from data/scenes/" + ch +
+                                                              "/ and data/scenes/mg/")});
+            out_.late.push_back(dir + "/" + ch + "/models.xml");
+        }
+        if (!items_.models.empty() || !shared_.models.empty()) {
+            std::vector<std::string> all = items_.models;
+            all.insert(all.end(), shared_.models.begin(), shared_.models.end());
+            out_.files.push_back({dir + "/items.xml",
+                                  WriteModels(all, "The items' icons and the front-end panels' pictures (texture "
+                                                   "block 0x200), made from the scene manifests")});
+            out_.early.push_back(dir + "/items.xml");
+        }
+        if (!anims_.empty() || !defaultAnims_.empty()) {
+            std::map<std::string, Anim> all = anims_;
+            for (const std::string& name : defaultAnims_) {
+                if (all.count(name)) continue;
+                if (name.find_first_of("./\\ ") != std::string::npos) continue;
+                Anim a;
+                a.name = name;
+                a.secs = 1;
+                a.kind = AnimKind::Pulse;
+                all[name] = a;
+            }
+            std::ostringstream list;
+            list << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- The scene manifests' animations. -->\n<Animations>\n";
+            for (const auto& [name, a] : all) {
+                const std::string file = dir + "/anim/" + name + ".xml";
+                list << "  <Animation" << A("name", file) << "/>\n";
+                out_.files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Splines" + A("aniname", name) +
+                                                ">\n  " + Spline(a) + "\n</Splines>\n"});
+            }
+            list << "</Animations>\n";
+            out_.files.push_back({dir + "/anims.xml", list.str()});
+            out_.late.push_back(dir + "/anims.xml");
+        }
+        if (!particles_.empty()) {
+            const std::string dot = dir + "/gfx/particle.png";
+            out_.pictures.push_back({dot, ParticleRecipe()});
+            std::ostringstream x;
+            x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- The scene manifests' particle effects: bursts "
+                 "and steady streams of soft dots. -->\n<Particles>\n";
+            for (const auto& [name, burst] : particles_) {
+                const Rgb c = NameColour(name);
+                char col[16];
+                std::snprintf(col, sizeof col, "%02X%02X%02X", c.r, c.g, c.b);
+                x << "  <Particle" << A("name", name) << A("limit", burst ? 40 : 60) << A("intensity", burst ? 400 : 40)
+                  << A("blend", "ADDITIVE") << A("texture", dot) << A("sort", 12010) << ">\n";
+                x << "    <begin time=\"0.1\" color=\"FF" << col << "\" size=\"8\"/>\n";
+                x << "    <middle time=\"0.5\" color=\"C0" << col << "\" size=\"10\"/>\n";
+                x << "    <end time=\"0.9\" color=\"60" << col << "\" size=\"6\"/>\n";
+                x << "    <last color=\"00" << col << "\"/>\n";
+                x << "    <lifetime val=\"" << (burst ? "0.6" : "0.8") << "\" delta=\"0.3\"/>\n";
+                x << "    <velocity x=\"0\" y=\"" << (burst ? "-60" : "-30")
+                  << "\" mina=\"-3.14\" maxa=\"3.14\" delta=\"0.5\" velocity_type=\"NORMAL\"/>\n";
+                x << "  </Particle>\n";
+            }
+            x << "</Particles>\n";
+            out_.files.push_back({dir + "/particles.xml", x.str()});
+            out_.late.push_back(dir + "/particles.xml");
+        }
+        if (!sounds_.empty()) {
+            std::ostringstream x;
+            x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- The scene manifests' sounds, each on one of eight "
+                 "short tones (by a hash of its name). -->\n<Audio>\n  <Sounds>\n";
+            std::set<int> tones;
+            for (const std::string& name : sounds_) {
+                const int tone = static_cast<int>(NameHash(name) % 8) + 1;
+                tones.insert(tone);
+                x << "    <Sound" << A("name", name) << A("filename", dir + "/sound/tone" + std::to_string(tone) + ".wav")
+                  << A("multi", 2) << "/>\n";
+            }
+            x << "  </Sounds>\n</Audio>\n";
+            out_.files.push_back({dir + "/sounds.xml", x.str()});
+            out_.late.push_back(dir + "/sounds.xml");
+            for (int tone : tones) out_.files.push_back({dir + "/sound/tone" + std::to_string(tone) + ".wav", ToneWav(tone)});
+        }
+        for (auto& [chapter, panels] : chapterPanels_) {
+            const std::string ch = "ch" + std::to_string(chapter);
+            out_.files.push_back({dir + "/" + ch + "/panels.xml",
+                                  WritePanels(panels, "Chapter " + std::to_string(chapter) +
+                                                          "'s scenes and minigames, made from their manifests")});
+            out_.late.push_back(dir + "/" + ch + "/panels.xml");
+        }
+        std::vector<PanelOut> ui = uiPanels_;
+        ui.insert(ui.end(), moviePanels_.begin(), moviePanels_.end());
+        if (!ui.empty()) {
+            out_.files.push_back({dir + "/ui.xml", WritePanels(ui, "Front-end panels, tutorials' and dialogs' "
+                                                                   "panels and movies, made from the manifests")});
+            out_.late.push_back(dir + "/ui.xml");
+        }
+        if (!tutorials_.empty()) {
+            std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- The manifests' tutorials and dialogs. "
+                            "-->\n<Tutorials>\n";
+            for (const std::string& t : tutorials_) x += t;
+            x += "</Tutorials>\n";
+            out_.files.push_back({dir + "/tutorials.xml", x});
+            out_.late.push_back(dir + "/tutorials.xml");
+        }
+        for (const std::string& key : texts_.order) out_.texts.push_back(texts_.entries[key]);
+    }
+
+    // A short tone: 0.15 s of a triangle wave, 22050 Hz, 16-bit mono, faded
+    // in and out; integer arithmetic, so the same bytes everywhere.
+    static std::string ToneWav(int tone) {
+        const int rate = 22050, samples = rate * 15 / 100;
+        static const int kPeriods[8] = {84, 75, 67, 63, 56, 50, 45, 42};  // samples per wave, about C5..C6
+        const int period = kPeriods[(tone - 1) % 8];
+        std::string data;
+        for (int i = 0; i < samples; ++i) {
+            const int phase = i % period;
+            const int quarter = period / 4;
+            int v;  // -8000..8000
+            if (phase < quarter)
+                v = phase * 8000 / quarter;
+            else if (phase < 3 * quarter)
+                v = 8000 - (phase - quarter) * 16000 / (2 * quarter);
+            else
+                v = -8000 + (phase - 3 * quarter) * 8000 / (period - 3 * quarter);
+            const int fade = 441;  // 20 ms
+            if (i < fade) v = v * i / fade;
+            if (samples - i < fade) v = v * (samples - i) / fade;
+            const auto s = static_cast<uint16_t>(static_cast<int16_t>(v));
+            data += static_cast<char>(s & 0xFF);
+            data += static_cast<char>(s >> 8);
+        }
+        auto u32 = [](uint32_t v) {
+            std::string s(4, '\0');
+            for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+            return s;
+        };
+        auto u16 = [](uint32_t v) {
+            std::string s(2, '\0');
+            s[0] = static_cast<char>(v & 0xFF);
+            s[1] = static_cast<char>((v >> 8) & 0xFF);
+            return s;
+        };
+        std::string wav = "RIFF" + u32(static_cast<uint32_t>(36 + data.size())) + "WAVE";
+        wav += "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2) + u16(16);
+        wav += "data" + u32(static_cast<uint32_t>(data.size())) + data;
+        return wav;
+    }
+
+    const Tree& tree_;
+    const Known& known_;
+    Output& out_;
+    std::vector<Fault>& faults_;
+    TextTable texts_;
+    std::map<int, ModelSet> chapters_;
+    ModelSet shared_, items_;
+    std::map<int, std::vector<PanelOut>> chapterPanels_;
+    std::vector<PanelOut> uiPanels_, moviePanels_;
+    std::set<std::string> madePanels_, madeTutorials_;
+    std::set<std::string> sounds_, defaultAnims_;
+    std::map<std::string, Anim> anims_;
+    std::map<std::string, std::string> animWhere_;
+    std::map<std::string, bool> particles_;
+    std::vector<std::string> tutorials_;
+};
+
+}  // namespace
+
+unsigned ChapterBlock(int chapter) { return chapter >= 1 && chapter <= 16 ? 1u << (chapter - 1) : 0u; }
+
+bool Generate(const Tree& tree, const Known& known, Output& out, std::vector<Fault>& faults) {
+    const size_t before = faults.size();
+    out = Output();
+    Generator(tree, known, out, faults).Run();
+    return faults.size() == before;
+}
+
+bool AddToConfig(const std::string& config, const Output& out, std::string& result) {
+    const size_t loading = config.find("<Loading");
+    if (loading == std::string::npos) return false;
+    const size_t lineStart = config.rfind('\n', loading) + 1;
+    const std::string indent = config.substr(lineStart, loading - lineStart);
+    std::string early, late;
+    for (const std::string& f : out.early) early += indent + "<Data name=\"" + Esc(f) + "\"/>\n";
+    for (const std::string& f : out.late) late += indent + "<Data name=\"" + Esc(f) + "\"/>\n";
+    // The late ones after the last Data element.
+    size_t lastData = config.rfind("<Data ");
+    if (lastData == std::string::npos || lastData < loading) lastData = loading;
+    const size_t afterLast = config.find('\n', lastData);
+    const size_t insertLate = afterLast == std::string::npos ? config.size() : afterLast + 1;
+    result = config.substr(0, lineStart) + early + config.substr(lineStart, insertLate - lineStart) + late +
+             config.substr(insertLate);
+    return true;
+}
+
+}  // namespace scenekit

@@ -1,0 +1,77 @@
+// The data a manifest tree makes: panels, models, picture recipes, sounds,
+// animations, tutorials, particles, movie clips and texts, laid out under
+// the generated tree's "data/scenes/" (data/README.md, "Scene manifests").
+//
+// The generator writes no file itself: it hands back the files' bytes and
+// the recipes of its pictures and clips (in the picture recipe language of
+// the data sources), which qhdatagen draws. The same tree always gives the
+// same output, byte for byte.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/scenekit/Manifest.h"
+
+namespace scenekit {
+
+// Where generated files go, below the data tree's root.
+extern const char kOutDir[];  // "data/scenes"
+
+// The names the hand-written data already defines: what a manifest's
+// `uses` line finds there is not made again (fonts must be found there).
+struct Known {
+    std::set<std::string> panels, models, anims, sounds, particles, fonts, tutorials, texts;
+    std::set<std::string> resumingPanels;  // panels whose destroyFunc is "resume"
+    std::set<std::string> files;  // every output file of the tree, below its root ("data/gfx/a.png")
+};
+
+// Reads the names from a data tree's definition files (XML below ROOT/data,
+// its strings table data/EN/texts.txt or, in a source tree, texts.txt.utf8;
+// a source tree's recipes count as the files they make). Files below
+// data/scenes/ are left out when skipGenerated is set.
+Known ReadKnown(const std::string& root, bool skipGenerated);
+
+struct GeneratedFile {
+    std::string path;   // below the tree's root: "data/scenes/ch1/panels.xml"
+    std::string bytes;
+};
+
+// A picture (PNG) or a clip (OGV) to draw from a recipe.
+struct RecipeJob {
+    std::string path;    // the output below the tree's root
+    std::string recipe;  // picture recipe; for a clip, a video recipe (a "clip" line first)
+};
+
+struct TextEntry {
+    std::string key;
+    std::string value;  // UTF-8, no ';' or control characters
+    std::string where;  // "file:line" of the line that made it
+};
+
+struct Output {
+    std::vector<GeneratedFile> files;  // XML and WAV files
+    std::vector<RecipeJob> pictures;
+    std::vector<RecipeJob> clips;
+    std::vector<TextEntry> texts;  // join the EN strings table
+    // The definition files for data/config.xml, in load order: those that
+    // must be read before the loading panel (models of block 0x200) and the rest.
+    std::vector<std::string> early, late;
+};
+
+// Makes the data of every manifest. Faults: a name a rule needs and cannot
+// make (a font, an edge to no manifest), a data rule broken, a text key
+// made twice or also written by hand.
+bool Generate(const Tree& tree, const Known& known, Output& out, std::vector<Fault>& faults);
+
+// The configuration with the generated files' "Data" elements added: the
+// early ones before "Loading", the others after the last "Data" element.
+// Returns false when the file has no "Loading" element to place them by.
+bool AddToConfig(const std::string& config, const Output& out, std::string& result);
+
+// The texture block of a chapter's pictures: 1 << (chapter - 1).
+unsigned ChapterBlock(int chapter);
+
+}  // namespace scenekit

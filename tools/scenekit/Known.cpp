@@ -1,0 +1,130 @@
+// The names a data tree defines, read from its definition files.
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/scenekit/Generate.h"
+
+namespace fs = std::filesystem;
+
+namespace scenekit {
+
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A chain's name from its file: the base name up to its first '.'.
+std::string ChainName(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+void Collect(const TiXmlElement* e, const std::string& rootTag, Known& known) {
+    for (; e; e = e->NextSiblingElement()) {
+        const std::string tag = e->Value();
+        const char* name = e->Attribute("name");
+        const char* id = e->Attribute("id");
+        const TiXmlElement* parent = e->Parent() ? e->Parent()->ToElement() : nullptr;
+        const std::string parentTag = parent ? parent->Value() : "";
+        if ((tag == "Model" || tag == "Reference") && id) known.models.insert(id);
+        if (tag == "Panel" && name) {
+            known.panels.insert(name);
+            const char* destroy = e->Attribute("destroyFunc");
+            if (destroy && std::string(destroy) == "resume") known.resumingPanels.insert(name);
+        }
+        if (tag == "Sound" && parentTag == "Sounds" && name) known.sounds.insert(name);
+        if (tag == "Particle" && name) known.particles.insert(name);
+        if (tag == "Font" && parentTag == "Fonts" && name) known.fonts.insert(name);
+        if (tag == "Tutorial" && name) known.tutorials.insert(name);
+        if (tag == "Animation" && rootTag == "Animations" && name) known.anims.insert(ChainName(name));
+        Collect(e->FirstChildElement(), rootTag, known);
+    }
+}
+
+void ReadDefinitions(const std::string& text, const std::string& rel, Known& known) {
+    TiXmlDocument doc;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement* root = doc.RootElement();
+    if (doc.Error() || !root) return;
+    const std::string rootTag = root->Value();
+    if (rootTag == "Splines") {
+        const char* aniname = root->Attribute("aniname");
+        known.anims.insert(aniname && *aniname ? std::string(aniname) : ChainName(rel));
+    }
+    Collect(root, rootTag, known);
+}
+
+// A strings table's keys: UTF-8 source lines or the UTF-16LE table.
+void ReadKeys(const std::string& bytes, bool utf16, Known& known) {
+    std::string text;
+    if (utf16) {
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const unsigned v = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+            text += v < 0x80 ? static_cast<char>(v) : '?';
+        }
+    } else {
+        text = bytes;
+    }
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t semi = line.find(';');
+        if (semi != std::string::npos && semi > 0) known.texts.insert(line.substr(0, semi));
+    }
+}
+
+}  // namespace
+
+Known ReadKnown(const std::string& root, bool skipGenerated) {
+    Known known;
+    std::error_code ec;
+    const fs::path base(root);
+    if (!fs::is_directory(base, ec)) return known;
+    std::vector<std::string> files;
+    for (fs::recursive_directory_iterator it(base, ec), end; it != end && !ec; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string rel = fs::relative(it->path(), base, ec).generic_string();
+        files.push_back(rel);
+    }
+    std::sort(files.begin(), files.end());
+    const std::string generated = std::string(kOutDir) + "/";
+    for (const std::string& rel : files) {
+        if (skipGenerated && rel.compare(0, generated.size(), generated) == 0) continue;
+        // A source tree's recipes stand for what they make.
+        std::string made = rel;
+        if (EndsWith(rel, ".png.img") || EndsWith(rel, ".jpg.img") || EndsWith(rel, ".wav.snd") ||
+            EndsWith(rel, ".ogg.snd") || EndsWith(rel, ".ogv.vid"))
+            made = rel.substr(0, rel.size() - 4);
+        else if (EndsWith(rel, ".txt.utf8"))
+            made = rel.substr(0, rel.size() - 5);
+        else if (EndsWith(rel, ".xml.each"))
+            made = rel.substr(0, rel.size() - 5);
+        else if (EndsWith(rel, ".font")) {
+            known.files.insert(rel.substr(0, rel.size() - 5) + ".xml");
+            made = rel.substr(0, rel.size() - 5) + ".png";
+        }
+        known.files.insert(made);
+        if (rel.compare(0, 5, "data/") != 0) continue;
+        if (EndsWith(rel, ".xml")) ReadDefinitions(ReadAll(base / rel), rel, known);
+        if (rel == "data/EN/texts.txt.utf8") ReadKeys(ReadAll(base / rel), false, known);
+        if (rel == "data/EN/texts.txt") ReadKeys(ReadAll(base / rel), true, known);
+    }
+    return known;
+}
+
+}  // namespace scenekit

@@ -1,0 +1,781 @@
+#include "tools/scenekit/Manifest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace scenekit {
+
+std::string Fault::Text() const {
+    return line > 0 ? file + ":" + std::to_string(line) + ": " + reason : file + ": " + reason;
+}
+
+std::string Node::Name() const {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Node::Parent() const {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string Way::NodeName() const { return "zone_" + verb + "_" + target; }
+
+std::string Manifest::PanelName() const {
+    switch (kind) {
+        case ManifestKind::Scene:
+            return "ch" + std::to_string(chapter) + "_" + name;
+        case ManifestKind::Minigame:
+            return panel.empty() ? name : panel;
+        case ManifestKind::Panel:
+            return name;
+    }
+    return name;
+}
+
+std::string Manifest::MainPanelName() const {
+    return kind == ManifestKind::Scene ? "Main_" + PanelName() : std::string();
+}
+
+namespace {
+
+std::string PoolNodeName(const Pool& pool, int i) {
+    // i counts from 0.
+    switch (pool.kind) {
+        case PoolKind::Labels:
+            return pool.name + std::to_string(i + 1);
+        case PoolKind::Object:
+            return i == 0 ? pool.name : pool.name + "_" + std::to_string(i);
+        case PoolKind::Decoys:
+            return "decoy" + std::to_string(i + 1);
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> Manifest::NodeNames() const {
+    std::vector<std::string> names;
+    for (const Node& n : nodes)
+        if (!n.main) names.push_back(n.Name());
+    for (const Way& w : ways) names.push_back(w.NodeName());
+    for (const Item& i : items) names.push_back("item_" + i.name);
+    for (const Pool& p : pools)
+        for (int i = 0; i < p.count; ++i) names.push_back(PoolNodeName(p, i));
+    return names;
+}
+
+const Manifest* Tree::Find(ManifestKind kind, const std::string& name) const {
+    for (const Manifest& m : manifests)
+        if (m.kind == kind && m.name == name) return &m;
+    return nullptr;
+}
+
+const Manifest* Tree::FindScene(const std::string& name, int chapter) const {
+    for (const Manifest& m : manifests)
+        if (m.kind == ManifestKind::Scene && m.name == name && (chapter < 0 || m.chapter == chapter)) return &m;
+    return nullptr;
+}
+
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>* quoted) {
+    words.clear();
+    if (quoted) quoted->clear();
+    size_t i = 0;
+    const size_t n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= n) break;
+        if (line[i] == '#') break;
+        std::string word;
+        bool anyQuote = false, allQuoted = true;
+        while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            if (line[i] == '"') {
+                anyQuote = true;
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    if (line[i] == '\\' && i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                        word += line[i + 1];
+                        i += 2;
+                    } else if (line[i] == '"') {
+                        closed = true;
+                        ++i;
+                        break;
+                    } else {
+                        word += line[i++];
+                    }
+                }
+                if (!closed) return false;
+            } else {
+                allQuoted = false;
+                word += line[i++];
+            }
+        }
+        words.push_back(word);
+        if (quoted) quoted->push_back(anyQuote && allQuoted);
+    }
+    return true;
+}
+
+namespace {
+
+struct LineFault {
+    std::string reason;
+};
+
+bool ToInt(const std::string& w, long long& v) {
+    if (w.empty()) return false;
+    size_t i = (w[0] == '-' || w[0] == '+') ? 1 : 0;
+    if (i >= w.size()) return false;
+    for (size_t k = i; k < w.size(); ++k)
+        if (w[k] < '0' || w[k] > '9') return false;
+    if (w.size() - i > 10) return false;
+    v = std::strtoll(w.c_str(), nullptr, 10);
+    return true;
+}
+
+int Int(const std::string& w, const char* what, long long lo = -100000, long long hi = 100000) {
+    long long v = 0;
+    if (!ToInt(w, v)) throw LineFault{std::string(what) + " is not a whole number: '" + w + "'"};
+    if (v < lo || v > hi)
+        throw LineFault{std::string(what) + " " + w + " is outside " + std::to_string(lo) + ".." + std::to_string(hi)};
+    return static_cast<int>(v);
+}
+
+long long Value(const std::string& w) {
+    if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+        if (w.size() > 10) throw LineFault{"value '" + w + "' has more than 8 hex digits"};
+        for (size_t k = 2; k < w.size(); ++k)
+            if (!std::isxdigit(static_cast<unsigned char>(w[k]))) throw LineFault{"bad hex value '" + w + "'"};
+        return std::strtoll(w.c_str() + 2, nullptr, 16);
+    }
+    long long v = 0;
+    if (!ToInt(w, v) || v < -2147483648LL || v > 4294967295LL)
+        throw LineFault{"value '" + w + "' is not a decimal or 0x-hex number"};
+    return v;
+}
+
+// Seconds: digits with an optional fraction, not negative.
+double Secs(const std::string& w, const char* what) {
+    bool dot = false, digit = false;
+    for (char c : w) {
+        if (c == '.' && !dot)
+            dot = true;
+        else if (c >= '0' && c <= '9')
+            digit = true;
+        else
+            throw LineFault{std::string(what) + " is not a number of seconds: '" + w + "'"};
+    }
+    if (!digit) throw LineFault{std::string(what) + " is not a number of seconds: '" + w + "'"};
+    const double v = std::strtod(w.c_str(), nullptr);
+    if (v > 3600) throw LineFault{std::string(what) + " " + w + " is above 3600 seconds"};
+    return v;
+}
+
+bool IsNameChar(char c) { return c != '/' && c != '"' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; }
+
+void CheckName(const std::string& name, const char* what) {
+    if (name.empty()) throw LineFault{std::string(what) + " is empty"};
+    for (char c : name)
+        if (!IsNameChar(c)) throw LineFault{std::string(what) + " '" + name + "' holds a bad character"};
+}
+
+void CheckPath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos)
+        throw LineFault{"node path '" + path + "' has an empty part"};
+    for (char c : path)
+        if (c != '/' && !IsNameChar(c)) throw LineFault{"node path '" + path + "' holds a bad character"};
+}
+
+void Need(const std::vector<std::string>& w, size_t at_least, size_t at_most, const char* usage) {
+    if (w.size() < at_least || w.size() > at_most) throw LineFault{std::string("usage: ") + usage};
+}
+
+// "key=value" -> key, value; no '=' -> the word, empty value, false.
+bool SplitOption(const std::string& word, std::string& key, std::string& value) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos) {
+        key = word;
+        value.clear();
+        return false;
+    }
+    key = word.substr(0, eq);
+    value = word.substr(eq + 1);
+    return true;
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(sep, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
+void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node) {
+    std::set<std::string> seen;
+    for (size_t i = from; i < w.size(); ++i) {
+        std::string key, value;
+        const bool hasValue = SplitOption(w[i], key, value);
+        if (key != "action" && !seen.insert(key).second) throw LineFault{"option '" + key + "' given twice"};
+        if (!hasValue) {
+            if (key == "hidden")
+                node.hidden = true;
+            else
+                throw LineFault{"unknown node option '" + w[i] + "'"};
+            continue;
+        }
+        if (key == "value") {
+            node.hasValue = true;
+            node.value = Value(value);
+        } else if (key == "sort") {
+            node.hasSort = true;
+            node.sort = Int(value, "sort");
+        } else if (key == "shape") {
+            if (value == "rect") {
+                node.shape = Shape::Rect;
+            } else if (value == "disc") {
+                node.shape = Shape::Disc;
+            } else if (value.compare(0, 5, "ring:") == 0) {
+                node.shape = Shape::Ring;
+                node.ring = Int(value.substr(5), "ring width", 1, 4096);
+            } else if (value.compare(0, 5, "poly:") == 0) {
+                node.shape = Shape::Poly;
+                for (const std::string& corner : SplitOn(value.substr(5), ';')) {
+                    const std::vector<std::string> xy = SplitOn(corner, ',');
+                    if (xy.size() != 2) throw LineFault{"polygon corner '" + corner + "' is not X,Y"};
+                    node.poly.push_back({Int(xy[0], "polygon x"), Int(xy[1], "polygon y")});
+                }
+                if (node.poly.size() < 3) throw LineFault{"a polygon needs at least three corners"};
+            } else {
+                throw LineFault{"unknown shape '" + value + "' (rect, disc, ring:R, poly:X,Y;...)"};
+            }
+        } else if (key == "hit") {
+            if (value == "box")
+                node.hit = Hit::Box;
+            else if (value == "poly")
+                node.hit = Hit::Poly;
+            else if (value == "alpha")
+                node.hit = Hit::Alpha;
+            else
+                throw LineFault{"unknown hit test '" + value + "' (box, poly, alpha)"};
+        } else if (key == "action") {
+            Action a;
+            const size_t colon = value.find(':');
+            a.name = value.substr(0, colon);
+            if (colon != std::string::npos) a.param = value.substr(colon + 1);
+            CheckName(a.name, "action name");
+            node.actions.push_back(a);
+        } else if (key == "text") {
+            CheckName(value, "text id");
+            node.text = value;
+        } else if (key == "art") {
+            const size_t at = value.find('@');
+            node.art = value.substr(0, at);
+            if (node.art.empty()) throw LineFault{"art names no file"};
+            if (at != std::string::npos) {
+                const std::vector<std::string> r = SplitOn(value.substr(at + 1), ',');
+                if (r.size() != 4) throw LineFault{"art rectangle is not X,Y,W,H"};
+                node.hasArtRect = true;
+                node.artX = Int(r[0], "art x", 0, 4096);
+                node.artY = Int(r[1], "art y", 0, 4096);
+                node.artW = Int(r[2], "art width", 1, 4096);
+                node.artH = Int(r[3], "art height", 1, 4096);
+            }
+        } else if (key == "pivot") {
+            if (value != "center") throw LineFault{"unknown pivot '" + value + "' (center)"};
+            node.pivotCenter = true;
+        } else {
+            throw LineFault{"unknown node option '" + key + "'"};
+        }
+    }
+    if (node.hit == Hit::Poly && node.shape != Shape::Poly) throw LineFault{"hit=poly needs shape=poly:..."};
+}
+
+void ParseBox(const std::vector<std::string>& w, size_t at, int& x, int& y, int& width, int& height) {
+    x = Int(w[at], "x");
+    y = Int(w[at + 1], "y");
+    width = Int(w[at + 2], "width", 0, 8192);
+    height = Int(w[at + 3], "height", 0, 8192);
+}
+
+class Parser {
+public:
+    Parser(const std::string& file, Manifest& m, std::vector<Fault>& faults) : file_(file), m_(m), faults_(faults) {}
+
+    void Line(int line, const std::vector<std::string>& w) {
+        if (!headSeen_) {
+            Head(line, w);
+            headSeen_ = true;
+            return;
+        }
+        const std::string& verb = w[0];
+        if (verb == "scene" || verb == "minigame" || verb == "panel") throw LineFault{"a second head line ('" + verb + "')"};
+        if (verb == "stub") {
+            Need(w, 1, 1, "stub");
+            SceneOnly(verb);
+            if (m_.stub) throw LineFault{"'stub' given twice"};
+            m_.stub = true;
+        } else if (verb == "node") {
+            AddNode(line, w, 1, false);
+        } else if (verb == "main") {
+            if (w.size() < 2 || w[1] != "node") throw LineFault{"usage: main node PATH X Y W H [options]"};
+            SceneOnly("main node");
+            AddNode(line, w, 2, true);
+        } else if (verb == "goto" || verb == "gomini" || verb == "gomg") {
+            Need(w, 6, 7, "goto|gomini|gomg TARGET X Y W H [hidden]");
+            SceneOnly(verb);
+            Way way;
+            way.line = line;
+            way.verb = verb;
+            way.target = w[1];
+            CheckName(way.target, "target");
+            ParseBox(w, 2, way.x, way.y, way.w, way.h);
+            if (w.size() == 7) {
+                if (w[6] != "hidden") throw LineFault{"unknown option '" + w[6] + "' (hidden)"};
+                way.hidden = true;
+            }
+            Claim(way.NodeName());
+            m_.ways.push_back(way);
+        } else if (verb == "item") {
+            Need(w, 4, 5, "item NAME X Y [hidden]");
+            SceneOnly(verb);
+            Item item;
+            item.line = line;
+            item.name = w[1];
+            CheckName(item.name, "item name");
+            item.x = Int(w[2], "x");
+            item.y = Int(w[3], "y");
+            if (w.size() == 5) {
+                if (w[4] != "hidden") throw LineFault{"unknown option '" + w[4] + "' (hidden)"};
+                item.hidden = true;
+            }
+            Claim("item_" + item.name);
+            m_.items.push_back(item);
+        } else if (verb == "point") {
+            Need(w, 5, 5, "point NODE NAME X Y");
+            NamedPoint p;
+            p.line = line;
+            p.node = w[1];
+            p.name = w[2];
+            CheckName(p.name, "point name");
+            p.x = Int(w[3], "x");
+            p.y = Int(w[4], "y");
+            m_.points.push_back(p);
+        } else if (verb == "frames") {
+            Need(w, 4, 6, "frames NODE N FPS [loop] [labels=L]");
+            Frames f;
+            f.line = line;
+            f.node = w[1];
+            f.count = Int(w[2], "frame count", 1, 256);
+            f.fps = Int(w[3], "frames per second", 1, 120);
+            for (size_t i = 4; i < w.size(); ++i) {
+                if (w[i] == "loop" && !f.loop)
+                    f.loop = true;
+                else if (w[i].compare(0, 7, "labels=") == 0 && f.labels.empty() && w[i].size() > 7)
+                    f.labels = w[i].substr(7);
+                else
+                    throw LineFault{"unknown or repeated frames option '" + w[i] + "'"};
+            }
+            for (const Frames& other : m_.frames)
+                if (other.node == f.node) throw LineFault{"frames for '" + f.node + "' given twice"};
+            m_.frames.push_back(f);
+        } else if (verb == "pool") {
+            AddPool(line, w);
+        } else if (verb == "uses") {
+            AddUse(line, w);
+        } else if (verb == "text") {
+            Need(w, 2, 3, "text ID [\"line\"]");
+            Text t;
+            t.line = line;
+            t.id = w[1];
+            CheckName(t.id, "text id");
+            t.value = w.size() == 3 ? w[2] : w[1];
+            for (const Text& other : m_.texts)
+                if (other.id == t.id) throw LineFault{"text '" + t.id + "' given twice"};
+            m_.texts.push_back(t);
+        } else if (verb == "anim") {
+            Need(w, 4, 4, "anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG");
+            Anim a;
+            a.line = line;
+            a.name = w[1];
+            CheckName(a.name, "animation name");
+            a.secs = Secs(w[2], "duration");
+            if (a.secs <= 0) throw LineFault{"an animation lasts more than 0 seconds"};
+            const std::string& k = w[3];
+            if (k == "fadein") {
+                a.kind = AnimKind::FadeIn;
+            } else if (k == "fadeout") {
+                a.kind = AnimKind::FadeOut;
+            } else if (k == "pulse") {
+                a.kind = AnimKind::Pulse;
+            } else if (k.compare(0, 5, "move:") == 0) {
+                a.kind = AnimKind::Move;
+                const std::vector<std::string> d = SplitOn(k.substr(5), ',');
+                if (d.size() != 2) throw LineFault{"move needs DX,DY"};
+                a.dx = Int(d[0], "dx");
+                a.dy = Int(d[1], "dy");
+            } else if (k.compare(0, 5, "turn:") == 0) {
+                a.kind = AnimKind::Turn;
+                a.deg = Int(k.substr(5), "degrees", -3600, 3600);
+            } else {
+                throw LineFault{"unknown animation '" + k + "' (fadein, fadeout, pulse, move:DX,DY, turn:DEG)"};
+            }
+            for (const Anim& other : m_.anims)
+                if (other.name == a.name) throw LineFault{"animation '" + a.name + "' given twice"};
+            m_.anims.push_back(a);
+        } else {
+            throw LineFault{"unknown line '" + verb + "'"};
+        }
+    }
+
+    // Checks that need the whole file: named nodes exist.
+    void Finish() {
+        for (const NamedPoint& p : m_.points)
+            if (!HasNode(p.node)) faults_.push_back({file_, p.line, "point on '" + p.node + "', which no line declares"});
+        for (const Frames& f : m_.frames)
+            if (!HasNode(f.node)) faults_.push_back({file_, f.line, "frames of '" + f.node + "', which no line declares"});
+    }
+
+    bool HeadSeen() const { return headSeen_; }
+
+private:
+    void Head(int line, const std::vector<std::string>& w) {
+        const std::string& verb = w[0];
+        m_.line = line;
+        if (verb == "scene") {
+            Need(w, 3, 3, "scene NAME N");
+            m_.kind = ManifestKind::Scene;
+            m_.name = w[1];
+            CheckName(m_.name, "scene name");
+            m_.chapter = Int(w[2], "chapter", 0, 99);
+        } else if (verb == "minigame") {
+            Need(w, 3, 4, "minigame NAME N [panel=P]");
+            m_.kind = ManifestKind::Minigame;
+            m_.name = w[1];
+            CheckName(m_.name, "minigame name");
+            m_.chapter = Int(w[2], "chapter", 0, 99);
+            if (w.size() == 4) {
+                if (w[3].compare(0, 6, "panel=") != 0) throw LineFault{"unknown option '" + w[3] + "' (panel=P)"};
+                m_.panel = w[3].substr(6);
+                CheckName(m_.panel, "panel name");
+            }
+        } else if (verb == "panel") {
+            Need(w, 2, 8, "panel NAME [modal] [layer=L] [create=F] [destroy=F] [anim=F] [fade=S]");
+            m_.kind = ManifestKind::Panel;
+            m_.name = w[1];
+            CheckName(m_.name, "panel name");
+            std::set<std::string> seen;
+            for (size_t i = 2; i < w.size(); ++i) {
+                std::string key, value;
+                const bool has = SplitOption(w[i], key, value);
+                if (!seen.insert(key).second) throw LineFault{"option '" + key + "' given twice"};
+                if (!has && key == "modal") {
+                    m_.modal = true;
+                } else if (has && key == "layer") {
+                    m_.hasLayer = true;
+                    m_.layer = Int(value, "layer", 0, 1000000);
+                } else if (has && (key == "create" || key == "destroy" || key == "anim")) {
+                    CheckName(value, "function name");
+                    (key == "create" ? m_.createFunc : key == "destroy" ? m_.destroyFunc : m_.animFunc) = value;
+                } else if (has && key == "fade") {
+                    m_.hasFade = true;
+                    m_.fade = Secs(value, "fade");
+                } else {
+                    throw LineFault{"unknown panel option '" + w[i] + "'"};
+                }
+            }
+        } else {
+            throw LineFault{"the first line is 'scene NAME N', 'minigame NAME N' or 'panel NAME', not '" + verb + "'"};
+        }
+    }
+
+    void SceneOnly(const std::string& what) {
+        if (m_.kind != ManifestKind::Scene) throw LineFault{"'" + what + "' belongs in a scene manifest"};
+    }
+
+    void Claim(const std::string& name) {
+        if (!topNames_.insert(name).second) throw LineFault{"node '" + name + "' declared twice"};
+    }
+
+    bool HasNode(const std::string& path) const {
+        return mainPaths_.count(path) || paths_.count(path) || topNames_.count(path);
+    }
+
+    void AddNode(int line, const std::vector<std::string>& w, size_t at, bool main) {
+        if (w.size() < at + 5) throw LineFault{"usage: node PATH X Y W H [options]"};
+        Node node;
+        node.line = line;
+        node.main = main;
+        node.path = w[at];
+        CheckPath(node.path);
+        ParseBox(w, at + 1, node.x, node.y, node.w, node.h);
+        ParseNodeOptions(w, at + 5, node);
+        std::set<std::string>& paths = main ? mainPaths_ : paths_;
+        const std::string parent = node.Parent();
+        if (!parent.empty() && !paths.count(parent))
+            throw LineFault{"parent '" + parent + "' of '" + node.path + "' is not declared above"};
+        if (paths.count(node.path)) throw LineFault{"node '" + node.path + "' declared twice"};
+        if (!main && parent.empty()) Claim(node.path);
+        paths.insert(node.path);
+        m_.nodes.push_back(node);
+    }
+
+    void AddPool(int line, const std::vector<std::string>& w) {
+        SceneOnly("pool");
+        if (w.size() < 2) throw LineFault{"usage: pool labels PREFIX N | pool object KEY N [hidden] | pool decoys N"};
+        Pool p;
+        p.line = line;
+        if (w[1] == "labels") {
+            Need(w, 4, 4, "pool labels PREFIX N");
+            p.kind = PoolKind::Labels;
+            p.name = w[2];
+            CheckName(p.name, "label prefix");
+            p.count = Int(w[3], "count", 1, 100);
+        } else if (w[1] == "object") {
+            Need(w, 4, 5, "pool object KEY N [hidden]");
+            p.kind = PoolKind::Object;
+            p.name = w[2];
+            CheckName(p.name, "object key");
+            p.count = Int(w[3], "count", 1, 100);
+            if (w.size() == 5) {
+                if (w[4] != "hidden") throw LineFault{"unknown option '" + w[4] + "' (hidden)"};
+                p.hidden = true;
+            }
+        } else if (w[1] == "decoys") {
+            Need(w, 3, 3, "pool decoys N");
+            p.kind = PoolKind::Decoys;
+            p.count = Int(w[2], "count", 1, 100);
+            for (const Pool& other : m_.pools)
+                if (other.kind == PoolKind::Decoys) throw LineFault{"'pool decoys' given twice"};
+        } else {
+            throw LineFault{"unknown pool '" + w[1] + "' (labels, object, decoys)"};
+        }
+        for (int i = 0; i < p.count; ++i) Claim(PoolNodeName(p, i));
+        m_.pools.push_back(p);
+    }
+
+    void AddUse(int line, const std::vector<std::string>& w) {
+        if (w.size() < 3) throw LineFault{"usage: uses KIND NAME ..."};
+        Use u;
+        u.line = line;
+        const std::string& k = w[1];
+        u.name = w[2];
+        if (k == "text") {
+            Need(w, 3, 3, "uses text ID[:N]");
+            const size_t colon = u.name.rfind(':');
+            if (colon != std::string::npos) {
+                u.count = Int(u.name.substr(colon + 1), "text count", 1, 1000);
+                u.name = u.name.substr(0, colon);
+            }
+            u.kind = UseKind::Text;
+        } else if (k == "sound" || k == "anim" || k == "model" || k == "font" || k == "item") {
+            Need(w, 3, 3, "uses sound|anim|model|font|item NAME");
+            u.kind = k == "sound"   ? UseKind::Sound
+                     : k == "anim"  ? UseKind::Anim
+                     : k == "model" ? UseKind::Model
+                     : k == "font"  ? UseKind::Font
+                                    : UseKind::Item;
+        } else if (k == "particle") {
+            Need(w, 3, 4, "uses particle NAME [burst]");
+            u.kind = UseKind::Particle;
+            if (w.size() == 4) {
+                if (w[3] != "burst") throw LineFault{"unknown option '" + w[3] + "' (burst)"};
+                u.burst = true;
+            }
+        } else if (k == "panel") {
+            Need(w, 3, 4, "uses panel NAME [pause]");
+            u.kind = UseKind::Panel;
+            if (w.size() == 4) {
+                if (w[3] != "pause") throw LineFault{"unknown option '" + w[3] + "' (pause)"};
+                u.pause = true;
+            }
+        } else if (k == "tutorial") {
+            Need(w, 3, 4, "uses tutorial NAME [wait]");
+            u.kind = UseKind::Tutorial;
+            if (w.size() == 4) {
+                if (w[3] != "wait") throw LineFault{"unknown option '" + w[3] + "' (wait)"};
+                u.wait = true;
+            }
+        } else if (k == "dialog") {
+            Need(w, 4, 4, "uses dialog NAME PAGES");
+            u.kind = UseKind::Dialog;
+            u.count = Int(w[3], "page count", 1, 100);
+        } else if (k == "movie") {
+            Need(w, 4, 4, "uses movie NAME SECS");
+            u.kind = UseKind::Movie;
+            u.secs = Secs(w[3], "movie length");
+            if (u.secs <= 0) throw LineFault{"a movie lasts more than 0 seconds"};
+        } else {
+            throw LineFault{"unknown 'uses' kind '" + k +
+                            "' (text, sound, anim, model, particle, font, item, panel, tutorial, dialog, movie)"};
+        }
+        CheckName(u.name, "name");
+        m_.uses.push_back(u);
+    }
+
+    std::string file_;
+    Manifest& m_;
+    std::vector<Fault>& faults_;
+    bool headSeen_ = false;
+    std::set<std::string> paths_, mainPaths_, topNames_;
+};
+
+}  // namespace
+
+bool ParseManifest(const std::string& text, const std::string& file, Manifest& out, std::vector<Fault>& faults) {
+    const size_t before = faults.size();
+    out = Manifest();
+    out.file = file;
+    Parser parser(file, out, faults);
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    bool headFailed = false;
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> words;
+        if (!SplitWords(line, words)) {
+            faults.push_back({file, number, "a quote is not closed"});
+            continue;
+        }
+        if (words.empty()) continue;
+        if (headFailed) continue;  // without a head the other lines mean nothing
+        const bool head = !parser.HeadSeen();
+        try {
+            parser.Line(number, words);
+        } catch (const LineFault& f) {
+            faults.push_back({file, number, f.reason});
+            if (head) {
+                headFailed = true;
+            }
+        }
+    }
+    if (!parser.HeadSeen() && !headFailed) faults.push_back({file, 0, "no 'scene', 'minigame' or 'panel' line"});
+    if (!headFailed) parser.Finish();
+    return faults.size() == before;
+}
+
+namespace {
+
+bool ReadFile(const fs::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+// "ch12" -> 12; otherwise -1.
+int ChapterFolder(const std::string& name) {
+    if (name.size() < 3 || name.compare(0, 2, "ch") != 0 || name.size() > 4) return -1;
+    int n = 0;
+    for (size_t i = 2; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+void Collect(const fs::path& dir, const std::string& rel, std::vector<std::string>& files) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec)) entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename().string() < b.path().filename().string();
+    });
+    for (const fs::directory_entry& e : entries) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        if (e.is_directory(ec))
+            Collect(e.path(), rel + name + "/", files);
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".scn") == 0)
+            files.push_back(rel + name);
+    }
+}
+
+}  // namespace
+
+bool ParseTree(const std::string& dir, Tree& out, std::vector<Fault>& faults, const std::string& display) {
+    const size_t before = faults.size();
+    out = Tree();
+    std::string shown = display.empty() ? dir : display;
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        faults.push_back({shown, 0, "not a folder"});
+        return false;
+    }
+    std::vector<std::string> files;
+    Collect(dir, "", files);
+    std::map<std::string, std::string> panels;  // panel name -> file
+    for (const std::string& rel : files) {
+        const std::string file = shown + "/" + rel;
+        const size_t slash = rel.find('/');
+        const std::string folder = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+        const std::string stem = rel.substr(rel.rfind('/') + 1, rel.size() - rel.rfind('/') - 1 - 4);
+        const int chapter = ChapterFolder(folder);
+        if (slash == std::string::npos || rel.find('/', slash + 1) != std::string::npos ||
+            (chapter < 0 && folder != "mg" && folder != "ui")) {
+            faults.push_back({file, 0, "manifests live in ch<N>/, mg/ or ui/"});
+            continue;
+        }
+        std::string text;
+        if (!ReadFile(fs::path(dir) / rel, text)) {
+            faults.push_back({file, 0, "cannot read"});
+            continue;
+        }
+        Manifest m;
+        if (!ParseManifest(text, file, m, faults)) continue;
+        m.rel = rel;
+        const ManifestKind want = chapter >= 0 ? ManifestKind::Scene
+                                  : folder == "mg" ? ManifestKind::Minigame
+                                                   : ManifestKind::Panel;
+        static const char* const kWords[] = {"scene", "minigame", "panel"};
+        if (m.kind != want) {
+            faults.push_back({file, m.line, std::string("a manifest in ") + folder + "/ begins with '" +
+                                                kWords[static_cast<int>(want)] + "'"});
+            continue;
+        }
+        if (m.name != stem) {
+            faults.push_back({file, m.line, "the name '" + m.name + "' is not the file's ('" + stem + "')"});
+            continue;
+        }
+        if (chapter >= 0 && m.chapter != chapter) {
+            faults.push_back({file, m.line, "chapter " + std::to_string(m.chapter) + " in folder " + folder});
+            continue;
+        }
+        bool clash = false;
+        for (const std::string& p : {m.PanelName(), m.MainPanelName()}) {
+            if (p.empty()) continue;
+            const auto [it, added] = panels.emplace(p, file);
+            if (!added) {
+                faults.push_back({file, m.line, "panel '" + p + "' is made by " + it->second + " too"});
+                clash = true;
+            }
+        }
+        if (m.kind == ManifestKind::Minigame && !clash)
+            for (const Manifest& other : out.manifests)
+                if (other.kind == m.kind && other.name == m.name) {
+                    faults.push_back({file, m.line, "'" + m.name + "' is declared by " + other.file + " too"});
+                    clash = true;
+                }
+        if (!clash) out.manifests.push_back(std::move(m));
+    }
+    return faults.size() == before;
+}
+
+}  // namespace scenekit

@@ -1,0 +1,214 @@
+// Scene manifests: the plain-text description of a scene, a minigame or a
+// front-end panel from which the data generator makes panels, models,
+// pictures, sounds and texts (the format is described in data/README.md,
+// "Scene manifests").
+//
+// A manifest is a list of lines; words are separated by blanks, a word in
+// double quotes may hold blanks ("bg_Layer 1"; \" and \\ inside), and `#` at
+// the start of an unquoted word begins a comment up to the line's end. The
+// first line that is not blank or a comment is the head: `scene NAME N`,
+// `minigame NAME N [panel=P]` or `panel NAME [options]`; every other line
+// adds to the manifest below. Positions are game coordinates, relative to
+// the parent node (a node's path names its parent: "Background/z_1" lies in
+// "Background").
+//
+// This library knows nothing of the engine: the generator, the lint and the
+// walk driver read the same model.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scenekit {
+
+// One fault: where and why ("file:line: reason"; line 0 for the whole file).
+struct Fault {
+    std::string file;
+    int line = 0;
+    std::string reason;
+    std::string Text() const;
+};
+
+enum class ManifestKind { Scene, Minigame, Panel };
+
+// `action=A[:P]`: a named action of the control and its parameter.
+struct Action {
+    std::string name;
+    std::string param;  // empty: none
+};
+
+enum class Shape { Rect, Disc, Ring, Poly };
+enum class Hit { Box, Poly, Alpha };
+
+struct Point2 {
+    int x = 0;
+    int y = 0;
+};
+
+// `node PATH X Y W H ...` (and `main node ...`, `goto ...`, `item ...`, the
+// pools' nodes): one control.
+struct Node {
+    int line = 0;
+    std::string path;  // "Background/z_1": the name is the part after the last '/'
+    bool main = false;   // in the "Main_" twin of a scene
+    int x = 0, y = 0, w = 0, h = 0;
+    bool hasValue = false;
+    long long value = 0;  // `value=V`: decimal (may be negative) or 0x-hex
+    bool hidden = false;
+    bool hasSort = false;
+    int sort = 0;
+    Shape shape = Shape::Rect;
+    int ring = 0;                // `shape=ring:R`: the ring's width
+    std::vector<Point2> poly;    // `shape=poly:X,Y;...`: corners relative to the node
+    Hit hit = Hit::Box;
+    std::vector<Action> actions;
+    std::string text;            // `text=ID`: a strings-table id
+    std::string art;             // `art=FILE`: a picture of a recipe, in place of the drawn one
+    bool hasArtRect = false;
+    int artX = 0, artY = 0, artW = 0, artH = 0;  // `art=FILE@X,Y,W,H`: a part of it
+    bool pivotCenter = false;
+
+    std::string Name() const;    // the last part of the path
+    std::string Parent() const;  // the path before the last '/' (empty: the panel)
+};
+
+// `goto|gomini|gomg TARGET X Y W H [hidden]`: a way to another scene, a
+// close-up or a minigame; the node is "zone_<verb>_TARGET".
+struct Way {
+    int line = 0;
+    std::string verb;  // "goto", "gomini" or "gomg"
+    std::string target;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool hidden = false;
+    std::string NodeName() const;
+};
+
+// `item NAME X Y [hidden]`: a pick-up "item_NAME" with its icon and texts.
+struct Item {
+    int line = 0;
+    std::string name;
+    int x = 0, y = 0;
+    bool hidden = false;
+};
+
+// `point NODE NAME X Y`: a named point of a node.
+struct NamedPoint {
+    int line = 0;
+    std::string node;
+    std::string name;
+    int x = 0, y = 0;
+};
+
+// `frames NODE N FPS [loop] [labels=L]`: the node's picture as N numbered frames.
+struct Frames {
+    int line = 0;
+    std::string node;
+    int count = 0;
+    int fps = 0;
+    bool loop = false;
+    std::string labels;  // `labels=L`: empty for none
+};
+
+enum class PoolKind { Labels, Object, Decoys };
+
+// `pool labels PREFIX N` (nodes PREFIX1..PREFIXN) · `pool object KEY N
+// [hidden]` (KEY, KEY_1..KEY_<N-1>: one list entry) · `pool decoys N`
+// (decoy1..decoyN: one entry each, for the list's refills).
+struct Pool {
+    int line = 0;
+    PoolKind kind = PoolKind::Labels;
+    std::string name;  // PREFIX or KEY; empty for decoys
+    int count = 0;
+    bool hidden = false;
+};
+
+enum class UseKind { Text, Sound, Anim, Model, Particle, Font, Item, Panel, Tutorial, Dialog, Movie };
+
+// `uses ...`: a name the code reads, made unless hand-written.
+struct Use {
+    int line = 0;
+    UseKind kind = UseKind::Text;
+    std::string name;
+    int count = 0;       // text `:N` (0: the id alone), dialog PAGES
+    bool burst = false;  // particle ... burst
+    bool pause = false;  // panel ... pause
+    bool wait = false;   // tutorial ... wait
+    double secs = 0;     // movie NAME SECS
+};
+
+// `text ID ["line"]`: a string of the strings table (default: the id).
+struct Text {
+    int line = 0;
+    std::string id;
+    std::string value;
+};
+
+enum class AnimKind { FadeIn, FadeOut, Pulse, Move, Turn };
+
+// `anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG`.
+struct Anim {
+    int line = 0;
+    std::string name;
+    double secs = 0;
+    AnimKind kind = AnimKind::FadeIn;
+    int dx = 0, dy = 0;
+    int deg = 0;
+};
+
+struct Manifest {
+    std::string file;  // the path as faults name it
+    std::string rel;   // below the manifest tree ("ch1/Hall.scn"; empty when read alone)
+    int line = 0;      // the head line
+    ManifestKind kind = ManifestKind::Scene;
+    std::string name;
+    int chapter = 0;      // scenes and minigames
+    std::string panel;    // minigame: the panel's name (default the minigame's)
+    // Front-end panel options.
+    bool modal = false;
+    bool hasLayer = false;
+    int layer = 0;
+    std::string createFunc, destroyFunc, animFunc;
+    bool hasFade = false;
+    double fade = 0;
+
+    bool stub = false;
+    std::vector<Node> nodes;  // in file order (`main node` ones have main set)
+    std::vector<Way> ways;
+    std::vector<Item> items;
+    std::vector<NamedPoint> points;
+    std::vector<Frames> frames;
+    std::vector<Pool> pools;
+    std::vector<Use> uses;
+    std::vector<Text> texts;
+    std::vector<Anim> anims;
+
+    // The panel names: a scene's "ch<N>_NAME" and "Main_ch<N>_NAME"; a
+    // minigame's panel; a front-end panel's NAME (MainPanel empty but for scenes).
+    std::string PanelName() const;
+    std::string MainPanelName() const;
+    // Every node name of the scene panel (nodes, ways, items, pools, in order).
+    std::vector<std::string> NodeNames() const;
+};
+
+// Reads one manifest. Every bad line adds a fault (the rest still reads);
+// false when any was added.
+bool ParseManifest(const std::string& text, const std::string& file, Manifest& out, std::vector<Fault>& faults);
+
+// Every manifest of a tree: `ch<N>/*.scn` (scenes of chapter N), `mg/*.scn`
+// (minigames), `ui/*.scn` (front-end panels), sorted by path. A file's name
+// is its manifest's name; a `.scn` elsewhere, a name twice or a chapter
+// other than the folder's is a fault. Faults name files as DISPLAY/rel
+// (DISPLAY defaults to dir).
+struct Tree {
+    std::vector<Manifest> manifests;
+    const Manifest* Find(ManifestKind kind, const std::string& name) const;
+    // A scene by name; chapter -1: the first of any chapter.
+    const Manifest* FindScene(const std::string& name, int chapter = -1) const;
+};
+bool ParseTree(const std::string& dir, Tree& out, std::vector<Fault>& faults, const std::string& display = "");
+
+// Splits a manifest line into words (quotes removed, comment cut). Sets
+// `quoted` per word. Returns false on an unclosed quote.
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>* quoted = nullptr);
+
+}  // namespace scenekit

@@ -1,0 +1,223 @@
+#include "tools/scenekit/Pictures.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace scenekit {
+
+uint32_t NameHash(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+Rgb NameColour(const std::string& name) {
+    // Hue from the hash; saturation and value fixed so that white text reads
+    // on every colour. Integer arithmetic only: the same bytes everywhere.
+    const uint32_t h = NameHash(name);
+    const int hue = static_cast<int>(h % 360);
+    const int v = 190, s = 110;  // of 255
+    const int c = v * s / 255;
+    const int sector = hue / 60, within = hue % 60;
+    const int x = c * (sector % 2 == 0 ? within : 60 - within) / 60;
+    const int m = v - c;
+    int r = 0, g = 0, b = 0;
+    switch (sector) {
+        case 0: r = c, g = x; break;
+        case 1: r = x, g = c; break;
+        case 2: g = c, b = x; break;
+        case 3: g = x, b = c; break;
+        case 4: r = x, b = c; break;
+        default: r = c, b = x; break;
+    }
+    return {r + m, g + m, b + m};
+}
+
+namespace {
+
+std::string Hex(int a, const Rgb& c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X", a & 0xFF, c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
+    return text;
+}
+
+Rgb Darker(const Rgb& c) { return {c.r * 5 / 10, c.g * 5 / 10, c.b * 5 / 10}; }
+Rgb Lighter(const Rgb& c) { return {c.r + (255 - c.r) / 3, c.g + (255 - c.g) / 3, c.b + (255 - c.b) / 3}; }
+
+std::string Quote(const std::string& text) {
+    std::string q = "\"";
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') q += '\\';
+        q += ch;
+    }
+    return q + "\"";
+}
+
+std::string Size(int w, int h) { return "size " + std::to_string(w) + " " + std::to_string(h) + "\n"; }
+
+// The largest of the sizes in use that fits the picture (few sizes: each
+// is a font atlas of its own).
+int TextSize(int w, int h) {
+    if (h >= 60 && w >= 160) return 16;
+    if (h >= 14 && w >= 24) return 12;
+    return 0;
+}
+
+std::string Label(const std::string& name, int x, int y, int w, int h, const char* colour = "FFFFFFFF") {
+    const int size = TextSize(w, h);
+    if (size == 0) return std::string();
+    return "text " + std::to_string(x + w / 2) + " " + std::to_string(y + (h - size) / 2) + " " +
+           std::to_string(size) + " center " + colour + " " + Quote(name) + "\n";
+}
+
+std::string PolyLine(const std::string& colour, const std::vector<Point2>& poly, int dx = 0, int dy = 0) {
+    std::string line = "poly " + colour;
+    for (const Point2& p : poly) line += " " + std::to_string(p.x + dx) + "," + std::to_string(p.y + dy);
+    return line + "\n";
+}
+
+// The shape filled with FILL and edged T pixels wide with EDGE, at (x, y).
+std::string FilledShape(int x, int y, int w, int h, Shape shape, int ring, const std::vector<Point2>& poly,
+                        const std::string& fill, const std::string& edge, int t) {
+    std::string r;
+    const int cx = x + w / 2, cy = y + h / 2, radius = std::max(1, std::min(w, h) / 2);
+    switch (shape) {
+        case Shape::Rect:
+            r += "rect " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                 std::to_string(h) + " " + fill + "\n";
+            if (t > 0)
+                r += "frame " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                     std::to_string(h) + " " + std::to_string(t) + " " + edge + "\n";
+            break;
+        case Shape::Disc:
+            r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(radius) + " " +
+                 (t > 0 ? edge : fill) + "\n";
+            if (t > 0 && radius > t)
+                r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(radius - t) +
+                     " " + fill + "\n";
+            break;
+        case Shape::Ring: {
+            const int inner = std::max(0, radius - ring);
+            r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(radius) + " " +
+                 (t > 0 ? edge : fill) + "\n";
+            if (t > 0 && radius > t)
+                r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(radius - t) +
+                     " " + fill + "\n";
+            if (inner > 0)
+                r += "blend copy\ncircle " + std::to_string(cx) + " " + std::to_string(cy) + " " +
+                     std::to_string(inner) + " 00000000\nblend normal\n";
+            break;
+        }
+        case Shape::Poly:
+            if (t > 0) r += PolyLine(edge, poly, x, y);
+            r += PolyLine(fill, poly, x, y);
+            break;
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string ShapePictureRecipe(const std::string& name, int w, int h, Shape shape, int ring,
+                               const std::vector<Point2>& poly) {
+    const Rgb c = NameColour(name);
+    std::string r = Size(w, h);
+    r += FilledShape(0, 0, w, h, shape, ring, poly, Hex(0xFF, c), Hex(0xFF, Darker(c)), w >= 12 && h >= 12 ? 2 : 0);
+    r += Label(name, 0, 0, w, h);
+    return r;
+}
+
+std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::vector<Point2>& poly, bool arrow) {
+    std::string r = Size(w, h);
+    const std::string faint = "50FFFFFF";
+    const int cx = w / 2, cy = h / 2, radius = std::max(1, std::min(w, h) / 2);
+    switch (shape) {
+        case Shape::Rect:
+            r += "frame 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 2 " + faint + "\n";
+            break;
+        case Shape::Disc:
+        case Shape::Ring:
+            r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(radius) + " " +
+                 faint + "\n";
+            r += "blend copy\ncircle " + std::to_string(cx) + " " + std::to_string(cy) + " " +
+                 std::to_string(std::max(0, radius - (shape == Shape::Ring ? std::max(2, ring) : 2))) +
+                 " 00000000\nblend normal\n";
+            break;
+        case Shape::Poly:
+            r += PolyLine("20FFFFFF", poly);
+            break;
+    }
+    (void)ring;
+    if (arrow && w >= 16 && h >= 16) {
+        // An arrow pointing up, a third of the smaller side.
+        const int s = std::min(w, h) / 3;
+        r += "poly 60FFFFFF " + std::to_string(cx) + "," + std::to_string(cy - s) + " " + std::to_string(cx + s) +
+             "," + std::to_string(cy) + " " + std::to_string(cx + s / 3) + "," + std::to_string(cy) + " " +
+             std::to_string(cx + s / 3) + "," + std::to_string(cy + s) + " " + std::to_string(cx - s / 3) + "," +
+             std::to_string(cy + s) + " " + std::to_string(cx - s / 3) + "," + std::to_string(cy) + " " +
+             std::to_string(cx - s) + "," + std::to_string(cy) + "\n";
+    }
+    return r;
+}
+
+std::string SilhouetteRecipe(int w, int h, Shape shape, int ring, const std::vector<Point2>& poly) {
+    std::string r = Size(w, h);
+    r += FilledShape(0, 0, w, h, shape, ring, poly, "C0505050", "C0505050", 0);
+    return r;
+}
+
+std::string ButtonPictureRecipe(const std::string& name, int w, int h) {
+    const Rgb c = NameColour(name);
+    const Rgb looks[4] = {c, Lighter(c), Darker(c), {128, 128, 128}};
+    std::string r = Size(w, h * 4 + 12);
+    for (int i = 0; i < 4; ++i) {
+        const int y = i * (h + 4);
+        r += FilledShape(0, y, w, h, Shape::Rect, 0, {}, Hex(0xFF, looks[i]), Hex(0xFF, Darker(looks[i])),
+                         w >= 12 && h >= 12 ? 2 : 0);
+        r += Label(name, 0, y, w, h);
+    }
+    return r;
+}
+
+std::string ProgressPictureRecipe(int w, int h) {
+    return Size(w, h) + "hramp 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 01F5D76E FDF0A030\n";
+}
+
+std::string ItemPictureRecipe(const std::string& name) {
+    const Rgb c = NameColour(name);
+    std::string r = Size(64, 64);
+    r += "circle 32 32 30 " + Hex(0xFF, Darker(c)) + "\n";
+    r += "circle 32 32 27 " + Hex(0xFF, c) + "\n";
+    r += Label(name, 0, 0, 64, 64);
+    return r;
+}
+
+std::string FramesPictureRecipe(const std::string& name, int w, int h, int n, const std::string& labels) {
+    const Rgb c = NameColour(name);
+    std::string r = Size(w * n, h);
+    for (int i = 0; i < n; ++i) {
+        r += FilledShape(i * w, 0, w, h, Shape::Rect, 0, {}, Hex(0xFF, c), Hex(0xFF, Darker(c)),
+                         w >= 12 && h >= 12 ? 2 : 0);
+        r += Label(labels.empty() ? std::to_string(i + 1) : labels + std::to_string(i), i * w, 0, w, h);
+    }
+    return r;
+}
+
+std::string BackdropRecipe(const std::string& name, int w, int h) {
+    const Rgb c = NameColour(name);
+    const Rgb dark = Darker(c);
+    std::string r = Size(w, h);
+    r += "vramp 0 0 " + std::to_string(w) + " " + std::to_string(h) + " " + Hex(0xFF, dark) + " " +
+         Hex(0xFF, Darker(dark)) + "\n";
+    r += "frame 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 4 " + Hex(0xFF, c) + "\n";
+    if (w >= 160 && h >= 60)
+        r += "text " + std::to_string(w / 2) + " 12 16 center C0FFFFFF " + Quote(name) + "\n";
+    return r;
+}
+
+std::string ParticleRecipe() { return "size 16 16\ncircle 8 8 8 60FFFFFF\ncircle 8 8 4 FFFFFFFF\n"; }
+
+}  // namespace scenekit
