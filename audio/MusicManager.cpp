@@ -7,6 +7,7 @@
 #include "audio/Decode.h"
 #include "audio/SoundManager.h"
 #include "core/Log.h"
+#include "core/Misses.h"
 #include "platform/dsound/DSound.h"
 
 using platform::dsound::Buffer;
@@ -98,7 +99,9 @@ int32_t MusicManager::Play(const char* name) {
     platform::CsLock hold(lock_);
     if (!enabled_) return -1;
     MUSIC_DESCRIPTOR track;
-    if (!FindTrack(name, &track) || SafeStrICmp(name, lastRequested_.c_str()) == 0) return -1;
+    const bool known = FindTrack(name, &track);
+    if (!known) misses::Note("track", name);
+    if (!known || SafeStrICmp(name, lastRequested_.c_str()) == 0) return -1;
     lastRequested_ = name;
     currentSlot_ = 1 - currentSlot_;
     fadeTimer_ = fadeTime_.load();

@@ -10,6 +10,7 @@
 #include "core/File.h"
 #include "core/Loading.h"
 #include "core/Log.h"
+#include "core/Misses.h"
 #include "platform/dsound/DSound.h"
 
 using platform::dsound::Buffer;
@@ -186,8 +187,10 @@ void SoundManager::RemoveFromLoopList(int32_t handle) {
 
 int32_t SoundManager::Play(const char* name, float volume) {
     int32_t handle = -1;
+    SOUND_DESCRIPTOR* sound = Find(name);
+    if (!sound && name) misses::Note("sound", name);
     if (Device* device = GetDevice()) {
-        if (SOUND_DESCRIPTOR* sound = Find(name)) {
+        if (sound) {
             platform::CsLock hold(lock_);
             if (enabled_) handle = PlayLocked(device, sound, volume);
         }

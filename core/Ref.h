@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Log.h"
+#include "core/Misses.h"
 
 class ref_object {
 public:
@@ -65,7 +66,10 @@ public:
     T* Get() const { return target_; }
     // The target; an empty reference logs "Null ptr from ref" and gives null.
     T* GetChecked() const {
-        if (!target_) LogPrintf("Null ptr from ref");
+        if (!target_) {
+            LogPrintf("Null ptr from ref");
+            misses::Note("ref", "Null ptr from ref");
+        }
         return target_;
     }
     T* operator->() const { return GetChecked(); }

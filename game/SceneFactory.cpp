@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "core/Misses.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
@@ -212,8 +213,8 @@ std::string qhGameManager::SceneClassOf(const qhLevel* level) const {
 
 qhLevel* qhGameManager::MakeMinigame(const std::string& name) {
     const std::string className = MinigameClassFor(name);
-    if (className.empty()) return nullptr;
     // A class that has not registered yet: the caller logs the name as unknown.
-    MinigameMaker make = FindMinigameClass(className);
+    MinigameMaker make = className.empty() ? nullptr : FindMinigameClass(className);
+    if (!make) misses::Note("minigame", name);
     return make ? make() : nullptr;
 }

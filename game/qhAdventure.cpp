@@ -6,6 +6,7 @@
 #include "audio/SoundManager.h"
 #include "core/app/Application.h"
 #include "core/Log.h"
+#include "core/Misses.h"
 #include "core/Mouse.h"
 #include "game/GameFlags.h"
 #include "game/qhApplication.h"
@@ -458,7 +459,9 @@ void qhAdventure::ResetHover() {
 
 PanelControl* qhAdventure::FindNode(const char* pattern, TransformNode* root) {
     if (!root) root = GetMainPane();
-    return root ? root->FindChild<PanelControl>(pattern) : nullptr;
+    PanelControl* found = root ? root->FindChild<PanelControl>(pattern) : nullptr;
+    if (!found) misses::Note("node", pattern ? pattern : "");
+    return found;
 }
 
 void qhAdventure::SetShadowsVisible(TransformNode* node, bool visible) {

@@ -21,6 +21,11 @@ namespace {
 
 qhLevel* CurrentLevel() { return qhApplication::Exists() ? qhApplication::Instance()->GetCurrentLevel() : nullptr; }
 
+qhGameManager::CommandTrace& CommandTraceHook() {
+    static qhGameManager::CommandTrace trace;
+    return trace;
+}
+
 bool IsStarter(const std::string& name) {
     return name == "StartAdventure" || name == "StartMiniAdventure" || name == "StartMinigame" ||
            name == "StartMovie";
@@ -57,6 +62,13 @@ void qhGameManager::UpdateDelayedCalls(float dt) {
 
 // ---- commands ----
 
+void qhGameManager::SetCommandTrace(CommandTrace trace) { CommandTraceHook() = std::move(trace); }
+
+void qhGameManager::TraceCommand(const GameCommand& command) {
+    if (const CommandTrace& trace = CommandTraceHook())
+        trace(command.name + " " + command.argument + " " + std::to_string(command.chapter));
+}
+
 void qhGameManager::RunCommand(std::unique_ptr<GameCommand> command, bool allowTransition) {
     if (!command) return;
     if (allowTransition && command->kind != GameCommand::KIND_NONE) {
@@ -83,8 +95,10 @@ void qhGameManager::Dispatch(const GameCommand& command) {
     } else if (name == "StartMovie") {
         StartMovie(command.argument, command.chapter, false, true);
     } else if (name == "NewPanel") {
+        TraceCommand(command);
         PanelManager::Instance()->NewPanel(command.argument.c_str(), nullptr);
     } else if (name == "AddPanel") {
+        TraceCommand(command);
         PanelManager::Instance()->AddPanel(command.argument.c_str(), nullptr);
     }
 }
@@ -201,6 +215,7 @@ qhLevel* qhGameManager::StartAdventure(const std::string& scene, int32_t chapter
         return nullptr;
     }
     if (!ChangeChapter(chapter, command)) return nullptr;
+    TraceCommand(*command);
     qhLevel* previous = CurrentLevel();
     const std::string previousName = previous ? previous->GetSceneName() : std::string();
     const int32_t previousChapter = previous ? previous->GetChapter() : -1;
@@ -222,6 +237,7 @@ qhLevel* qhGameManager::StartMiniAdventure(const std::string& scene, int32_t cha
     if (inputBlockTimer_ > 0.0f) return nullptr;
     auto command = std::make_unique<GameCommand>("StartMiniAdventure", scene, chapter, 0.0f, -1.0f, 0);
     if (!ChangeChapter(chapter, command)) return nullptr;
+    TraceCommand(*command);
     ReleaseHeldItem();
     LockLevelInput(-1.0f);
     Gfx::Instance()->ShowCursor();
@@ -245,6 +261,7 @@ qhLevel* qhGameManager::StartMinigame(const std::string& name, int32_t chapter, 
         return nullptr;
     }
     if (!ChangeChapter(chapter, command)) return nullptr;
+    TraceCommand(*command);
     // The level keeps the scene it returns to (not its chapter).
     qhLevel* previous = CurrentLevel();
     const std::string returnScene = previous ? previous->GetSceneName() : std::string();
@@ -277,6 +294,7 @@ PaneObject* qhGameManager::StartMovie(const std::string& movie, int32_t chapter,
         return nullptr;
     }
     if (!ChangeChapter(chapter, command)) return nullptr;
+    TraceCommand(*command);
     StopMusic(false);
     PanelManager* panels = PanelManager::Instance();
     ref<PaneObject> moviePanel(panels->NewPanel(movie.c_str(), nullptr));

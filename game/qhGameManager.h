@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -69,6 +70,12 @@ public:
     size_t GetDelayedCallCount() const { return delayedCalls_.size(); }
 
     // ---- commands ----
+    // Test hook: each command as it starts, "<name> <argument> <chapter>"
+    // ("StartAdventure Entrance 1", "NewPanel MainMenu -1"): a starter once it
+    // goes ahead (past its input block, paused form and chapter loading), a
+    // panel command when it runs. None in the game.
+    using CommandTrace = std::function<void(const std::string& line)>;
+    static void SetCommandTrace(CommandTrace trace);
     void RunCommand(std::unique_ptr<GameCommand> command, bool allowTransition);
     void QueueTimedCommand(std::unique_ptr<GameCommand> command);
     void StartTransition(std::unique_ptr<GameCommand> command);
@@ -186,6 +193,7 @@ private:
         bool guarded = false;
     };
 
+    static void TraceCommand(const GameCommand& command);
     // Runs a command by its name ("StartMovie" always skippable); unknown names do nothing.
     void Dispatch(const GameCommand& command);
     // The command's transition, or its dispatch when it has none.

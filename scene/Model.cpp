@@ -6,6 +6,7 @@
 
 #include "core/File.h"
 #include "core/Log.h"
+#include "core/Misses.h"
 #include "core/Mouse.h"
 #include "gfx/Gfx.h"
 #include "gfx/ImageDecoders.h"
@@ -90,7 +91,9 @@ Model* Model::Create(TransformNode* parent) {
 
 bool Model::Load(const char* name) {
     if (!name) return false;
-    return BuildFromDescriptor(Gfx::Instance()->AcquireModelDescriptor(name));
+    MODEL_DESCRIPTOR* descriptor = Gfx::Instance()->AcquireModelDescriptor(name);
+    if (!descriptor) misses::Note("model", name);
+    return BuildFromDescriptor(descriptor);
 }
 
 bool Model::LoadWithLayer(const char* name, int32_t layer) {

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/Log.h"
+#include "core/Misses.h"
 #include "core/Signal.h"
 #include "scene/ParticleEmitter.h"
 
@@ -72,7 +73,10 @@ std::shared_ptr<const PARTICLE_DESCRIPTOR> ParticleManager::GetDescriptor(const 
     if (!name) return nullptr;
     platform::CsLock hold(lock_);
     auto it = definitions_.find(name);
-    if (it == definitions_.end()) return nullptr;
+    if (it == definitions_.end()) {
+        misses::Note("particle", name);
+        return nullptr;
+    }
     Entry& entry = it->second;
     if (entry.descriptor) return entry.descriptor;
     FileMapperLoad* reader = Singleton<FileMapperLoad>::Instance();

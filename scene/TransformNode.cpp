@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Misses.h"
 #include "core/Signal.h"
 #include "core/Timer.h"
 #include "gfx/ModelDescriptor.h"
@@ -307,7 +308,9 @@ Animator* TransformNode::PlayAnimationIdNotify(int32_t id, float duration, const
 }
 
 Animator* TransformNode::PlayAnimationNotify(const char* name, float duration, const Callback& done) {
-    return PlayAnimationIdNotify(AnimationManager::Instance()->FindAnimationId(name), duration, done);
+    const int32_t id = AnimationManager::Instance()->FindAnimationId(name);
+    if (id < 0 && name) misses::Note("animation", name);
+    return PlayAnimationIdNotify(id, duration, done);
 }
 
 Animator* TransformNode::PlayAnimationObject(IAnimation* animation, float duration) {

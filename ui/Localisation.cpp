@@ -2,6 +2,7 @@
 
 #include "core/File.h"
 #include "core/Log.h"
+#include "core/Misses.h"
 
 bool Localisation::Load(const std::string& path) {
     FileBuffer file(path);
@@ -43,6 +44,7 @@ const char16_t* Localisation::Get(const char* key) {
     const std::string k(key);
     auto it = entries_.find(k);
     if (it != entries_.end()) return it->second.c_str();
+    misses::Note("text", key);
     auto miss = misses_.find(k);
     if (miss == misses_.end()) {
         std::u16string widened;

@@ -6,6 +6,7 @@
 
 #include "audio/MusicManager.h"
 #include "core/Log.h"
+#include "core/Misses.h"
 #include "core/Signal.h"
 #include "gfx/Gfx.h"
 #include "gfx/ModelDescriptor.h"
@@ -295,7 +296,10 @@ PaneObject* PanelManager::ShowLogo(const char* name, float totalTime, float hold
 PANEL_DESCRIPTOR* PanelManager::GetPanelDescriptor(const char* name) {
     if (!name) return nullptr;
     auto it = descriptors_.find(name);
-    if (it == descriptors_.end()) return nullptr;
+    if (it == descriptors_.end()) {
+        misses::Note("panel", name);
+        return nullptr;
+    }
     PanelRegistryEntry& entry = it->second;
     if (entry.descriptor) return entry.descriptor.get();
     if (entry.offset == kFileMapNull) return nullptr;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/Log.h"
+#include "core/Misses.h"
 #include "core/Signal.h"
 #include "ui/Tutorial.h"
 #include "ui/TutorialCD.h"
@@ -22,7 +23,10 @@ TutorialManager::~TutorialManager() = default;
 Tutorial* TutorialManager::GetTutorial(const char* name) {
     if (!name) return nullptr;
     auto it = tutorials_.find(name);
-    if (it == tutorials_.end()) return nullptr;
+    if (it == tutorials_.end()) {
+        misses::Note("tutorial", name);
+        return nullptr;
+    }
     Entry& entry = it->second;
     if (entry.tutorial) return entry.tutorial.get();
     if (entry.offset == kFileMapNull) return nullptr;
@@ -41,9 +45,17 @@ Tutorial* TutorialManager::GetTutorial(const char* name) {
     return tutorial;
 }
 
+std::vector<std::string> TutorialManager::GetActiveNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : tutorials_)
+        if (entry.tutorial && entry.tutorial->IsActive()) names.push_back(name);
+    return names;
+}
+
 Tutorial* TutorialManager::CreateTutorial(const char* name) {
     if (!name) return nullptr;
-    if (GetTutorial(name)) {
+    // Asking whether the name is taken is no lookup that misses.
+    if (tutorials_.count(name) != 0 && GetTutorial(name)) {
         LogPrintf("Tutorial %s exists", name);
         return nullptr;
     }

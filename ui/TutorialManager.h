@@ -44,6 +44,8 @@ public:
     void AddEventName(const char* name);
     const std::vector<std::string>& GetEventNames() const { return events_; }
     size_t GetTutorialCount() const { return tutorials_.size(); }
+    // The names of the tutorials made so far that are active now, in name order.
+    std::vector<std::string> GetActiveNames() const;
     // The file-map record entered under the name (kFileMapNull when none).
     uint32_t GetFileMapOffset(const char* name) const;
 

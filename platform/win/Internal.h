@@ -123,6 +123,7 @@ struct Layer {
     uint64_t frames = 0;
     bool hooksRan = false;  // the hooks of frame `frames` have run
     FrameHooks hooks;
+    FrameInputHook inputHook;
     std::vector<ScriptEvent> script;
     size_t scriptNext = 0;
     bool closePosted = false;

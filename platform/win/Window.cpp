@@ -125,6 +125,11 @@ void RunFrameHooks(uint64_t frame) {
         const ScriptEvent event = l.script[l.scriptNext++];
         FeedScriptEvent(event);
     }
+    if (l.inputHook) {
+        // A copy: the hook may replace itself.
+        const FrameInputHook hook = l.inputHook;
+        hook(frame);
+    }
     if (l.clock && l.hooks.fixedStepMs > 0) l.clock->Advance(l.hooks.fixedStepMs * 1000000);
     if (l.hooks.exitAfterFrames >= 0 && !l.closePosted &&
         frame >= static_cast<uint64_t>(l.hooks.exitAfterFrames) && Live(l.main)) {
@@ -837,6 +842,10 @@ bool SetFrameHooks(const FrameHooks& hooks) {
     return true;
 }
 
+void SetFrameInputHook(FrameInputHook hook) { L().inputHook = std::move(hook); }
+
+void FeedInput(const ScriptEvent& event) { FeedScriptEvent(event); }
+
 // ---- backends ----
 
 void SetBackend(std::unique_ptr<IWindowBackend> backend) {
@@ -872,6 +881,7 @@ void ResetForTests() {
     l.frames = 0;
     l.hooksRan = false;
     l.hooks = FrameHooks{};
+    l.inputHook = nullptr;
     l.script.clear();
     l.scriptNext = 0;
     l.closePosted = false;

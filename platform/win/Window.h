@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,14 @@ struct FrameHooks {
 };
 // Installs the hooks; false (with the reason on stderr) when the script is malformed.
 bool SetFrameHooks(const FrameHooks& hooks);
+// The in-process drivers' hook beside the script: run with frame k right
+// after the script's events of frame k, before the clock's step. What it
+// feeds (FeedInput) goes through the backend exactly as a script event.
+// Empty: none. Kept by SetFrameHooks, forgotten by ResetForTests.
+struct ScriptEvent;
+using FrameInputHook = std::function<void(uint64_t frame)>;
+void SetFrameInputHook(FrameInputHook hook);
+void FeedInput(const ScriptEvent& event);
 
 // ---- backends ----
 class IWindowBackend;

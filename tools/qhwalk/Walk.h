@@ -1,0 +1,153 @@
+// The walk driver: the real game application played in this process, step by
+// step, as a person would play it. The game starts as the program does
+// (game/GameMain.h) on a run folder (<build>/game): headless window, null
+// audio, the fixed 16-ms step, the environment's HOME, the logos clicked
+// away. Input goes through the headless backend as input-script events, fed
+// from the window layer's per-frame input hook; game points become client
+// points through the renderer's view (the mouse's screen transform).
+//
+// Steps, one a line (walk files, or Step() from C++); '#' starts a comment:
+//   new-game                       "mm_Start" without a player, the intro
+//                                  skipped, "Walker" typed, into the first scene
+//   start SCENE N | start-mg NAME N    as the menu's test buttons do (paused form)
+//   given flag F V | given sceneflag SCENE N F V | given item NAME | given difficulty D
+//   click|rclick [PANEL/]PATH      at a point passing the node's hit test
+//   drag [PANEL/]PATH X Y          press on the node, move to (X, Y), release
+//   move X Y                       the pointer to a game point
+//   use ITEM [PANEL/]PATH          the item taken from the bar, clicked on the node
+//   find * | KEY                   the search's findable objects (all, or that key)
+//   solve NAME                     a minigame's rule solver (Solvers.h)
+//   key VK | type TEXT | focus off|on
+//   wait S                         S seconds of game time
+//   menu                           the HUD menu button's actions (pause, "MainMenu")
+//   save-reload                    normal exit, then the game again on the same HOME
+//   shot NAME                      the last frame as NAME.png in the shots folder
+//   expect level NAME [N] | flag F V | sceneflag SCENE N F V | item NAME |
+//          no-item NAME | held NAME|none | visible PATH | hidden PATH |
+//          sound NAME | text ID | location SCENE N | pause N
+//   (sound and text: since the step before)
+// After each step but `wait` the driver settles: it runs frames until no
+// fade, queued or pending command, open movie, input block, level lock or
+// texture loading is left, unless a tutorial or a modal panel (a dialog)
+// waits; delayed calls do not count. A trailing `&` skips this; 20 s of game
+// time unsettled fails the step.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Math.h"
+
+class PanelControl;
+class TransformNode;
+
+namespace walk {
+
+struct Options {
+    std::string runDir;    // the run folder (qh.dat, Branding/)
+    std::string shotsDir;  // where `shot` writes (empty: shots are not written)
+    // Reasons that allow a miss (lint-allow.txt); empty: none allowed.
+    std::string allowFile;
+    std::ostream* log = nullptr;  // each step, its frame and what it brought; null: kept only
+    int64_t stepMs = 16;
+};
+
+class Walk {
+public:
+    explicit Walk(Options options);
+    ~Walk();
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    // Starts the game and runs it to the settled main menu; false (Failure()) when it never gets there.
+    bool Start();
+    // The normal exit: the main window closed, the closing work done, everything torn down.
+    void End();
+    bool IsRunning() const { return running_; }
+
+    // One step; false with Failure() set. `where` names it in the failure ("file:line").
+    bool Step(const std::string& line, const std::string& where = "step");
+    // A whole walk file: its last line printed is "walk ok level=<name> chapter=<n> misses=0" or
+    // "walk failed ..." followed by the misses. The exit code: 0 or 1.
+    int RunFile(const std::string& path);
+
+    const std::string& Failure() const { return failure_; }
+    // The misses no reason allows, since the start.
+    const std::vector<std::string>& Misses() const { return misses_; }
+    // Every log line since the start ("<frame> <what>").
+    const std::vector<std::string>& Log() const { return log_; }
+    // The log lines since the step before the last one ended.
+    const std::vector<std::string>& StepLog() const { return stepLog_; }
+    uint64_t FrameNumber() const { return frame_; }
+
+    // ---- for solvers and tests ----
+    // Runs frames; false when the game quit.
+    bool Frames(int count);
+    // Whether the game is settled; else the reason ("fade", "input block", ...).
+    bool Settled(std::string* why) const;
+    // Frames until settled, at most 20 s of game time; false (Failure()) otherwise.
+    bool Settle(const std::string& step);
+    // A node by [PANEL/]PATH: the panel's path, else the current scene's, else any open panel's.
+    TransformNode* Find(const std::string& path) const;
+    // A game point on the node that passes its hit test; false when none does.
+    bool PointOn(TransformNode* node, math::vector2* point) const;
+    // Pointer input at a game point (button 0 left, 1 right); runs the frames it takes.
+    bool ClickAt(const math::vector2& point, int button = 0);
+    bool ClickNode(TransformNode* node, int button = 0);
+    bool MoveTo(const math::vector2& point);
+    // A step failure: "expected <x>, got <y>".
+    bool Fail(const std::string& expected, const std::string& got);
+    // A log line at this frame.
+    void Note(const std::string& what);
+
+private:
+    struct Pending;
+    bool Run(const std::string& verb, const std::vector<std::string>& args, bool* settle);
+    bool Expect(const std::vector<std::string>& args);
+    bool Given(const std::vector<std::string>& args);
+    bool NewGame();
+    bool SaveReload();
+    bool FindObjects(const std::string& key);
+    bool TypeText(const std::string& text);
+    bool Use(const std::string& item, const std::string& path);
+    bool Shot(const std::string& name);
+    bool Drag(const std::string& path, float x, float y);
+    bool Key(int vk, const std::u16string& text);
+    bool FeedAndRun(std::vector<Pending> events);
+    bool RunToMenu();
+    void Frame();
+    void OnFrameInput(uint64_t frame);
+    void TakeMisses();
+    bool MissFails();
+    std::string LevelText() const;
+
+    Options options_;
+    bool running_ = false;
+    bool quit_ = false;
+    size_t keepSingletons_ = 0;
+    std::string startDir_;
+    uint64_t frame_ = 0;
+    std::string failure_;
+    std::string where_, step_;
+    std::vector<std::string> log_, stepLog_;
+    std::vector<std::string> misses_;
+    std::map<std::string, std::string> allowed_;  // name -> reason
+    std::vector<Pending>* pending_ = nullptr;
+    std::string shownText_;
+    std::set<std::string> activeTutorials_;
+};
+
+// Minigame rule solvers by name (`solve NAME`): pointer input only.
+using Solver = std::function<bool(Walk& walk)>;
+void RegisterSolver(const std::string& name, Solver solver);
+// Null when none is registered under the name.
+const Solver* FindSolver(const std::string& name);
+// The solvers of tools/qhwalk/Solvers.cpp (FindSolver adds them first).
+void AddKnownSolvers();
+
+}  // namespace walk

@@ -1,0 +1,44 @@
+// qhwalk: plays a walk file on the game in this process (tools/qhwalk/Walk.h).
+//
+//   qhwalk [--shots DIR] RUN_DIR WALK     exit 0: "walk ok ..."; 1: "walk failed ..."
+//   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene names checked against the manifests
+//
+// The game's player files go under the environment's HOME.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "tools/qhwalk/Lint.h"
+#include "tools/qhwalk/Walk.h"
+
+namespace {
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: qhwalk [--shots DIR] RUN_DIR WALK\n"
+                 "       qhwalk --lint RUN_DIR MANIFEST_DIR\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    walk::Options options;
+    int i = 1;
+    if (i < argc && std::string(argv[i]) == "--lint") {
+        if (argc != 4) return Usage();
+        return walk::LintTree(argv[2], argv[3], std::cout);
+    }
+    if (i + 1 < argc && std::string(argv[i]) == "--shots") {
+        options.shotsDir = std::filesystem::absolute(argv[i + 1]).string();
+        i += 2;
+    }
+    if (argc - i != 2) return Usage();
+    options.runDir = std::filesystem::absolute(argv[i]).string();
+    const std::string file = std::filesystem::absolute(argv[i + 1]).string();
+    options.allowFile = std::string(QH_SOURCE_DIR) + "/data/scenes/lint-allow.txt";
+    options.log = &std::cout;
+    walk::Walk run(options);
+    const int code = run.RunFile(file);
+    std::cout.flush();
+    return code;
+}
