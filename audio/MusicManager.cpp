@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "audio/AudioHooks.h"
 #include "audio/Decode.h"
@@ -100,7 +101,8 @@ int32_t MusicManager::Play(const char* name) {
     if (!enabled_) return -1;
     MUSIC_DESCRIPTOR track;
     const bool known = FindTrack(name, &track);
-    if (!known) misses::Note("track", name);
+    // A file path is a video's own soundtrack, which a clip may well lack.
+    if (!known && !std::strchr(name, '/')) misses::Note("track", name);
     if (!known || SafeStrICmp(name, lastRequested_.c_str()) == 0) return -1;
     lastRequested_ = name;
     currentSlot_ = 1 - currentSlot_;

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +23,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Loading.h"
@@ -44,6 +42,7 @@
 #include "tests/common/SingletonScope.h"
 #include "tests/common/TempDir.h"
 #include "tests/common/UiTrace.h"
+#include "tools/qhwalk/Frames.h"
 
 namespace testutil {
 
@@ -105,7 +104,7 @@ protected:
         WaitForLoadingThreads();
         WaitForOnlineChain();
         if (scriptStart_ >= 0) driver_->Feed(static_cast<uint64_t>(frame_ - scriptStart_));
-        ScriptDriver::Pump();
+        (void)walk::PumpMessages(false);
         qhApplication::Instance()->OnIdle();
         trace_ += ScriptDriver::TakeTrace(frame_);
         (*clock_)->AdvanceMs(stepMs_);
@@ -114,12 +113,7 @@ protected:
 
     // The chain's worker ends on its own (a reply, an error or a timeout);
     // never inside a frame, which must not wait on the network.
-    static void WaitForOnlineChain() {
-        if (!OnlineScores::Exists()) return;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (OnlineScores::Instance()->IsBusy() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    static void WaitForOnlineChain() { walk::WaitForOnlineChain(); }
 
     // Frames until done() holds, at most limit of them; false when it never did.
     bool RunUntil(const std::function<bool()>& done, int limit) {

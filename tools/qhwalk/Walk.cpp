@@ -1,7 +1,6 @@
 #include "tools/qhwalk/Walk.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "audio/AudioHooks.h"
 #include "core/Functors.h"
@@ -35,7 +33,8 @@
 #include "platform/win/InputScript.h"
 #include "platform/win/Keys.h"
 #include "platform/win/Window.h"
-#include "player/OnlineScores.h"
+#include "tools/qhwalk/Frames.h"
+#include "tools/scenekit/Lint.h"
 #include "ui/PanelDescriptors.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
@@ -134,13 +133,6 @@ bool MenuUp() {
     return menu && menu->IsInteractive(true) && !menu->IsClosing();
 }
 
-void WaitForOnlineChain() {
-    if (!OnlineScores::Exists()) return;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (OnlineScores::Instance()->IsBusy() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 std::map<std::string, Solver>& Solvers() {
     static std::map<std::string, Solver> solvers;
     return solvers;
@@ -159,16 +151,12 @@ const Solver* FindSolver(const std::string& name) {
 
 Walk::Walk(Options options) : options_(std::move(options)) {
     if (options_.allowFile.empty()) return;
-    // "NAME reason ...": a name without a reason allows nothing.
-    std::ifstream in(options_.allowFile);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> words = Words(line);
-        if (words.size() < 2) continue;
-        std::string reason;
-        for (size_t i = 1; i < words.size(); ++i) reason += (i > 1 ? " " : "") + words[i];
-        allowed_[words[0]] = reason;
+    // The lint's own list: a name without a reason allows nothing.
+    std::vector<scenekit::Fault> faults;
+    scenekit::ReadLintAllow(options_.allowFile, allowed_, faults);
+    for (auto it = allowed_.begin(); it != allowed_.end();) {
+        if (it->second.empty()) it = allowed_.erase(it);
+        else ++it;
     }
 }
 
@@ -259,15 +247,9 @@ void Walk::Frame() {
     // score-server chain end before the frame.
     WaitForLoadingThreads();
     WaitForOnlineChain();
-    namespace win = platform::win;
-    win::Message msg;
-    while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-        if (msg.message == win::WM_QUIT) {
-            quit_ = true;
-            return;
-        }
-        if (Application* app = Application::Get(); app && !app->GetEditBoxes().empty()) win::TranslateMessage(&msg);
-        win::DispatchMessage(&msg);
+    if (!PumpMessages(true)) {
+        quit_ = true;
+        return;
     }
     if (qhApplication::Exists()) qhApplication::Instance()->OnIdle();
     ++frame_;
@@ -354,10 +336,17 @@ bool Walk::PointOn(TransformNode* node, math::vector2* point) const {
         const math::vector2 back = mouse->ToScreen(mouse->ToWindow(p));
         return model->HitTest(back);
     };
-    if (takes(centre)) {
-        *point = centre;
+    bool found = false;
+    auto consider = [&](const math::vector2& p) {
+        if (!takes(p)) return false;
+        if (!found) *point = p;
+        found = true;
+        const platform::win::Point client = mouse ? mouse->ToWindow(p) : platform::win::Point{};
+        if (mouse && PairsWithLastPress(client.x, client.y, 0)) return false;
+        *point = p;
         return true;
-    }
+    };
+    if (consider(centre)) return true;
     for (int n = 3; n <= 33; n = n * 2 + 1) {
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
@@ -365,13 +354,17 @@ bool Walk::PointOn(TransformNode* node, math::vector2* point) const {
                                                          static_cast<float>(n),
                                       bounds.min.y + (bounds.max.y - bounds.min.y) * (static_cast<float>(j) + 0.5f) /
                                                          static_cast<float>(n));
-                if (takes(p)) {
-                    *point = p;
-                    return true;
-                }
+                if (consider(p)) return true;
             }
     }
-    return false;
+    return found;
+}
+
+bool Walk::PairsWithLastPress(int x, int y, int button) const {
+    // The window layer's rule: the same button within 500 ms and 4 pixels.
+    if (!lastPress_.valid || lastPress_.button != button) return false;
+    const double ms = static_cast<double>(frame_ - lastPress_.frame) * static_cast<double>(options_.stepMs);
+    return ms <= 520.0 && std::abs(x - lastPress_.x) <= 4 && std::abs(y - lastPress_.y) <= 4;
 }
 
 bool Walk::MoveTo(const math::vector2& point) {
@@ -387,6 +380,11 @@ bool Walk::ClickAt(const math::vector2& point, int button) {
     const platform::win::Point client = GetWinMouse()->ToWindow(point);
     move.x = client.x;
     move.y = client.y;
+    // Two clicks are two clicks: a press that would pair with the last one
+    // as a double click waits until it no longer would.
+    for (int guard = 0; guard < 64 && PairsWithLastPress(client.x, client.y, button); ++guard)
+        if (!Frames(1)) return false;
+    lastPress_ = Press{true, client.x, client.y, button, frame_ + 2};
     ScriptEvent down = Event(ScriptEvent::Kind::Down);
     down.button = button;
     ScriptEvent up = Event(ScriptEvent::Kind::Up);
@@ -462,16 +460,18 @@ bool Walk::Settled(std::string* why) const {
     }
     if (GetLoadingThreadCount() > 0 || (Gfx::Exists() && !Gfx::Instance()->GetLoadingQueue().empty()))
         return no("texture loading");
+    if (qhGameManager::Exists() && qhGameManager::Instance()->GetFadeCommand()) return no("fade");
+    if (panels) {
+        if (PaneObject* movie = panels->FindPanel("Movie_widescreen"); movie && !movie->IsClosing())
+            return no("movie");
+    }
     if (qhGameManager::Exists()) {
         qhGameManager* m = qhGameManager::Instance();
-        if (m->GetFadeCommand()) return no("fade");
         if (!m->GetTimedCommands().empty()) return no("queued command");
         if (m->GetPendingAfterLoading() || m->GetPendingAfterMovie()) return no("pending command");
         if (m->GetInputBlockTimer() > 0.0f) return no("input block");
     }
     if (panels) {
-        if (PaneObject* movie = panels->FindPanel("Movie_widescreen"); movie && !movie->IsClosing())
-            return no("movie");
         for (PaneObject* pane : panels->FindPanels("*"))
             if (pane->IsClosing()) return no("fade");
     }
@@ -648,6 +648,9 @@ bool Walk::Drag(const std::string& path, float x, float y) {
     move.y = p.y;
     events.push_back({0, move});
     ScriptEvent down = Event(ScriptEvent::Kind::Down);
+    for (int guard = 0; guard < 64 && PairsWithLastPress(move.x, move.y, 0); ++guard)
+        if (!Frames(1)) return false;
+    lastPress_ = Press{true, move.x, move.y, 0, frame_ + 2};
     events.push_back({2, down});
     constexpr int kSteps = 10;
     for (int i = 1; i <= kSteps; ++i) {

@@ -51,7 +51,7 @@ namespace walk {
 struct Options {
     std::string runDir;    // the run folder (qh.dat, Branding/)
     std::string shotsDir;  // where `shot` writes (empty: shots are not written)
-    // Reasons that allow a miss (lint-allow.txt); empty: none allowed.
+    // Reasons that allow a miss (lint-allow.txt, `NAME: reason`); empty: none allowed.
     std::string allowFile;
     std::ostream* log = nullptr;  // each step, its frame and what it brought; null: kept only
     int64_t stepMs = 16;
@@ -95,6 +95,8 @@ public:
     // A node by [PANEL/]PATH: the panel's path, else the current scene's, else any open panel's.
     TransformNode* Find(const std::string& path) const;
     // A game point on the node that passes its hit test; false when none does.
+    // A point where a press now would pair with the last one as a double
+    // click is taken only when there is no other.
     bool PointOn(TransformNode* node, math::vector2* point) const;
     // Pointer input at a game point (button 0 left, 1 right); runs the frames it takes.
     bool ClickAt(const math::vector2& point, int button = 0);
@@ -138,6 +140,13 @@ private:
     std::vector<std::string> misses_;
     std::map<std::string, std::string> allowed_;  // name -> reason
     std::vector<Pending>* pending_ = nullptr;
+    // Would a press at this client point now make a double click with the last one?
+    bool PairsWithLastPress(int x, int y, int button) const;
+    struct Press {
+        bool valid = false;
+        int x = 0, y = 0, button = 0;
+        uint64_t frame = 0;
+    } lastPress_;
     std::string shownText_;
     std::set<std::string> activeTutorials_;
 };

@@ -1,7 +1,7 @@
 // qhwalk: plays a walk file on the game in this process (tools/qhwalk/Walk.h).
 //
 //   qhwalk [--shots DIR] RUN_DIR WALK     exit 0: "walk ok ..."; 1: "walk failed ..."
-//   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene names checked against the manifests
+//   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //
 // The game's player files go under the environment's HOME.
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "tools/qhwalk/Lint.h"
 #include "tools/qhwalk/Walk.h"
+#include "tools/scenekit/Lint.h"
 
 namespace {
 int Usage() {
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     int i = 1;
     if (i < argc && std::string(argv[i]) == "--lint") {
         if (argc != 4) return Usage();
-        return walk::LintTree(argv[2], argv[3], std::cout);
+        return scenekit::Lint(argv[2], argv[3], std::cout);
     }
     if (i + 1 < argc && std::string(argv[i]) == "--shots") {
         options.shotsDir = std::filesystem::absolute(argv[i + 1]).string();

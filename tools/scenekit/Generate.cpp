@@ -12,11 +12,12 @@
 namespace scenekit {
 
 const char kOutDir[] = "data/scenes";
+const int kScreenWidth = 800, kScreenHeight = 600;
 
 namespace {
 
 // Game coordinates of the screen and of a scene's picture above the HUD.
-const int kScreenW = 800, kScreenH = 600, kSceneH = 520;
+const int kScreenW = kScreenWidth, kScreenH = kScreenHeight, kSceneH = 520;
 const unsigned kSharedBlock = 0x200;
 
 std::string Esc(const std::string& text) {
@@ -617,29 +618,10 @@ private:
     // The list texts of a scene with a list search: "ID_CH<N>_<Scene>_<key>"
     // for one object left, "..._<key>_<n>" for n.
     void SearchTexts(const Manifest& m) {
-        bool search = false;
-        for (const Pool& p : m.pools) search = search || p.kind == PoolKind::Labels;
-        if (!search) return;
-        std::map<std::string, int> keys;
-        std::vector<std::string> order;
-        auto add = [&](const std::string& name) {
-            const size_t cut = name.find('_');
-            const std::string key = cut == std::string::npos || cut == 0 ? name : name.substr(0, cut);
-            if (!keys.count(key)) order.push_back(key);
-            ++keys[key];
-        };
-        for (const Node& n : m.nodes)
-            if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) == Kind::Object) add(n.Name());
-        for (const Pool& p : m.pools) {
-            if (p.kind == PoolKind::Labels) continue;
-            for (int i = 0; i < p.count; ++i)
-                add(p.kind == PoolKind::Object ? (i == 0 ? p.name : p.name + "_" + std::to_string(i))
-                                               : "decoy" + std::to_string(i + 1));
-        }
         const std::string prefix = "ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_";
-        for (const std::string& key : order) {
+        for (const auto& [key, count] : SearchKeys(m)) {
             texts_.Default(prefix + key, key, Where(m.file, m.line));
-            for (int n = 2; n <= keys[key]; ++n)
+            for (int n = 2; n <= count; ++n)
                 texts_.Default(prefix + key + "_" + std::to_string(n), key + " (" + std::to_string(n) + ")",
                                Where(m.file, m.line));
         }
@@ -1156,6 +1138,32 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::pair<std::string, int>> SearchKeys(const Manifest& m) {
+    std::vector<std::pair<std::string, int>> keys;
+    bool search = false;
+    for (const Pool& p : m.pools) search = search || p.kind == PoolKind::Labels;
+    if (!search) return keys;
+    auto add = [&](const std::string& name) {
+        const size_t cut = name.find('_');
+        const std::string key = cut == std::string::npos || cut == 0 ? name : name.substr(0, cut);
+        for (auto& k : keys)
+            if (k.first == key) {
+                ++k.second;
+                return;
+            }
+        keys.push_back({key, 1});
+    };
+    for (const Node& n : m.nodes)
+        if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) == Kind::Object) add(n.Name());
+    for (const Pool& p : m.pools) {
+        if (p.kind == PoolKind::Labels) continue;
+        for (int i = 0; i < p.count; ++i)
+            add(p.kind == PoolKind::Object ? (i == 0 ? p.name : p.name + "_" + std::to_string(i))
+                                           : "decoy" + std::to_string(i + 1));
+    }
+    return keys;
+}
 
 unsigned ChapterBlock(int chapter) { return chapter >= 1 && chapter <= 16 ? 1u << (chapter - 1) : 0u; }
 

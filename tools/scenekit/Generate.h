@@ -25,6 +25,11 @@ extern const char kOutDir[];  // "data/scenes"
 struct Known {
     std::set<std::string> panels, models, anims, sounds, particles, fonts, tutorials, texts;
     std::set<std::string> resumingPanels;  // panels whose destroyFunc is "resume"
+    // Tutorials: true when every state has a rectangle over the whole screen
+    // (the pointer stays free while it waits for the scene).
+    std::map<std::string, bool> tutorialFullScreen;
+    // Models with a frame animation: its length in seconds (frames / fps).
+    std::map<std::string, double> frameSeconds;
     std::set<std::string> files;  // every output file of the tree, below its root ("data/gfx/a.png")
 };
 
@@ -73,5 +78,13 @@ bool AddToConfig(const std::string& config, const Output& out, std::string& resu
 
 // The texture block of a chapter's pictures: 1 << (chapter - 1).
 unsigned ChapterBlock(int chapter);
+
+// A scene with a list search (a `pool labels` line): the keys of the things
+// to find (a name up to its first '_') with how many objects share each, in
+// order. Empty for a scene without one.
+std::vector<std::pair<std::string, int>> SearchKeys(const Manifest& m);
+
+// The game coordinates of the screen.
+extern const int kScreenWidth, kScreenHeight;
 
 }  // namespace scenekit

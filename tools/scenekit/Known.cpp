@@ -50,7 +50,32 @@ void Collect(const TiXmlElement* e, const std::string& rootTag, Known& known) {
         if (tag == "Sound" && parentTag == "Sounds" && name) known.sounds.insert(name);
         if (tag == "Particle" && name) known.particles.insert(name);
         if (tag == "Font" && parentTag == "Fonts" && name) known.fonts.insert(name);
-        if (tag == "Tutorial" && name) known.tutorials.insert(name);
+        if (tag == "Tutorial" && name) {
+            known.tutorials.insert(name);
+            bool full = true;
+            for (const TiXmlElement* st = e->FirstChildElement("State"); st; st = st->NextSiblingElement("State")) {
+                bool covered = false;
+                for (const TiXmlElement* r = st->FirstChildElement("Rect"); r; r = r->NextSiblingElement("Rect")) {
+                    double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+                    r->QueryDoubleAttribute("xmin", &x0);
+                    r->QueryDoubleAttribute("ymin", &y0);
+                    r->QueryDoubleAttribute("xmax", &x1);
+                    r->QueryDoubleAttribute("ymax", &y1);
+                    covered = covered || (x0 <= 0 && y0 <= 0 && x1 >= kScreenWidth && y1 >= kScreenHeight);
+                }
+                full = full && covered;
+            }
+            known.tutorialFullScreen[name] = full;
+        }
+        if (tag == "Model" && id)
+            for (const TiXmlElement* a = e->FirstChildElement("Animation"); a; a = a->NextSiblingElement("Animation")) {
+                double fps = 0;
+                a->QueryDoubleAttribute("fps", &fps);
+                int frames = 0;
+                for (const TiXmlElement* sp = a->FirstChildElement("Sprite"); sp; sp = sp->NextSiblingElement("Sprite"))
+                    ++frames;
+                if (fps > 0 && !known.frameSeconds.count(id)) known.frameSeconds[id] = frames / fps;
+            }
         if (tag == "Animation" && rootTag == "Animations" && name) known.anims.insert(ChainName(name));
         Collect(e->FirstChildElement(), rootTag, known);
     }

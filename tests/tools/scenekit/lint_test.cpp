@@ -1,0 +1,220 @@
+// The lint over a generated fixture tree, its manifests and a small code
+// tree: clean, it says "lint ok"; each broken name or rule is named.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/scenekit/Lint.h"
+
+namespace fs = std::filesystem;
+using namespace scenekit;
+
+#ifdef QHDATAGEN_EXE
+
+namespace {
+
+const std::string kFixtures = QH_SCENEKIT_FIXTURES;
+
+// The fixture's scene code: every name it reads is in Hall.scn.
+const char kHallCode[] = R"(// The hall.
+#include "scenes/ch1/Hall.h"
+void Hall::Enter() {
+    FindNode("zone_bell");
+    FindNode("bg_rug");
+    StartListSearch("label_");
+    ShowHintText("$ID_HALL_SIGN", 1);
+    FindNode("item_ch1_Key");
+    if (GetSceneFlag("m_open") < 0) SetSceneFlag("m_open", 1);
+    RefillList(4, 1);
+    FindNode(StrFormat("zone_goto_%s", "Attic"));
+    const char* text = "a bg_ word inside is fine"; // "zone_nothing"
+    /* "zone_none" */
+    (void)text;
+}
+)";
+
+class Lint : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        base_ = fs::temp_directory_path() / ("scenekit_lint_" + std::to_string(::getpid()));
+        fs::remove_all(base_);
+        const std::string command = std::string(QHDATAGEN_EXE) + " " + kFixtures + "/src " + (base_ / "tree").string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    static void TearDownTestSuite() { fs::remove_all(base_); }
+
+    void SetUp() override {
+        fs::remove_all(base_ / "m");
+        fs::remove_all(base_ / "code");
+        fs::copy(kFixtures + "/src/scenes", base_ / "m", fs::copy_options::recursive);
+        Put("code/scenes/ch1/Hall.cpp", kHallCode);
+        Put("code/game/Flags.cpp", "void F() { SetGlobalFlag(\"g_seen\", 1); }\n");
+    }
+
+    void Put(const std::string& rel, const std::string& text) {
+        fs::create_directories((base_ / rel).parent_path());
+        std::ofstream(base_ / rel) << text;
+    }
+    void Replace(const std::string& rel, const std::string& from, const std::string& to) {
+        std::ifstream in(base_ / rel);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(base_ / rel) << text;
+    }
+
+    int Run(std::string& text) {
+        LintInput in;
+        in.tree = (base_ / "tree").string();
+        in.manifests = (base_ / "m").string();
+        in.code = (base_ / "code").string();
+        in.sources = kFixtures + "/src";
+        std::ostringstream out;
+        const int code = LintTree(in, out);
+        text = out.str();
+        return code;
+    }
+
+    static fs::path base_;
+};
+
+fs::path Lint::base_;
+
+}  // namespace
+
+TEST_F(Lint, CleanTreeIsOk) {
+    std::string text;
+    EXPECT_EQ(Run(text), 0) << text;
+    EXPECT_EQ(text, "lint ok\n");
+}
+
+// Each case breaks one thing; the lint names it (file and line) and fails.
+TEST_F(Lint, EachFaultIsNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(Lint&)> change;
+        const char* fault;  // a line of the output, after the lint's folder prefixes
+    };
+    const std::string m = (base_ / "m").string();
+    const Case cases[] = {
+        {"undeclared node",
+         [](Lint& t) { t.Put("code/scenes/ch1/Hall.cpp", std::string(kHallCode) + "void X() { FindNode(\"zone_window\"); }\n"); },
+         "scenes/ch1/Hall.cpp:16: \"zone_window\" is in no manifest"},
+        {"bg_screw%i without screws",
+         [](Lint& t) { t.Put("code/scenes/ch1/Hall.cpp", std::string(kHallCode) + "void X() { F(\"bg_screw%i\"); }\n"); },
+         "scenes/ch1/Hall.cpp:16: \"bg_screw%i\" is in no manifest"},
+        {"a flag never written",
+         [](Lint& t) { t.Put("code/scenes/ch1/Hall.cpp", std::string(kHallCode) + "int X() { return GetSceneFlag(\"m_ghost\"); }\n"); },
+         "scenes/ch1/Hall.cpp:16: flag \"m_ghost\" is read but no code writes it"},
+        {"rand()",
+         [](Lint& t) { t.Put("code/minigames/qhBox.cpp", "int Deal() {\n    return std::rand() % 6;\n}\n"); },
+         "minigames/qhBox.cpp:2: rand() draws from the C library"},
+        {"an edge to nowhere", [](Lint& t) { t.Put("m/ch1/Attic.scn", "scene Attic 1\nstub\ngoto Cellar 0 0 50 50\n"); },
+         "/ch1/Attic.scn:3: \"zone_goto_Cellar\" leads to \"Cellar\", which no chapter 1 scene manifest declares"},
+        {"a short pool", [](Lint& t) { t.Replace("code/scenes/ch1/Hall.cpp", "RefillList(4, 1)", "RefillList(15, 0)"); },
+         "/ch1/Hall.scn:18: the pools give 4 keys to find, fewer than the 15 entries of the refill at "
+         "scenes/ch1/Hall.cpp:10"},
+        {"a pause kept", [](Lint& t) { t.Replace("m/ch1/Hall.scn", "uses panel Ask pause", "uses panel Inventory pause"); },
+         "/ch1/Hall.scn:23: \"Inventory\" is opened under a pause but its destroyFunc is not \"resume\""},
+        {"a missing silhouette", [](Lint& t) { t.Replace("code/scenes/ch1/Hall.cpp", "RefillList(4, 1)", "RefillList(4, 2)"); },
+         "/ch1/Hall.scn:18: 1 silhouettes, fewer than the 2 of the refill"},
+        {"a text the code names but no manifest",
+         [](Lint& t) { t.Replace("code/scenes/ch1/Hall.cpp", "$ID_HALL_SIGN", "$ID_HALL_DOOR"); },
+         "scenes/ch1/Hall.cpp:7: \"$ID_HALL_DOOR\" is in no manifest"},
+        {"a bad manifest line", [](Lint& t) { t.Put("m/ui/Ask.scn", "panel Ask modal\nnode x 1 2\n"); },
+         "/ui/Ask.scn:2: usage: node PATH X Y W H [options]"},
+        {"a generated file the tree lacks", [](Lint& t) { t.Put("m/ch1/Porch.scn", "scene Porch 1\n"); },
+         "/tree: \"data/scenes/ch1/gfx/ch1_porch/bg_back.png\" is not in the generated tree"},
+        {"an allowance without a reason", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_window\n"); },
+         "/lint-allow.txt:2: \"zone_window\" is allowed without a reason"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.change(*this);
+        std::string text;
+        EXPECT_EQ(Run(text), 1) << text;
+        EXPECT_NE(text.find(c.fault), std::string::npos) << text;
+        EXPECT_EQ(text.find("lint ok"), std::string::npos);
+    }
+    (void)m;
+}
+
+TEST_F(Lint, PatternsAndAllowances) {
+    // "bg_screw%i" matches a declared "bg_screw3"; a trailing "_" matches any run.
+    Replace("m/ch1/Hall.scn", "node bg_rug", "node bg_screw3 10 10 0 0\nnode bg_rug");
+    Put("code/scenes/ch1/Hall.cpp", std::string(kHallCode) + "void X() { F(\"bg_screw%i\"); F(\"bg_screw%02i\"); F(\"ID_CH1_Hall_\"); }\n");
+    std::string text;
+    Run(text);
+    EXPECT_EQ(text.find("bg_screw"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ID_CH1_Hall_\""), std::string::npos) << text;
+    // An undeclared name with a reason passes.
+    Put("code/scenes/ch1/Hall.cpp", std::string(kHallCode) + "void X() { FindNode(\"zone_window\"); GetSceneFlag(\"m_ghost\"); }\n");
+    Put("m/lint-allow.txt", "zone_window: the window comes with the next chapter\n\"m_ghost\": written by the save file\n");
+    EXPECT_EQ(Run(text), 0) << text;
+}
+
+TEST_F(Lint, LockBoxBoard) {
+    const std::string good =
+        "minigame LockBox 1\n"
+        "node Background 100 80 600 400\n"
+        "node Background/z_1 40 40 80 80 value=1\n"
+        "node Background/z_1/el1 0 0 80 80\n"
+        "node Background/z_2 140 40 80 80 value=0x10002\n"
+        "node Background/z_2/el2 0 0 80 80\n"
+        "node Background/s1 300 40 60 60 value=2\n"
+        "node Background/s1/v0 0 0 60 60\n"
+        "node Background/s1/v1 0 0 60 60 hidden\n"
+        "node Background/s1/v2 0 0 60 60 hidden\n"
+        "node place 100 420 400 60\n"
+        "node place/p1 0 0 60 60\n"
+        "node place/p2 80 0 60 60\n"
+        "node board 640 460 120 40 action=lockbox\n";
+    struct Case {
+        const char* what;
+        std::string from, to;
+        const char* fault;  // empty: none
+    };
+    const Case cases[] = {
+        {"good", "", "", ""},
+        {"slot names a missing piece", "z_2 140 40 80 80 value=0x10002", "z_2 140 40 80 80 value=3",
+         "/mg/LockBox.scn:5: slot \"z_2\" names piece \"el3\", which is not on the board"},
+        {"a one-state switch", "node Background/s1/v1 0 0 60 60 hidden\nnode Background/s1/v2 0 0 60 60 hidden\n", "",
+         "/mg/LockBox.scn:7: switch \"s1\" has 1 state(s), fewer than 2"},
+        {"a switch value past its states", "s1 300 40 60 60 value=2", "s1 300 40 60 60 value=3",
+         "/mg/LockBox.scn:7: switch \"s1\" has the value 3, not a state 0..2"},
+        {"fewer places than slots", "node place/p2 80 0 60 60\n", "",
+         "/mg/LockBox.scn:1: 1 places under \"place\" for 2 slots"},
+        {"an 's' name off the board", "node board", "node shelf 0 0 10 10\nnode board",
+         "/mg/LockBox.scn:14: \"shelf\" begins with 's' or 'z' but is no switch or slot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = good;
+        if (!c.from.empty()) {
+            const size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+        }
+        Put("m/mg/LockBox.scn", text);
+        std::string out;
+        Run(out);
+        if (*c.fault == 0) {
+            EXPECT_EQ(out.find("LockBox.scn:"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+        }
+    }
+}
+
+#endif

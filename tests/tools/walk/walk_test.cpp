@@ -1,0 +1,241 @@
+// The walk driver on the demo game in process: when it counts the game as
+// settled (fades, input blocks, level locks, movies; a lock past 20 s fails
+// the step), what `&` leaves unsettled, misses failing a walk unless a reason
+// allows them, a save and a new start on the same HOME, and the lines the
+// tool prints.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/app/Application.h"
+#include "game/GameCommand.h"
+#include "game/qhApplication.h"
+#include "game/qhGameManager.h"
+#include "game/qhLevel.h"
+#include "tests/common/TempDir.h"
+#include "tools/qhwalk/Walk.h"
+#include "ui/PaneObject.h"
+
+namespace {
+
+class WalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* home = std::getenv("HOME")) oldHome_ = home;
+        std::filesystem::create_directories(home_.path() / "Documents");
+        setenv("HOME", home_.str().c_str(), 1);
+        unsetenv("QH_PLAYER");
+    }
+    void TearDown() override {
+        walk_.reset();
+        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
+        else unsetenv("HOME");
+    }
+
+    walk::Options Options() {
+        walk::Options o;
+        o.runDir = std::string(QH_BINARY_DIR) + "/game";
+        o.allowFile = allowFile_;
+        return o;
+    }
+    // The game at its settled main menu.
+    void Start() {
+        walk_ = std::make_unique<walk::Walk>(Options());
+        ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    }
+    // The demo room entered and settled.
+    void StartInRoom() {
+        Start();
+        ASSERT_TRUE(walk_->Step("start DemoRoom 1")) << walk_->Failure();
+        ASSERT_TRUE(walk_->Step("expect level DemoRoom 1")) << walk_->Failure();
+    }
+    std::string Why() const {
+        std::string why;
+        return walk_->Settled(&why) ? std::string("settled") : why;
+    }
+    static qhLevel* Level() { return qhApplication::Instance()->GetCurrentLevel(); }
+    bool Logged(const std::string& what) const {
+        for (const std::string& line : walk_->Log())
+            if (line.substr(line.find(' ') + 1) == what) return true;
+        return false;
+    }
+
+    testutil::TempDir home_;
+    std::optional<std::string> oldHome_;
+    std::string allowFile_;
+    std::unique_ptr<walk::Walk> walk_;
+};
+
+// Each condition holds the step back until it ends, and for as long as it lasts.
+TEST_F(WalkTest, SettlingWaitsForBlocksLocksFadesAndMovies) {
+    StartInRoom();
+    struct Case {
+        const char* name;
+        std::function<void()> cause;
+        const char* why;
+        double seconds;  // at least this long unsettled
+    };
+    const std::vector<Case> cases = {
+        {"input block", [] { qhGameManager::Instance()->BlockInput(2.0f); }, "input block", 1.9},
+        {"level lock", [] { Level()->LockInputFor(3.0f); }, "level lock", 2.9},
+        {"movie",
+         [] {
+             auto menu = std::make_unique<GameCommand>("NewPanel", "MainMenu", -1, 0.0f, -1.0f, 0);
+             qhGameManager::Instance()->StartMovieThen("Main_HR01", -1, std::move(menu), false, true);
+         },
+         "movie", 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!Level()) {
+            ASSERT_TRUE(walk_->Step("start DemoRoom 1")) << walk_->Failure();
+        }
+        c.cause();
+        EXPECT_EQ(Why(), c.why);
+        const uint64_t from = walk_->FrameNumber();
+        ASSERT_TRUE(walk_->Settle("settle")) << walk_->Failure();
+        EXPECT_GE(static_cast<double>(walk_->FrameNumber() - from) * 0.016, c.seconds);
+        EXPECT_EQ(Why(), "settled");
+    }
+    // The movie's command ran once it was over.
+    EXPECT_TRUE(Logged("cmd NewPanel MainMenu -1"));
+}
+
+// A fade through black: `&` comes back in the middle of it; without `&` the
+// step ends in the next scene, settled.
+TEST_F(WalkTest, TrailingAmpersandSkipsSettling) {
+    StartInRoom();
+    ASSERT_TRUE(walk_->Step("click zone_goto_DemoHall &")) << walk_->Failure();
+    EXPECT_NE(Why(), "settled");
+    ASSERT_TRUE(walk_->Step("expect level DemoRoom")) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("wait 2")) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("expect level DemoHall")) << walk_->Failure();
+
+    ASSERT_TRUE(walk_->Step("click zone_goto_DemoRoom")) << walk_->Failure();
+    EXPECT_EQ(Why(), "settled");
+    EXPECT_TRUE(walk_->Step("expect level DemoRoom")) << walk_->Failure();
+}
+
+TEST_F(WalkTest, ALockPastTwentySecondsFailsTheStep) {
+    StartInRoom();
+    Level()->LockInputFor(25.0f);
+    EXPECT_FALSE(walk_->Step("move 100 100"));
+    EXPECT_EQ(walk_->Failure(), "step: move 100 100: expected settled within 20 s, got level lock");
+}
+
+// A name the engine does not find fails the step that looked it up; a
+// reason in the allow list lets it pass.
+TEST_F(WalkTest, AMissFailsTheWalkUnlessAReasonAllowsIt) {
+    Start();
+    EXPECT_FALSE(walk_->Step("start-mg NoSuchGame 1", "x.walk:3"));
+    EXPECT_EQ(walk_->Failure(), "x.walk:3: start-mg NoSuchGame 1: expected no miss, got miss minigame NoSuchGame");
+    walk_.reset();
+
+    const std::string allow = (home_.path() / "allow.txt").string();
+    std::ofstream(allow) << "# name: why it may be missing\n"
+                         << "NoSuchGame: a fixture asks for a minigame nobody made\n"
+                         << "NoReason:\n";
+    allowFile_ = allow;
+    Start();
+    EXPECT_TRUE(walk_->Step("start-mg NoSuchGame 1")) << walk_->Failure();
+    EXPECT_TRUE(walk_->Misses().empty());
+    // A line without a reason allows nothing.
+    EXPECT_FALSE(walk_->Step("start-mg NoReason 1"));
+}
+
+// The normal exit stores the player; the new start on the same HOME finds it.
+TEST_F(WalkTest, SaveReloadKeepsThePlayerAcrossANewStart) {
+    Start();
+    ASSERT_TRUE(walk_->Step("new-game")) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("expect level HouseStairs 1")) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("given flag walk_flag 7")) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("save-reload")) << walk_->Failure();
+    EXPECT_TRUE(Logged("dbg Out app"));
+    EXPECT_TRUE(walk_->Step("expect level none")) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("expect flag walk_flag 7")) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("expect location HouseStairs 1")) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("click MainMenu/mm_Start")) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("expect level HouseStairs 1")) << walk_->Failure();
+}
+
+// Pointer steps through the demo: an item picked up, taken from the bar and
+// used on the hatch it opens, then the search behind it found through, key
+// by key and then all of it.
+TEST_F(WalkTest, ItemsAreUsedAndSearchesFoundThrough) {
+    setenv("QH_PLAYER", "Walker", 1);
+    Start();
+    const std::vector<std::string> steps = {
+        "start DemoHall 1",
+        "click item_DemoKey",
+        "expect item DemoKey",
+        "click zone_goto_DemoRoom",
+        "expect level DemoRoom 1",
+        "expect hidden zone_goto_DemoSearch",
+        "use DemoKey zone_hatch",
+        "expect no-item DemoKey",
+        "expect held none",
+        "expect sceneflag DemoRoom 1 m_hatch_open 1",
+        "expect visible zone_goto_DemoSearch",
+        "click zone_goto_DemoSearch",
+        "expect level DemoSearch",
+        "find cup",
+        "expect no-item DemoMedal",
+        "find *",
+        "expect item DemoMedal",
+    };
+    for (const std::string& step : steps) ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+    // Nothing findable is left: the step says so.
+    EXPECT_FALSE(walk_->Step("find *"));
+    EXPECT_EQ(walk_->Failure(), "step: find *: expected a findable object of *, got none");
+    EXPECT_FALSE(walk_->Step("use DemoKey zone_hatch"));
+    EXPECT_EQ(walk_->Failure(), "step: use DemoKey zone_hatch: expected item DemoKey on the bar, got none");
+    unsetenv("QH_PLAYER");
+}
+
+// The tool's last line: ok with the level, or the failing line with what was expected.
+TEST_F(WalkTest, AWalkFileEndsWithOneVerdictLine) {
+    struct Case {
+        const char* name;
+        const char* walk;
+        int code;
+        const char* last;
+    };
+    const std::vector<Case> cases = {
+        {"ok in a scene", "start DemoRoom 1\nclick bell\nexpect text $ID_DEMO_BELL_0\n", 0,
+         "walk ok level=DemoRoom chapter=1 misses=0"},
+        {"ok at the menu", "# nothing but the menu\n\nexpect pause 1\n", 0, "walk ok level=none chapter=0 misses=0"},
+        {"a wrong level", "start DemoRoom 1\nexpect level Attic\n", 1,
+         "walk failed @:2: expect level Attic: expected level Attic, got DemoRoom"},
+        {"an unknown node", "start DemoRoom 1\nclick nowhere\n", 1,
+         "walk failed @:2: click nowhere: expected node nowhere, got none"},
+        {"an unknown step", "jump\n", 1, "walk failed @:1: jump: expected a step, got \"jump\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (home_.path() / "case.walk").string();
+        std::ofstream(file) << c.walk;
+        std::ostringstream out;
+        walk::Options o = Options();
+        o.log = &out;
+        walk::Walk run(o);
+        EXPECT_EQ(run.RunFile(file), c.code);
+        std::string last, line;
+        std::istringstream lines(out.str());
+        while (std::getline(lines, line))
+            if (line.rfind("walk ", 0) == 0) last = line;
+        std::string expected = c.last;
+        if (const size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, file);
+        EXPECT_EQ(last, expected);
+        EXPECT_FALSE(run.IsRunning());
+    }
+}
+
+}  // namespace

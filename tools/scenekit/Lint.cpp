@@ -1,0 +1,569 @@
+#include "tools/scenekit/Lint.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "tools/scenekit/Generate.h"
+
+namespace fs = std::filesystem;
+
+#ifndef QH_SOURCE_DIR
+#define QH_SOURCE_DIR "."
+#endif
+
+namespace scenekit {
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool EndsWith(const std::string& s, const std::string& e) {
+    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+std::string Q(const std::string& name) { return "\"" + name + "\""; }
+
+// ---- The code: tokens of a C++ file, comments left out ----
+
+enum class Tok { Ident, String, Number, Punct };
+struct Token {
+    Tok kind;
+    std::string text;
+    int line;
+};
+
+std::vector<Token> Tokenise(const std::string& src) {
+    std::vector<Token> tokens;
+    size_t i = 0;
+    int line = 1;
+    const size_t n = src.size();
+    auto isIdent = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    while (i < n) {
+        const char c = src[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+        } else if (c == '/' && i + 1 < n && src[i + 1] == '/') {
+            while (i < n && src[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < n && src[i + 1] == '*') {
+            i += 2;
+            while (i + 1 < n && !(src[i] == '*' && src[i + 1] == '/')) {
+                if (src[i] == '\n') ++line;
+                ++i;
+            }
+            i += 2;
+        } else if (c == 'R' && i + 1 < n && src[i + 1] == '"') {
+            // A raw string: R"delim( ... )delim".
+            const size_t open = src.find('(', i + 2);
+            if (open == std::string::npos) break;
+            const std::string close = ")" + src.substr(i + 2, open - i - 2) + "\"";
+            const size_t end = src.find(close, open + 1);
+            const std::string body = src.substr(open + 1, (end == std::string::npos ? n : end) - open - 1);
+            tokens.push_back({Tok::String, body, line});
+            line += static_cast<int>(std::count(body.begin(), body.end(), '\n'));
+            i = end == std::string::npos ? n : end + close.size();
+        } else if (c == '"' || c == '\'') {
+            std::string text;
+            const int at = line;
+            ++i;
+            while (i < n && src[i] != c && src[i] != '\n') {
+                if (src[i] == '\\' && i + 1 < n) {
+                    const char e = src[i + 1];
+                    text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                    i += 2;
+                } else {
+                    text += src[i++];
+                }
+            }
+            ++i;
+            if (c == '"') tokens.push_back({Tok::String, text, at});
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            std::string text;
+            while (i < n && (isIdent(src[i]) || src[i] == '.')) text += src[i++];
+            tokens.push_back({Tok::Number, text, line});
+        } else if (isIdent(c)) {
+            std::string text;
+            while (i < n && isIdent(src[i])) text += src[i++];
+            tokens.push_back({Tok::Ident, text, line});
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else {
+            std::string text(1, c);
+            if ((c == '-' && i + 1 < n && src[i + 1] == '>') || (c == ':' && i + 1 < n && src[i + 1] == ':'))
+                text += src[++i];
+            ++i;
+            tokens.push_back({Tok::Punct, text, line});
+        }
+    }
+    return tokens;
+}
+
+struct CodeFile {
+    std::string rel;  // "scenes/ch1/Entrance.cpp"
+    std::vector<Token> tokens;
+};
+
+std::vector<CodeFile> ReadCode(const std::string& root, const std::vector<std::string>& folders) {
+    std::vector<CodeFile> files;
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        const fs::path dir = fs::path(root) / folder;
+        if (!fs::is_directory(dir, ec)) continue;
+        std::vector<std::string> rels;
+        for (fs::recursive_directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!it->is_regular_file(ec) || !(EndsWith(name, ".cpp") || EndsWith(name, ".h"))) continue;
+            rels.push_back(fs::relative(it->path(), root, ec).generic_string());
+        }
+        std::sort(rels.begin(), rels.end());
+        for (const std::string& rel : rels) files.push_back({rel, Tokenise(ReadAll(fs::path(root) / rel))});
+    }
+    return files;
+}
+
+// ---- Names: literals against a manifest's names ----
+
+bool IsCheckedLiteral(const std::string& s) {
+    static const char* const kPrefixes[] = {"zone_", "bg_", "item_", "label_", "Shape_", "shadow_", "Main_", "$ID_", "ID_"};
+    for (const char* p : kPrefixes)
+        if (StartsWith(s, p)) return true;
+    return EndsWith(s, "_Parts");
+}
+
+// A literal as a pattern: '*' for each format field and after a trailing '_'.
+std::string Pattern(std::string s) {
+    if (StartsWith(s, "$")) s.erase(0, 1);
+    std::string p;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%') {
+            size_t j = i + 1;
+            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+            if (j < s.size() && (s[j] == 'i' || s[j] == 'd' || s[j] == 'u' || s[j] == 's')) {
+                p += '*';
+                i = j;
+                continue;
+            }
+        }
+        p += s[i];
+    }
+    if (!p.empty() && p.back() == '_') p += '*';
+    return p;
+}
+
+bool Glob(const char* p, const char* s) {
+    if (!*p) return !*s;
+    if (*p == '*') {
+        for (const char* t = s; *t; ++t)
+            if (Glob(p + 1, t + 1)) return true;
+        return false;  // a field matches a run of at least one character
+    }
+    return *s && *p == *s && Glob(p + 1, s + 1);
+}
+
+// Every name a manifest offers to its code.
+std::set<std::string> ManifestNames(const Manifest& m) {
+    std::set<std::string> names;
+    for (const std::string& n : m.NodeNames()) names.insert(n);
+    for (const Node& n : m.nodes) {
+        names.insert(n.Name());
+        names.insert(n.path);
+        if (!n.text.empty()) names.insert(n.text);
+    }
+    names.insert(m.PanelName());
+    if (!m.MainPanelName().empty()) names.insert(m.MainPanelName());
+    if (m.kind != ManifestKind::Panel) names.insert("bg_back");
+    if (m.kind == ManifestKind::Minigame) {
+        names.insert("mini_back");
+        names.insert("mini_btns");
+    }
+    for (const Text& t : m.texts) names.insert(t.id);
+    for (const Item& i : m.items) names.insert("ID_" + i.name);
+    for (const Use& u : m.uses) {
+        if (u.kind == UseKind::Text) {
+            if (u.count == 0) names.insert(u.name);
+            for (int i = 0; i < u.count; ++i) names.insert(u.name + "_" + std::to_string(i));
+        } else if (u.kind == UseKind::Item) {
+            names.insert("item_" + u.name);
+            names.insert("ID_" + u.name);
+        } else if (u.kind == UseKind::Tutorial || u.kind == UseKind::Dialog) {
+            for (int i = 0; i < std::max(1, u.count); ++i) names.insert("ID_" + u.name + "_" + std::to_string(i));
+        } else {
+            names.insert(u.name);
+        }
+    }
+    const std::string prefix = "ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_";
+    for (const auto& [key, count] : SearchKeys(m)) {
+        names.insert(prefix + key);
+        for (int n = 2; n <= count; ++n) names.insert(prefix + key + "_" + std::to_string(n));
+    }
+    return names;
+}
+
+// The manifests a code file answers to.
+std::vector<const Manifest*> OwnManifests(const Tree& tree, const std::string& rel) {
+    std::vector<const Manifest*> own;
+    const std::string file = rel.substr(rel.rfind('/') + 1);
+    const std::string stem = file.substr(0, file.find('.'));
+    if (StartsWith(rel, "scenes/ch")) {
+        const size_t slash = rel.find('/', 7);
+        int chapter = -1;
+        if (slash != std::string::npos) chapter = std::atoi(rel.substr(9, slash - 9).c_str());
+        if (const Manifest* m = tree.FindScene(stem, chapter)) return {m};
+        for (const Manifest& m : tree.manifests)
+            if (m.kind != ManifestKind::Panel && m.chapter == chapter) own.push_back(&m);
+        return own;
+    }
+    if (StartsWith(rel, "minigames/")) {
+        if (StartsWith(stem, "qh"))
+            if (const Manifest* m = tree.Find(ManifestKind::Minigame, stem.substr(2))) return {m};
+        for (const Manifest& m : tree.manifests)
+            if (m.kind == ManifestKind::Minigame) own.push_back(&m);
+        return own;
+    }
+    for (const Manifest& m : tree.manifests) own.push_back(&m);
+    return own;
+}
+
+// ---- The checks ----
+
+class Linter {
+public:
+    Linter(const LintInput& in, std::vector<Fault>& faults) : in_(in), faults_(faults) {}
+
+    void Run() {
+        if (!ParseTree(in_.manifests, tree_, faults_, in_.manifests)) {
+            // What did parse is still checked.
+        }
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(in_.tree) / "data/config.xml", ec)) {
+            faults_.push_back({in_.tree, 0, "no generated tree here (data/config.xml is missing)"});
+            return;
+        }
+        tree_known_ = ReadKnown(in_.tree, false);
+        Generated();
+        Uses();
+        Rules();
+        Code();
+    }
+
+private:
+    void Generated() {
+        Output out;
+        std::vector<Fault> faults;
+        Generate(tree_, ReadKnown(in_.sources, true), out, faults);
+        faults_.insert(faults_.end(), faults.begin(), faults.end());
+        std::error_code ec;
+        auto have = [&](const std::string& path) {
+            if (!fs::is_regular_file(fs::path(in_.tree) / path, ec))
+                faults_.push_back({in_.tree, 0, Q(path) + " is not in the generated tree"});
+        };
+        for (const GeneratedFile& f : out.files) have(f.path);
+        for (const RecipeJob& j : out.pictures) have(j.path);
+        for (const RecipeJob& j : out.clips) have(j.path);
+        const std::string config = ReadAll(fs::path(in_.tree) / "data/config.xml");
+        for (const std::vector<std::string>* list : {&out.early, &out.late})
+            for (const std::string& f : *list)
+                if (config.find("<Data name=\"" + f + "\"/>") == std::string::npos)
+                    faults_.push_back({in_.tree + "/data/config.xml", 0, Q(f) + " is not named by the configuration"});
+        for (const TextEntry& t : out.texts)
+            if (!tree_known_.texts.count(t.key))
+                faults_.push_back({in_.tree + "/data/EN/texts.txt", 0, "text " + Q(t.key) + " is not in the table"});
+    }
+
+    void Uses() {
+        const Known& k = tree_known_;
+        for (const Manifest& m : tree_.manifests)
+            for (const Use& u : m.uses) {
+                auto miss = [&](const std::string& name, const char* what) {
+                    faults_.push_back({m.file, u.line, std::string(what) + " " + Q(name) + " is not in the tree"});
+                };
+                switch (u.kind) {
+                    case UseKind::Text:
+                        if (u.count == 0 && !k.texts.count(u.name)) miss(u.name, "text");
+                        for (int i = 0; i < u.count; ++i)
+                            if (!k.texts.count(u.name + "_" + std::to_string(i)))
+                                miss(u.name + "_" + std::to_string(i), "text");
+                        break;
+                    case UseKind::Sound: if (!k.sounds.count(u.name)) miss(u.name, "sound"); break;
+                    case UseKind::Anim: if (!k.anims.count(u.name)) miss(u.name, "animation"); break;
+                    case UseKind::Model: if (!k.models.count(u.name)) miss(u.name, "model"); break;
+                    case UseKind::Particle: if (!k.particles.count(u.name)) miss(u.name, "particle"); break;
+                    case UseKind::Font: if (!k.fonts.count(u.name)) miss(u.name, "font"); break;
+                    case UseKind::Item: if (!k.models.count(u.name)) miss(u.name, "item model"); break;
+                    case UseKind::Panel:
+                        if (!k.panels.count(u.name))
+                            miss(u.name, "panel");
+                        else if (u.pause && !k.resumingPanels.count(u.name))
+                            faults_.push_back({m.file, u.line, Q(u.name) +
+                                                                   " is opened under a pause but its destroyFunc is "
+                                                                   "not \"resume\": the pause would stay"});
+                        break;
+                    case UseKind::Tutorial:
+                    case UseKind::Dialog:
+                        if (!k.tutorials.count(u.name))
+                            miss(u.name, u.kind == UseKind::Dialog ? "dialog" : "tutorial");
+                        else if (u.wait && !k.tutorialFullScreen.at(u.name))
+                            faults_.push_back({m.file, u.line, "tutorial " + Q(u.name) +
+                                                                   " waits for the scene but a state of it has no "
+                                                                   "full-screen Rect: the pointer would be held"});
+                        break;
+                    case UseKind::Movie: if (!k.panels.count(u.name)) miss(u.name, "movie panel"); break;
+                }
+            }
+    }
+
+    void Rules() {
+        bool search = false;
+        for (const Manifest& m : tree_.manifests) {
+            for (const Pool& p : m.pools)
+                if (p.kind == PoolKind::Labels && !search) {
+                    search = true;
+                    auto it = tree_known_.frameSeconds.find("eraser");
+                    if (it == tree_known_.frameSeconds.end())
+                        faults_.push_back({m.file, p.line, "the search needs the model \"eraser\" with its frames"});
+                    else if (it->second > 0.5 + 1e-9)
+                        faults_.push_back({m.file, p.line, "the \"eraser\" lasts " + std::to_string(it->second) +
+                                                               " s, more than 0.5 s"});
+                }
+            if (m.kind == ManifestKind::Minigame && m.name == "LockBox") LockBoxBoard(m);
+        }
+    }
+
+    // The lock box's board: "Background" holds the slots "z*" (each's value
+    // names one piece "el<v>") and the switches "s*" (two states or more,
+    // the value a state's index, bit 0x10000 aside); "place" holds at least
+    // as many places as there are slots; nothing else begins with 's' or 'z'.
+    void LockBoxBoard(const Manifest& m) {
+        std::map<std::string, int> children;
+        std::map<std::string, int> pieces;
+        for (const Node& n : m.nodes) {
+            ++children[n.Parent()];
+            if (StartsWith(n.Name(), "el")) ++pieces[n.Name()];
+        }
+        int slots = 0;
+        bool background = false;
+        for (const Node& n : m.nodes) {
+            if (n.path == "Background") background = true;
+            const std::string name = n.Name();
+            const bool onBoard = n.Parent() == "Background";
+            if (!onBoard) {
+                if ((name[0] == 's' || name[0] == 'z') && !n.main)
+                    faults_.push_back({m.file, n.line, Q(n.path) +
+                                                           " begins with 's' or 'z' but is no switch or slot under "
+                                                           "\"Background\""});
+                continue;
+            }
+            const long long value = n.value & ~0x10000LL;
+            if (name[0] == 'z') {
+                ++slots;
+                const std::string piece = "el" + std::to_string(value);
+                if (!n.hasValue || pieces[piece] != 1)
+                    faults_.push_back({m.file, n.line, "slot " + Q(name) + " names piece " + Q(piece) + ", which is " +
+                                                           (pieces[piece] == 0 ? "not on the board" : "there twice")});
+            } else if (name[0] == 's') {
+                const int states = children[n.path];
+                if (states < 2)
+                    faults_.push_back({m.file, n.line, "switch " + Q(name) + " has " + std::to_string(states) +
+                                                           " state(s), fewer than 2"});
+                else if (value < 0 || value >= states)
+                    faults_.push_back({m.file, n.line, "switch " + Q(name) + " has the value " + std::to_string(value) +
+                                                           ", not a state 0.." + std::to_string(states - 1)});
+            }
+        }
+        if (!background) faults_.push_back({m.file, m.line, "the board \"Background\" is missing"});
+        const int places = children["place"];
+        if (places < slots)
+            faults_.push_back({m.file, m.line, std::to_string(places) + " places under \"place\" for " +
+                                                   std::to_string(slots) + " slots"});
+    }
+
+    void Code() {
+        const std::vector<CodeFile> code = ReadCode(in_.code, {"scenes", "minigames"});
+        const std::vector<CodeFile> writers = ReadCode(in_.code, {"game"});
+        std::set<std::string> reported;
+        // Flags: read by Get*Flag("..."); written when named anywhere else.
+        std::map<std::string, std::pair<std::string, int>> reads;
+        std::set<std::string> written;
+        auto scanFlags = [&](const CodeFile& f, bool checked) {
+            const std::vector<Token>& t = f.tokens;
+            for (size_t i = 0; i < t.size(); ++i) {
+                if (t[i].kind != Tok::String) continue;
+                const bool read = i >= 2 && t[i - 1].text == "(" &&
+                                  (t[i - 2].text == "GetGlobalFlag" || t[i - 2].text == "GetSceneFlag");
+                if (read && checked) {
+                    if (!reads.count(t[i].text)) reads[t[i].text] = {f.rel, t[i].line};
+                } else if (!read) {
+                    written.insert(t[i].text);
+                }
+            }
+        };
+        for (const CodeFile& f : code) scanFlags(f, true);
+        for (const CodeFile& f : writers) scanFlags(f, false);
+        // The scene base stores every node's state under its name.
+        for (const Manifest& m : tree_.manifests)
+            for (const std::string& n : m.NodeNames()) written.insert(n);
+        for (const auto& [flag, at] : reads)
+            if (!written.count(flag))
+                faults_.push_back({at.first, at.second, "flag " + Q(flag) + " is read but no code writes it"});
+
+        for (const CodeFile& f : code) {
+            const std::vector<const Manifest*> own = OwnManifests(tree_, f.rel);
+            std::set<std::string> names;
+            for (const Manifest* m : own) {
+                const std::set<std::string> n = ManifestNames(*m);
+                names.insert(n.begin(), n.end());
+            }
+            const std::vector<Token>& t = f.tokens;
+            for (size_t i = 0; i < t.size(); ++i) {
+                if (t[i].kind == Tok::Ident && (t[i].text == "rand" || t[i].text == "srand") && i + 1 < t.size() &&
+                    t[i + 1].text == "(" && !(i > 0 && (t[i - 1].text == "." || t[i - 1].text == "->")))
+                    faults_.push_back({f.rel, t[i].line, t[i].text +
+                                                             "() draws from the C library: scenes draw with "
+                                                             "platform::Rand, minigames with math::random"});
+                if (t[i].kind == Tok::Ident && t[i].text == "RefillList" && i + 5 < t.size() &&
+                    t[i + 1].text == "(" && t[i + 2].kind == Tok::Number && t[i + 3].text == "," &&
+                    t[i + 4].kind == Tok::Number)
+                    Refill(f, own, t[i].line, std::atoi(t[i + 2].text.c_str()), std::atoi(t[i + 4].text.c_str()));
+                if (t[i].kind != Tok::String || !IsCheckedLiteral(t[i].text)) continue;
+                const std::string pattern = Pattern(t[i].text);
+                bool found = names.count(pattern) > 0;
+                if (!found && pattern.find('*') != std::string::npos)
+                    for (const std::string& n : names)
+                        if (Glob(pattern.c_str(), n.c_str())) {
+                            found = true;
+                            break;
+                        }
+                if (!found && reported.insert(t[i].text).second)
+                    faults_.push_back({f.rel, t[i].line, Q(t[i].text) + " is in no manifest"});
+            }
+        }
+    }
+
+    // A refill of E entries (and S silhouettes) needs that many keys (and "Shape_" nodes).
+    void Refill(const CodeFile& f, const std::vector<const Manifest*>& own, int line, int entries, int silhouettes) {
+        if (own.size() != 1 || own[0]->kind != ManifestKind::Scene) return;
+        const Manifest& m = *own[0];
+        const int keys = static_cast<int>(SearchKeys(m).size());
+        int shapes = 0;
+        for (const Node& n : m.nodes)
+            if (n.Name().find("Shape_") != std::string::npos) ++shapes;
+        int at = m.line;
+        for (const Pool& p : m.pools)
+            if (p.kind != PoolKind::Labels) at = p.line;
+        if (keys < entries)
+            faults_.push_back({m.file, at, "the pools give " + std::to_string(keys) + " keys to find, fewer than the " +
+                                               std::to_string(entries) + " entries of the refill at " + f.rel + ":" +
+                                               std::to_string(line)});
+        if (shapes < silhouettes)
+            faults_.push_back({m.file, at, std::to_string(shapes) + " silhouettes, fewer than the " +
+                                               std::to_string(silhouettes) + " of the refill at " + f.rel + ":" +
+                                               std::to_string(line)});
+    }
+
+    const LintInput& in_;
+    std::vector<Fault>& faults_;
+    Tree tree_;
+    Known tree_known_;
+};
+
+// The quoted names in a fault's reason.
+std::vector<std::string> QuotedNames(const std::string& reason) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    while ((at = reason.find('"', at)) != std::string::npos) {
+        const size_t end = reason.find('"', at + 1);
+        if (end == std::string::npos) break;
+        names.push_back(reason.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& allowed, std::vector<Fault>& faults) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return true;
+    const size_t before = faults.size();
+    std::istringstream in(ReadAll(path));
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        std::string name, reason;
+        if (line[start] == '"') {
+            const size_t end = line.find('"', start + 1);
+            if (end == std::string::npos) {
+                faults.push_back({path, number, "a quote is not closed"});
+                continue;
+            }
+            name = line.substr(start + 1, end - start - 1);
+            const size_t colon = line.find(':', end);
+            if (colon != std::string::npos) reason = line.substr(colon + 1);
+        } else {
+            const size_t colon = line.find(':', start);
+            name = line.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+            if (colon != std::string::npos) reason = line.substr(colon + 1);
+        }
+        const size_t r = reason.find_first_not_of(" \t\r");
+        reason = r == std::string::npos ? std::string() : reason.substr(r);
+        while (!reason.empty() && (reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
+        if (reason.empty()) {
+            faults.push_back({path, number, Q(name) + " is allowed without a reason"});
+            continue;
+        }
+        allowed[name] = reason;
+    }
+    return faults.size() == before;
+}
+
+int LintTree(const LintInput& input, std::ostream& out) {
+    std::vector<Fault> faults;
+    Linter(input, faults).Run();
+    std::map<std::string, std::string> allowed;
+    std::vector<Fault> allowFaults;
+    ReadLintAllow((fs::path(input.manifests) / "lint-allow.txt").string(), allowed, allowFaults);
+    std::vector<Fault> kept = allowFaults;
+    std::set<std::string> lines;  // one fault a line is enough (the generator and the lint may both see it)
+    for (const Fault& f : faults) {
+        if (f.line > 0 && !lines.insert(f.file + ":" + std::to_string(f.line)).second) continue;
+        bool pass = false;
+        for (const std::string& name : QuotedNames(f.reason)) pass = pass || allowed.count(name);
+        if (f.reason.find("() draws from the C library") != std::string::npos)
+            pass = allowed.count(f.reason.substr(0, f.reason.find('('))) > 0;
+        if (!pass) kept.push_back(f);
+    }
+    for (const Fault& f : kept) out << f.Text() << "\n";
+    if (kept.empty()) {
+        out << "lint ok\n";
+        return 0;
+    }
+    out << "lint: " << kept.size() << " fault" << (kept.size() == 1 ? "" : "s") << "\n";
+    return 1;
+}
+
+int Lint(const std::string& runDir, const std::string& manifestDir, std::ostream& out) {
+    std::string run = runDir;
+    while (run.size() > 1 && run.back() == '/') run.pop_back();
+    LintInput input;
+    std::error_code ec;
+    input.tree = (fs::absolute(run, ec).parent_path() / "demo-data").string();
+    input.manifests = manifestDir;
+    input.code = QH_SOURCE_DIR;
+    input.sources = std::string(QH_SOURCE_DIR) + "/data";
+    return LintTree(input, out);
+}
+
+}  // namespace scenekit

@@ -1,0 +1,53 @@
+// The scene lint: checks that the manifests, the data made from them and
+// the scene and minigame code agree on every name (data/README.md, "Scene
+// manifests").
+//
+//   - every manifest parses; every way leads to a manifest;
+//   - what the generator makes from the manifests is in the generated tree
+//     and data/config.xml names it; every `uses` name is in the tree;
+//   - the data rules: search decorations, pools that fill the refills the
+//     code asks for, panels opened under a pause release it, waiting
+//     tutorials leave the whole screen to the pointer, the eraser lasts at
+//     most 0.5 s, the minigames' boards;
+//   - in scenes/ and minigames/ every string literal that names a node, a
+//     panel or a text ("zone_", "bg_", "item_", "label_", "Shape_",
+//     "shadow_", "Main_", "$ID_", "ID_", "..._Parts") is in its own
+//     manifest (scenes/ch<N>/<Scene>.* and <Scene>.scn; minigames/qh<Name>.*
+//     and mg/<Name>.scn; other files: their chapter's, or any); "%i",
+//     "%02i", "%s" and a trailing "_" match any run of characters;
+//   - flags the code reads that no code writes; no rand() or srand().
+//
+// The generated tree read is the one the pack was made from: for a run
+// folder <build>/game, <build>/demo-data. The code is read from the source
+// root QH_SOURCE_DIR given at compile time (manifests may be a copy
+// elsewhere). A fault whose name the manifest folder's lint-allow.txt
+// lists (with a reason) is left out.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/scenekit/Manifest.h"
+
+namespace scenekit {
+
+// Prints "file:line: reason" per fault and then "lint ok" (exit code 0),
+// or "lint: N faults" (exit code 1).
+int Lint(const std::string& runDir, const std::string& manifestDir, std::ostream& out);
+
+struct LintInput {
+    std::string tree;       // the generated tree (holding data/config.xml)
+    std::string manifests;  // the manifest folder (ch<N>/, mg/, ui/, lint-allow.txt)
+    std::string code;       // the source root holding scenes/, minigames/ and game/
+    std::string sources;    // the data sources the tree was made from (data/ of the source root)
+};
+int LintTree(const LintInput& input, std::ostream& out);
+
+// lint-allow.txt: one `NAME: reason` a line (NAME may be quoted; `#`
+// comments). A name without a reason is a fault. The walk driver reads
+// the same file for the misses it may let pass.
+bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& allowed, std::vector<Fault>& faults);
+
+}  // namespace scenekit
