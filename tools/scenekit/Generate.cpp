@@ -49,6 +49,8 @@ std::string Num(double v) {
 
 std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line); }
 
+std::string Q(const std::string& name) { return "\"" + name + "\""; }
+
 // A manifest as generated files' comments name it: the same on every machine.
 std::string Source(const Manifest& m) { return m.rel.empty() ? m.file : "data/scenes/" + m.rel; }
 
@@ -291,6 +293,11 @@ public:
             for (const Text& t : m.texts)
                 texts_.Declared(t.id, CleanText(t.value), Where(m.file, t.line), faults_, m.file, t.line);
         CheckEdges();
+        for (const Manifest& m : tree_.manifests)
+            for (const std::string& panel : {m.PanelName(), m.MainPanelName()})
+                if (!panel.empty() && known_.panels.count(panel))
+                    faults_.push_back({m.file, m.line, "panel " + Q(panel) +
+                                                           " is also written by hand in the data: one of them goes"});
         for (const Manifest& m : tree_.manifests) {
             switch (m.kind) {
                 case ManifestKind::Scene: Scene(m); break;
@@ -1006,8 +1013,9 @@ private:
             for (const auto& [name, a] : all) {
                 const std::string file = dir + "/anim/" + name + ".xml";
                 list << "  <Animation" << A("name", file) << "/>\n";
-                out_.files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Splines" + A("aniname", name) +
-                                                ">\n  " + Spline(a) + "\n</Splines>\n"});
+                // The chain is named after its file (as the list names it, case kept).
+                out_.files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Splines>\n  " + Spline(a) +
+                                                "\n</Splines>\n"});
             }
             list << "</Animations>\n";
             out_.files.push_back({dir + "/anims.xml", list.str()});
@@ -1051,7 +1059,7 @@ private:
             }
             x << "  </Sounds>\n</Audio>\n";
             out_.files.push_back({dir + "/sounds.xml", x.str()});
-            out_.late.push_back(dir + "/sounds.xml");
+            out_.early.push_back(dir + "/sounds.xml");  // sounds are read before the loading panel
             for (int tone : tones) out_.files.push_back({dir + "/sound/tone" + std::to_string(tone) + ".wav", ToneWav(tone)});
         }
         for (auto& [chapter, panels] : chapterPanels_) {

@@ -212,7 +212,9 @@ std::set<std::string> ManifestNames(const Manifest& m) {
 std::vector<const Manifest*> OwnManifests(const Tree& tree, const std::string& rel) {
     std::vector<const Manifest*> own;
     const std::string file = rel.substr(rel.rfind('/') + 1);
-    const std::string stem = file.substr(0, file.find('.'));
+    std::string stem = file.substr(0, file.find('.'));
+    // A scene class's file may carry its class prefix ("qhAdvCh1_Entrance").
+    if (StartsWith(stem, "qhAdvCh") && stem.find('_') != std::string::npos) stem = stem.substr(stem.find('_') + 1);
     if (StartsWith(rel, "scenes/ch")) {
         const size_t slash = rel.find('/', 7);
         int chapter = -1;

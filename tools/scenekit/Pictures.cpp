@@ -67,8 +67,11 @@ int TextSize(int w, int h) {
 }
 
 std::string Label(const std::string& name, int x, int y, int w, int h, const char* colour = "FFFFFFFF") {
-    const int size = TextSize(w, h);
+    int size = TextSize(w, h);
     if (size == 0) return std::string();
+    // A long name gets smaller letters (about 0.6 of the size wide each), down to 8 pixels.
+    const int letters = static_cast<int>(name.size());
+    while (size > 8 && letters * size * 6 / 10 > w - 4) --size;
     return "text " + std::to_string(x + w / 2) + " " + std::to_string(y + (h - size) / 2) + " " +
            std::to_string(size) + " center " + colour + " " + Quote(name) + "\n";
 }

@@ -1333,6 +1333,16 @@ void SwDevice::Flush() {
         }
     }
     int bands = std::max(1, std::min(GetBandCount(), height));
+    // A draw that samples a store this flush writes reads rows other bands
+    // are writing at the same time: such a flush runs as one band, so its
+    // picture is the same whatever the band count.
+    std::vector<const PixelStore*> written;  // a flush writes one target or very few
+    for (const Command& c : pending_)
+        for (const PixelStore* w : {c.state.target.get(), c.clearColour.get()})
+            if (w && std::find(written.begin(), written.end(), w) == written.end()) written.push_back(w);
+    for (const Command& c : pending_)
+        for (int s = 0; bands > 1 && s < c.state.numStages; ++s)
+            if (std::find(written.begin(), written.end(), c.state.stages[s].texture.get()) != written.end()) bands = 1;
     if (static_cast<int>(scratch_.size()) < bands) scratch_.resize(bands);
     for (int b = 0; b < bands; ++b) {
         if (static_cast<int>(scratch_[b].src.size()) < width) {

@@ -326,5 +326,44 @@ TEST_F(Raster, FastPathsAndBandCountsGiveIdenticalBytes) {
     EXPECT_GT(distinct, 2000) << "the scene should cover the target with varied pixels";
 }
 
+// A draw may sample the target it draws into (a smear of the picture over
+// itself). Each band then reads rows another band writes, so such a flush
+// has to give the one-band picture whatever the band count.
+TEST_F(Raster, DrawSamplingItsOwnTargetGivesTheOneBandPictureWithEveryBandCount) {
+    Image src = MakeImage(64, 96, [](int x, int y) { return 0xFF000000u | (Noise(x, y) & 0xFFFFFF); });
+    Ptr<Texture> pic = MakeTexture(src);
+    auto render = [&](bool fast, int bands) {
+        dev()->SetFastPaths(fast);
+        dev()->SetBandCount(bands);
+        Target t = MakeTarget(64, 96);
+        RendererStates();
+        dev()->BeginScene();
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        SetFilter(0, D3DTEXF_POINT);
+        dev()->SetTexture(0, pic.get());
+        DrawQuad(AlignedQuad(0, 0, 64, 96));
+        // The lower half stretched over the whole target: the top band reads
+        // the rows the bottom band is overwriting, and the bottom band its own.
+        ApplyBlend({"add", D3DBLEND_ONE, D3DBLEND_ONE});
+        dev()->SetTexture(0, t.texture.get());
+        Quad smear = AlignedQuad(0, 0, 64, 96);
+        smear.v0 = 0.5f;
+        smear.v1 = 1.0f;
+        DrawQuad(smear);
+        dev()->EndScene();
+        dev()->SetTexture(0, nullptr);
+        return ReadTarget(t);
+    };
+    Image reference = render(false, 1);
+    for (bool fast : {false, true}) {
+        for (int bands : {1, 2, 3, 8}) {
+            SCOPED_TRACE(std::string(fast ? "fast" : "general") + " bands " + std::to_string(bands));
+            EXPECT_EQ(platform::testing::CompareImages(render(fast, bands), reference).pixels, 0u);
+        }
+    }
+    // The smear changed the picture: the second draw read something.
+    EXPECT_NE(platform::testing::CompareImages(reference, src).pixels, 0u);
+}
+
 }  // namespace
 }  // namespace d3dtest

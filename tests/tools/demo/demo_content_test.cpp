@@ -551,7 +551,9 @@ TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
     for (const auto& [texture, blocks] : textures_) {
         if (!(blocks & 1)) continue;
         ++chapterOne;
-        EXPECT_TRUE(texture.rfind("data/gfx/ch1/", 0) == 0 || texture.rfind("data/gfx/book/", 0) == 0) << texture;
+        EXPECT_TRUE(texture.rfind("data/gfx/ch1/", 0) == 0 || texture.rfind("data/gfx/book/", 0) == 0 ||
+                    texture.rfind("data/scenes/ch1/", 0) == 0)
+            << texture;
     }
     EXPECT_GT(chapterOne, 0);
     // The loading screens' texts, by story position.

@@ -138,6 +138,8 @@ TEST(Generate, FaultsNameFileAndLine) {
          "ch1/A.scn:3: no room left in the scene for"},
         {{{"ch1/A.scn", "scene A 1\nnode shelf 10 10 0 0\npool labels label_ 2\n"}},
          "ch1/A.scn:2: \"shelf\" would be a thing to find in the search"},
+        {{{"ui/Hand.scn", "panel Hand\n"}},
+         "ui/Hand.scn:1: panel \"Hand\" is also written by hand in the data: one of them goes"},
         {{{"ch1/A.scn", "scene A 1\nnode pic 0 0 10 10 art=data/gfx/none.png\n"}},
          "ch1/A.scn:2: art \"data/gfx/none.png\" is no picture of the data"},
     };
