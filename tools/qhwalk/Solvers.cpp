@@ -29,14 +29,29 @@ TransformNode* VisibleState(TransformNode* sw) {
     return nullptr;
 }
 
+// A state's fade when it changes; read the switch only after it.
+constexpr int kStateFadeFrames = 15;
+
+bool IsHolder(TransformNode* node) {
+    return node && (StartsWith(node->GetName(), "z_") || StartsWith(node->GetName(), "p"));
+}
+
 // The lock box: every switch "s*" under "Background" clicked until its shown
 // state's value is the switch's; every slot "z_*" given the piece "el*" whose
-// value is the slot's (picked up wherever it lies, then the slot clicked).
+// value is the slot's: the piece picked up where it lies (its slot or start
+// place "p*"), then the slot clicked. A piece left in hand by a swap goes
+// back to a free place through the board's own button "board".
 bool SolveLockBox(Walk& walk) {
-    auto board = [] {
-        PaneObject* pane = PanelManager::Instance()->FindPanel("LockBox");
-        return pane ? pane->FindChild<TransformNode>("Background") : nullptr;
+    auto pane = [] { return PanelManager::Instance()->FindPanel("LockBox"); };
+    auto board = [&pane] {
+        PaneObject* p = pane();
+        return p ? p->FindChild<TransformNode>("Background") : nullptr;
     };
+    auto named = [&board](const std::string& name) {
+        TransformNode* b = board();
+        return b ? b->FindChild<TransformNode>(name.c_str()) : nullptr;
+    };
+    auto click = [&walk](TransformNode* node) { return walk.ClickNode(node) && walk.Settle("solve LockBox"); };
     TransformNode* background = board();
     if (!background) return walk.Fail("the board LockBox/Background", "none");
     std::vector<std::string> switches, slots;
@@ -46,35 +61,53 @@ bool SolveLockBox(Walk& walk) {
     }
     for (const std::string& name : switches) {
         for (int clicks = 0;; ++clicks) {
-            TransformNode* sw = board() ? board()->FindChild<TransformNode>(name.c_str()) : nullptr;
+            TransformNode* sw = named(name);
             if (!sw) return walk.Fail("switch " + name, "none");
             TransformNode* state = VisibleState(sw);
             if (state && Plain(state->GetValue()) == Plain(sw->GetValue())) break;
-            const size_t states = Children(sw, "*").size();
-            if (clicks > static_cast<int>(states)) {
+            if (clicks > static_cast<int>(Children(sw, "*").size())) {
                 return walk.Fail("switch " + name + " at " + std::to_string(Plain(sw->GetValue())),
                                  state ? std::to_string(Plain(state->GetValue())) : "no state shown");
             }
-            if (!walk.ClickNode(sw) || !walk.Settle("solve LockBox")) return false;
+            if (!click(sw) || !walk.Frames(kStateFadeFrames)) return false;
         }
     }
+    auto pieces = [&pane] {
+        PaneObject* p = pane();
+        return p ? p->FindChildren<TransformNode>("el*", true) : std::vector<TransformNode*>{};
+    };
+    auto carried = [&pieces]() -> TransformNode* {
+        for (TransformNode* piece : pieces())
+            if (!IsHolder(piece->GetParent())) return piece;
+        return nullptr;
+    };
     for (const std::string& name : slots) {
-        TransformNode* slot = board() ? board()->FindChild<TransformNode>(name.c_str()) : nullptr;
-        if (!slot) return walk.Fail("slot " + name, "none");
-        const int32_t wanted = Plain(slot->GetValue());
-        bool done = false;
-        for (TransformNode* piece : Children(slot, "el*"))
-            if (Plain(piece->GetValue()) == wanted) done = true;
-        if (done) continue;
-        PaneObject* pane = PanelManager::Instance()->FindPanel("LockBox");
-        TransformNode* piece = nullptr;
-        for (TransformNode* candidate : pane->FindChildren<TransformNode>("el*", true))
-            if (Plain(candidate->GetValue()) == wanted && candidate->IsVisible(false)) piece = candidate;
-        if (!piece) return walk.Fail("a piece of value " + std::to_string(wanted) + " for " + name, "none");
-        if (!walk.ClickNode(piece) || !walk.Settle("solve LockBox")) return false;
-        slot = board() ? board()->FindChild<TransformNode>(name.c_str()) : nullptr;
-        if (!slot) return walk.Fail("slot " + name, "none");
-        if (!walk.ClickNode(slot) || !walk.Settle("solve LockBox")) return false;
+        for (int tries = 0;; ++tries) {
+            TransformNode* slot = named(name);
+            if (!slot) return walk.Fail("slot " + name, "none");
+            const int32_t wanted = Plain(slot->GetValue());
+            TransformNode* first = slot->GetFirstChild();
+            if (first && StartsWith(first->GetName(), "el") && Plain(first->GetValue()) == wanted) break;
+            if (tries > 3) return walk.Fail(name + " holding its piece", "another");
+            TransformNode* piece = nullptr;
+            for (TransformNode* candidate : pieces())
+                if (Plain(candidate->GetValue()) == wanted) piece = candidate;
+            if (!piece) return walk.Fail("a piece of value " + std::to_string(wanted) + " for " + name, "none");
+            TransformNode* inHand = carried();
+            if (inHand && inHand != piece) {
+                TransformNode* button = pane()->FindChild<TransformNode>("board");
+                if (!button) return walk.Fail("the board's button", "none");
+                if (!click(button)) return false;
+                if (carried()) return walk.Fail("a free place for " + std::string(inHand->GetName()), "none");
+            }
+            if (!carried()) {
+                if (!click(piece->GetParent())) return false;
+            }
+            if (!click(named(name))) return false;
+        }
+    }
+    if (carried()) {
+        if (TransformNode* button = pane()->FindChild<TransformNode>("board"); !button || !click(button)) return false;
     }
     return true;
 }

@@ -575,8 +575,15 @@ bool Walk::Run(const std::string& verb, const std::vector<std::string>& a, bool*
         return (*solver)(*this) || Fail(a[0] + " solved", "not solved");
     }
     if (verb == "key") {
+        // A code (decimal or 0x-hex), or one of the keys a walk needs by name.
+        static const std::map<std::string, int32_t> kNames = {
+            {"ESC", platform::win::VK_ESCAPE}, {"RETURN", platform::win::VK_RETURN},
+            {"SPACE", platform::win::VK_SPACE}, {"TAB", platform::win::VK_TAB}, {"BACK", platform::win::VK_BACK},
+            {"F1", platform::win::VK_F1}};
         int32_t vk = 0;
-        if (!arity(1) || !ToInt(a[0], &vk) || vk <= 0 || vk > 255) return Fail("a key code 1-255", step_);
+        if (arity(1) && kNames.count(a[0])) vk = kNames.at(a[0]);
+        else if (a.size() != 1 || !ToInt(a[0], &vk) || vk <= 0 || vk > 255)
+            return Fail("a key code 1-255 or ESC, RETURN, SPACE, TAB, BACK, F1", step_);
         return Key(vk, u"");
     }
     if (verb == "type") {
@@ -913,13 +920,17 @@ int Walk::RunFile(const std::string& path) {
         TakeMisses();
         ok = !MissFails();
     }
+    // The verdict is the last line: the exit's own lines are kept, not printed.
+    std::ostream* log = options_.log;
+    options_.log = nullptr;
+    if (running_) End();
+    options_.log = log;
     if (ok) {
         out << "walk ok " << level << " misses=" << misses_.size() << "\n";
     } else {
         out << "walk failed " << failure_ << "\n";
         for (const std::string& miss : misses_) out << "miss " << miss << "\n";
     }
-    if (running_) End();
     return ok ? 0 : 1;
 }
 

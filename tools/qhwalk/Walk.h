@@ -17,7 +17,7 @@
 //   use ITEM [PANEL/]PATH          the item taken from the bar, clicked on the node
 //   find * | KEY                   the search's findable objects (all, or that key)
 //   solve NAME                     a minigame's rule solver (Solvers.h)
-//   key VK | type TEXT | focus off|on
+//   key VK | type TEXT | focus off|on   VK: a code, or ESC, RETURN, SPACE, TAB, BACK, F1
 //   wait S                         S seconds of game time
 //   menu                           the HUD menu button's actions (pause, "MainMenu")
 //   save-reload                    normal exit, then the game again on the same HOME
