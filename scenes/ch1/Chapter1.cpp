@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "game/GameFlags.h"
 #include "game/qhAdventure.h"
 #include "game/qhGameManager.h"
 #include "ui/PanelControl.h"
@@ -33,14 +32,5 @@ void PlayOn(qhAdventure* scene, const char* name, const char* animation, float s
 }
 
 bool IsNightmare() { return qhGameManager::Instance()->GetDifficulty() == 2; }
-
-int32_t OwnFlag(qhAdventure* scene, const char* name) {
-    SelectSceneFlags(scene->GetSceneName().c_str(), scene->GetChapter());
-    return GetSceneFlag(name);
-}
-
-void SetOwnFlag(qhAdventure* scene, const char* name, int32_t value) {
-    SetLevelFlag(name, value, scene->GetSceneName().c_str(), scene->GetChapter());
-}
 
 }  // namespace ch1

@@ -2,8 +2,6 @@
 // entrance search) plays, and the small node helpers their click tables use.
 #pragma once
 
-#include <cstdint>
-
 class TransformNode;
 class qhAdventure;
 
@@ -20,9 +18,5 @@ void ShowNode(qhAdventure* scene, const char* name, bool visible);
 void PlayOn(qhAdventure* scene, const char* name, const char* animation, float seconds);
 // The current player's difficulty is "Nightmare".
 bool IsNightmare();
-// The scene's own flag, read from its map whatever map is current.
-int32_t OwnFlag(qhAdventure* scene, const char* name);
-// The scene's own flag, written into its map.
-void SetOwnFlag(qhAdventure* scene, const char* name, int32_t value);
 
 }  // namespace ch1

@@ -29,7 +29,7 @@ void qhAdvCh1_Entrance::Enter(std::string scene, int32_t chapter, std::string ex
         qhGameManager::Instance()->PlayChapterMusic(chapter, true);
     }
     const bool lockBoxFinished = GetGlobalFlag("ch1_LockBox_finished") > 0;
-    doorOpened_ = ch1::OwnFlag(this, "m_door_opened") > 0;
+    doorOpened_ = GetSceneFlag("m_door_opened") > 0;
     PlaceBoards(lockBoxFinished);
     ShowWays(lockBoxFinished);
     PlayLoopSound("rain_wind", 0.4f);
@@ -43,7 +43,7 @@ void qhAdvCh1_Entrance::PlaceBoards(bool lockBoxFinished) {
     if (lockBoxFinished && !doorOpened_) {
         // The first entry after the lock box was solved.
         doorOpened_ = true;
-        ch1::SetOwnFlag(this, "m_door_opened", 1);
+        SetLevelFlag("m_door_opened", 1, GetSceneName().c_str(), GetChapter());
         if (PanelControl* board = FindNode("bg_boardA")) board->MoveInTime(math::vector2(325.0f, 220.0f), 3.0f);
         if (PanelControl* board = FindNode("bg_boardB")) board->MoveInTime(math::vector2(640.0f, 326.0f), 3.0f);
         LockInputFor(3.0f);

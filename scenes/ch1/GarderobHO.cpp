@@ -31,10 +31,12 @@ void qhAdvCh1_GarderobHO::Enter(std::string scene, int32_t chapter, std::string 
     qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
     if (!self.IsValid()) return;
     const bool unlocked = GetGlobalFlag("ch1_GarderobHO1_unloked") > 0;
-    boxOpened_ = ch1::OwnFlag(this, "m_box_opened") > 0;
-    boxUnlocked_ = GetSceneFlag("m_box_unlocked") > 0;
+    boxOpened_ = GetSceneFlag("m_box_opened") > 0;
     appleHalved_ = GetSceneFlag("m_apple_half") > 0;
-    appleUnlocked_ = GetSceneFlag("m_apple_unlocked") > 0;
+    // The unlocked states are never stored: the list's entries on show set
+    // them again on every entry (OnEntryObjectActivated).
+    boxUnlocked_ = false;
+    appleUnlocked_ = false;
 
     ch1::ShowNode(this, "bg_boxclose", !boxOpened_);
     ch1::ShowNode(this, "bg_apple", !appleHalved_);
@@ -100,7 +102,7 @@ bool qhAdvCh1_GarderobHO::OnZoneClick(TransformNode* zone, TransformNode* held) 
 
 bool qhAdvCh1_GarderobHO::CutApple() {
     appleHalved_ = true;
-    ch1::SetOwnFlag(this, "m_apple_half", 1);
+    SetLevelFlag("m_apple_half", 1, GetSceneName().c_str(), GetChapter());
     ch1::PlayOn(this, "bg_apple", "fadeout", 0.2f);
     ch1::ShowNode(this, "applehalf", true);
     ch1::PlayOn(this, "applehalf", "fadein", 0.2f);
@@ -121,7 +123,7 @@ bool qhAdvCh1_GarderobHO::TakeKnife() {
 bool qhAdvCh1_GarderobHO::OpenBox() {
     boxOpened_ = true;
     // Kept, so that the box stays open on later visits.
-    ch1::SetOwnFlag(this, "m_box_opened", 1);
+    SetLevelFlag("m_box_opened", 1, GetSceneName().c_str(), GetChapter());
     ch1::PlayOn(this, "bg_boxclose", "fadeout", 0.5f);
     for (const char* name : kBoxObjects) MarkEntry(FindNode(name), false);
     ch1::ShowNode(this, "zone_box", false);

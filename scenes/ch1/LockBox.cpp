@@ -61,7 +61,7 @@ void qhAdvCh1_LockBox::Enter(std::string scene, int32_t chapter, std::string ext
     for (int32_t n = 1; n <= 7; ++n) {
         const std::string flag = StrFormat("screw%i", n);
         const std::string screw = StrFormat("bg_screw%i", n);
-        screwOut_[n] = ch1::OwnFlag(this, flag.c_str()) > 0;
+        screwOut_[n] = GetSceneFlag(flag.c_str()) > 0;
         ch1::ShowNode(this, screw.c_str(), !screwOut_[n]);
     }
     SetStage(0);
@@ -108,7 +108,7 @@ bool qhAdvCh1_LockBox::ClickScrew(int32_t n, TransformNode* held) {
     screwOut_[n] = true;
     const std::string flag = StrFormat("screw%i", n);
     const std::string screwName = StrFormat("bg_screw%i", n);
-    ch1::SetOwnFlag(this, flag.c_str(), 1);
+    SetLevelFlag(flag.c_str(), 1, GetSceneName().c_str(), GetChapter());
     PanelControl* screw = FindNode(screwName.c_str());
     if (AllScrewsOut()) {
         SetGlobalFlag("ch1_LockBox_opened", 1);

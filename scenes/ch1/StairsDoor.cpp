@@ -23,7 +23,7 @@ void qhAdvCh1_StairsDoor::Enter(std::string scene, int32_t chapter, std::string 
     ref<qhLevel> self(this);
     qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
     if (!self.IsValid()) return;
-    keyOn_ = ch1::OwnFlag(this, "m_key_on") > 0;
+    keyOn_ = GetSceneFlag("m_key_on") > 0;
     // The choice's action applies it to this scene; the panel's close releases the pause.
     if (Manager()->GetDifficulty() == -1) {
         OpenPanel("Difficulty");
@@ -48,8 +48,10 @@ void qhAdvCh1_StairsDoor::DrawSafeDigits() {
 
 void qhAdvCh1_StairsDoor::ApplyDifficulty() {
     qhAdventure::ApplyDifficulty();
-    const bool first = ch1::OwnFlag(this, "bFirstTime") < 0;
-    ch1::SetOwnFlag(this, "bFirstTime", 1);
+    // Called by the choice's action too, whatever flag map is current then.
+    SelectSceneFlags(GetSceneName().c_str(), GetChapter());
+    const bool first = GetSceneFlag("bFirstTime") < 0;
+    SetSceneFlag("bFirstTime", 1);
     if (first && !ch1::IsNightmare()) StartTutorial("Tutorial1");
 }
 
@@ -109,7 +111,7 @@ bool qhAdvCh1_StairsDoor::ClickDoor() {
 bool qhAdvCh1_StairsDoor::PutKeyIn(TransformNode* zone) {
     RemoveHighlight(FindNode("zone_lock"), false);
     keyOn_ = true;
-    ch1::SetOwnFlag(this, "m_key_on", 1);
+    SetLevelFlag("m_key_on", 1, GetSceneName().c_str(), GetChapter());
     // The key is used up.
     ReleaseHeldItem(false);
     HighlightObject(FindNode("zone_Handle"), false, false, false);
