@@ -1,6 +1,6 @@
 // qhdatagen: makes the game's data tree from its sources.
 //
-//   qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] SRC OUT
+//   qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] [--scenes DIR] SRC OUT
 //
 // Walks the folders of SRC (files directly in SRC, such as its README, are
 // not data; names starting with '.' are skipped) and writes into OUT:
@@ -17,6 +17,8 @@
 // and packed never: the scene kit makes their panels, models, pictures,
 // sounds, animations, tutorials, particles and clips under OUT/data/scenes/,
 // adds their texts to data/EN/texts.txt and names the files in data/config.xml.
+// --scenes DIR reads the manifests from DIR instead (a test's own scenes
+// over the demo's data).
 // The recipe language is described in data/README.md. The same sources always
 // give the same bytes. A fault prints "<file>:<line>: <reason>" and exits 1.
 // --fontgen, --mksnd and --mkogv default to the fontgen, qh_mksnd and qh_mkogv
@@ -151,7 +153,7 @@ void WritePicture(const fs::path& target, const qhdatagen::Canvas& canvas) {
 }
 
 void Generate(const std::string& srcArg, const std::string& outArg, const std::string& fontgen,
-              const std::string& mksnd, const std::string& mkogv) {
+              const std::string& mksnd, const std::string& mkogv, const std::string& scenesArg) {
     const fs::path src(srcArg), out(outArg);
     std::error_code ec;
     if (!fs::is_directory(src, ec)) throw Failure{srcArg + ": not a folder"};
@@ -183,10 +185,13 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
     // strings table and the configuration.
     scenekit::Output scenes;
     bool hasStrings = false, hasConfig = false;
-    if (fs::is_directory(src / "scenes", ec)) {
+    const fs::path scenesDir = scenesArg.empty() ? src / "scenes" : fs::path(scenesArg);
+    const std::string scenesShown = scenesArg.empty() ? prefix + "/scenes" : scenesArg;
+    if (!scenesArg.empty() && !fs::is_directory(scenesDir, ec)) throw Failure{scenesArg + ": not a folder"};
+    if (fs::is_directory(scenesDir, ec)) {
         std::vector<scenekit::Fault> faults;
         scenekit::Tree tree;
-        scenekit::ParseTree((src / "scenes").string(), tree, faults, prefix + "/scenes");
+        scenekit::ParseTree(scenesDir.string(), tree, faults, scenesShown);
         if (faults.empty()) scenekit::Generate(tree, scenekit::ReadKnown(src.string(), true), scenes, faults);
         if (!faults.empty()) {
             std::string text;
@@ -198,8 +203,8 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
         for (const scenekit::RecipeJob& j : scenes.pictures) outputs.push_back(j.path);
         for (const scenekit::RecipeJob& j : scenes.clips) outputs.push_back(j.path);
         for (const std::string& o : outputs) {
-            const auto [it, added] = made.emplace(Lower(o), prefix + "/scenes");
-            if (!added) throw Failure{prefix + "/scenes: makes " + o + ", as " + it->second + " does"};
+            const auto [it, added] = made.emplace(Lower(o), scenesShown);
+            if (!added) throw Failure{scenesShown + ": makes " + o + ", as " + it->second + " does"};
         }
     }
     for (const Source& s : sources) {
@@ -207,9 +212,9 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
         hasConfig = hasConfig || s.rel == "data/config.xml";
     }
     if (!scenes.texts.empty() && !hasStrings)
-        throw Failure{prefix + "/scenes: the manifests' texts need " + prefix + "/data/EN/texts.txt.utf8"};
+        throw Failure{scenesShown + ": the manifests' texts need " + prefix + "/data/EN/texts.txt.utf8"};
     if ((!scenes.early.empty() || !scenes.late.empty()) && !hasConfig)
-        throw Failure{prefix + "/scenes: the generated files need " + prefix + "/data/config.xml to name them"};
+        throw Failure{scenesShown + ": the generated files need " + prefix + "/data/config.xml to name them"};
 
     qhdatagen::Labels labels(fontgen, kFont);
     qhdatagen::ScratchDir scratch;
@@ -316,11 +321,11 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
     }
     for (const scenekit::RecipeJob& j : scenes.pictures) {
         fs::create_directories((out / j.path).parent_path(), ec);
-        WritePicture(out / j.path, *Draw(Source{j.path, prefix + "/scenes: " + j.path, Kind::Picture, j.path},
+        WritePicture(out / j.path, *Draw(Source{j.path, scenesShown + ": " + j.path, Kind::Picture, j.path},
                                          j.recipe, labels));
     }
     for (const scenekit::RecipeJob& j : scenes.clips) {
-        const Source clip{j.path, prefix + "/scenes: " + j.path, Kind::Video, j.path};
+        const Source clip{j.path, scenesShown + ": " + j.path, Kind::Video, j.path};
         qhdatagen::VideoRecipe video;
         try {
             video = qhdatagen::ReadVideoRecipe(j.recipe);
@@ -342,7 +347,7 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] SRC OUT\n");
+    std::fprintf(stderr, "usage: qhdatagen [--fontgen PATH] [--mksnd PATH] [--mkogv PATH] [--scenes DIR] SRC OUT\n");
     return 2;
 }
 
@@ -350,7 +355,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string fontgen, mksnd, mkogv;
+    std::string fontgen, mksnd, mkogv, scenes;
     std::vector<std::string> paths;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--fontgen" && i + 1 < args.size())
@@ -359,6 +364,8 @@ int main(int argc, char** argv) {
             mksnd = args[++i];
         else if (args[i] == "--mkogv" && i + 1 < args.size())
             mkogv = args[++i];
+        else if (args[i] == "--scenes" && i + 1 < args.size())
+            scenes = args[++i];
         else if (!args[i].empty() && args[i][0] != '-')
             paths.push_back(args[i]);
         else
@@ -372,7 +379,7 @@ int main(int argc, char** argv) {
     if (mksnd.empty()) mksnd = here + "/qh_mksnd";
     if (mkogv.empty()) mkogv = here + "/qh_mkogv";
     try {
-        Generate(paths[0], paths[1], fontgen, mksnd, mkogv);
+        Generate(paths[0], paths[1], fontgen, mksnd, mkogv, scenes);
     } catch (const Failure& f) {
         std::fprintf(stderr, "%s\n", f.message.c_str());
         return 1;

@@ -3,8 +3,6 @@
 // writes what the generator makes, the same bytes on every run.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/TempDir.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/Manifest.h"
 
@@ -143,10 +142,11 @@ TEST(Generate, FaultsNameFileAndLine) {
         {{{"ch1/A.scn", "scene A 1\nnode pic 0 0 10 10 art=data/gfx/none.png\n"}},
          "ch1/A.scn:2: art \"data/gfx/none.png\" is no picture of the data"},
     };
-    const fs::path root = fs::temp_directory_path() / ("scenekit_gen_" + std::to_string(::getpid()));
+    testutil::TempDir tempDir;
+    const fs::path root = tempDir.path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        fs::remove_all(root);
+        fs::remove_all(root / "scenes");
         fs::create_directories(root / "data/panels");
         std::ofstream(root / "data/panels/p.xml") << "<Panels><Panel name=\"Hand\" destroyFunc=\"close\"/></Panels>";
         fs::create_directories(root / "data/anim");
@@ -165,14 +165,13 @@ TEST(Generate, FaultsNameFileAndLine) {
         const std::string text = FaultText(faults);
         EXPECT_NE(text.find(std::string("scenes/") + c.fault), std::string::npos) << text;
     }
-    fs::remove_all(root);
 }
 
 TEST(Generate, KnownNamesAreNotMadeAgain) {
     // The fixture's data defines "MenuButton", "ID_OK" and the font "small":
     // a manifest using them makes none of them.
-    const fs::path root = fs::temp_directory_path() / ("scenekit_known_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    testutil::TempDir tempDir;
+    const fs::path root = tempDir.path();
     fs::create_directories(root / "scenes/ch1");
     std::ofstream(root / "scenes/ch1/A.scn") << "scene A 1\nuses model MenuButton\nuses text ID_OK\nuses font small\n"
                                                 "uses sound hum\nuses model Fresh\n";
@@ -189,14 +188,13 @@ TEST(Generate, KnownNamesAreNotMadeAgain) {
         if (f.path == "data/scenes/ch1/models.xml") models = f.bytes;
     EXPECT_EQ(models.find("\"MenuButton\""), std::string::npos);
     EXPECT_NE(models.find("<Model id=\"Fresh\">"), std::string::npos);
-    fs::remove_all(root);
 }
 
 #ifdef QHDATAGEN_EXE
 // The whole tool: pictures drawn, tones written, texts joined, the same bytes twice.
 TEST(Generate, QhdatagenWritesTheSameTreeTwice) {
-    const fs::path base = fs::temp_directory_path() / ("scenekit_datagen_" + std::to_string(::getpid()));
-    fs::remove_all(base);
+    testutil::TempDir tempDir;
+    const fs::path base = tempDir.path();
     for (const char* run : {"a", "b"}) {
         const std::string command = std::string(QHDATAGEN_EXE) + " " + kFixtures + "/src " + (base / run).string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -227,12 +225,27 @@ TEST(Generate, QhdatagenWritesTheSameTreeTwice) {
     EXPECT_EQ(ascii.find("ID_OK;OK\r\nID_NEXT;Next\r\nID_HALL_SIGN;The hall\r\n"), 0u) << ascii;
     const std::string config = ReadFile(base / "a/data/config.xml");
     for (const std::string& f : out.late) EXPECT_NE(config.find("<Data name=\"" + f + "\"/>"), std::string::npos) << f;
-    fs::remove_all(base);
+}
+
+TEST(Generate, QhdatagenTakesTheManifestsFromElsewhere) {
+    testutil::TempDir tempDir;
+    const fs::path base = tempDir.path();
+    fs::create_directories(base / "m/ch2");
+    std::ofstream(base / "m/ch2/Porch.scn") << "scene Porch 2\nnode zone_gate 10 10 40 40\n";
+    const std::string command = std::string(QHDATAGEN_EXE) + " --scenes " + (base / "m").string() + " " + kFixtures +
+                                "/src " + (base / "out").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string panels = ReadFile(base / "out/data/scenes/ch2/panels.xml");
+    EXPECT_NE(panels.find("<Panel name=\"ch2_Porch\">"), std::string::npos) << panels;
+    EXPECT_FALSE(fs::exists(base / "out/data/scenes/ch1"));
+    const std::string config = ReadFile(base / "out/data/config.xml");
+    EXPECT_NE(config.find("data/scenes/ch2/panels.xml"), std::string::npos);
+    EXPECT_EQ(config.find("data/scenes/ch1/"), std::string::npos);
 }
 
 TEST(Generate, QhdatagenStopsOnAManifestFault) {
-    const fs::path base = fs::temp_directory_path() / ("scenekit_datagen_bad_" + std::to_string(::getpid()));
-    fs::remove_all(base);
+    testutil::TempDir tempDir;
+    const fs::path base = tempDir.path();
     fs::create_directories(base / "src/scenes/ch1");
     fs::create_directories(base / "src/data");
     std::ofstream(base / "src/scenes/ch1/A.scn") << "scene A 1\nnode x 1 2 3\n";
@@ -242,6 +255,5 @@ TEST(Generate, QhdatagenStopsOnAManifestFault) {
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_NE(ReadFile(log).find("/src/scenes/ch1/A.scn:2: usage: node PATH X Y W H"), std::string::npos)
         << ReadFile(log);
-    fs::remove_all(base);
 }
 #endif

@@ -1,7 +1,6 @@
 // The lint over a generated fixture tree, its manifests and a small code
 // tree: clean, it says "lint ok"; each broken name or rule is named.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/TempDir.h"
 #include "tools/scenekit/Lint.h"
 
 namespace fs = std::filesystem;
@@ -43,12 +43,15 @@ void Hall::Enter() {
 class Lint : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        base_ = fs::temp_directory_path() / ("scenekit_lint_" + std::to_string(::getpid()));
-        fs::remove_all(base_);
+        temp_ = new testutil::TempDir();
+        base_ = temp_->path();
         const std::string command = std::string(QHDATAGEN_EXE) + " " + kFixtures + "/src " + (base_ / "tree").string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    static void TearDownTestSuite() { fs::remove_all(base_); }
+    static void TearDownTestSuite() {
+        delete temp_;
+        temp_ = nullptr;
+    }
 
     void SetUp() override {
         fs::remove_all(base_ / "m");
@@ -85,9 +88,11 @@ public:
         return code;
     }
 
+    static testutil::TempDir* temp_;
     static fs::path base_;
 };
 
+testutil::TempDir* Lint::temp_ = nullptr;
 fs::path Lint::base_;
 
 }  // namespace
