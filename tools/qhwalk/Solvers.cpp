@@ -23,10 +23,16 @@ std::vector<TransformNode*> Children(TransformNode* node, const char* pattern) {
     return node ? node->FindChildren<TransformNode>(pattern, false) : std::vector<TransformNode*>{};
 }
 
+// The state the switch shows: the one visible child (null while none, or
+// more than one, is).
 TransformNode* VisibleState(TransformNode* sw) {
-    for (TransformNode* state : Children(sw, "*"))
-        if (state->IsVisible(false)) return state;
-    return nullptr;
+    TransformNode* shown = nullptr;
+    for (TransformNode* state : Children(sw, "*")) {
+        if (!state->IsVisible(false)) continue;
+        if (shown) return nullptr;
+        shown = state;
+    }
+    return shown;
 }
 
 // A state's fade when it changes; read the switch only after it.
@@ -64,6 +70,9 @@ bool SolveLockBox(Walk& walk) {
             TransformNode* sw = named(name);
             if (!sw) return walk.Fail("switch " + name, "none");
             TransformNode* state = VisibleState(sw);
+            // The board marks a switch showing its state; a state that does
+            // not fade away leaves the mark to tell.
+            if ((sw->GetValue() & kMarker) != 0) break;
             if (state && Plain(state->GetValue()) == Plain(sw->GetValue())) break;
             if (clicks > static_cast<int>(Children(sw, "*").size())) {
                 return walk.Fail("switch " + name + " at " + std::to_string(Plain(sw->GetValue())),

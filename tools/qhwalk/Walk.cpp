@@ -453,8 +453,10 @@ bool Walk::Settled(std::string* why) const {
     if (panels) {
         for (PaneObject* pane : panels->FindPanels("*")) {
             const PANEL_DESCRIPTOR* d = pane->GetDescriptor();
-            if (d && d->modal && !pane->IsClosing() && pane->IsInteractive(false) &&
-                pane->GetModalBlockerCount() == 0 && !qhGameManager::Instance()->GetFadeCommand())
+            // Waiting means ready for the player: shown, past its opening
+            // transition, under no fade.
+            if (d && d->modal && pane->IsInteractive(true) && Shown(pane) &&
+                !qhGameManager::Instance()->GetFadeCommand())
                 return true;
         }
     }

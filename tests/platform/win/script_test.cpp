@@ -275,6 +275,41 @@ TEST_F(FrameHooksTest, ScriptEventsAreHandledBeforeTheirFramesIdleTurn) {
     EXPECT_EQ(frameOf(WM_CLOSE, 0), 4);
 }
 
+// The in-process drivers' hook runs each frame after the script's events of
+// that frame; what it feeds is handled in the same frame, after them.
+TEST_F(FrameHooksTest, TheInputHookFeedsAfterTheScriptInTheSameFrame) {
+    testutil::TempDir dir;
+    FrameHooks hooks;
+    hooks.inputScript = dir.Write("in.txt", "1 keydown 0x41 a\n1 keyup 0x41\n");
+    ASSERT_TRUE(SetFrameHooks(hooks));
+    std::vector<uint64_t> calls;
+    SetFrameInputHook([&calls](uint64_t frame) {
+        calls.push_back(frame);
+        if (frame == 1 || frame == 3) {
+            ScriptEvent key;
+            key.kind = ScriptEvent::Kind::KeyDown;
+            key.vk = 'B';
+            FeedInput(key);
+            key.kind = ScriptEvent::Kind::KeyUp;
+            FeedInput(key);
+        }
+    });
+    Create();
+    RunApp(5);
+    EXPECT_THAT(calls, ElementsAre(0u, 1u, 2u, 3u, 4u));
+    std::vector<std::pair<uint64_t, WParam>> downs;
+    for (const Received& r : received)
+        if (r.message == WM_KEYDOWN) downs.emplace_back(r.frame, r.wParam);
+    EXPECT_THAT(downs, ElementsAre(std::make_pair(uint64_t{1}, WParam{'A'}), std::make_pair(uint64_t{1}, WParam{'B'}),
+                                   std::make_pair(uint64_t{3}, WParam{'B'})));
+    // The hooks' reset forgets it.
+    ResetForTests();
+    calls.clear();
+    Create();
+    RunApp(2);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(FrameHooksTest, AMalformedScriptIsRefusedWithFileAndLine) {
     testutil::TempDir dir;
     FrameHooks hooks;

@@ -3,6 +3,7 @@
 // the step), what `&` leaves unsettled, misses failing a walk unless a reason
 // allows them, a save and a new start on the same HOME, and the lines the
 // tool prints.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,14 +16,23 @@
 #include <string>
 #include <vector>
 
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
+#include "core/Misses.h"
+#include "core/Ref.h"
 #include "core/app/Application.h"
 #include "game/GameCommand.h"
+#include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
 #include "game/qhLevel.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
+#include "scene/Model.h"
+#include "scene/ParticleManager.h"
 #include "ui/PaneObject.h"
+#include "ui/PanelManager.h"
+#include "ui/TutorialManager.h"
 
 namespace {
 
@@ -129,6 +139,45 @@ TEST_F(WalkTest, ALockPastTwentySecondsFailsTheStep) {
     Level()->LockInputFor(25.0f);
     EXPECT_FALSE(walk_->Step("move 100 100"));
     EXPECT_EQ(walk_->Failure(), "step: move 100 100: expected settled within 20 s, got level lock");
+}
+
+// Each lookup by name that finds nothing lands in the sink as "<kind> <name>",
+// once per lookup; with the sink off nothing is kept.
+TEST_F(WalkTest, EveryKindOfLookupReportsItsMiss) {
+    StartInRoom();
+    auto* scene = dynamic_cast<qhAdventure*>(Level());
+    ASSERT_NE(scene, nullptr);
+    struct Case {
+        const char* miss;
+        std::function<void()> lookup;
+    };
+    const std::vector<Case> cases = {
+        {"panel NoPanel", [] { PanelManager::Instance()->AddPanel("NoPanel", nullptr); }},
+        {"model NoModel", [] { std::unique_ptr<Model> m(Model::Create(nullptr)); m->Load("NoModel"); }},
+        {"animation NoAnim", [scene] { scene->GetMainPane()->PlayAnimation("NoAnim", 1.0f); }},
+        {"sound NoSound", [] { PlaySoundEffect("NoSound", -1.0f); }},
+        {"track NoTrack", [] { MusicManager::Instance()->Play("NoTrack"); }},
+        {"text ID_NO_TEXT", [] { PanelManager::Instance()->GetLocalisation("ID_NO_TEXT"); }},
+        {"tutorial NoTutorial", [] { TutorialManager::Instance()->GetTutorial("NoTutorial"); }},
+        {"particle NoParticle", [] { ParticleManager::Instance()->GetDescriptor("NoParticle"); }},
+        {"node zone_nowhere", [scene] { scene->FindNode("zone_nowhere"); }},
+        {"minigame NoGame", [] { qhGameManager::Instance()->MakeMinigame("NoGame"); }},
+        {"ref Null ptr from ref", [] { ref<PaneObject> empty; (void)empty.GetChecked(); }},
+    };
+    (void)misses::Take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.miss);
+        c.lookup();
+        EXPECT_THAT(misses::Take(), ::testing::ElementsAre(c.miss));
+    }
+    // What is there is no miss.
+    PanelManager::Instance()->GetLocalisation("ID_DEMO_BELL_0");
+    scene->FindNode("bell");
+    EXPECT_TRUE(misses::Take().empty());
+    misses::SetEnabled(false);
+    PlaySoundEffect("NoSound", -1.0f);
+    EXPECT_TRUE(misses::Take().empty());
+    misses::SetEnabled(true);
 }
 
 // A name the engine does not find fails the step that looked it up; a
