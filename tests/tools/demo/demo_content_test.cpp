@@ -917,14 +917,12 @@ bool VorbisFormat(const std::string& bytes, int* channels, uint32_t* rate) {
 
 TEST_F(DemoContent, EverySoundAndTrackIsMadeAndNamed) {
     for (const char* sound : kEngineSounds) EXPECT_EQ(sounds_.count(sound), 1u) << sound;
-    // The buttons' sounds are read before the loading panel shows; the
-    // scenes' sounds made from the manifests come with the game's data.
+    // The buttons' sounds are read before the loading panel shows.
     const int loading = IndexOf("Loading");
     for (const auto& [sound, where] : sounds_) {
         SCOPED_TRACE(sound);
         const int at = IndexOf("Data", where.second);
-        EXPECT_NE(at, -1) << where.second;
-        if (where.second.rfind("data/scenes/", 0) != 0) EXPECT_LT(at, loading) << where.second;
+        EXPECT_TRUE(at != -1 && at < loading) << where.second;
         ASSERT_TRUE(Exists(where.first)) << where.first;
     }
     // 16-bit mono 48 kHz: the hover tick 50 ms, the press 100 ms, the slider's sample 150 ms.
