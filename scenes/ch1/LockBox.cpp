@@ -53,8 +53,14 @@ void qhAdvCh1_LockBox::Enter(std::string scene, int32_t chapter, std::string ext
     if (opened_) {
         // The starter called without its fade releases this pause again.
         SetGlobalPause(true);
-        if (searchState == 0) Manager()->StartAdventure("EntranceHO", chapter, false);
-        else Manager()->StartMinigame("LockBox", chapter, false);
+        qhGameManager* manager = Manager();
+        const qhLevel* next = searchState == 0 ? manager->StartAdventure("EntranceHO", chapter, false)
+                                               : manager->StartMinigame("LockBox", chapter, false);
+        // A starter refuses while the game's input is blocked, and would leave the pause on for good.
+        if (!next && manager->GetInputBlockTimer() > 0.0f) {
+            SetGlobalPause(false);
+            LogPrintf("input blocked, lock box not left:%s", searchState == 0 ? "EntranceHO" : "LockBox");
+        }
         return;
     }
     ch1::ShowNode(this, "bg_Layer 1", true);

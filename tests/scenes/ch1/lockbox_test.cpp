@@ -206,6 +206,16 @@ TEST_F(LockBox, EnteredOpenTheBoxGoesOnAtOnceWithThePauseReleased) {
     }
 }
 
+TEST_F(LockBox, EnteredOpenWhileTheGameIsBlockedTheBoxLeavesNoPauseBehind) {
+    SetGlobalFlag("ch1_LockBox_opened", 1);
+    SetGlobalFlag("ch1_EntranceHO1_finished", 1);
+    manager_->BlockInput(5.0f);
+    ClearLog();
+    ASSERT_NE(dynamic_cast<qhAdvCh1_LockBox*>(manager_->CreateScene("LockBox", 1, "", -1)), nullptr);
+    EXPECT_EQ(GetGlobalPauseCount(), 0);
+    EXPECT_EQ(LogText(), "input blocked, lock box not left:LockBox\n");
+}
+
 TEST_F(LockBox, ScrewsOutStayOutOnTheNextEntry) {
     SetFlagOf("LockBox", "screw2", 1);
     SetFlagOf("LockBox", "screw5", 1);
