@@ -1,6 +1,7 @@
 #include "game/GameCallbacks.h"
 
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,6 +34,23 @@ void NotBuiltAction(PanelControl*) {
 template <size_t Row>
 void NotBuiltPanel(PaneObject*) {
     ReportNotBuiltYet(GameCallbacks()[Row - 1].name);
+}
+
+// The rows whose body a library above the game installs (counted from 1).
+constexpr size_t kLockBoxRow = 35;
+constexpr size_t kMinigameMenuRow = 37;
+
+std::map<std::string, ActionFunction>& Installed() {
+    static std::map<std::string, ActionFunction> bodies;
+    return bodies;
+}
+
+// The row's installed body, or the stand-in's report while there is none.
+template <size_t Row>
+void InstalledAction(PanelControl* control) {
+    const char* name = GameCallbacks()[Row - 1].name;
+    if (ActionFunction body = InstalledGameAction(name)) body(control);
+    else ReportNotBuiltYet(name);
 }
 
 constexpr CallbackTable A = CallbackTable::Action;
@@ -80,9 +98,9 @@ std::vector<GameCallback> MakeTable() {
         Panel("demo", C, &DemoCreated),
         Action("demo_ok", &DemoOk),
         Action("Difficulty", &movies::DifficultyAction),
-        Action("lockbox", &NotBuiltAction<35>),                 // minigames' controls
+        Action("lockbox", &InstalledAction<kLockBoxRow>),       // minigames' controls
         Action("prisonmine", &NotBuiltAction<36>),
-        Action("MGMenu", &NotBuiltAction<37>),
+        Action("MGMenu", &InstalledAction<kMinigameMenuRow>),
         Panel("logo", C, &LogoCreated),
         Panel("load", C, &LoadCreated),
         Panel("logo", D, &LogoDestroyed),
@@ -158,7 +176,24 @@ bool IsStandInCallback(size_t row) {
     const std::vector<GameCallback>& table = GameCallbacks();
     if (row >= table.size() || row >= kRowCount) return false;
     const GameCallback& c = table[row];
+    if (c.table == CallbackTable::Action &&
+        (c.action == &InstalledAction<kLockBoxRow> || c.action == &InstalledAction<kMinigameMenuRow>))
+        return InstalledGameAction(c.name) == nullptr;
     return c.table == CallbackTable::Action ? c.action == actions[row] : c.panel == panels[row];
+}
+
+void InstallGameAction(const char* name, ActionFunction body) {
+    if (!name) return;
+    const std::string key = name;
+    if (key != GameCallbacks()[kLockBoxRow - 1].name && key != GameCallbacks()[kMinigameMenuRow - 1].name) return;
+    if (body) Installed()[key] = body;
+    else Installed().erase(key);
+}
+
+ActionFunction InstalledGameAction(const char* name) {
+    if (!name) return nullptr;
+    auto it = Installed().find(name);
+    return it == Installed().end() ? nullptr : it->second;
 }
 
 void ReportNotBuiltYet(const char* name) {

@@ -6,6 +6,10 @@
 // Rows whose part of the game is still to come hold a stand-in that logs
 // "callback <name>: not built yet" once per name; those parts replace the
 // function of their row, never the rows.
+//
+// The minigames' actions ("lockbox", "MGMenu") belong to the library above
+// this one: their rows call the body that library installs by name
+// (GameActionRegistration) and behave as stand-ins while none is installed.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +32,17 @@ const std::vector<GameCallback>& GameCallbacks();
 void RegisterGameCallbacks(Functors* functors);
 // Whether row i (from 0) still holds its stand-in.
 bool IsStandInCallback(size_t row);
+
+// The body of a row that a library above the game fills in; null removes
+// it again (the row is then a stand-in). Names without such a row are ignored.
+void InstallGameAction(const char* name, ActionFunction body);
+// The installed body of such a row; null when none is.
+ActionFunction InstalledGameAction(const char* name);
+
+// At namespace scope: static GameActionRegistration reg("lockbox", &qhLockBox::OnControlClick);
+struct GameActionRegistration {
+    GameActionRegistration(const char* name, ActionFunction body) { InstallGameAction(name, body); }
+};
 
 // "callback <name>: not built yet", the first time for a name.
 void ReportNotBuiltYet(const char* name);

@@ -50,6 +50,7 @@ void qhHintSkipTimer::RestoreFromFlag() {
 void qhHintSkipTimer::Restart() {
     if (remaining_ <= 0.0f) remaining_ = total_;
     recharging_ = true;
+    if (disabled_) return;
     if (PanelControlButton* ready = readyButton_.GetChecked()) ready->SetVisible(false);
     if (PanelControlButton* waiting = waitingButton_.GetChecked()) waiting->SetEnabled(true);
     if (PanelControlProgress* progress = progress_.GetChecked()) {
@@ -66,11 +67,25 @@ void qhHintSkipTimer::Restart() {
 void qhHintSkipTimer::RunOut() {
     remaining_ = -1.0f;
     recharging_ = false;
+    // A disabled skip stays as Disable left it.
+    if (disabled_) return;
     if (TransformNode* light = light_.GetChecked()) light->PlayAnimationNotify("fadeout", kLightFade, &HideNodeCallback);
     if (PanelControlProgress* progress = progress_.GetChecked()) progress->SetVisible(false);
     if (PanelControlButton* ready = readyButton_.GetChecked()) {
         ready->SetVisible(true);
         ready->SetEnabled(true);
+    }
+    if (PanelControlButton* waiting = waitingButton_.GetChecked()) waiting->SetEnabled(false);
+}
+
+void qhHintSkipTimer::Disable() {
+    disabled_ = true;
+    if (TransformNode* light = light_.GetChecked(); light && light->IsVisible(false))
+        light->PlayAnimationNotify("fadeout", kLightFade, &HideNodeCallback);
+    if (PanelControlProgress* progress = progress_.GetChecked()) progress->SetVisible(false);
+    if (PanelControlButton* ready = readyButton_.GetChecked()) {
+        ready->SetVisible(true);
+        ready->SetEnabled(false);
     }
     if (PanelControlButton* waiting = waitingButton_.GetChecked()) waiting->SetEnabled(false);
 }
@@ -83,8 +98,8 @@ bool qhHintSkipTimer::Render(Gfx* renderer) {
         // otherwise stop the count there for good.
         if (remaining_ <= 0.0f || instant_ || total_ <= 0.0f) {
             RunOut();
-        } else if (PanelControlProgress* progress = progress_.GetChecked()) {
-            progress->SetProgress(1.0f - remaining_ / total_);
+        } else if (!disabled_) {
+            if (PanelControlProgress* progress = progress_.GetChecked()) progress->SetProgress(1.0f - remaining_ / total_);
         }
     }
     return TransformNode::Render(renderer);

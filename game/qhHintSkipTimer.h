@@ -15,6 +15,11 @@
 // A recharge of length 0 or less (a "light" value of 0) is over at the next
 // frame. A ready timer changes nothing.
 //
+// A minigame whose board is won (or where a skip makes no sense) disables the
+// skip for good: the ready button shows disabled, the bar and the light go,
+// and a recharge still running keeps counting (its time is still stored)
+// without bringing the button back when it runs out.
+//
 // A control the HUD lacks is logged ("Null ptr from ref") each time the timer
 // would use it, and that use is skipped.
 #pragma once
@@ -43,6 +48,13 @@ public:
     void Restart();
     // Continues the recharge stored under the flag, when there is time left.
     void RestoreFromFlag();
+
+    // Skip is over for this HUD: the light fades out (when shown), the bar
+    // hides, the ready button shows disabled and the waiting one is disabled.
+    void Disable();
+    bool IsDisabled() const { return disabled_; }
+    // The flag the time left is kept under (a minigame's own one).
+    void SetFlagName(const std::string& name) { flagName_ = name; }
 
     bool Render(Gfx* renderer) override;
 
@@ -73,4 +85,5 @@ private:
     bool instant_ = false;
     // Between Restart and running out: only then does a frame change anything.
     bool recharging_ = false;
+    bool disabled_ = false;
 };

@@ -299,6 +299,19 @@ second_instance)
     expect_line "$T/err" "Error: Quillhart is started"
     [ $first_rc -eq 0 ] || fail "first instance exit $first_rc after SIGTERM"
     ;;
+lockbox_menu)
+    # "StartMG_LockBox" opens the lock box under the minigame HUD; without a
+    # player it bursts, and the run ends before it leaves for the search.
+    env QH_VIDEO=headless QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=430 \
+        QH_INPUT_SCRIPT="$script_dir/lockbox_menu.txt" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    expect_line "$T/err" "dbg: qhGameManager::StartMinigame pause:true"
+    expect_line "$T/err" "dbg: NewMinigameMenu"
+    expect_line "$T/err" "dbg: qhGameManager::StartMinigame pause:false"
+    grep -q 'StartAdventure' "$T/err" && fail "the lock box left before its burst ended"
+    L="$T/Documents/Brass Otter/Quillhart/Quillhart_log.txt"
+    grep -q 'not found\|not built yet\|unknown minigame' "$L" && fail "$(grep 'not found\|not built yet\|unknown minigame' "$L" | head -3)"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

@@ -56,8 +56,9 @@ const Row kRows[] = {
     {"wmainmenu", T::PanelCreate}, {"Sound_create", T::PanelCreate}, {"SoundBtn", T::Action},
 };
 
-// The rows (from 1) whose parts of the game are still to come.
-const std::set<size_t> kStandInRows{6, 16, 35, 36, 37};
+// The rows (from 1) whose parts of the game are still to come ("lockbox" and
+// "MGMenu" are filled in by the minigames, linked here).
+const std::set<size_t> kStandInRows{6, 16, 36};
 
 int Count(const std::string& text, const std::string& needle) {
     int n = 0;

@@ -39,7 +39,7 @@ qhAdventure* MakeShapeKit() { return new SearchingKit(false); }
 qhAdventure* MakeLamp() { return new LampScene(); }
 qhAdventure* MakeElevatorExtra() { return new ElevatorExtra(); }
 qhAdventure* MakeElevator() { return new ElevatorScene(); }
-qhLevel* MakeGame() { return new gametest::TestLevel("lockbox"); }
+qhLevel* MakeGame() { return new gametest::TestLevel("paper"); }
 
 SceneRegistration kitRow("Kit", 1, &MakeKit);
 SceneRegistration listRow("KitList", 1, &MakeListKit);
@@ -56,7 +56,7 @@ protected:
     void TearDown() override {
         UnregisterSceneClass("qhAdvCh7_Lamp");
         UnregisterSceneClass("qhAdvCh7_Elevator");
-        UnregisterMinigameClass("qhLockBox");
+        UnregisterMinigameClass("qhPaperCracked");
         ChapterTest::TearDown();
     }
     // The kit scene holding the bar's "Key".
@@ -158,16 +158,16 @@ TEST_F(factory, AnExtraRowIsAskedBeforeTheTable) {
 }
 
 TEST_F(factory, AMinigameWhoseClassIsNotBuiltIsAnUnknownName) {
-    EXPECT_EQ(manager_->MakeMinigame("LockBox"), nullptr);
-    EXPECT_EQ(manager_->StartMinigame("LockBox", -1, false), nullptr);
-    EXPECT_EQ(LogText(), "unknown minigame:LockBox\n");
+    EXPECT_EQ(manager_->MakeMinigame("PaperCracked"), nullptr);
+    EXPECT_EQ(manager_->StartMinigame("PaperCracked", -1, false), nullptr);
+    EXPECT_EQ(LogText(), "unknown minigame:PaperCracked\n");
 
-    ASSERT_TRUE(RegisterMinigameClass("qhLockBox", &MakeGame));
-    EXPECT_EQ(manager_->StartMinigame("lockbox", -1, false), nullptr);
-    qhLevel* game = manager_->StartMinigame("LockBox", -1, false);
+    ASSERT_TRUE(RegisterMinigameClass("qhPaperCracked", &MakeGame));
+    EXPECT_EQ(manager_->StartMinigame("papercracked", -1, false), nullptr);
+    qhLevel* game = manager_->StartMinigame("PaperCracked", -1, false);
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(app_->GetCurrentLevel(), game);
-    EXPECT_TRUE(Saw("level lockbox enter LockBox -1 "));
+    EXPECT_TRUE(Saw("level paper enter PaperCracked -1 "));
     delete game;
 }
 

@@ -546,7 +546,8 @@ TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
         for (const char* control : controls) EXPECT_EQ(names.count(control), 1u) << control;
     }
     // Chapter 1's scene pictures form texture block 1, what "GameLoading"'s
-    // bar loads (with the walkthrough book's pictures of that chapter).
+    // bar loads (with the walkthrough book's pictures of that chapter and
+    // the pictures made from chapter 1's manifests).
     int chapterOne = 0;
     for (const auto& [texture, blocks] : textures_) {
         if (!(blocks & 1)) continue;

@@ -1,0 +1,73 @@
+// The minigame tests' fixture: the kit fixture (a current player for the
+// flags, the sounds' trace) with the minigame HUD "MinigameMenu" (its skip
+// timer's controls, "MG_skip_button" and "Instr" on the action "MGMenu"),
+// the bare panel "MGTest" with the two hover zones (back at (300, 20),
+// buttons at (300, 100)) and the lock box of tests/fixtures/game/mg_panels.xml.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/GameCallbacks.h"
+#include "game/qhHintSkipTimer.h"
+#include "minigames/qhLockBox.h"
+#include "minigames/qhMinigame.h"
+#include "tests/game/scenes/KitFixture.h"
+#include "ui/PanelControl.h"
+
+namespace mgtest {
+
+class MinigameTest : public kittest::KitTest {
+protected:
+    void LoadData() override {
+        KitTest::LoadData();
+        ASSERT_TRUE(LoadPanels("mg_panels.xml"));
+        qhLockBox::RestoreState(nullptr);
+        qhLockBox::SetSeedForTests(1u);
+    }
+    void TearDown() override {
+        qhLockBox::SetSeedForTests(std::nullopt);
+        qhLockBox::RestoreState(nullptr);
+        KitTest::TearDown();
+    }
+
+    // The game's action of that name on the control, as a press runs it.
+    static void Act(const char* action, PanelControl* control) {
+        for (const GameCallback& row : GameCallbacks())
+            if (row.table == CallbackTable::Action && std::string(row.name) == action) row.action(control);
+    }
+    // The control of that name in the open panel.
+    PanelControl* Control(const char* panel, const char* name) const {
+        PaneObject* pane = Open(panel);
+        return pane ? pane->FindChild<PanelControl>(name) : nullptr;
+    }
+    // The HUD's skip timer.
+    qhHintSkipTimer* SkipTimer() const {
+        PaneObject* hud = Open("MinigameMenu");
+        return hud ? hud->GetChild<qhHintSkipTimer>("hs") : nullptr;
+    }
+    // A frame that is also drawn (the skip timer counts while drawn).
+    void Tick(float dt) {
+        Frame(dt);
+        Timer::Instance()->SetRealDelta(dt);
+        Timer::Instance()->SetDelta(dt);
+        gfx_->Render();
+    }
+    // The sounds played since the last call ("PlaySoundEffect <name> ..."),
+    // by name; the call record is forgotten.
+    std::vector<std::string> Sounds() {
+        std::vector<std::string> out;
+        const std::string prefix = "PlaySoundEffect ";
+        for (const std::string& line : StandInCalls())
+            if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size()));
+        StandInCalls().clear();
+        return out;
+    }
+    // The scene the game manager's fade is about to start ("" when none).
+    std::string PendingScene() const {
+        GameCommand* command = manager_->GetFadeCommand();
+        return command && command->name == "StartAdventure" ? command->argument : std::string();
+    }
+};
+
+}  // namespace mgtest
