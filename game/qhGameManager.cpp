@@ -160,8 +160,13 @@ void qhGameManager::OnTransitionFadedIn(TransformNode*) {
         if (Model* black = blackScreen_.Get()) black->PlayAnimation("fadeout", duration);
     }
     if (qhLevel* level = CurrentLevel()) {
-        if (duration > 0.0f) level->LockInputFor(duration);
-        else level->SetInputLock(true);
+        if (duration <= 0.0f) {
+            level->SetInputLock(true);
+        } else if (!(level->IsInputLocked() && level->GetUnlockCountdown() > duration)) {
+            // A longer lock the entered level set for itself (boards sliding
+            // away as it opens) is kept: the fade's would cut it short.
+            level->LockInputFor(duration);
+        }
     }
 }
 

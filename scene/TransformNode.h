@@ -268,6 +268,19 @@ public:
     Animator* MoveInTimeNotify(const math::vector2& target, float time, void (*fn)(A)) {
         return MoveInTimeNotify(target, time, CompletionFunction(fn));
     }
+    // The named animation on the node at its own duration in a new Animator;
+    // when it ends, (object->*function)(node). Null, and nothing called, for
+    // a null node or an animation that cannot be prepared. The call is not
+    // guarded: the object must outlive the node (a scene and a node of its
+    // panel, which dies with the scene and takes its Animator along).
+    template <class T>
+    static Animator* PlayAnimationMemberNotify(TransformNode* node, const char* name,
+                                               void (T::*function)(TransformNode*), T* object) {
+        if (!node) return nullptr;
+        Callback done;
+        done.SetMember(function, object);
+        return node->PlayAnimationNotify(name, -1.0f, done);
+    }
 
     // ---- search (names matched with Wildcard patterns) ----
     template <class T>

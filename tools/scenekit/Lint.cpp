@@ -189,7 +189,8 @@ std::set<std::string> ManifestNames(const Manifest& m) {
     for (const Item& i : m.items) names.insert("ID_" + i.name);
     for (const Use& u : m.uses) {
         if (u.kind == UseKind::Text) {
-            if (u.count == 0) names.insert(u.name);
+            // The code hands the id itself to the hint, which adds the variant's "_<i>".
+            names.insert(u.name);
             for (int i = 0; i < u.count; ++i) names.insert(u.name + "_" + std::to_string(i));
         } else if (u.kind == UseKind::Item) {
             names.insert("item_" + u.name);

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/GameFlags.h"
 #include "game/MovieCallbacks.h"
@@ -23,10 +25,20 @@ using gametest::TestLevel;
 class chapter : public ChapterTest {
 protected:
     void TearDown() override {
-        UnregisterSceneClass("qhAdvCh1_StairsDoor");
-        UnregisterSceneClass("qhAdvCh1_Room1");
+        // The chapter's own classes (linked in) come back after a stand-in.
+        for (const auto& [name, make] : replaced_) {
+            UnregisterSceneClass(name.c_str());
+            if (make) RegisterSceneClass(name.c_str(), make);
+        }
         ChapterTest::TearDown();
     }
+    // The stand-in is made for the class's rows until the test ends.
+    bool StandIn(const char* className, SceneMaker make) {
+        replaced_.emplace_back(className, FindSceneClass(className));
+        UnregisterSceneClass(className);
+        return RegisterSceneClass(className, make);
+    }
+    std::vector<std::pair<std::string, SceneMaker>> replaced_;
     static std::unique_ptr<GameCommand> Movie(int32_t chapterOf, float delay = -1.0f, int32_t kind = 0) {
         return std::make_unique<GameCommand>("StartMovie", "Main_Cementery", chapterOf, 0.3f, delay, kind);
     }
@@ -195,8 +207,8 @@ qhAdventure* MakeCounting() { return new CountingScene(); }
 // The first scene asks for the difficulty and hears of the choice twice;
 // any other scene once.
 TEST_F(chapter, TheChoiceIsThePlayersAndTheFirstSceneHearsItAgain) {
-    ASSERT_TRUE(RegisterSceneClass("qhAdvCh1_StairsDoor", &MakeCounting));
-    ASSERT_TRUE(RegisterSceneClass("qhAdvCh1_Room1", &MakeCounting));
+    ASSERT_TRUE(StandIn("qhAdvCh1_StairsDoor", &MakeCounting));
+    ASSERT_TRUE(StandIn("qhAdvCh1_Room1", &MakeCounting));
     PaneObject* choice = Panels()->AddPanel("DifficultyChoice", nullptr);
     ASSERT_NE(choice, nullptr);
     const struct {

@@ -29,7 +29,7 @@ void Hall::Enter() {
     FindNode("zone_bell");
     FindNode("bg_rug");
     StartListSearch("label_");
-    ShowHintText("$ID_HALL_SIGN", 1);
+    ShowHintText("$ID_HALL_SIGN", 1); ShowHintText("$ID_HALL_BELL", 2);
     FindNode("item_ch1_Key");
     if (GetSceneFlag("m_open") < 0) SetSceneFlag("m_open", 1);
     RefillList(4, 1);
