@@ -420,12 +420,10 @@ private:
     // The controls of one panel from the manifest's nodes (main or not).
     std::vector<Control> Controls(ModelSet& set, const Manifest& m, const std::string& panel, bool main) {
         std::vector<Control> top;
-        std::map<std::string, Control*> byPath;
         std::map<std::string, std::pair<int, int>> origin;  // absolute position per path
         std::map<std::string, int> sorts;
-        // Children are added in file order; pointers stay valid as each
-        // parent's child list is only appended to after the parent is final?
-        // No: use an index tree instead of pointers into growing vectors.
+        // The controls in file order with their parents' paths; the tree is
+        // built from this list once every control is made.
         struct Flat {
             Control c;
             std::string parent;
@@ -436,8 +434,7 @@ private:
             if (n.main != main) continue;
             const std::string parent = n.Parent();
             const bool underControl = !parent.empty();
-            Kind kind = KindOf(n.Name(), !n.actions.empty());
-            if (underControl && kind == Kind::Object) kind = Kind::Object;
+            const Kind kind = KindOf(n.Name(), !n.actions.empty());
             const int base = underControl ? sorts[parent] + 1 : DefaultSort(kind);
             const int sort = n.hasSort ? n.sort : base;
             sorts[n.path] = sort;
@@ -471,7 +468,6 @@ private:
                 }
         };
         build(top, std::string());
-        (void)byPath;
         return top;
     }
 
@@ -580,12 +576,11 @@ private:
 
     void Pools(ModelSet& set, const Manifest& m, const std::string& panel, Placer& placer,
                std::vector<Control>& controls) {
-        int labels = 0;
         for (const Pool& p : m.pools) {
             if (p.kind != PoolKind::Labels) continue;
             // Labels along the search HUD's strip: one row up to four, two rows beyond.
             const int perRow = p.count <= 4 ? p.count : (p.count + 1) / 2;
-            for (int i = 0; i < p.count; ++i, ++labels) {
+            for (int i = 0; i < p.count; ++i) {
                 Control c;
                 c.name = p.name + std::to_string(i + 1);
                 c.label = true;
@@ -595,7 +590,6 @@ private:
                 controls.push_back(c);
             }
         }
-        (void)labels;
         for (const Pool& p : m.pools) {
             if (p.kind == PoolKind::Labels) continue;
             for (int i = 0; i < p.count; ++i) {

@@ -243,9 +243,8 @@ public:
     Linter(const LintInput& in, std::vector<Fault>& faults) : in_(in), faults_(faults) {}
 
     void Run() {
-        if (!ParseTree(in_.manifests, tree_, faults_, in_.manifests)) {
-            // What did parse is still checked.
-        }
+        // What did parse is checked all the same.
+        ParseTree(in_.manifests, tree_, faults_, in_.manifests);
         std::error_code ec;
         if (!fs::is_regular_file(fs::path(in_.tree) / "data/config.xml", ec)) {
             faults_.push_back({in_.tree, 0, "no generated tree here (data/config.xml is missing)"});

@@ -153,7 +153,6 @@ std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::ve
             r += PolyLine("20FFFFFF", poly);
             break;
     }
-    (void)ring;
     if (arrow && w >= 16 && h >= 16) {
         // An arrow pointing up, a third of the smaller side.
         const int s = std::min(w, h) / 3;
