@@ -1,12 +1,12 @@
 #include "scenes/ch1/StairsDoor.h"
 
+#include "audio/SoundManager.h"
 #include "core/Signal.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
 #include "game/qhGameManager.h"
 #include "platform/base/Crt.h"
 #include "scenes/ch1/Chapter1.h"
-#include "audio/SoundManager.h"
 #include "ui/PanelControl.h"
 
 namespace {
