@@ -243,6 +243,16 @@ start2)
     expect_line "$T/err" "dbg: NewCHLoading"
     same_as_golden "$T/c2.png" chapter2_loading.png
     ;;
+start1)
+    # "Start1" on the chapter select: chapter 1's first scene, made from its
+    # manifest, settled with the house key on the steps.
+    env QH_VIDEO=headless QH_AUDIO=null QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=100000 \
+        QH_INPUT_SCRIPT="$script_dir/start1.txt" QH_SCREENSHOT="$T/c1.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    expect_line "$T/err" "dbg: NewGameLoading"
+    [ "$(grep -c -e "can't" -e "not found" "$L")" = 0 ] || fail "the log reports: $(grep -e "can't" -e "not found" "$L")"
+    same_as_golden "$T/c1.png" ../scenes/ch1_housestairs.png
+    ;;
 exit_link)
     # The first line of "link.txt" beside the program opens at exit, when it
     # is an http(s) address; anything else is logged and nothing runs.

@@ -796,7 +796,7 @@ TEST_F(DemoContent, TheHintAndSkipHudsHoldWhatTheTimerBinds) {
 }
 
 // The chapters' first scenes: both panels of each; chapter 1's leads to the
-// demo room and its picture is in texture block 1.
+// front door and its pictures are in texture block 1.
 TEST_F(DemoContent, TheChaptersFirstScenesExist) {
     for (const auto& [chapter, scene] : kFirstScenes) {
         const std::string suffix = std::to_string(chapter) + "_" + scene;
@@ -805,7 +805,7 @@ TEST_F(DemoContent, TheChaptersFirstScenesExist) {
         EXPECT_EQ(panels_.count("Main_ch" + suffix), 1u);
     }
     std::map<std::string, const TiXmlElement*> stairs = ControlsOf(PanelElements("ch1_HouseStairs"));
-    EXPECT_EQ(stairs.count("zone_goto_DemoRoom"), 1u);
+    EXPECT_EQ(stairs.count("zone_goto_StairsDoor"), 1u);
     bool inBlock1 = false;
     for (const auto& [name, control] : stairs)
         if (control->Attribute("mdl_idx")) inBlock1 = inBlock1 || (blockModels_[Attr(control, "mdl_idx")] & 1) != 0;
@@ -1186,6 +1186,86 @@ TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
         const bool many = kind == "coin" || kind == "pen";
         EXPECT_EQ(keys_.count("ID_DemoShelf_" + kind + (many ? (kind == "coin" ? "_3" : "_2") : "")), 1u) << kind;
     }
+}
+
+// Chapter 1's scenes as the scene classes read them: every scene's two
+// panels with the nodes its code names, the pictures in texture block 1, the
+// key on the stairs, the difficulty choice under a pause it releases, the
+// tutorials, and every sound and text the scenes play or show.
+TEST_F(DemoContent, ChapterOneScenesHoldWhatTheirCodeReads) {
+    const std::pair<const char*, std::vector<const char*>> scenes[] = {
+        {"HouseStairs", {"item_ch1_Housekey", "zone_goto_StairsDoor"}},
+        {"StairsDoor",
+         {"zone_bell", "zone_window", "zone_door", "zone_lock", "zone_Handle", "bg_open", "bg_close",
+          "zone_goto_HouseStairs"}},
+        {"Entrance",
+         {"zone_floor", "zone_cobweb", "zone_goto_Corridor", "zone_goto_LockBox", "zone_goto_GarderobHO", "bg_boardA",
+          "bg_boardB", "bg_boxclose"}},
+        {"Corridor", {"zone_mirror", "zone_goto_Entrance", "zone_goto_Room1"}},
+        {"GarderobHO",
+         {"bg_boxclose", "bg_apple", "applehalf", "zone_apple", "zone_knife", "zone_box", "bg_knife", "label_1",
+          "label_8", "screwdriver", "boomerang", "hand mirror", "toes", "feather", "flashlight", "scarf"}},
+        {"LockBox", {"bg_Layer 1", "bg_screw1", "bg_screw7", "zone_screw_1", "zone_screw_7", "zone_door",
+                     "zone_goto_Entrance"}},
+        {"EntranceHO", {"label_ho1_1", "resist_1", "resist_2", "resist_3", "resist_4", "zone_goto_Entrance"}},
+        {"Room1", {"zone_goto_Corridor"}},
+    };
+    for (const auto& [scene, names] : scenes) {
+        SCOPED_TRACE(scene);
+        const std::string panel = std::string("ch1_") + scene;
+        ASSERT_EQ(panels_.count(panel), 1u);
+        EXPECT_EQ(panels_.count("Main_" + panel), 1u);
+        std::map<std::string, const TiXmlElement*> controls = ControlsOf(PanelElements(panel));
+        for (const char* name : names) EXPECT_EQ(controls.count(name), 1u) << name;
+        // The scene's own pictures load with the chapter (the item's icon is the bar's).
+        for (const auto& [name, control] : controls) {
+            const std::string model = Attr(control, "mdl_idx");
+            if (model.empty() || name.rfind("item_", 0) == 0) continue;
+            EXPECT_EQ(blockModels_[model], 1) << name;
+        }
+    }
+    // The wardrobe's list: the searched objects and the decoys fill a refill of 15.
+    int objects = 0;
+    for (const auto& [name, control] : ControlsOf(PanelElements("ch1_GarderobHO")))
+        if (name.find('_') == std::string::npos) ++objects;
+    EXPECT_GE(objects, 15);
+
+    ASSERT_EQ(panels_.count("Difficulty"), 1u);
+    EXPECT_STREQ(Attr(panels_["Difficulty"].first, "destroyFunc"), "resume");
+    std::map<std::string, const TiXmlElement*> choice = ControlsOf(PanelElements("Difficulty"));
+    for (const char* button : {"Piece of Cake", "Nightmare"}) {
+        ASSERT_EQ(choice.count(button), 1u) << button;
+        EXPECT_TRUE(HasAction(choice[button], "Difficulty")) << button;
+        EXPECT_TRUE(HasAction(choice[button], "close")) << button;
+    }
+    for (const char* hover : {"dif_normal", "dif_advance"}) EXPECT_EQ(choice.count(hover), 1u) << hover;
+
+    for (const char* model : {"ch1_Housekey", "ch1_Screwdriver"}) EXPECT_EQ(models_.count(model), 1u) << model;
+    std::set<std::string> tutorials;
+    for (const auto& [path, doc] : docs_) {
+        if (!doc || !doc->RootElement() || std::string(doc->RootElement()->Value()) != "Tutorials") continue;
+        for (const TiXmlElement* t = doc->RootElement()->FirstChildElement("Tutorial"); t;
+             t = t->NextSiblingElement("Tutorial"))
+            tutorials.insert(Attr(t, "name"));
+    }
+    for (const char* tutorial : {"Tutorial1", "Tutorial2", "Tutorial3"})
+        EXPECT_EQ(tutorials.count(tutorial), 1u) << tutorial;
+    for (const char* chain : {"fadein", "fadeout", "roll_screw"}) EXPECT_EQ(chains_.count(chain), 1u) << chain;
+    for (const char* sound : {"rain_wind", "bgr_rustle", "bgr_kids", "bgr_ScratchFloor", "bgr_voice", "lighting1",
+                              "lighting2", "lighting3", "thunder1", "thunder2", "thunder3", "ch1_key2",
+                              "ch1_entrance", "ch1_apple", "ch1_box", "ch1_screwdriver", "ch1_cover"})
+        EXPECT_EQ(sounds_.count(sound), 1u) << sound;
+    for (const char* key :
+         {"ID_CH1_First", "ID_CH1_DOOR_BELL_0", "ID_CH1_DOOR_BELL_1", "ID_CH1_DOOR_WINDOW", "ID_CH1_DOOR_DOOR_0",
+          "ID_CH1_DOOR_DOOR_1", "ID_CH1_ENTRANCE_FLOOR", "ID_CH1_ENTRANCE_COBWEB_0", "ID_CH1_ENTRANCE_COBWEB_1",
+          "ID_CH1_ENTRANCE_DOOR_0", "ID_CH1_ENTRANCE_DOOR_1", "ID_CH1_CORRIDOR_MIRROR", "ID_CH1_GARDEROB_APPLE",
+          "ID_CH1_LOCKBOX_VINT_0", "ID_CH1_LOCKBOX_VINT_1", "ID_CH1_LOCKBOX_DOOR_0", "ID_CH1_LOCKBOX_DOOR_1",
+          "ID_CH1_EntranceHO_SHint", "ID_CH1_EntranceHO_resist", "ID_CH1_GarderobHO_screwdriver",
+          "ID_CH1_GarderobHO_hand mirror"})
+        EXPECT_EQ(keys_.count(key), 1u) << key;
+    // The hand-written stairs are gone with their pictures.
+    EXPECT_EQ(models_.count("HouseStairs"), 0u);
+    EXPECT_FALSE(Exists("data/gfx/ch1/house_stairs.png"));
 }
 
 }  // namespace
