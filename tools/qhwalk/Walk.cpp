@@ -850,7 +850,22 @@ bool Walk::Expect(const std::vector<std::string>& a) {
 }
 
 bool Walk::NewGame() {
-    if (qhUnique::Current()) return Fail("no player", "a current player");
+    if (qhUnique::Current()) {
+        // A HOME that already has a player (an earlier walk's): chapter 1's
+        // own button starts that player's game afresh, and the difficulty is
+        // forgotten, so the walk meets the game a new player meets.
+        TransformNode* chapter = Find("MainMenu/Start1");
+        if (!chapter) return Fail("the main menu's Start1", "none");
+        qhGameManager::Instance()->SetDifficulty(-1);
+        if (!ClickNode(chapter)) return false;
+        const int limit = static_cast<int>(120000 / options_.stepMs);
+        for (int i = 0; i < limit && !quit_; ++i) {
+            qhLevel* level = CurrentLevel();
+            if (level && level->GetSceneName() == "HouseStairs" && level->GetChapter() == 1) return true;
+            Frame();
+        }
+        return Fail("HouseStairs/1 after Start1", LevelText());
+    }
     TransformNode* start = Find("MainMenu/mm_Start");
     if (!start) return Fail("the main menu's mm_Start", "none");
     if (!ClickNode(start)) return false;
