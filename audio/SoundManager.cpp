@@ -370,7 +370,11 @@ void SoundManager::Update(float) {
 void SoundManager::OnSliderCommitted(const void* control) {
     audio::ControlReading reading;
     if (!audio::ReadControl(control, &reading) || !StrStartsWith(reading.name, "snd")) return;
-    if (reading.horizontalSlider) volume_ = reading.value;
+    // Read into locals: GCC 12 in Release takes the store straight from reading,
+    // followed by the inlined Play, for a dangling pointer (-Wdangling-pointer).
+    const bool horizontal = reading.horizontalSlider;
+    const float value = reading.value;
+    if (horizontal) volume_ = value;
     Play("default", -1.0f);
 }
 
