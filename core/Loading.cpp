@@ -32,6 +32,7 @@ public:
 // is not opened.
 constexpr size_t kMaxDataNesting = 16;
 thread_local std::vector<std::string> t_walking;
+thread_local bool t_loadingThread = false;
 
 class NestedWalk {
 public:
@@ -61,6 +62,7 @@ private:
 // is refused like any cycle instead of starting threads without end.
 void LoadingThreadProc(IDocumentLoad* walker, const std::string& path, std::vector<std::string> chain) {
     t_walking = std::move(chain);
+    t_loadingThread = true;
     {
         NestedWalk nesting(path.c_str());
         const bool ok = nesting.Allowed() && walker->Load(path.c_str(), true) && !walker->IsAborted();
@@ -75,6 +77,8 @@ void LoadingThreadProc(IDocumentLoad* walker, const std::string& path, std::vect
 }  // namespace
 
 DataLoader* GetDataLoader() { return g_loader; }
+
+bool IsLoadingThread() { return t_loadingThread; }
 
 void SetDataLoader(DataLoader* loader) { g_loader = loader; }
 
@@ -178,7 +182,9 @@ void BeginConfigurationPass() { ++g_configPass; }
 void EndConfigurationPass() { --g_configPass; }
 
 void WaitForLoadingThreads() {
-    while (GetLoadingThreadCount() > 0) platform::Sleep(100);
+    // A short poll: the tests and the fuzz targets wait here after every
+    // case, and a walk usually ends within a few milliseconds.
+    while (GetLoadingThreadCount() > 0) platform::Sleep(2);
 }
 
 void ResetLoadingState() {

@@ -147,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     FuzzApp app;
+    fuzz::WaitForLoadingAtEnd loading;
     app.SetDataFolder(fuzz::Folder().c_str());
     if (!app.Create("QuillhartFuzz", "QuillhartFuzz", nullptr, nullptr)) return 0;
     Gfx::Instance()->SetClearColor(0xFF000000u);
@@ -162,6 +163,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (open) app.OnIdle();
         (*scene.clock)->AdvanceMs(16.0);
     }
-    WaitForLoadingThreads();
     return 0;
 }

@@ -24,3 +24,12 @@ QH_FUZZ_CASE(document, DeepNestingInCommentAndValue) {
     return "<Models><!--" + fuzz::Repeat("<a>", 1000) + "--><Model id=\"" + fuzz::Repeat("<b>", 1000) +
            "\"/></Models>";
 }
+
+// A configuration that walks a data file on a loading thread (the document
+// again, under another name) and ends at once: the thread went on walking,
+// locking through the application's data loader, after the target's
+// application was gone (the demo configuration's binary twin showed it).
+QH_FUZZ_CASE(document, LoadingThreadOutlivesInput) {
+    return "<Config><Loading name=\"Loading\" val=\"512\" offset=\"0\" load=\"true\"/>"
+           "<Thread name=\"./in.xml\" val=\"23\"/><Data name=\"./in.xml\"/></Config>";
+}
