@@ -33,3 +33,10 @@ QH_FUZZ_CASE(document, LoadingThreadOutlivesInput) {
     return "<Config><Loading name=\"Loading\" val=\"512\" offset=\"0\" load=\"true\"/>"
            "<Thread name=\"./in.xml\" val=\"23\"/><Data name=\"./in.xml\"/></Config>";
 }
+
+// An emitter at the largest accepted limit (65,536 particles, sorted every
+// step): its ten steps and frames took over the 10 s input limit in the
+// unoptimised fuzzing build.
+QH_FUZZ_CASE(document, LargestParticleLimit) {
+    return "<Particles><Particle name=\"huge\" limit=\"65536\"/></Particles>";
+}
