@@ -13,6 +13,9 @@ DataLoader* g_loader = nullptr;
 
 // Loading state (under the application lock).
 int32_t g_loadingThreads = 0;
+// Loading threads alive, whatever the phase: the count above reads -1 + 1 = 0
+// for a thread started after the phase ended.
+int32_t g_threadsAlive = 0;
 int32_t g_progressTotal = 0;
 int32_t g_progressDone = 0;
 // Nesting depth of full configuration passes (main thread).
@@ -73,6 +76,7 @@ void LoadingThreadProc(IDocumentLoad* walker, const std::string& path, std::vect
     delete walker;
     LoadingLock hold;
     --g_loadingThreads;
+    --g_threadsAlive;
 }
 }  // namespace
 
@@ -127,6 +131,7 @@ bool DataLoader::LoadDocument(const char* path, IData* data, bool background) {
             // for finished between its creation and its first step.
             LoadingLock hold;
             ++g_loadingThreads;
+            ++g_threadsAlive;
         }
         std::string copy = path;
         std::vector<std::string> chain = t_walking;
@@ -184,12 +189,21 @@ void EndConfigurationPass() { --g_configPass; }
 void WaitForLoadingThreads() {
     // A short poll: the tests and the fuzz targets wait here after every
     // case, and a walk usually ends within a few milliseconds.
-    while (GetLoadingThreadCount() > 0) platform::Sleep(2);
+    // Every thread, also one started after the loading phase ended.
+    for (;;) {
+        {
+            LoadingLock hold;
+            if (g_threadsAlive <= 0) break;
+        }
+        platform::Sleep(2);
+    }
+    GetLoadingThreadCount();  // completes the progress, as before
 }
 
 void ResetLoadingState() {
     LoadingLock hold;
     g_loadingThreads = 0;
+    g_threadsAlive = 0;
     g_progressTotal = 0;
     g_progressDone = 0;
     g_configPass = 0;

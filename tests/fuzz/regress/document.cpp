@@ -40,3 +40,10 @@ QH_FUZZ_CASE(document, LoadingThreadOutlivesInput) {
 QH_FUZZ_CASE(document, LargestParticleLimit) {
     return "<Particles><Particle name=\"huge\" limit=\"65536\"/></Particles>";
 }
+
+// A loading thread started after the loading phase ended: the thread count
+// reads -1 + 1 = 0 then, and the wait at the end took it for no thread.
+QH_FUZZ_CASE(document, LoadingThreadAfterThePhase) {
+    return "<Config><Loading name=\"Loading\" val=\"0\" load=\"true\"/>"
+           "<Thread name=\"./in.xml\" val=\"1\"/><Data name=\"./in.xml\"/></Config>";
+}
