@@ -116,6 +116,7 @@ struct Scratch {
     std::vector<uint8_t> mask;
     ::platform::simd::Level level = ::platform::simd::Level::Scalar;  // of the span kernels, per replay
     LinearRows rows;  // stage 0's lerped texel rows, while one command replays
+    PaddedTexels padded;  // stage 0's texels with their border, while one command replays
 };
 
 // Whether two recorded commands replay alike over the same stores: every
