@@ -781,8 +781,10 @@ bool OverwritesRect(const Command& draw, const ClearRect& rect) {
 
 uint64_t RunCommand(const Command& cmd, int y0, int y1, bool fastPaths, Scratch& scratch) {
     scratch.level = ::platform::simd::Active();
-    scratch.rows.Reset();
-    scratch.padded.Reset();
+    if (!scratch.texelsFixed) {
+        scratch.rows.Reset();
+        scratch.padded.Reset();
+    }
     switch (cmd.kind) {
         case Command::Kind::Clear: return RunClear(cmd, y0, y1);
         case Command::Kind::Triangles: return RunTriangles(cmd, y0, y1, fastPaths, scratch);
