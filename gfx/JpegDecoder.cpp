@@ -298,26 +298,56 @@ void JpegDecoder::RealignBitBuffer() {
     StartEntropy();
 }
 
-inline int JpegDecoder::HuffmanDecode(const HuffLookup* table) {
-    if (entBits_ < 16) RefillEntropy();
-    uint32_t entry = table->fast[entBuf_ >> (64 - kFastBits)];
+inline int JpegDecoder::DecodeSymbol(const HuffLookup* table, uint64_t& buf, int& bits) {
+    uint32_t entry = table->fast[buf >> (64 - kFastBits)];
     if (entry) {
         int length = static_cast<int>(entry >> 8);
-        entBuf_ <<= length;
-        entBits_ -= length;
+        buf <<= length;
+        bits -= length;
         return static_cast<int>(entry & 0xFF);
     }
     // Longer than the look-ahead: the canonical code of each length in turn.
-    uint32_t top = static_cast<uint32_t>(entBuf_ >> 48);
+    uint32_t top = static_cast<uint32_t>(buf >> 48);
     for (int length = kFastBits + 1; length <= 16; length++) {
         int32_t code = static_cast<int32_t>(top >> (16 - length));
         if (code <= table->maxCode[length]) {
-            entBuf_ <<= length;
-            entBits_ -= length;
+            buf <<= length;
+            bits -= length;
             return table->values[(table->valueOffset[length] + code) & 0xFF];
         }
     }
-    Fail(kJpegDecodeError);
+    return -1;
+}
+
+inline int JpegDecoder::HuffmanDecode(const HuffLookup* table) {
+    if (entBits_ < 16) RefillEntropy();
+    const int symbol = DecodeSymbol(table, entBuf_, entBits_);
+    if (symbol < 0) Fail(kJpegDecodeError);
+    return symbol;
+}
+
+inline void JpegDecoder::RefillBits(uint64_t& buf, int& bits) {
+    // RefillEntropy's first step, on the locals: eight bytes without 0xFF in one go.
+    if (inLeft_ >= 8) {
+        uint64_t word;
+        std::memcpy(&word, inPos_, 8);
+        uint64_t inv = ~word;
+        if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
+            word = __builtin_bswap64(word);
+            int bytes = (64 - bits) >> 3;
+            buf |= word >> bits;
+            bits += bytes * 8;
+            if (bits < 64) buf &= ~0ull << (64 - bits);
+            inPos_ += bytes;
+            inLeft_ -= bytes;
+            return;
+        }
+    }
+    entBuf_ = buf;
+    entBits_ = bits;
+    RefillEntropy();
+    buf = entBuf_;
+    bits = entBits_;
 }
 
 // ---------------------------------------------------------------------------
@@ -613,6 +643,7 @@ void JpegDecoder::BuildHuffmanTable(int slot, HuffLookup* table) {
     std::memcpy(table->values, values, 256);
     std::memset(table->fast, 0, sizeof(table->fast));
     std::memset(table->fastAc, 0, sizeof(table->fastAc));
+    std::memset(table->fastDc, 0, sizeof(table->fastDc));
     for (int length = 0; length <= 16; length++) {
         table->maxCode[length] = -1;
         table->valueOffset[length] = 0;
@@ -634,6 +665,18 @@ void JpegDecoder::BuildHuffmanTable(int slot, HuffLookup* table) {
             if (extra && length + extra <= kFastBits) {
                 uint32_t bits = (index >> (kFastBits - length - extra)) & ((1u << extra) - 1);
                 table->fastAc[index] = Extend(bits, extra) * 65536 + run * 256 + length + extra;
+            } else if (!extra) {
+                // A run of 16 zeros is a zero coefficient after 15 zeros (the
+                // block's coefficients there are zero already); any other
+                // code without extra bits ends the block.
+                table->fastAc[index] = run == 15 ? 15 * 256 + length : kEndOfBlock + length;
+            }
+            // As a DC table: the symbol is the count of extra bits.
+            if (rs == 0) {
+                table->fastDc[index] = length;
+            } else if (rs < 16 && length + rs <= kFastBits) {
+                uint32_t bits = (index >> (kFastBits - length - rs)) & ((1u << rs) - 1);
+                table->fastDc[index] = Extend(bits, rs) * 65536 + length + rs;
             }
         }
     }
@@ -823,57 +866,98 @@ void JpegDecoder::ProcessRestart() {
     StartEntropy();
 }
 
+inline int JpegDecoder::DecodeBlockBaseline(int comp, int16_t* p, uint64_t& buf, int& bits) {
+    const uint16_t* q = quant_[compQuant_[comp]];
+    const HuffLookup* dcTable = huffTab_[compDcTab_[comp]];
+
+    // The DC difference: the refills fall where HuffmanDecode and GetBits make them.
+    if (bits < 16) RefillBits(buf, bits);
+    int diff;
+    const int32_t d = dcTable->fastDc[buf >> (64 - kFastBits)];
+    if (d) {
+        const int length = d & 0xFF;
+        buf <<= length;
+        bits -= length;
+        diff = d >> 16;
+    } else {
+        const int s = DecodeSymbol(dcTable, buf, bits);
+        if (s < 0 || s > 16) Fail(kJpegDecodeError);
+        diff = 0;
+        if (s) {
+            if (bits < s) RefillBits(buf, bits);
+            diff = Extend(static_cast<uint32_t>(buf >> (64 - s)), s);
+            buf <<= s;
+            bits -= s;
+        }
+    }
+    // Wrapping sums: corrupt data may push the predictor anywhere.
+    const uint32_t dc = static_cast<uint32_t>(lastDc_[comp]) + static_cast<uint32_t>(diff);
+    lastDc_[comp] = static_cast<int>(dc);
+    p[0] = static_cast<int16_t>(dc * q[0]);
+
+    const HuffLookup* ac = huffTab_[compAcTab_[comp]];
+    int k = 1;
+    while (k < 64) {
+        if (bits < 32) RefillBits(buf, bits);
+        // A short code with its extra bits in the look-ahead: one step.
+        const int32_t e = ac->fastAc[buf >> (64 - kFastBits)];
+        if (e) {
+            const int length = e & 0xFF;
+            buf <<= length;
+            bits -= length;
+            if (e & kEndOfBlock) break;
+            const int r = (e >> 8) & 15;
+            if (k + r > 63) Fail(kJpegDecodeError);
+            k += r;
+            p[kZag[k]] = static_cast<int16_t>((e >> 16) * static_cast<int>(q[k]));
+            k++;
+            continue;
+        }
+        // 32 bits or more in the buffer: the code and its extra bits need no refill.
+        const int rs = DecodeSymbol(ac, buf, bits);
+        if (rs < 0) Fail(kJpegDecodeError);
+        const int r = rs >> 4;
+        const int s = rs & 15;
+        if (s) {
+            if (k + r > 63) Fail(kJpegDecodeError);
+            k += r;
+            const int v = Extend(static_cast<uint32_t>(buf >> (64 - s)), s);
+            buf <<= s;
+            bits -= s;
+            p[kZag[k]] = static_cast<int16_t>(v * static_cast<int>(q[k]));
+            k++;
+        } else if (r == 15) {
+            if (k + 15 > 63) Fail(kJpegDecodeError);
+            k += 16;
+        } else {
+            break;
+        }
+    }
+    return k;
+}
+
 void JpegDecoder::DecodeNextRowBaseline() {
+    // The bit reader lives in registers over the row, in the members only
+    // around the steps that use them.
+    uint64_t buf = entBuf_;
+    int bits = entBits_;
     int rowBlock = 0;
     for (int mcu = 0; mcu < mcusPerRow_; mcu++) {
-        if (restartInterval_ && restartsLeft_ == 0) ProcessRestart();
+        if (restartInterval_ && restartsLeft_ == 0) {
+            ProcessRestart();
+            buf = entBuf_;
+            bits = entBits_;
+        }
         for (int b = 0; b < blocksPerMcu_; b++, rowBlock++) {
-            int comp = mcuOrg_[b];
             int16_t* p = rowBlocks_ + rowBlock * 64;
-            const uint16_t* q = quant_[compQuant_[comp]];
-
-            const uint32_t dc = NextDc(comp);
-            p[0] = static_cast<int16_t>(dc * q[0]);
-
             // Coefficients the block's previous occupant set are cleared; the rest are zero already.
-            if (blockSetCount_[rowBlock] > 1) std::memset(p + 1, 0, 63 * sizeof(int16_t));
-            const HuffLookup* ac = huffTab_[compAcTab_[comp]];
-            int k = 1;
-            while (k < 64) {
-                if (entBits_ < 32) RefillEntropy();
-                // A short code with its extra bits in the look-ahead: one step.
-                const int32_t e = ac->fastAc[entBuf_ >> (64 - kFastBits)];
-                if (e) {
-                    int r = (e >> 8) & 15;
-                    if (k + r > 63) Fail(kJpegDecodeError);
-                    k += r;
-                    int length = e & 0xFF;
-                    entBuf_ <<= length;
-                    entBits_ -= length;
-                    p[kZag[k]] = static_cast<int16_t>((e >> 16) * static_cast<int>(q[k]));
-                    k++;
-                    continue;
-                }
-                int rs = HuffmanDecode(ac);
-                int r = rs >> 4;
-                int s = rs & 15;
-                if (s) {
-                    if (k + r > 63) Fail(kJpegDecodeError);
-                    k += r;
-                    int v = Extend(GetBits(s), s);
-                    p[kZag[k]] = static_cast<int16_t>(v * static_cast<int>(q[k]));
-                    k++;
-                } else if (r == 15) {
-                    if (k + 15 > 63) Fail(kJpegDecodeError);
-                    k += 16;
-                } else {
-                    break;
-                }
-            }
-            blockSetCount_[rowBlock] = k;
+            if (blockSetCount_[rowBlock] > 1) std::memset(p, 0, 64 * sizeof(int16_t));
+            blockSetCount_[rowBlock] = DecodeBlockBaseline(mcuOrg_[b], p, buf, bits);
         }
         restartsLeft_--;
     }
+    entBuf_ = buf;
+    entBits_ = bits;
 }
 
 void JpegDecoder::DecodeScanProgressive(BlockDecoder decode) {

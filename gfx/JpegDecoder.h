@@ -123,16 +123,23 @@ private:
     static constexpr int kInBufSize = 4096;
     static constexpr int kInBufSpare = 128;
     static constexpr int kInBufPad = 128;
-    static constexpr int kFastBits = 9;
+    // Bits of look-ahead in the entropy decoder's tables (at most 16).
+    static constexpr int kFastBits = 11;
+    // Flag of a fastAc entry whose code ends the block (no coefficient follows).
+    static constexpr int32_t kEndOfBlock = 0x8000;
 
     struct HuffLookup {
         int32_t lookUp[256];    // symbol for codes up to 8 bits, tree node below, or "no code"
         uint8_t codeSize[256];  // code length of the lookUp entry
         int32_t tree[512];      // pairs of slots for the longer codes
-        // The entropy decoder's tables, with 9 bits of look-ahead: codes up to
-        // 9 bits in one step, longer ones by canonical code ranges.
+        // The entropy decoder's tables, with kFastBits of look-ahead: codes up
+        // to that length in one step, longer ones by canonical code ranges.
         uint16_t fast[1 << kFastBits];   // code length << 8 | symbol; 0 for a longer code or none
-        int32_t fastAc[1 << kFastBits];  // AC code and its extra bits in the look-ahead: value << 16 | run << 8 | bits; else 0
+        // An AC code and its extra bits in the look-ahead: value << 16 | run << 8 | bits,
+        // or kEndOfBlock | bits for a code that ends the block; else 0.
+        int32_t fastAc[1 << kFastBits];
+        // A DC code and its extra bits in the look-ahead: difference << 16 | bits; else 0.
+        int32_t fastDc[1 << kFastBits];
         int32_t maxCode[17];             // largest code of each length, -1 when there is none
         int32_t valueOffset[17];         // index in values of a length's code 0
         uint8_t values[256];
@@ -165,6 +172,13 @@ private:
     void StartEntropy();
     void RefillEntropy();
     int HuffmanDecode(const HuffLookup* table);
+    // The entropy bit reader copied into locals for a hot loop: refilled
+    // exactly as RefillEntropy refills the members (same bytes consumed).
+    // Needs bits <= 56.
+    void RefillBits(uint64_t& buf, int& bits);
+    // The symbol of the code at the top of buf (16 bits or more there),
+    // consumed; -1 when no code of the table matches.
+    static int DecodeSymbol(const HuffLookup* table, uint64_t& buf, int& bits);
 
     // Markers.
     void LocateSOI();
@@ -193,6 +207,9 @@ private:
 
     // Entropy decoding.
     void DecodeNextRowBaseline();
+    // One block of a baseline scan into p (cleared beyond its DC coefficient
+    // by the caller's rules); answers the count of coefficients set in zigzag order.
+    int DecodeBlockBaseline(int component, int16_t* p, uint64_t& buf, int& bits);
     void ProcessRestart();
     void DecodeScanProgressive(BlockDecoder decode);
     // Decodes the next DC difference of a component and returns its new DC value.

@@ -74,6 +74,7 @@ constexpr uint32_t kMaxSide = 16384;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 constexpr uint32_t kMaxBuffer = 256u << 20;
 constexpr int64_t kCoordLimit = int64_t(1) << 28;  // 2^20 pixels in 1/256
+constexpr int kBandRows = 32;                       // rows a band replays at a turn
 
 int64_t FloorDiv256(int64_t v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
 
@@ -1340,22 +1341,39 @@ void SwDevice::Flush() {
     for (const Command& c : pending_)
         for (const PixelStore* w : {c.state.target.get(), c.clearColour.get()})
             if (w && std::find(written.begin(), written.end(), w) == written.end()) written.push_back(w);
+    bool samplesWritten = false;
     for (const Command& c : pending_)
-        for (int s = 0; bands > 1 && s < c.state.numStages; ++s)
-            if (std::find(written.begin(), written.end(), c.state.stages[s].texture.get()) != written.end()) bands = 1;
+        for (int s = 0; s < c.state.numStages; ++s)
+            if (std::find(written.begin(), written.end(), c.state.stages[s].texture.get()) != written.end())
+                samplesWritten = true;
+    if (samplesWritten) bands = 1;
     if (static_cast<int>(scratch_.size()) < bands) scratch_.resize(bands);
     for (int b = 0; b < bands; ++b) {
         if (static_cast<int>(scratch_[b].src.size()) < width) {
             scratch_[b].src.resize(width);
             scratch_[b].mask.resize(width);
         }
+        // Nothing this flush samples changes while it replays: copies made
+        // from texels serve every command of it (not those of an earlier flush).
+        scratch_[b].texelsFixed = !samplesWritten;
+        scratch_[b].rows.Reset();
+        scratch_[b].padded.Reset();
     }
     std::vector<uint64_t> pixels(bands, 0);
     const bool fast = fastPaths_;
+    // Bands take turns at runs of kBandRows rows, so that a frame whose work
+    // sits in one part of the target still shares it out evenly. A pixel's
+    // value depends only on the commands and what they left there, so the
+    // order in which the runs replay does not change it.
     pool_.Run(bands, [&](int b) {
-        int y0 = static_cast<int>(int64_t(height) * b / bands);
-        int y1 = static_cast<int>(int64_t(height) * (b + 1) / bands);
-        for (const Command& c : pending_) pixels[b] += RunCommand(c, y0, y1, fast, scratch_[b]);
+        if (bands == 1) {
+            for (const Command& c : pending_) pixels[b] += RunCommand(c, 0, height, fast, scratch_[b]);
+            return;
+        }
+        for (int y0 = b * kBandRows; y0 < height; y0 += bands * kBandRows) {
+            const int y1 = std::min(height, y0 + kBandRows);
+            for (const Command& c : pending_) pixels[b] += RunCommand(c, y0, y1, fast, scratch_[b]);
+        }
     });
     uint64_t total = 0;
     for (uint64_t p : pixels) total += p;

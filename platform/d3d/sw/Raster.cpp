@@ -388,12 +388,17 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
             // spans above and below (not when the draw samples its own target).
             const bool rows = linear && dv == 0 && scratch.level != ::platform::simd::Level::Scalar &&
                               stg.texture != st.target;
+            // Any other bilinear span at a vector level reads a padded copy of a
+            // small texture, not when the draw samples its own target.
+            const bool pad = linear && !rows && scratch.level != ::platform::simd::Level::Scalar &&
+                             stg.texture != st.target;
             auto sample = [&](uint32_t* out, uint32_t orMask) {
                 if (rows)
                     scratch.rows.Span(scratch.level, tex, target.width, x, u, v, du, n, stg.addressU, stg.addressV,
                                       orMask, out);
                 else
-                    SampleSpan(scratch.level, tex, u, v, du, dv, n, linear, stg.addressU, stg.addressV, out);
+                    SampleSpan(scratch.level, tex, u, v, du, dv, n, linear, stg.addressU, stg.addressV, out,
+                               pad ? scratch.padded.For(tex, stg.addressU, stg.addressV) : nullptr);
             };
             if (flatColour && (diffuse == 0xFFFFFFFFu || st.program == Program::SelectTexture)) {
                 // Times white is the texel itself; a copy into a 32-bit target
@@ -718,16 +723,35 @@ bool OverwritesRect(const Command& draw, const ClearRect& rect) {
     if (x0 >= x1 || y0 >= y1) return true;
     constexpr size_t kMaxTris = 16;
     if (draw.tris.empty() || draw.tris.size() > kMaxTris) return false;
-    // Every pixel a triangle covers must pass the depth clip and test: one depth
-    // over the triangle, inside [0, 1], passing against a store of one value.
+    // Every pixel a triangle covers must pass the depth clip and test: its
+    // depths inside [0, 1] and passing against a store of one value. A quad's
+    // depth is one value up to rounding noise in its gradients: the replay's
+    // depths lie within a bound of the plane's value at its origin (the start
+    // of a span within the clip rectangle, then at most a row's steps of the
+    // rounded gradient), and every depth of that range passes when both ends
+    // do (the compare is an interval for the ordered functions).
     for (const TriSetup& t : draw.tris) {
         if (!t.needZ) continue;
         const double* z = draw.attrs.data() + t.attrBase + 3 * kAttrZ;
-        if (z[1] != 0.0 || z[2] != 0.0) return false;
-        int64_t fixed = ToFixed(z[0], kColourScale, kValueLimit);
-        if (fixed < 0 || fixed > kDepthMax) return false;
-        uint32_t depth = static_cast<uint32_t>((fixed + 32768) >> 16);
-        if (st.zTest && !(st.depthUniform && Compare(st.zFunc, depth, st.uniformDepth))) return false;
+        const bool flat = z[1] == 0.0 && z[2] == 0.0;
+        if (!flat && st.zTest && st.zFunc != D3DCMP_ALWAYS && st.zFunc != D3DCMP_LESS &&
+            st.zFunc != D3DCMP_LESSEQUAL && st.zFunc != D3DCMP_GREATER && st.zFunc != D3DCMP_GREATEREQUAL)
+            return false;
+        const double gx = std::fabs(z[1]), gy = std::fabs(z[2]);
+        const double mx = std::max(std::fabs(st.clipX0 - t.ox), std::fabs(st.clipX1 - t.ox));
+        const double my = std::max(std::fabs(st.clipY0 - t.oy), std::fabs(st.clipY1 - t.oy));
+        const double width = static_cast<double>(st.clipX1 - st.clipX0);
+        // In 1/65536 of a depth unit, with a margin for the rounding of doubles.
+        const double bound = flat ? 0.0 : (gx * mx + gy * my) * kColourScale + (gx * kColourScale + 1.0) * width + 4.0;
+        if (!(bound < 65536.0)) return false;  // also NaN
+        const int64_t spread = static_cast<int64_t>(bound) + 1;
+        const int64_t fixed = ToFixed(z[0], kColourScale, kValueLimit);
+        const int64_t lo = flat ? fixed : fixed - spread, hi = flat ? fixed : fixed + spread;
+        if (lo < 0 || hi > kDepthMax) return false;
+        for (int64_t f : {lo, hi}) {
+            uint32_t depth = static_cast<uint32_t>((f + 32768) >> 16);
+            if (st.zTest && !(st.depthUniform && Compare(st.zFunc, depth, st.uniformDepth))) return false;
+        }
     }
     // The rows' spans, as the replay draws them, must cover [x0, x1) on every row.
     const size_t rows = static_cast<size_t>(y1 - y0), numTris = draw.tris.size();
@@ -757,7 +781,10 @@ bool OverwritesRect(const Command& draw, const ClearRect& rect) {
 
 uint64_t RunCommand(const Command& cmd, int y0, int y1, bool fastPaths, Scratch& scratch) {
     scratch.level = ::platform::simd::Active();
-    scratch.rows.Reset();
+    if (!scratch.texelsFixed) {
+        scratch.rows.Reset();
+        scratch.padded.Reset();
+    }
     switch (cmd.kind) {
         case Command::Kind::Clear: return RunClear(cmd, y0, y1);
         case Command::Kind::Triangles: return RunTriangles(cmd, y0, y1, fastPaths, scratch);

@@ -115,7 +115,11 @@ struct Scratch {
     std::vector<uint32_t> src;
     std::vector<uint8_t> mask;
     ::platform::simd::Level level = ::platform::simd::Level::Scalar;  // of the span kernels, per replay
-    LinearRows rows;  // stage 0's lerped texel rows, while one command replays
+    // No texture the replay samples is written by it: the copies below serve
+    // every command of the replay; else only the command that made them.
+    bool texelsFixed = false;
+    LinearRows rows;      // stage 0's lerped texel rows
+    PaddedTexels padded;  // stage 0's texels with their border
 };
 
 // Whether two recorded commands replay alike over the same stores: every

@@ -3,6 +3,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace platform::d3d::sw {
 
 namespace {
@@ -15,10 +17,13 @@ struct Tap {
     uint32_t fu, fv;
 };
 
-QH_ALWAYS_INLINE bool Inner(int64_t fu, int64_t fv, int64_t w, int64_t h) {
+// Whether the 2x2 block lies within the texture grown by m texels all round.
+QH_ALWAYS_INLINE bool Inner(int64_t fu, int64_t fv, int64_t w, int64_t h, int64_t m) {
     int64_t u0 = ((fu + 32768) >> 16) >> 8, v0 = ((fv + 32768) >> 16) >> 8;
-    return u0 >= 0 && v0 >= 0 && u0 + 1 < w && v0 + 1 < h;
+    return u0 >= -m && v0 >= -m && u0 + 1 < w + m && v0 + 1 < h + m;
 }
+
+constexpr int64_t kTexel = int64_t(1) << 24;
 
 QH_ALWAYS_INLINE Tap MakeTap(int64_t fu, int64_t fv, int64_t w) {
     int64_t su = (fu + 32768) >> 16, sv = (fv + 32768) >> 16;
@@ -27,18 +32,19 @@ QH_ALWAYS_INLINE Tap MakeTap(int64_t fu, int64_t fv, int64_t w) {
 
 // The samples of a span form one run of inner 2x2 blocks between two runs
 // that touch the border: the coordinates move monotonically along a span,
-// and the inner range is an interval of them. The border runs go through
-// the reference; answers the inner run [*first, *end).
-void BorderRuns(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au, uint32_t av,
-                uint32_t* out, int* first, int* end) {
+// and the inner range is an interval of them. Inner here means within the
+// texture grown by m texels (1 with a padded copy, 0 without). The border
+// runs go through the reference; answers the inner run [*first, *end).
+void BorderRuns(const PixelStore& t, int64_t m, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
+                uint32_t av, uint32_t* out, int* first, int* end) {
     const int64_t w = t.width, h = t.height;
     int a = 0;
-    while (a < n && !Inner(u + a * du, v + a * dv, w, h)) {
+    while (a < n && !Inner(u + a * du, v + a * dv, w, h, m)) {
         out[a] = Sample(t, u + a * du, v + a * dv, true, au, av);
         ++a;
     }
     int b = n;
-    while (b > a && !Inner(u + (b - 1) * du, v + (b - 1) * dv, w, h)) {
+    while (b > a && !Inner(u + (b - 1) * du, v + (b - 1) * dv, w, h, m)) {
         out[b - 1] = Sample(t, u + (b - 1) * du, v + (b - 1) * dv, true, au, av);
         --b;
     }
@@ -74,10 +80,9 @@ inline __m128i BilerpPair(const uint32_t* px, int64_t w, const Tap& a, const Tap
     return Lerp16(t, d, fv);
 }
 
-// Samples [i, end) of a span, all inner.
-void InnerRunSse2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int i, int end, uint32_t* out) {
-    const uint32_t* px = t.colour.data();
-    const int64_t w = t.width;
+// Samples [i, end) of a span, all inner, from texels px of width w.
+void InnerRunSse2(const uint32_t* px, int64_t w, int64_t u, int64_t v, int64_t du, int64_t dv, int i, int end,
+                  uint32_t* out) {
     for (; i + 4 <= end; i += 4) {
         Tap tap[4];
         for (int k = 0; k < 4; ++k) tap[k] = MakeTap(u + (i + k) * du, v + (i + k) * dv, w);
@@ -92,11 +97,16 @@ void InnerRunSse2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t
     }
 }
 
-void SampleLinearSse2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
-                      uint32_t av, uint32_t* out) {
+// The inner run reads the padded copy where there is one: the coordinates
+// move one texel on, to the copy's texels.
+void SampleLinearSse2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
+                      uint32_t au, uint32_t av, uint32_t* out) {
     int first, end;
-    BorderRuns(t, u, v, du, dv, n, au, av, out, &first, &end);
-    InnerRunSse2(t, u, v, du, dv, first, end, out);
+    BorderRuns(t, padded ? 1 : 0, u, v, du, dv, n, au, av, out, &first, &end);
+    if (padded)
+        InnerRunSse2(padded, t.width + 2, u + kTexel, v + kTexel, du, dv, first, end, out);
+    else
+        InnerRunSse2(t.colour.data(), t.width, u, v, du, dv, first, end, out);
 }
 
 // ---- AVX2 ----
@@ -147,12 +157,13 @@ QH_AVX2 inline __m256i BilerpTaps4(const uint32_t* px, int64_t w, const Taps4& t
     return Lerp16x2(t, d, taps.fv);
 }
 
-QH_AVX2 void SampleLinearAvx2(const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
-                              uint32_t av, uint32_t* out) {
+QH_AVX2 void SampleLinearAvx2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv,
+                              int n, uint32_t au, uint32_t av, uint32_t* out) {
     int i, end;
-    BorderRuns(t, u, v, du, dv, n, au, av, out, &i, &end);
-    const uint32_t* px = t.colour.data();
-    const int64_t w = t.width;
+    BorderRuns(t, padded ? 1 : 0, u, v, du, dv, n, au, av, out, &i, &end);
+    const uint32_t* px = padded ? padded : t.colour.data();
+    const int64_t w = padded ? t.width + 2 : t.width;
+    if (padded) u += kTexel, v += kTexel;
     if (i + 8 <= end) {
         // Coordinates of samples i .. i + 3 and i + 4 .. i + 7, stepped eight at a time.
         __m256i uu = _mm256_setr_epi64x(u + i * du, u + (i + 1) * du, u + (i + 2) * du, u + (i + 3) * du);
@@ -176,29 +187,34 @@ QH_AVX2 void SampleLinearAvx2(const PixelStore& t, int64_t u, int64_t v, int64_t
         // The last few samples as one group: the lanes past the end repeat the
         // last sample (an inner one) and are not stored.
         const int count = end - i;
-        int64_t uc[8], vc[8];
-        for (int k = 0; k < 8; ++k) {
-            int64_t j = i + (k < count ? k : count - 1);
-            uc[k] = u + j * du;
-            vc[k] = v + j * dv;
-        }
+        auto at = [&](int k) { return int64_t(i) + (k < count ? k : count - 1); };
         const __m256i width = _mm256_set1_epi64x(w);
         Taps4 a, b;
-        MakeTaps4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(uc)),
-                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vc)), width, &a);
-        MakeTaps4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(uc + 4)),
-                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vc + 4)), width, &b);
-        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(BilerpTaps4(px, w, a), BilerpTaps4(px, w, b)),
-                                                  _MM_SHUFFLE(3, 1, 2, 0));
+        MakeTaps4(_mm256_setr_epi64x(u + at(0) * du, u + at(1) * du, u + at(2) * du, u + at(3) * du),
+                  _mm256_setr_epi64x(v + at(0) * dv, v + at(1) * dv, v + at(2) * dv, v + at(3) * dv), width, &a);
+        const __m256i first = BilerpTaps4(px, w, a);
+        __m256i second = first;  // four or fewer: the upper lanes are not stored
+        if (count > 4) {
+            MakeTaps4(_mm256_setr_epi64x(u + at(4) * du, u + at(5) * du, u + at(6) * du, u + at(7) * du),
+                      _mm256_setr_epi64x(v + at(4) * dv, v + at(5) * dv, v + at(6) * dv, v + at(7) * dv), width, &b);
+            second = BilerpTaps4(px, w, b);
+        }
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
         __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, packed);
     }
     _mm256_zeroupper();
 }
 
+// As simd::Mul255 (Spans.h).
 QH_AVX2 inline __m256i Mul255x(__m256i x, __m256i f) {
     __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, f), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+
+// The lanes of the first count (1..7) pixels of a group of eight.
+QH_AVX2 inline __m256i TailMask(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
 QH_AVX2 inline __m256i SpreadAlpha(__m256i px16) {
@@ -411,10 +427,33 @@ void LinearRows::Span(::platform::simd::Level level, const PixelStore& t, int wi
 }
 
 void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv,
-                int n, bool linear, uint32_t au, uint32_t av, uint32_t* out) {
-    if (linear && level == ::platform::simd::Level::Avx2) return SampleLinearAvx2(t, u, v, du, dv, n, au, av, out);
-    if (linear && level == ::platform::simd::Level::Sse2) return SampleLinearSse2(t, u, v, du, dv, n, au, av, out);
+                int n, bool linear, uint32_t au, uint32_t av, uint32_t* out, const uint32_t* padded) {
+    if (linear && level == ::platform::simd::Level::Avx2)
+        return SampleLinearAvx2(t, padded, u, v, du, dv, n, au, av, out);
+    if (linear && level == ::platform::simd::Level::Sse2)
+        return SampleLinearSse2(t, padded, u, v, du, dv, n, au, av, out);
     for (int i = 0; i < n; ++i, u += du, v += dv) out[i] = Sample(t, u, v, linear, au, av);
+}
+
+const uint32_t* PaddedTexels::For(const PixelStore& t, uint32_t au, uint32_t av) {
+    const int64_t w = t.width, h = t.height;
+    if (w <= 0 || h <= 0 || w * h > kMaxTexels) return nullptr;
+    if (texture_ == &t && au_ == au && av_ == av) return px_.data();
+    texture_ = &t;
+    au_ = au;
+    av_ = av;
+    const int64_t pw = w + 2;
+    px_.resize(static_cast<size_t>(pw * (h + 2)));
+    const uint32_t* src = t.colour.data();
+    const int64_t left = Address(-1, w, au), right = Address(w, w, au);
+    for (int64_t y = -1; y <= h; ++y) {
+        const uint32_t* row = src + Address(y, h, av) * w;
+        uint32_t* out = px_.data() + (y + 1) * pw;
+        out[0] = row[left];
+        std::copy(row, row + w, out + 1);
+        out[w + 1] = row[right];
+    }
+    return px_.data();
 }
 
 QH_AVX2 int NormalSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
@@ -445,6 +484,20 @@ QH_AVX2 int NormalSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t o
         __m256i hi = _mm256_add_epi16(Mul255x(sh, ah), Mul255x(dh, _mm256_sub_epi16(full, ah)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv));
     }
+    if (i < n) {
+        // The last few as one masked group: lanes past the end are neither read nor written.
+        const __m256i mask = TailMask(n - i);
+        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+        __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask);
+        __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+        __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+        __m256i al = SpreadAlpha(sl), ah = SpreadAlpha(sh);
+        __m256i lo = _mm256_add_epi16(Mul255x(sl, al), Mul255x(dl, _mm256_sub_epi16(full, al)));
+        __m256i hi = _mm256_add_epi16(Mul255x(sh, ah), Mul255x(dh, _mm256_sub_epi16(full, ah)));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask,
+                               _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv));
+        i = n;
+    }
     _mm256_zeroupper();
     return i;
 }
@@ -456,6 +509,13 @@ QH_AVX2 int AddSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMa
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_adds_epu8(s, d), orv));
+    }
+    if (i < n) {
+        const __m256i mask = TailMask(n - i);
+        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+        __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, _mm256_or_si256(_mm256_adds_epu8(s, d), orv));
+        i = n;
     }
     _mm256_zeroupper();
     return i;
@@ -470,6 +530,14 @@ QH_AVX2 int ModulateSpanAvx2(uint32_t* out, const uint32_t* texels, int n, uint3
         __m256i lo = Mul255x(_mm256_unpacklo_epi8(t, zero), c);
         __m256i hi = Mul255x(_mm256_unpackhi_epi8(t, zero), c);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    if (i < n) {
+        const __m256i mask = TailMask(n - i);
+        __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + i), mask);
+        __m256i lo = Mul255x(_mm256_unpacklo_epi8(t, zero), c);
+        __m256i hi = Mul255x(_mm256_unpackhi_epi8(t, zero), c);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, _mm256_packus_epi16(lo, hi));
+        i = n;
     }
     _mm256_zeroupper();
     return i;

@@ -43,9 +43,32 @@ QH_ALWAYS_INLINE uint32_t Sample(const PixelStore& t, int64_t fu, int64_t fv, bo
     return Bilerp(px[y0 * w + x0], px[y0 * w + x1], px[y1 * w + x0], px[y1 * w + x1], ffu, ffv);
 }
 
-// out[i] = Sample(t, u + i du, v + i dv, ...) for i < n.
+// out[i] = Sample(t, u + i du, v + i dv, ...) for i < n. padded, when given,
+// is t's texels with their border (PaddedTexels::For, the same modes).
 void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
-                bool linear, uint32_t au, uint32_t av, uint32_t* out);
+                bool linear, uint32_t au, uint32_t av, uint32_t* out, const uint32_t* padded = nullptr);
+
+// A texture's texels with a border of one texel all round holding what the
+// addressing modes read there: (width + 2) x (height + 2) texels, texel (x, y)
+// at (x + 1, y + 1). A bilinear sample whose 2x2 block lies within the border
+// reads its four texels straight from the copy, the same four the reference
+// addresses one by one; small rotated pictures (particles) have most of their
+// spans start or end on such a block. One band's copy while one command
+// replays (Reset before the next: the texture may have changed).
+class PaddedTexels {
+public:
+    // Textures up to this many texels get a copy.
+    static constexpr int64_t kMaxTexels = 256 * 256;
+
+    void Reset() { texture_ = nullptr; }
+    // The copy of t for these modes; null when t is too large for one.
+    const uint32_t* For(const PixelStore& t, uint32_t au, uint32_t av);
+
+private:
+    const PixelStore* texture_ = nullptr;
+    uint32_t au_ = 0, av_ = 0;
+    std::vector<uint32_t> px_;
+};
 
 // Bilinear samples along spans whose v stays the same (dv == 0), as a
 // magnified picture has them. Such a sample is the vertical lerp of two
@@ -97,8 +120,8 @@ void LerpRows(::platform::simd::Level level, const uint32_t* a, const uint32_t* 
 void LerpTaps(::platform::simd::Level level, const uint32_t* src, const int32_t* x0, const int32_t* x1,
               const uint16_t* fu, int n, uint32_t* out);
 
-// AVX2 forms of NormalSpan, AddSpan and ModulateSpan (Spans.h): whole groups
-// of eight pixels; answer how many they did.
+// AVX2 forms of NormalSpan, AddSpan and ModulateSpan (Spans.h): groups of
+// eight pixels, the last few as one masked group; answer how many they did.
 int NormalSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask);
 int AddSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask);
 int ModulateSpanAvx2(uint32_t* out, const uint32_t* texels, int n, uint32_t colour);

@@ -19,10 +19,12 @@ namespace platform::d3d::sw {
 #if defined(__SSE2__)
 namespace simd {
 
-// round(x * f / 255) on 16-bit lanes holding 8-bit values, as Mul255.
+// round(x * f / 255) on 16-bit lanes holding 8-bit values, as Mul255: with
+// t = x f + 128 (at most 65153), (t + (t >> 8)) >> 8 is (257 t) >> 16, the
+// high half of an unsigned 16-bit product.
 inline __m128i Mul255(__m128i x, __m128i f) {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, f), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // Each pixel's alpha in all four of its 16-bit lanes.

@@ -82,7 +82,8 @@ TEST(JpegTest, MatchesLibjpegWithinTolerance) {
                            "jpeg/h1v2.jpg",          "jpeg/h2v2.jpg",         "jpeg/sof1_16bit.jpg",
                            "jpeg/progressive.jpg",   "jpeg/progressive_grey.jpg", "jpeg/progressive_h1v1_restart.jpg",
                            "jpeg/restart.jpg",       "jpeg/tiny_1x1.jpg",     "jpeg/h2v2_17x13.jpg",
-                           "jpeg/wide_8192x8.jpg",   "jpeg/tall_8x8192.jpg",  "jpeg/junk511.jpg"};
+                           "jpeg/wide_8192x8.jpg",   "jpeg/tall_8x8192.jpg",  "jpeg/junk511.jpg",
+                           "jpeg/noise_grey_q100.jpg", "jpeg/noise_h2v2_q100.jpg"};
     for (const char* name : cases) {
         SCOPED_TRACE(name);
         fixtures::Expected e = LoadExpected(name);

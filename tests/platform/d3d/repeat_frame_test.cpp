@@ -28,11 +28,12 @@ enum class Step {
     Depth,           // a whole depth clear, quads tested against it
     Feedback,        // the target texture cleared, then drawn onto itself shifted
     Smear,           // the target texture drawn onto itself shifted, not cleared
+    Tilted,          // draws whose depth varies a little over them, or past the far plane
 };
 
 const char* Name(Step s) {
     static const char* names[] = {"menu", "change texels", "replace sprite", "write back buffer", "add", "partial",
-                                  "depth", "feedback", "smear"};
+                                  "depth", "feedback", "smear", "tilted"};
     return names[static_cast<int>(s)];
 }
 
@@ -131,6 +132,37 @@ protected:
         dev()->SetRenderState(D3DRS_ZENABLE, 0);
     }
 
+    // One solid triangle over the whole back buffer whose depth goes from z
+    // at its left edge to z + dz at its far right corner.
+    void TiltedCover(float z, float dz, uint32_t colour) {
+        std::vector<TVertex> v = {
+            {-2.0f, -2.0f, z, 1.0f, colour, 0, 0, 0, 0},
+            {300.0f, -2.0f, z + dz, 1.0f, colour, 0, 0, 0, 0},
+            {-2.0f, 300.0f, z, 1.0f, colour, 0, 0, 0, 0},
+        };
+        dev()->SetTexture(0, nullptr);
+        dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        DrawTVertices(v);
+        StandardProgram();
+    }
+
+    // Clears under draws tested against the cleared depth: one whose depth
+    // differs by rounding noise over it covers its clear (dead), one whose
+    // depth passes the far plane on the right does not (the clear shows there).
+    void Tilted(Surface* back) {
+        dev()->SetRenderTarget(back, depth_.get());
+        RendererStates();
+        dev()->SetRenderState(D3DRS_ZENABLE, 1);
+        dev()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+        ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0), platform::S_OK);
+        TiltedCover(0.5f, 3e-7f, 0xFF70A0D0u);
+        ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF405060u, 1.0f, 0), platform::S_OK);
+        TiltedCover(0.5f, 2.5f, 0xFFE0C0A0u);
+        dev()->SetRenderState(D3DRS_ZENABLE, 0);
+    }
+
     // The target texture onto itself, one pixel right and down; then onto the back buffer.
     void Feedback(Surface* back, bool clear) {
         dev()->SetRenderTarget(target_.surface.get(), target_.depth.get());
@@ -201,6 +233,7 @@ protected:
                 case Step::Depth: Depth(back.get()); break;
                 case Step::Feedback: Feedback(back.get(), true); break;
                 case Step::Smear: Feedback(back.get(), false); break;
+                case Step::Tilted: Tilted(back.get()); break;
             }
             EXPECT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
             frames.push_back(dev()->LastPresented());
@@ -223,7 +256,7 @@ TEST_F(RepeatedFrames, EveryFrameShowsTheBytesOfTheDeviceThatReplaysAll) {
         Step::Add,     Step::Menu,          Step::Menu,  Step::ReplaceSprite,   Step::Menu, Step::Partial,
         Step::Partial, Step::WriteBackBuffer, Step::Partial, Step::Depth,       Step::Depth, Step::Menu,
         Step::ReplaceSprite, Step::Depth,   Step::Menu, Step::Smear, Step::Smear, Step::Feedback, Step::Feedback,
-        Step::Menu,
+        Step::Menu, Step::Tilted, Step::Tilted, Step::Menu,
     };
     const std::vector<Image> want = Run(script, false, 1);
     ASSERT_EQ(want.size(), script.size());
@@ -244,6 +277,8 @@ TEST_F(RepeatedFrames, EveryFrameShowsTheBytesOfTheDeviceThatReplaysAll) {
     EXPECT_EQ(want[15].At(25, 25), 0xFF406080u) << "the far quad is hidden";
     EXPECT_EQ(want[15].At(85, 85), 0xFFC0A000u);
     EXPECT_EQ(want[15].At(100, 100), 0xFF00A0C0u);
+    EXPECT_EQ(want[26].At(10, 64), 0xFFE0C0A0u) << "the tilted draw in front of the far plane";
+    EXPECT_EQ(want[26].At(120, 64), 0xFF405060u) << "the clear where the tilted draw passes the far plane";
     for (Level level : SimdLevels()) {
         for (int bands : {1, 3}) {
             ForcedSimdLevel forced(level);

@@ -102,11 +102,17 @@ TEST(SimdKernels, SampleSpansMatchTheReferenceSample) {
         tex.format = D3DFMT_A8R8G8B8;
         tex.colour.resize(size_t(w) * h);
         for (uint32_t& p : tex.colour) p = Pixel(rng);
-        for (uint32_t mode : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR}) {
+        const uint32_t modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR};
+        for (uint32_t mode : modes) {
             for (int trial = 0; trial < 60; ++trial) {
-                // Starts from well outside to well inside, steps from none to two texels a pixel, any direction.
+                // Starts from well outside to well inside (or, every other trial, within a
+                // texel of the edges, where a padded copy serves), steps from none to two
+                // texels a pixel, any direction.
                 const int64_t unit = int64_t(1) << 24;
-                auto coord = [&](int size) { return int64_t(rng() % (unit * 6 * size)) - unit * 2 * size; };
+                auto coord = [&](int size) {
+                    return trial % 2 ? int64_t(rng() % (unit * (size + 1))) - unit
+                                     : int64_t(rng() % (unit * 6 * size)) - unit * 2 * size;
+                };
                 auto step = [&] {
                     int pick = rng() % 4;
                     return pick == 0 ? 0 : pick == 1 ? unit : int64_t(rng() % (4 * unit)) - 2 * unit;
@@ -123,6 +129,19 @@ TEST(SimdKernels, SampleSpansMatchTheReferenceSample) {
                                              << platform::simd::Name(level) << " u " << u << " v " << v << " du "
                                              << du << " dv " << dv;
                     }
+                }
+                // Bilinear from the padded copy, the modes across and down apart.
+                const uint32_t modeV = modes[trial % 3];
+                std::vector<uint32_t> want(n);
+                for (int i = 0; i < n; ++i) want[i] = sw::Sample(tex, u + i * du, v + i * dv, true, mode, modeV);
+                sw::PaddedTexels padded;
+                for (Level level : SimdLevels()) {
+                    std::vector<uint32_t> got(n, 0x12345678u);
+                    sw::SampleSpan(level, tex, u, v, du, dv, n, true, mode, modeV, got.data(),
+                                   padded.For(tex, mode, modeV));
+                    ASSERT_EQ(got, want) << w << "x" << h << " padded, modes " << mode << ", " << modeV << " "
+                                         << platform::simd::Name(level) << " u " << u << " v " << v << " du " << du
+                                         << " dv " << dv;
                 }
             }
         }

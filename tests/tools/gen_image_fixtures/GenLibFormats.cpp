@@ -369,6 +369,19 @@ void WriteJpegFixtures(const Output& out) {
     s.restartInterval = 3;
     Bytes restart = write("jpeg/restart.jpg", colour, s);
     write("jpeg/tiny_1x1.jpg", Synthetic(1, 1, 3, 53), JpegOptions{});
+    {
+        // Pure noise at the finest quantisation: Huffman codes of up to 16
+        // bits and coefficients with many extra bits, so the entropy decoder
+        // leaves its one-step look-up for the longer walks.
+        s = {};
+        s.quality = 100;
+        for (int channels : {1, 3}) {
+            Image noise{64, 48, channels, Bytes(static_cast<size_t>(64) * 48 * channels)};
+            Rng rng(channels == 1 ? 59 : 60);
+            for (uint8_t& b : noise.data) b = static_cast<uint8_t>(rng.Below(256));
+            write(channels == 1 ? "jpeg/noise_grey_q100.jpg" : "jpeg/noise_h2v2_q100.jpg", noise, s);
+        }
+    }
     write("jpeg/h2v2_17x13.jpg", Synthetic(17, 13, 3, 54), JpegOptions{});
     write("jpeg/wide_8192x8.jpg", Synthetic(8192, 8, 3, 55), JpegOptions{});
     write("jpeg/tall_8x8192.jpg", Synthetic(8, 8192, 3, 56), JpegOptions{});
