@@ -117,10 +117,13 @@ run_target() {
     # The corpus first (new inputs go there), then the seeds and cases it starts from.
     (cd "$crashes" && "$bin/fuzz_$name" "${args[@]}" "$corpus" "$out/seeds/$name" "$out/regress/$name") \
         >"$out/logs/$name.txt" 2>&1 || true
-    local found corpus_size
+    local found corpus_size made
+    # The inputs run (fewer than asked when a finding stopped the run).
+    made="$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$out/logs/$name.txt" | tail -1)"
+    [ -z "$made" ] && made="$(grep -o '^#[0-9]*' "$out/logs/$name.txt" | tail -1 | tr -d '#')"
     found="$(find "$crashes" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)"
     corpus_size="$(find "$corpus" -type f | wc -l)"
-    echo "fuzz $name: runs=$count corpus=$corpus_size crashes=$found"
+    echo "fuzz $name: runs=${made:-0} corpus=$corpus_size crashes=$found"
 }
 export -f run_target
 export out bin runs table

@@ -46,6 +46,7 @@ if(QH_SANITIZE)
 endif()
 if(QH_FUZZ)
     # Coverage for the fuzzer everywhere; only the fuzz targets link its main.
-    list(APPEND QH_COMMON_FLAGS -fsanitize=fuzzer-no-link)
+    list(APPEND QH_COMMON_FLAGS -fsanitize=fuzzer-no-link
+         -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt)
 endif()
 add_compile_options(${QH_COMMON_FLAGS})

@@ -13,6 +13,9 @@ DataLoader* g_loader = nullptr;
 
 // Loading state (under the application lock).
 int32_t g_loadingThreads = 0;
+// Loading threads alive, whatever the phase: the count above reads -1 + 1 = 0
+// for a thread started after the phase ended.
+int32_t g_threadsAlive = 0;
 int32_t g_progressTotal = 0;
 int32_t g_progressDone = 0;
 // Nesting depth of full configuration passes (main thread).
@@ -32,6 +35,7 @@ public:
 // is not opened.
 constexpr size_t kMaxDataNesting = 16;
 thread_local std::vector<std::string> t_walking;
+thread_local bool t_loadingThread = false;
 
 class NestedWalk {
 public:
@@ -61,6 +65,7 @@ private:
 // is refused like any cycle instead of starting threads without end.
 void LoadingThreadProc(IDocumentLoad* walker, const std::string& path, std::vector<std::string> chain) {
     t_walking = std::move(chain);
+    t_loadingThread = true;
     {
         NestedWalk nesting(path.c_str());
         const bool ok = nesting.Allowed() && walker->Load(path.c_str(), true) && !walker->IsAborted();
@@ -71,10 +76,13 @@ void LoadingThreadProc(IDocumentLoad* walker, const std::string& path, std::vect
     delete walker;
     LoadingLock hold;
     --g_loadingThreads;
+    --g_threadsAlive;
 }
 }  // namespace
 
 DataLoader* GetDataLoader() { return g_loader; }
+
+bool IsLoadingThread() { return t_loadingThread; }
 
 void SetDataLoader(DataLoader* loader) { g_loader = loader; }
 
@@ -123,6 +131,7 @@ bool DataLoader::LoadDocument(const char* path, IData* data, bool background) {
             // for finished between its creation and its first step.
             LoadingLock hold;
             ++g_loadingThreads;
+            ++g_threadsAlive;
         }
         std::string copy = path;
         std::vector<std::string> chain = t_walking;
@@ -178,12 +187,23 @@ void BeginConfigurationPass() { ++g_configPass; }
 void EndConfigurationPass() { --g_configPass; }
 
 void WaitForLoadingThreads() {
-    while (GetLoadingThreadCount() > 0) platform::Sleep(100);
+    // A short poll: the tests and the fuzz targets wait here after every
+    // case, and a walk usually ends within a few milliseconds.
+    // Every thread, also one started after the loading phase ended.
+    for (;;) {
+        {
+            LoadingLock hold;
+            if (g_threadsAlive <= 0) break;
+        }
+        platform::Sleep(2);
+    }
+    GetLoadingThreadCount();  // completes the progress, as before
 }
 
 void ResetLoadingState() {
     LoadingLock hold;
     g_loadingThreads = 0;
+    g_threadsAlive = 0;
     g_progressTotal = 0;
     g_progressDone = 0;
     g_configPass = 0;

@@ -65,6 +65,8 @@ void LeaveLoadingLock();
 // thread raises it to 0 and lowers it back). Reading 0 completes the progress.
 int32_t GetLoadingThreadCount();
 void SetLoadingThreadCount(int32_t count);
+// True on a thread that walks a data file in the background.
+bool IsLoadingThread();
 // Elements walked on loading threads / the sum of the threads' weights,
 // limited to 0..1; 1 while the total is 0.
 float GetLoadingProgress();
@@ -75,7 +77,7 @@ void AdvanceLoadingProgress();
 bool IsConfigurationPassRunning();
 void BeginConfigurationPass();
 void EndConfigurationPass();
-// Waits in 100 ms steps while a loading thread runs (before the teardown).
+// Waits in short steps while a loading thread runs (before the teardown).
 void WaitForLoadingThreads();
 // Thread count, progress and pass back to their initial values (tests).
 void ResetLoadingState();

@@ -336,6 +336,22 @@ void Gfx_DX8::ReleaseBuffers() {
     run_ = RunState{};
 }
 
+namespace {
+// count copies of the item's bytes from out on: the filled part doubles with
+// every copy (a renderer is made per test case and per fuzz input, and the
+// quad stream holds 131,072 vertices).
+void FillRepeated(uint8_t* out, size_t count, const void* item, size_t size) {
+    if (count == 0) return;
+    std::memcpy(out, item, size);
+    size_t done = 1;
+    while (done < count) {
+        const size_t n = std::min(done, count - done);
+        std::memcpy(out + done * size, out, n * size);
+        done += n;
+    }
+}
+}  // namespace
+
 Result Gfx_DX8::CreateBuffers() {
     uint8_t* data = nullptr;
     if (Failed(
@@ -349,7 +365,7 @@ Result Gfx_DX8::CreateBuffers() {
         return E_FAIL;
     }
     const GfxVertex blank{10.0f, 10.0f, 0.5f, 0xFFFFFFFFu, 0.0f, 0.0f};
-    for (int32_t i = 0; i < kStreamQuads * 4; ++i) std::memcpy(data + i * sizeof blank, &blank, sizeof blank);
+    FillRepeated(data, kStreamQuads * 4, &blank, sizeof blank);
     quadStream_->Unlock();
 
     if (Failed(device_->CreateIndexBuffer(kIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
@@ -381,8 +397,7 @@ Result Gfx_DX8::CreateBuffers() {
         return E_FAIL;
     }
     const LineVertex blankLine{10.0f, 10.0f, 0.0f, 1.0f, 0xFFFFFFFFu};
-    for (uint32_t i = 0; i < kLineStreamVertices; ++i)
-        std::memcpy(data + i * sizeof blankLine, &blankLine, sizeof blankLine);
+    FillRepeated(data, kLineStreamVertices, &blankLine, sizeof blankLine);
     lineStream_->Unlock();
     return S_OK;
 }

@@ -7,6 +7,7 @@
 #include "core/app/Application.h"
 #include "core/Document.h"
 #include "core/LoadData.h"
+#include "core/Loading.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
 #include "ui/PaneObject.h"
@@ -118,6 +119,12 @@ void LoadingLoad::Begin(ILoadable*, IElementLoad* element) {
     Application* app = Application::Get();
     if (!app) return;
     const std::string name = element->Attribute("name").AsStdString();
+    // The loading screen opens panels and draws frames: only the main
+    // thread may, while it draws its own frames beside a loading thread.
+    if (IsLoadingThread()) {
+        LogPrintf("loading screen on a loading thread:%s", name.c_str());
+        return;
+    }
     const auto mask = static_cast<uint32_t>(element->Attribute("val").AsInt());
     const float offset = element->Attribute("offset").AsFloat();
     const bool load = element->Attribute("load").AsBool();

@@ -98,6 +98,17 @@ private:
     testutil::SingletonScope singletons_;
 };
 
+// Declared after an application the input makes: its loading threads lock
+// through the application's data loader, so they are waited for before the
+// application goes, on every way out of the input.
+class WaitForLoadingAtEnd {
+public:
+    WaitForLoadingAtEnd() = default;
+    ~WaitForLoadingAtEnd() { WaitForLoadingThreads(); }
+    WaitForLoadingAtEnd(const WaitForLoadingAtEnd&) = delete;
+    WaitForLoadingAtEnd& operator=(const WaitForLoadingAtEnd&) = delete;
+};
+
 // A mode byte taken from the input's end (0 for an empty input); the rest is
 // the reader's bytes.
 inline uint8_t TakeLastByte(const uint8_t* data, size_t& size) {

@@ -17,7 +17,7 @@
 #include "platform/win/Headless.h"
 #include "platform/win/Window.h"
 #include "tests/fuzz/Offline.h"
-#include "tests/fuzz/Harness.h"
+#include "tests/fuzz/HarnessGfx.h"
 
 #ifndef QH_FUZZ_RUN_DIR
 #error "QH_FUZZ_RUN_DIR names the game's run folder"
@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qhApplication* app = qhApplication::Instance();
         if (app->Create("Quillhart", "Quillhart", &CreateRenderer, nullptr)) {
             fuzz::Accept();
+            fuzz::OneBand(Gfx::Instance());
             qhGameManager::Instance()->LoadCursors();
             app->Run();
         }

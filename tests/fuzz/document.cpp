@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input;
     fuzz::KeepOffline();
     FuzzApp app;
+    fuzz::WaitForLoadingAtEnd loading;
     Gfx* gfx = fuzz::StartRenderer();
     Functors::Instance()->Init();
     const bool binary = size >= 4 && std::memcmp(data, "_NIB", 4) == 0;
@@ -41,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete walker;
     if (!ok) return 0;
     fuzz::Accept();
-    fuzz::UseObjects(gfx);
+    // The objects are used once every file is read (a loading thread may
+    // still be walking one).
     WaitForLoadingThreads();
+    fuzz::UseObjects(gfx);
     return 0;
 }

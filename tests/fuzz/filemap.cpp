@@ -29,13 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input;
     fuzz::KeepOffline();
     FuzzApp app;
+    fuzz::WaitForLoadingAtEnd loading;
     Gfx* gfx = fuzz::StartRenderer();
     Functors::Instance()->Init();
     fuzz::WriteInput("qh.data", data, size);
     FileMapperLoad* loader = Singleton<FileMapperLoad>::Instance();
     if (!loader->LoadFile("qh.data")) return 0;
     fuzz::Accept();
-    fuzz::UseObjects(gfx);
+    // The objects are used once every file is read (a loading thread may
+    // still be walking one).
     WaitForLoadingThreads();
+    fuzz::UseObjects(gfx);
     return 0;
 }

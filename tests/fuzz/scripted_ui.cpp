@@ -28,7 +28,7 @@
 #include "platform/win/Window.h"
 #include "scene/AnimationLoad.h"
 #include "scene/ModelLoad.h"
-#include "tests/fuzz/Harness.h"
+#include "tests/fuzz/HarnessGfx.h"
 #include "ui/PanelManager.h"
 #include "ui/TutorialManager.h"
 
@@ -147,9 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     FuzzApp app;
+    fuzz::WaitForLoadingAtEnd loading;
     app.SetDataFolder(fuzz::Folder().c_str());
     if (!app.Create("QuillhartFuzz", "QuillhartFuzz", nullptr, nullptr)) return 0;
     Gfx::Instance()->SetClearColor(0xFF000000u);
+    fuzz::OneBand(Gfx::Instance());
     if (!(controls ? LoadControls(mode) : LoadMenu())) return 0;
     fuzz::Accept();
     const uint64_t frames = std::min<uint64_t>(kMaxFrames, events.empty() ? 10 : events.back().frame + 10);
@@ -161,6 +163,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (open) app.OnIdle();
         (*scene.clock)->AdvanceMs(16.0);
     }
-    WaitForLoadingThreads();
     return 0;
 }

@@ -24,3 +24,26 @@ QH_FUZZ_CASE(document, DeepNestingInCommentAndValue) {
     return "<Models><!--" + fuzz::Repeat("<a>", 1000) + "--><Model id=\"" + fuzz::Repeat("<b>", 1000) +
            "\"/></Models>";
 }
+
+// A configuration that walks a data file on a loading thread (the document
+// again, under another name) and ends at once: the thread went on walking,
+// locking through the application's data loader, after the target's
+// application was gone (the demo configuration's binary twin showed it).
+QH_FUZZ_CASE(document, LoadingThreadOutlivesInput) {
+    return "<Config><Loading name=\"Loading\" val=\"512\" offset=\"0\" load=\"true\"/>"
+           "<Thread name=\"./in.xml\" val=\"23\"/><Data name=\"./in.xml\"/></Config>";
+}
+
+// An emitter at the largest accepted limit (65,536 particles, sorted every
+// step): its ten steps and frames took over the 10 s input limit in the
+// unoptimised fuzzing build.
+QH_FUZZ_CASE(document, LargestParticleLimit) {
+    return "<Particles><Particle name=\"huge\" limit=\"65536\"/></Particles>";
+}
+
+// A loading thread started after the loading phase ended: the thread count
+// reads -1 + 1 = 0 then, and the wait at the end took it for no thread.
+QH_FUZZ_CASE(document, LoadingThreadAfterThePhase) {
+    return "<Config><Loading name=\"Loading\" val=\"0\" load=\"true\"/>"
+           "<Thread name=\"./in.xml\" val=\"1\"/><Data name=\"./in.xml\"/></Config>";
+}

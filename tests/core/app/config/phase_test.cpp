@@ -143,6 +143,23 @@ TEST_F(PhaseTest, ALogoOfAFileWalkedOnALoadingThreadJoinsTheQueueWhileTheLogosRu
     EXPECT_EQ(queued.back().name, "t.png");
 }
 
+TEST_F(PhaseTest, ALoadingScreenInAFileWalkedOnALoadingThreadIsRefused) {
+    // It would open its panel and draw a frame on the thread, beside the
+    // main thread's own frames.
+    Write("panels.xml", kPanels);
+    ASSERT_TRUE(app_->LoadData("panels.xml"));
+    Write("late.xml", R"(<F><Loading name="Plain" val="0"/></F>)");
+    {
+        platform::CsLock lock(app_->GetLock());
+        app_->AddLoadingFile("late.xml", 1);  // as a "Thread" element names it
+    }
+    ASSERT_TRUE(app_->LoadData("late.xml"));
+    WaitForLoadingThreads();
+    EXPECT_NE(Log().find("loading screen on a loading thread:Plain"), std::string::npos) << Log();
+    EXPECT_EQ(PanelManager::Instance()->FindPanel("Plain"), nullptr);
+    EXPECT_EQ(frames_, 0);
+}
+
 TEST_F(PhaseTest, FullPassThatCannotReadTheFileOpensNothing) {
     app_->AddLogo(Application::LogoRecord{"x.png", 1.0f, 0.0f, 0, 0, 1.0f});
     ASSERT_TRUE(app_->LoadConfig(Config("").c_str(), true));
