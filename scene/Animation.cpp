@@ -7,6 +7,7 @@
 #include "scene/AnimationLoad.h"
 #include "scene/AnimationManager.h"
 #include "scene/ParticleEmitter.h"
+#include "scene/SpriteMorph.h"
 
 // ---- IAnimation ----
 
@@ -576,7 +577,12 @@ Animation* MakeColor(IElementLoad* element) {
 
 Animation* MakeMorph(IElementLoad* element) {
     auto* animation = new AnimMorph();
-    if (element) animation->SetVertexCount(element->Attribute("num").AsInt());
+    if (!element) return animation;
+    // No morph grid has more points than SpriteMorph::kMaxPoints: a larger
+    // count would only reserve curves nothing can use (gigabytes of them).
+    const int32_t count = element->Attribute("num").AsInt();
+    if (count > SpriteMorph::kMaxPoints) LogPrintf("morph vertex count too large:%d", count);
+    else animation->SetVertexCount(count);
     return animation;
 }
 

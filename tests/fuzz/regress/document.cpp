@@ -47,3 +47,10 @@ QH_FUZZ_CASE(document, LoadingThreadAfterThePhase) {
     return "<Config><Loading name=\"Loading\" val=\"0\" load=\"true\"/>"
            "<Thread name=\"./in.xml\" val=\"1\"/><Data name=\"./in.xml\"/></Config>";
 }
+
+// A morph spline asking for two thousand million vertex curves: the loader
+// reserved them all (tens of gigabytes) before any key arrived.
+QH_FUZZ_CASE(document, MorphVertexCountPastAnyGrid) {
+    return "<Splines><Spline type=\"morph\" num=\"2147483647\"><Vertex2 id=\"0\"><Point t=\"0\" x=\"1\" y=\"1\"/>"
+           "</Vertex2></Spline></Splines>";
+}

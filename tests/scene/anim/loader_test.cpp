@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sys/Diag.h"
+#include "scene/SpriteMorph.h"
 #include "tests/scene/anim/AnimTestUtil.h"
 
 using animtest::DescribeChain;
@@ -228,6 +229,35 @@ TEST_F(AnimTest, UnknownTypesAndEventsAreLogged) {
     EXPECT_STREQ(chain->GetTarget(), "kept");
     EXPECT_EQ(chain->GetTargetIndex(), 0);
     EXPECT_EQ(chain->GetNext()->GetTargetIndex(), 1);
+}
+
+// A morph's vertex count up to the largest grid's points is kept; past it the
+// spline loads without vertices (its keys are dropped) and the count is logged.
+TEST_F(AnimTest, MorphVertexCountsPastTheLargestGridAreRefused) {
+    struct Case {
+        int64_t num;
+        int32_t vertices;
+        bool logged;
+    } cases[] = {{3, 3, false}, {SpriteMorph::kMaxPoints, int32_t(SpriteMorph::kMaxPoints), false},
+                 {SpriteMorph::kMaxPoints + 1, 0, true}, {2147483647, 0, true}, {-4, 0, false}};
+    testutil::TempDir dir;
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.num);
+        animtest::LogCapture log;
+        const std::string name = "m" + std::to_string(file++);
+        const std::string doc = "<Splines><Spline type=\"morph\" num=\"" + std::to_string(c.num) +
+                                "\"><Vertex2 id=\"0\"><Point t=\"0\" x=\"1\" y=\"2\"/></Vertex2></Spline></Splines>";
+        ASSERT_TRUE(LoadSplinesFile(dir.Write(name + ".xml", doc).c_str()));
+        auto* morph = dynamic_cast<AnimMorph*>(Manager()->GetAnimationByName(name.c_str()));
+        ASSERT_NE(morph, nullptr);
+        EXPECT_EQ(morph->GetVertexCount(), c.vertices);
+        if (c.vertices > 0) {
+            EXPECT_EQ(morph->GetVertexCurve(0).GetKeyCount(), 1);
+        }
+        const bool logged = log.Text().find("morph vertex count too large:" + std::to_string(c.num)) != std::string::npos;
+        EXPECT_EQ(logged, c.logged) << log.Text();
+    }
 }
 
 TEST_F(AnimTest, MisplacedElementsAreIgnored) {
