@@ -245,24 +245,26 @@ inline uint32_t JpegDecoder::GetBitsRaw(int count) {
 // hold no 0xFF (no stuffing, no marker) they go in at once; otherwise byte by
 // byte through ReadEntropyByte, which also keeps returning 1-bits at a marker.
 // Either way the bits are those of the unstuffed byte sequence.
+inline bool JpegDecoder::TakeCleanBytes(uint64_t& buf, int& bits) {
+    if (inLeft_ < 8) return false;
+    uint64_t word;
+    std::memcpy(&word, inPos_, 8);
+    // A byte of 0xFF is a zero byte of ~word.
+    const uint64_t inv = ~word;
+    if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) != 0) return false;
+    word = __builtin_bswap64(word);
+    const int bytes = (64 - bits) >> 3;
+    buf |= word >> bits;
+    bits += bytes * 8;
+    if (bits < 64) buf &= ~0ull << (64 - bits);
+    inPos_ += bytes;
+    inLeft_ -= bytes;
+    return true;
+}
+
 void JpegDecoder::RefillEntropy() {
     while (entBits_ <= 56) {
-        if (inLeft_ >= 8) {
-            uint64_t word;
-            std::memcpy(&word, inPos_, 8);
-            // A byte of 0xFF is a zero byte of ~word.
-            uint64_t inv = ~word;
-            if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
-                word = __builtin_bswap64(word);
-                int bytes = (64 - entBits_) >> 3;
-                entBuf_ |= word >> entBits_;
-                entBits_ += bytes * 8;
-                if (entBits_ < 64) entBuf_ &= ~0ull << (64 - entBits_);
-                inPos_ += bytes;
-                inLeft_ -= bytes;
-                continue;
-            }
-        }
+        if (TakeCleanBytes(entBuf_, entBits_)) continue;
         entBuf_ |= static_cast<uint64_t>(ReadEntropyByte()) << (56 - entBits_);
         entBits_ += 8;
     }
@@ -328,21 +330,7 @@ inline int JpegDecoder::HuffmanDecode(const HuffLookup* table) {
 
 inline void JpegDecoder::RefillBits(uint64_t& buf, int& bits) {
     // RefillEntropy's first step, on the locals: eight bytes without 0xFF in one go.
-    if (inLeft_ >= 8) {
-        uint64_t word;
-        std::memcpy(&word, inPos_, 8);
-        uint64_t inv = ~word;
-        if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
-            word = __builtin_bswap64(word);
-            int bytes = (64 - bits) >> 3;
-            buf |= word >> bits;
-            bits += bytes * 8;
-            if (bits < 64) buf &= ~0ull << (64 - bits);
-            inPos_ += bytes;
-            inLeft_ -= bytes;
-            return;
-        }
-    }
+    if (TakeCleanBytes(buf, bits)) return;
     entBuf_ = buf;
     entBits_ = bits;
     RefillEntropy();

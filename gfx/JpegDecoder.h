@@ -171,6 +171,9 @@ private:
     void PrimeRaw();
     void StartEntropy();
     void RefillEntropy();
+    // Eight input bytes at once into buf when none is 0xFF (no stuffing, no
+    // marker); false, with nothing taken, otherwise or near the input's end.
+    bool TakeCleanBytes(uint64_t& buf, int& bits);
     int HuffmanDecode(const HuffLookup* table);
     // The entropy bit reader copied into locals for a hot loop: refilled
     // exactly as RefillEntropy refills the members (same bytes consumed).
