@@ -63,13 +63,16 @@ void ClothMC::Init() {
             LogPrintf("%i %i %f", c, r, static_cast<double>(current_[i].z));
         }
     }
-    // Each pair is joined once, by its left or upper point.
+    // Each pair is joined once, by its left or upper point. Points go in index
+    // order from no constraints, so a pair is joined already exactly when the
+    // neighbour comes first (searching the list instead made large grids take
+    // quadratic time).
     for (int32_t r = 0; r < pointRows_; ++r) {
         for (int32_t c = 0; c < pointColumns_; ++c) {
             const int32_t point = r * pointColumns_ + c;
             for (int32_t direction = 0; direction < 8; direction += 2) {
                 const int32_t neighbour = GetNeighbourIndex(c, r, direction);
-                if (neighbour < 0 || HasConstraint(point, neighbour)) continue;
+                if (neighbour < 0 || neighbour < point) continue;
                 AddConstraint(point, neighbour, r == 0 ? 0.0f : 1.0f, r == pointRows_ - 1 ? 5.0f : 1.0f);
             }
         }

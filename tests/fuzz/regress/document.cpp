@@ -54,3 +54,10 @@ QH_FUZZ_CASE(document, MorphVertexCountPastAnyGrid) {
     return "<Splines><Spline type=\"morph\" num=\"2147483647\"><Vertex2 id=\"0\"><Point t=\"0\" x=\"1\" y=\"1\"/>"
            "</Vertex2></Spline></Splines>";
 }
+
+// A cloth grid of 301 by 301 points: joining its neighbours
+// searched every pair made so far, past the 10 s input limit.
+QH_FUZZ_CASE(document, LargeClothGrid) {
+    return "<Models><Model id=\"big\"><Morph class=\"cloth\" x=\"300\" y=\"300\">"
+           "<Sprite texture=\"t.png\" w=\"64\" h=\"64\"/></Morph></Model></Models>";
+}
