@@ -53,8 +53,9 @@ void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, i
 // at (x + 1, y + 1). A bilinear sample whose 2x2 block lies within the border
 // reads its four texels straight from the copy, the same four the reference
 // addresses one by one; small rotated pictures (particles) have most of their
-// spans start or end on such a block. One band's copy while one command
-// replays (Reset before the next: the texture may have changed).
+// spans start or end on such a block. One band's copy, kept while the
+// texture cannot change: for a whole replay when the replay writes nothing it
+// samples, else for one command (Reset in between).
 class PaddedTexels {
 public:
     // Textures up to this many texels get a copy.
@@ -77,8 +78,8 @@ private:
 // texel row and on the taps of its target column, which are the same for
 // every span whose u at that column is. Spans on neighbouring target rows read
 // the same texel rows, so the lerped rows are kept and shared: one band's
-// cache while one command replays (Reset before the next: the texture may
-// have changed). The vector levels only; the scalar level samples pixel by
+// cache, kept as PaddedTexels keeps its copy (Reset when the texture may have
+// changed). The vector levels only; the scalar level samples pixel by
 // pixel (SampleSpan), the reference.
 class LinearRows {
 public:
