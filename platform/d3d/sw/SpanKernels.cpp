@@ -115,11 +115,12 @@ void SampleLinearSse2(const PixelStore& t, const uint32_t* padded, int64_t u, in
 
 #define QH_AVX2 __attribute__((target("avx2")))
 
+// As Lerp16, with one product: a (256 - f) + b f = 256 a + (b - a) f, whose
+// value (at most 65408 with the 128) the wrapping 16-bit sum holds exactly,
+// whatever the sign of the product.
 QH_AVX2 inline __m256i Lerp16x2(__m256i a, __m256i b, __m256i f) {
-    __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-    __m256i t =
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(t, 8);
+    __m256i t = _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), 8);
 }
 
 // The taps of four samples at once, from the coordinates in 64-bit lanes
