@@ -2,6 +2,7 @@
 // the words of the scalar conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -77,6 +78,54 @@ TEST(VideoSimd, EveryChromaPairConvertsAlikeAtEveryLevel) {
         std::vector<uint32_t> got(n);
         VideoYCbCrToArgb(planes, 0, 0, n, 1, got.data(), n * 4);
         EXPECT_EQ(got, want) << platform::simd::Name(level);
+    }
+}
+
+// Every (Y, Cb, Cr) triple, in 4:4:4 and in 4:2:0 (where four luma samples
+// share each chroma sample), converts at every level to the scalar words.
+TEST(VideoSimd, EveryTripleConvertsAlikeAtEveryLevel) {
+    struct Layout {
+        int shift;     // both chroma shifts
+        int lumaRuns;  // pictures needed for every luma value to meet every chroma pair
+    };
+    for (Layout layout : {Layout{0, 256}, Layout{1, 64}}) {
+        SCOPED_TRACE(::testing::Message() << "shift " << layout.shift);
+        const int side = 256 << layout.shift;
+        VideoPlane planes[3];
+        for (int p = 0; p < 3; ++p) {
+            VideoPlane& plane = planes[p];
+            plane.hshift = plane.vshift = p ? layout.shift : 0;
+            plane.width = plane.height = plane.stride = p ? 256 : side;
+            plane.bytes.resize(static_cast<size_t>(plane.stride) * plane.height);
+        }
+        // Cb is the chroma column, Cr the chroma row.
+        for (int row = 0; row < 256; ++row)
+            for (int col = 0; col < 256; ++col) {
+                planes[1].bytes[static_cast<size_t>(row) * 256 + col] = static_cast<uint8_t>(col);
+                planes[2].bytes[static_cast<size_t>(row) * 256 + col] = static_cast<uint8_t>(row);
+            }
+        std::vector<uint32_t> want(static_cast<size_t>(side) * side), got(want.size());
+        for (int run = 0; run < layout.lumaRuns; ++run) {
+            // Each of the (1 << shift)^2 luma samples over a chroma sample takes its own value.
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const int within = layout.shift ? ((y & 1) << 1 | (x & 1)) : 0;
+                    planes[0].bytes[static_cast<size_t>(y) * side + x] =
+                        static_cast<uint8_t>((run << (2 * layout.shift)) + within);
+                }
+            {
+                testutil::ForcedSimdLevel forced(Level::Scalar);
+                VideoYCbCrToArgb(planes, 0, 0, side, side, want.data(), side * 4);
+            }
+            for (Level level : testutil::SimdLevels()) {
+                testutil::ForcedSimdLevel forced(level);
+                VideoYCbCrToArgb(planes, 0, 0, side, side, got.data(), side * 4);
+                const auto diff = std::mismatch(want.begin(), want.end(), got.begin());
+                ASSERT_TRUE(diff.first == want.end())
+                    << platform::simd::Name(level) << ", luma run " << run << ", pixel " << (diff.first - want.begin())
+                    << ": " << std::hex << *diff.second << " instead of " << *diff.first;
+            }
+        }
     }
 }
 
