@@ -417,8 +417,9 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
                 }
                 // Added (particles): sampled and added in one pass, as BlendSpan's AddSpan would.
                 if (pad && !mask && st.blendKind == BlendKind::Add && target32) {
+                    // The rest of the row is this band's: the kernel may store whole groups there.
                     AddSampleSpan(scratch.level, tex, u, v, du, dv, n, stg.addressU, stg.addressV, orMask, dst,
-                                  scratch.padded.For(tex, stg.addressU, stg.addressV), buf);
+                                  scratch.padded.For(tex, stg.addressU, stg.addressV), buf, target.width - x - n);
                     return static_cast<uint64_t>(n);
                 }
                 sample(buf, 0);
@@ -618,8 +619,12 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
         } else {
             for (int k = 0; k < 4; ++k) used[numUsed++] = Start{k, kColourScale, &sv.c[k]};
         }
+        // Depth that keeps every pixel: DepthPass would answer all kept, no mask.
+        const bool depthPasses = !t.needZ || DepthKeepsAll(st, t, plane + 3 * kAttrZ);
+        const bool addSpans = addDraw && depthPasses && t.flatColour && (t.linearMask & 1) && sv.dv[0] != 0 &&
+                              constColour && (ctx.diffuse == 0xFFFFFFFFu || st.program == Program::SelectTexture);
         sv.z = 0;
-        if (t.needZ) {
+        if (t.needZ && !addSpans) {  // added spans have their depth judged above
             // A flat depth (the renderer's quads) starts every span alike, as a flat colour does.
             const double* z = plane + 3 * kAttrZ;
             if (z[1] == 0.0 && z[2] == 0.0)
@@ -651,10 +656,6 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
                                           _mm_setr_pd(used[j].scale, used[j + 1].scale)};
         }
 #endif
-        // Depth that keeps every pixel: DepthPass would answer all kept, no mask.
-        const bool depthPasses = !t.needZ || DepthKeepsAll(st, t, plane + 3 * kAttrZ);
-        const bool addSpans = addDraw && depthPasses && t.flatColour && (t.linearMask & 1) && sv.dv[0] != 0 &&
-                              constColour && (ctx.diffuse == 0xFFFFFFFFu || st.program == Program::SelectTexture);
         const StageSetup& stage0 = st.stages[0];
         const uint32_t* padded =
             addSpans ? scratch.padded.For(*stage0.texture, stage0.addressU, stage0.addressV) : nullptr;
@@ -699,7 +700,8 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
             if (addSpans) {
                 AddSampleSpan(scratch.level, *stage0.texture, sv.u[0], sv.v[0], sv.du[0], sv.dv[0], n,
                               stage0.addressU, stage0.addressV, addOr,
-                              targetRows + static_cast<size_t>(py) * targetWidth + xs, padded, scratch.src.data());
+                              targetRows + static_cast<size_t>(py) * targetWidth + xs, padded, scratch.src.data(),
+                              static_cast<int>(targetWidth) - xs - n);
                 pixels += static_cast<uint64_t>(n);
                 continue;
             }

@@ -186,12 +186,20 @@ TEST(SimdKernels, SampleSpansMatchTheReferenceSample) {
                 const uint32_t orMask = trial % 4 < 2 ? 0xFF000000u : 0u;
                 std::vector<uint32_t> added(n);
                 for (int i = 0; i < n; ++i) added[i] = sw::AddPixel(want[i], row[i]) | orMask;
+                // With room after the span (the rest of the row) its pixels stay as they were.
+                const int room = trial % 3 == 0 ? 0 : static_cast<int>(rng() % 9);
+                for (int k = 0; k < room; ++k) {
+                    const uint32_t p = Pixel(rng);
+                    row.push_back(p);
+                    added.push_back(p);
+                }
                 for (Level level : SimdLevels()) {
                     for (bool withCopy : {true, false}) {
                         std::vector<uint32_t> got = row, buf(n);
                         sw::AddSampleSpan(level, tex, u, v, du, dv, n, mode, modeV, orMask, got.data(),
-                                          withCopy ? padded.For(tex, mode, modeV) : nullptr, buf.data());
-                        ASSERT_EQ(got, added) << w << "x" << h << " added, copy " << withCopy << ", modes " << mode
+                                          withCopy ? padded.For(tex, mode, modeV) : nullptr, buf.data(), room);
+                        ASSERT_EQ(got, added) << w << "x" << h << " added, copy " << withCopy << ", room " << room
+                                              << ", modes " << mode
                                               << ", " << modeV << " " << platform::simd::Name(level) << " u " << u
                                               << " v " << v << " du " << du << " dv " << dv;
                     }
