@@ -115,8 +115,9 @@ endfunction()
 # module needs, and nothing above (MODULE ALL: the whole-game tests). The
 # tests that THREADS names (a --gtest_filter pattern: Suite.Case, Suite.*,
 # joined by ':') start threads and carry the ctest label "threads"; THREADS
-# ALL labels every test of the executable (each one makes a device, whose
-# draw bands are threads).
+# ALL labels every test of the executable. Devices draw in one band unless a
+# test sets their count (tests/common/OneBand.cpp): drawing alone starts no
+# thread.
 function(qh_test_dir)
     cmake_parse_arguments(T "" "PREFIX;NAME;MODULE;THREADS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     if(NOT T_MODULE)
