@@ -35,8 +35,9 @@ constexpr double kKb = 0.114;
 // Chroma terms over v = 0..255, computed in double and truncated toward zero.
 struct ChromaTables {
     int32_t vr[256], vg[256], ug[256], ub[256];
-    // The vector form gives the tables' values for every byte.
+    // The vector forms give the tables' values for every byte.
     bool scaledExact = false;
+    bool floorExact = false;
 
     ChromaTables() {
         for (int v = 0; v < 256; ++v) {
@@ -50,11 +51,13 @@ struct ChromaTables {
 };
 
 bool ScaledMatchesTables(const ChromaTables& t);
+bool FloorScaledMatchesTables(const ChromaTables& t);
 
 const ChromaTables& Tables() {
     static const ChromaTables tables = [] {
         ChromaTables built;
         built.scaledExact = ScaledMatchesTables(built);
+        built.floorExact = FloorScaledMatchesTables(built);
         return built;
     }();
     return tables;
@@ -155,6 +158,28 @@ bool ScaledMatchesTables(const ChromaTables& t) {
 #endif
 }
 
+// The AVX2 form's chroma terms: trunc(c d) = floor(c d) + [d < 0] (c d is
+// never a whole number for d != 0), with floor(c d) = mulhi(4 d, multiplier),
+// d = x - 128. A single term with floor m adds max(m, 0) and takes max(~m, 0)
+// (= -trunc for d < 0); the green term sums two truncations, so it gets the
+// signs back. The tables are checked against this for every byte when built.
+struct FloorScaled {
+    int16_t multiplier;
+};
+constexpr FloorScaled kFloorVr{22970}, kFloorVg{11693}, kFloorUg{5639}, kFloorUb{29033};
+
+inline int32_t FloorOfScaled(int32_t d, FloorScaled k) { return (d * 4 * k.multiplier) >> 16; }
+
+bool FloorScaledMatchesTables(const ChromaTables& t) {
+    for (int x = 0; x < 256; ++x) {
+        const int32_t d = x - 128, sign = d < 0 ? 1 : 0;
+        if (FloorOfScaled(d, kFloorVr) + sign != t.vr[x] || FloorOfScaled(d, kFloorVg) + sign != t.vg[x] ||
+            FloorOfScaled(d, kFloorUg) + sign != t.ug[x] || FloorOfScaled(d, kFloorUb) + sign != t.ub[x])
+            return false;
+    }
+    return true;
+}
+
 inline uint32_t Channel(int32_t luma, uint8_t add, uint8_t sub) {
     const int32_t up = std::min(luma + add, 255);
     return static_cast<uint32_t>(std::max(up - sub, 0));
@@ -218,60 +243,113 @@ void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t 
 
 #define QH_AVX2 __attribute__((target("avx2")))
 
-// The AVX2 form works on 16-bit lanes: luma plus a chroma term, packed back
-// to bytes with unsigned saturation, is exactly the clamped sum. The terms
-// come from the chroma rows in registers, computed once for the two luma
-// rows that share a chroma row (no term rows in memory).
+// The AVX2 form builds the words of a chroma sample once, for the two luma
+// rows that share it: what its pixels add to the luma in each byte (B, G, R
+// and 0xFF for alpha) and what they take away, one of the two 0 per channel.
+// Each pixel is then its luma byte put in B, G and R (one byte shuffle for
+// four pixels), plus the add word and minus the take word, both saturating:
+// exactly the clamped sums of the tables. Far fewer operations per pixel than
+// widening the luma to 16 bits and interleaving the channels afterwards.
 
-// Scale over sixteen samples.
-QH_AVX2 inline __m256i Scale16(__m256i d, Scaled k) {
-    const __m256i sign = _mm256_srai_epi16(d, 15);
-    const __m256i magnitude = _mm256_sub_epi16(_mm256_xor_si256(d, sign), sign);
-    const __m256i shifted = k.shift ? _mm256_slli_epi16(magnitude, 1) : magnitude;
-    const __m256i product = _mm256_mulhi_epu16(shifted, _mm256_set1_epi16(static_cast<short>(k.multiplier)));
-    return _mm256_sub_epi16(_mm256_xor_si256(product, sign), sign);
-}
-
-// Red, green and blue terms of sixteen samples (16-bit lanes).
-struct Terms16 {
-    __m256i r, g, b;
+// The add and take words of sixteen chroma samples for the pixels that use
+// them, eight pixels a register in order. H = 1: each sample serves two
+// neighbouring pixels (32 pixels); H = 0: one (16 pixels, registers 0 and 1).
+template <int H>
+struct ChromaWords {
+    __m256i add[2 << H], sub[2 << H];
 };
 
-// u and v centred on 0.
-QH_AVX2 inline Terms16 ChromaTerms16(__m256i u, __m256i v) {
-    return Terms16{Scale16(v, kVr),
-                   _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_add_epi16(Scale16(u, kUg), Scale16(v, kVg))),
-                   Scale16(u, kUb)};
+// 4 (x - 128) of sixteen chroma bytes x, in the lane order MakeChromaWords
+// needs: H = 1: samples 0 1 4 5 8 9 12 13 | 2 3 6 7 10 11 14 15 (the word
+// unpacks then come out in pixel order); H = 0: 0-3 8-11 | 4-7 12-15. Each
+// byte goes to the high byte of its lane: x << 8, flipped to (x - 128) << 8,
+// shifted down.
+template <int H>
+QH_AVX2 inline __m256i ScaledChroma(const uint8_t* bytes) {
+    const __m256i order =
+        H ? _mm256_setr_epi8(-1, 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1, 2, -1, 3, -1, 6, -1, 7, -1,
+                             10, -1, 11, -1, 14, -1, 15)
+          : _mm256_setr_epi8(-1, 0, -1, 1, -1, 2, -1, 3, -1, 8, -1, 9, -1, 10, -1, 11, -1, 4, -1, 5, -1, 6, -1, 7, -1,
+                             12, -1, 13, -1, 14, -1, 15);
+    const __m256i x = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))), order);
+    return _mm256_srai_epi16(_mm256_xor_si256(x, _mm256_set1_epi16(static_cast<short>(0x8000))), 6);
 }
 
-// Thirty-two pixels: lo holds the terms of the pixels unpacklo_epi8 takes from
-// a 32-byte vector (0-7 | 16-23), hi those of unpackhi_epi8 (8-15 | 24-31).
-QH_AVX2 inline void Pixels32(const uint8_t* y, const Terms16& lo, const Terms16& hi, uint32_t* out, bool stream) {
+template <int H>
+QH_AVX2 inline ChromaWords<H> MakeChromaWords(const uint8_t* cb, const uint8_t* cr) {
+    const __m256i u = ScaledChroma<H>(cb), v = ScaledChroma<H>(cr);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i alpha = _mm256_set1_epi8(static_cast<char>(0xFF));
-    const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
-    const __m256i yLo = _mm256_unpacklo_epi8(luma, zero), yHi = _mm256_unpackhi_epi8(luma, zero);
-    // The packs put the pixels back in order within each half: 0-15 | 16-31.
-    const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(yLo, lo.r), _mm256_add_epi16(yHi, hi.r));
-    const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(yLo, lo.g), _mm256_add_epi16(yHi, hi.g));
-    const __m256i b = _mm256_packus_epi16(_mm256_add_epi16(yLo, lo.b), _mm256_add_epi16(yHi, hi.b));
-    const __m256i bgLo = _mm256_unpacklo_epi8(b, g), bgHi = _mm256_unpackhi_epi8(b, g);
-    const __m256i raLo = _mm256_unpacklo_epi8(r, alpha), raHi = _mm256_unpackhi_epi8(r, alpha);
-    // Pixels (0-3 | 16-19), (4-7 | 20-23), (8-11 | 24-27), (12-15 | 28-31):
-    // stored by halves, as moving halves across lanes costs more than the
-    // extra stores on some processors.
-    const __m256i w[4] = {_mm256_unpacklo_epi16(bgLo, raLo), _mm256_unpackhi_epi16(bgLo, raLo),
-                          _mm256_unpacklo_epi16(bgHi, raHi), _mm256_unpackhi_epi16(bgHi, raHi)};
-    auto* dst = reinterpret_cast<__m128i*>(out);
-    for (int i = 0; i < 4; ++i) {
-        const __m128i low = _mm256_castsi256_si128(w[i]), high = _mm256_extracti128_si256(w[i], 1);
-        if (stream) {
-            _mm_stream_si128(dst + i, low);
-            _mm_stream_si128(dst + 4 + i, high);
-        } else {
-            _mm_storeu_si128(dst + i, low);
-            _mm_storeu_si128(dst + 4 + i, high);
-        }
+    const __m256i mr = _mm256_mulhi_epi16(v, _mm256_set1_epi16(kFloorVr.multiplier));
+    const __m256i mb = _mm256_mulhi_epi16(u, _mm256_set1_epi16(kFloorUb.multiplier));
+    const __m256i mgu = _mm256_mulhi_epi16(u, _mm256_set1_epi16(kFloorUg.multiplier));
+    const __m256i mgv = _mm256_mulhi_epi16(v, _mm256_set1_epi16(kFloorVg.multiplier));
+    // Green: -(trunc + trunc) = signs - floors (a sign is -1 for d < 0).
+    const __m256i signs = _mm256_add_epi16(_mm256_cmpgt_epi16(zero, u), _mm256_cmpgt_epi16(zero, v));
+    const __m256i tg = _mm256_sub_epi16(_mm256_sub_epi16(signs, mgu), mgv);
+    const __m256i ag = _mm256_max_epi16(tg, zero), sg = _mm256_sub_epi16(ag, tg);
+    // Red and blue add max(m, 0) and take ~m where m < 0 (that is max(~m, 0)).
+    const __m256i ar = _mm256_max_epi16(mr, zero), sr = _mm256_andnot_si256(mr, _mm256_cmpgt_epi16(zero, mr));
+    const __m256i ab = _mm256_max_epi16(mb, zero), sb = _mm256_andnot_si256(mb, _mm256_cmpgt_epi16(zero, mb));
+    // 16-bit halves of the words: B | G << 8 and R | A << 8.
+    const __m256i bgAdd = _mm256_or_si256(ab, _mm256_slli_epi16(ag, 8));
+    const __m256i raAdd = _mm256_or_si256(ar, _mm256_set1_epi16(static_cast<short>(0xFF00)));
+    const __m256i bgSub = _mm256_or_si256(sb, _mm256_slli_epi16(sg, 8));
+    const __m256i addLo = _mm256_unpacklo_epi16(bgAdd, raAdd), addHi = _mm256_unpackhi_epi16(bgAdd, raAdd);
+    const __m256i subLo = _mm256_unpacklo_epi16(bgSub, sr), subHi = _mm256_unpackhi_epi16(bgSub, sr);
+    ChromaWords<H> w;
+    if (H) {
+        w.add[0] = _mm256_unpacklo_epi32(addLo, addLo);
+        w.add[1] = _mm256_unpackhi_epi32(addLo, addLo);
+        w.add[2] = _mm256_unpacklo_epi32(addHi, addHi);
+        w.add[3] = _mm256_unpackhi_epi32(addHi, addHi);
+        w.sub[0] = _mm256_unpacklo_epi32(subLo, subLo);
+        w.sub[1] = _mm256_unpackhi_epi32(subLo, subLo);
+        w.sub[2] = _mm256_unpacklo_epi32(subHi, subHi);
+        w.sub[3] = _mm256_unpackhi_epi32(subHi, subHi);
+    } else {
+        w.add[0] = addLo;
+        w.add[1] = addHi;
+        w.sub[0] = subLo;
+        w.sub[1] = subHi;
+    }
+    return w;
+}
+
+// Luma bytes of eight pixels in B, G and R of their words (alpha 0): pixels
+// 0-3 of the sixteen bytes in the low half, 4-7 in the high (Second: 8-15).
+template <bool Second>
+QH_AVX2 inline __m256i LumaWords(__m256i sixteen) {
+    const __m256i spread =
+        Second ? _mm256_setr_epi8(8, 8, 8, -1, 9, 9, 9, -1, 10, 10, 10, -1, 11, 11, 11, -1, 12, 12, 12, -1, 13, 13, 13,
+                                  -1, 14, 14, 14, -1, 15, 15, 15, -1)
+               : _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6, 6,
+                                  6, -1, 7, 7, 7, -1);
+    return _mm256_shuffle_epi8(sixteen, spread);
+}
+
+// Eight finished words to out: Stream writes them past the cache in two
+// aligned halves (out on a 16-byte boundary).
+template <bool Stream>
+QH_AVX2 inline void Store(uint32_t* out, __m256i words) {
+    if (Stream) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out) + 1, _mm256_extracti128_si256(words, 1));
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
+    }
+}
+
+// The 16 << H pixels of one luma row from y over the chroma words.
+template <int H, bool Stream>
+QH_AVX2 inline void PixelsOfRow(const uint8_t* y, const ChromaWords<H>& w, uint32_t* out) {
+    for (int half = 0; half < (1 << H); ++half) {
+        const __m256i sixteen =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * half)));
+        const __m256i p0 = LumaWords<false>(sixteen), p1 = LumaWords<true>(sixteen);
+        const int k = 2 * half;
+        Store<Stream>(out + 8 * k, _mm256_subs_epu8(_mm256_adds_epu8(p0, w.add[k]), w.sub[k]));
+        Store<Stream>(out + 8 * k + 8, _mm256_subs_epu8(_mm256_adds_epu8(p1, w.add[k + 1]), w.sub[k + 1]));
     }
 }
 
@@ -283,38 +361,26 @@ inline uint32_t PixelFromTables(const ChromaTables& t, int32_t y, uint8_t u, uin
 
 // Luma rows y0 and, when y1 is not null, y1, both over the chroma rows cb and
 // cr (already at the picture's first column); H is the chroma planes'
-// horizontal shift. Rows whose words are 32-byte aligned go straight to memory.
+// horizontal shift.
 template <int H>
 QH_AVX2 void ConvertRowsAvx2(const ChromaTables& t, const uint8_t* cb, const uint8_t* cr, const uint8_t* y0,
                              uint32_t* out0, const uint8_t* y1, uint32_t* out1, int32_t width) {
-    const bool stream0 = (reinterpret_cast<uintptr_t>(out0) & 31) == 0;
-    const bool stream1 = y1 && (reinterpret_cast<uintptr_t>(out1) & 31) == 0;
-    const __m256i bias = _mm256_set1_epi16(128);
+    constexpr int32_t kStep = 16 << H;
+    // Rows on 16-byte boundaries go straight to memory: the texture is not
+    // read again before the frame is drawn, and the decoder's working set
+    // stays in the cache (measured faster in the player than cached stores).
+    const bool stream = (reinterpret_cast<uintptr_t>(out0) & 15) == 0 &&
+                        (!y1 || (reinterpret_cast<uintptr_t>(out1) & 15) == 0);
     int32_t l = 0;
-    for (; l + 32 <= width; l += 32) {
-        Terms16 lo, hi;
-        if (H) {
-            // Sixteen samples, each for two neighbouring pixels.
-            const __m256i u = _mm256_sub_epi16(
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + (l >> 1)))), bias);
-            const __m256i v = _mm256_sub_epi16(
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + (l >> 1)))), bias);
-            const Terms16 terms = ChromaTerms16(u, v);
-            lo = Terms16{_mm256_unpacklo_epi16(terms.r, terms.r), _mm256_unpacklo_epi16(terms.g, terms.g),
-                         _mm256_unpacklo_epi16(terms.b, terms.b)};
-            hi = Terms16{_mm256_unpackhi_epi16(terms.r, terms.r), _mm256_unpackhi_epi16(terms.g, terms.g),
-                         _mm256_unpackhi_epi16(terms.b, terms.b)};
+    for (; l + kStep <= width; l += kStep) {
+        const ChromaWords<H> w = MakeChromaWords<H>(cb + (l >> H), cr + (l >> H));
+        if (stream) {
+            PixelsOfRow<H, true>(y0 + l, w, out0 + l);
+            if (y1) PixelsOfRow<H, true>(y1 + l, w, out1 + l);
         } else {
-            const __m256i zero = _mm256_setzero_si256();
-            const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + l));
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + l));
-            lo = ChromaTerms16(_mm256_sub_epi16(_mm256_unpacklo_epi8(u, zero), bias),
-                               _mm256_sub_epi16(_mm256_unpacklo_epi8(v, zero), bias));
-            hi = ChromaTerms16(_mm256_sub_epi16(_mm256_unpackhi_epi8(u, zero), bias),
-                               _mm256_sub_epi16(_mm256_unpackhi_epi8(v, zero), bias));
+            PixelsOfRow<H, false>(y0 + l, w, out0 + l);
+            if (y1) PixelsOfRow<H, false>(y1 + l, w, out1 + l);
         }
-        Pixels32(y0 + l, lo, hi, out0 + l, stream0);
-        if (y1) Pixels32(y1 + l, lo, hi, out1 + l, stream1);
     }
     // Clean upper halves before the SSE code that follows (no transition stalls).
     _mm256_zeroupper();
@@ -347,7 +413,7 @@ void VideoYCbCrToArgb(const VideoPlaneView planes[3], int32_t px, int32_t py, in
     const platform::simd::Level level = platform::simd::Active();
     const bool vectors = level >= platform::simd::Level::Sse2;
 #if defined(__SSE2__)
-    if (level == platform::simd::Level::Avx2 && t.scaledExact) {
+    if (level == platform::simd::Level::Avx2 && t.floorExact) {
         for (int32_t k = 0; k < height;) {
             const int32_t row = k + py;
             const ptrdiff_t chromaRow = static_cast<ptrdiff_t>(row >> vs);

@@ -55,8 +55,8 @@ void SpriteAnim::FillFrame(GfxQuad& frame, const SPRITE_DESCRIPTOR& record, bool
     frame.texture = gfx->LoadTexture(record.texture);
     const math::vector2 size = gfx->GetTextureSize(frame.texture);
     const float ax = static_cast<float>(record.tx) / size.x, ay = static_cast<float>(record.ty) / size.y;
-    const float bx = static_cast<float>(record.tx + record.w) / size.x;
-    const float by = static_cast<float>(record.ty + record.h) / size.y;
+    const float bx = static_cast<float>(int64_t{record.tx} + record.w) / size.x;
+    const float by = static_cast<float>(int64_t{record.ty} + record.h) / size.y;
     frame.SetUV(flipx ? bx : ax, flipy ? by : ay, flipx ? ax : bx, flipy ? ay : by);
     ExtendOwnerBounds(math::rect(left, top, right, bottom));
 }

@@ -81,8 +81,8 @@ void SpriteAnimArray::SetFrame(uint32_t row) {
         cell.blend = picture.blend;
         const math::vector2 size = gfx->GetTextureSize(frame.texture);
         cell.SetUV(static_cast<float>(picture.tx) / size.x, static_cast<float>(picture.ty) / size.y,
-                   static_cast<float>(picture.tx + picture.w) / size.x,
-                   static_cast<float>(picture.ty + picture.h) / size.y);
+                   static_cast<float>(int64_t{picture.tx} + picture.w) / size.x,
+                   static_cast<float>(int64_t{picture.ty} + picture.h) / size.y);
         ++filled;
     }
     cellCount_ = filled;

@@ -25,8 +25,8 @@ void SpriteImage::Setup(const SPRITE_DESCRIPTOR& record) {
 
     const math::vector2 size = gfx->GetTextureSize(quad_.texture);
     const float ax = static_cast<float>(record.tx) / size.x, ay = static_cast<float>(record.ty) / size.y;
-    const float bx = static_cast<float>(record.tx + record.w) / size.x;
-    const float by = static_cast<float>(record.ty + record.h) / size.y;
+    const float bx = static_cast<float>(int64_t{record.tx} + record.w) / size.x;
+    const float by = static_cast<float>(int64_t{record.ty} + record.h) / size.y;
     quad_.SetUV(record.flipx ? bx : ax, record.flipy ? by : ay, record.flipx ? ax : bx, record.flipy ? ay : by);
 
     SetSort(record.sort);

@@ -88,8 +88,8 @@ void SpriteMesh::SetMaterialFromModel(int32_t index, const char* name) {
     const math::vector2 size = gfx->GetTextureSize(m.texture);
     m.u0 = static_cast<float>(picture.tx) / size.x;
     m.v0 = static_cast<float>(picture.ty) / size.y;
-    m.u1 = static_cast<float>(picture.tx + picture.w) / size.x;
-    m.v1 = static_cast<float>(picture.ty + picture.h) / size.y;
+    m.u1 = static_cast<float>(int64_t{picture.tx} + picture.w) / size.x;
+    m.v1 = static_cast<float>(int64_t{picture.ty} + picture.h) / size.y;
 }
 
 void SpriteMesh::SetMaterialFromSprite(int32_t index, Sprite* sprite) {

@@ -1,6 +1,7 @@
 // Sprites: draw keys, texture coordinates, the on-screen test, and frame
 // animations (timing, play once, reverse, completion, path positions).
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -113,6 +114,25 @@ TEST_F(SpriteImageTest, FlipsSwapTheTextureCoordinates) {
     EXPECT_EQ(owner->GetLocalBounds().max.x, 20.0f);
 }
 
+// A picture rectangle read from a file can lie anywhere in the 32-bit range:
+// its far edge (corner + size) is taken whole, not wrapped (a file map had
+// -1610612736 + -805306309).
+struct FarPicture {
+    int32_t corner, size;
+    float Edge() const { return static_cast<float>(int64_t{corner} + size) / 64.0f; }
+};
+const FarPicture kFarPictures[] = {{-1610612736, -805306309}, {INT32_MAX, INT32_MAX}, {INT32_MIN, -1}};
+
+TEST_F(SpriteImageTest, PictureEdgesPastTheIntegerRangeAreTakenWhole) {
+    for (const FarPicture& c : kFarPictures) {
+        SCOPED_TRACE(std::to_string(c.corner) + " + " + std::to_string(c.size));
+        auto* image = static_cast<SpriteImage*>(Model::Create(root_)->AddSprite(&CreateSpriteImage));
+        image->Setup(Picture(c.corner, c.corner, c.size, c.size));
+        EXPECT_FLOAT_EQ(image->GetQuad().v[1].u, c.Edge());
+        EXPECT_FLOAT_EQ(image->GetQuad().v[2].v, c.Edge());
+    }
+}
+
 TEST_F(SpriteImageTest, TheOnScreenTestRunsOncePerTransform) {
     Model* owner = Model::Create(root_);
     auto* s = static_cast<SpriteImage*>(owner->AddSprite(&CreateSpriteImage));
@@ -214,6 +234,17 @@ TEST_F(FrameAnimTest, FrameAtTimeWrapsAndCountsFromTheEndWhenReversed) {
         anim->SetTime(c.time);
         EXPECT_EQ(anim->GetFrameAtTime(), c.frame) << "time " << c.time << (c.reverse ? " reversed" : "");
         EXPECT_EQ(anim->GetCurrentFrame(), static_cast<int32_t>(c.frame));
+    }
+}
+
+TEST_F(FrameAnimTest, PictureEdgesPastTheIntegerRangeAreTakenWhole) {
+    for (const FarPicture& c : kFarPictures) {
+        SCOPED_TRACE(std::to_string(c.corner) + " + " + std::to_string(c.size));
+        ANIM_DESCRIPTOR a = Frames(1, 4.0f);
+        a.frames[0] = Picture(c.corner, c.corner, c.size, c.size);
+        SpriteAnim* anim = MakeAnim(a);
+        EXPECT_FLOAT_EQ(anim->GetFrameRecord(0).v[1].u, c.Edge());
+        EXPECT_FLOAT_EQ(anim->GetFrameRecord(0).v[3].v, c.Edge());
     }
 }
 

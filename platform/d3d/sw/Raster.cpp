@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d/sw/Fixed.h"
 #include "platform/d3d/sw/Pixel.h"
 #include "platform/d3d/sw/SpanKernels.h"
 #include "platform/d3d/sw/Spans.h"
@@ -18,22 +19,13 @@ namespace {
 constexpr double kColourScale = 65536.0;
 constexpr double kCoordScale = 16777216.0;
 constexpr int64_t kValueLimit = int64_t(1) << 50;
+static_assert(kValueLimit <= kPairLimit, "span starts go through ToFixedPair");
 constexpr int64_t kStepLimit = int64_t(1) << 38;
 constexpr int64_t kDepthMax = int64_t(65535) << 16;
 
-// floor(x) for |x| < 2^62, without a library call.
-inline int64_t Floor(double x) {
-    int64_t i = static_cast<int64_t>(x);
-    return i - (static_cast<double>(i) > x);
-}
+// How many rows ahead of a span its triangle's target rows are fetched.
+constexpr int kPrefetchRows = 4;
 
-inline int64_t ToFixed(double v, double scale, int64_t limit) {
-    double x = v * scale;
-    double lim = static_cast<double>(limit);
-    if (!(x >= -lim)) x = -lim;  // also NaN
-    if (x > lim) x = lim;
-    return Floor(x + 0.5);
-}
 
 inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
@@ -70,10 +62,9 @@ void MakeSpanSteps(const DrawState& st, const double* steps, bool needZ, SpanVal
     }
 }
 
-// The start values of a span (the colour only with withColour).
-void MakeSpanStart(const DrawState& st, const double* vals, bool needZ, SpanVals* sv, bool withColour = true) {
-    if (withColour)
-        for (int k = 0; k < 4; ++k) sv->c[k] = ToFixed(vals[k], kColourScale, kValueLimit);
+// The start values of a span.
+void MakeSpanStart(const DrawState& st, const double* vals, bool needZ, SpanVals* sv) {
+    for (int k = 0; k < 4; ++k) sv->c[k] = ToFixed(vals[k], kColourScale, kValueLimit);
     sv->z = needZ ? ToFixed(vals[kAttrZ], kColourScale, kValueLimit) : 0;
     for (int s = 0; s < st.numStages; ++s) {
         int a = st.stages[s].attr;
@@ -342,8 +333,22 @@ int DepthPass(const DrawState& st, const SpanVals& sv, int x, int y, int n, uint
     }
 }
 
-uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n, uint8_t linearMask, bool needZ,
-                   bool flatColour, bool fast, Scratch& scratch) {
+// What shading a span takes besides its values, the same for every span of a
+// primitive.
+struct SpanCtx {
+    uint8_t linearMask = 0;
+    bool needZ = false;
+    bool flatColour = false;
+    bool fast = false;
+    bool samples = false;      // a stage samples a texture
+    bool constDiffuse = false;  // every span starts with the colour c below
+    uint32_t diffuse = 0;       // the packed colour of c, when constDiffuse
+};
+
+uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n, const SpanCtx& ctx,
+                   Scratch& scratch) {
+    const uint8_t linearMask = ctx.linearMask;
+    const bool needZ = ctx.needZ, flatColour = ctx.flatColour, fast = ctx.fast;
     PixelStore& target = *st.target;
     uint32_t* dst = target.colour.data() + static_cast<size_t>(y) * target.width + x;
     uint32_t* buf = scratch.src.data();
@@ -357,11 +362,11 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
             if (kept == 0) return 0;
             if (kept < n) mask = scratch.mask.data();
         }
-        uint32_t diffuse =
-            Pack(ColourChannel(sv.c[0]), ColourChannel(sv.c[1]), ColourChannel(sv.c[2]), ColourChannel(sv.c[3]));
-        bool samples = false;
-        for (int s = 0; s < st.numStages; ++s) samples |= st.stages[s].attr >= 0;
-        if (flatColour && !samples) {
+        const uint32_t diffuse =
+            ctx.constDiffuse
+                ? ctx.diffuse
+                : Pack(ColourChannel(sv.c[0]), ColourChannel(sv.c[1]), ColourChannel(sv.c[2]), ColourChannel(sv.c[3]));
+        if (flatColour && !ctx.samples) {
             // Every pixel gets the same value: shade one.
             uint32_t texels[kMaxStages];
             for (int s = 0; s < st.numStages; ++s) texels[s] = st.stages[s].usesTexture ? 0xFFFFFFFFu : 0u;
@@ -404,9 +409,16 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
                 // Times white is the texel itself; a copy into a 32-bit target
                 // writes the samples straight into it.
                 Format fmt = target.format;
-                if (rows && !mask && st.blendKind == BlendKind::Copy &&
-                    (fmt == D3DFMT_A8R8G8B8 || fmt == D3DFMT_X8R8G8B8)) {
-                    sample(dst, fmt == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u);
+                const bool target32 = fmt == D3DFMT_A8R8G8B8 || fmt == D3DFMT_X8R8G8B8;
+                const uint32_t orMask = fmt == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+                if (rows && !mask && st.blendKind == BlendKind::Copy && target32) {
+                    sample(dst, orMask);
+                    return static_cast<uint64_t>(n);
+                }
+                // Added (particles): sampled and added in one pass, as BlendSpan's AddSpan would.
+                if (pad && !mask && st.blendKind == BlendKind::Add && target32) {
+                    AddSampleSpan(scratch.level, tex, u, v, du, dv, n, stg.addressU, stg.addressV, orMask, dst,
+                                  scratch.padded.For(tex, stg.addressU, stg.addressV), buf);
                     return static_cast<uint64_t>(n);
                 }
                 sample(buf, 0);
@@ -516,8 +528,26 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
     uint64_t pixels = 0;
     int rowLo = std::max(st.clipY0, y0);
     int rowHi = std::min(st.clipY1, y1) - 1;
-    double vals[kMaxAttrs], steps[kMaxAttrs];
+    double steps[kMaxAttrs];
     SpanVals sv;
+    SpanCtx ctx;
+    ctx.fast = fast;
+    for (int s = 0; s < st.numStages; ++s) ctx.samples |= st.stages[s].attr >= 0;
+    const uint32_t* targetPx = st.target->colour.data();
+    const size_t targetWidth = static_cast<size_t>(st.target->width);
+    // The start values a span computes: an attribute's plane at the span's
+    // first pixel, to fixed point, straight into its slot.
+    struct Start {
+        int attr;
+        double scale;
+        int64_t* to;
+    };
+#if defined(__SSE2__)
+    struct PairPlane {
+        __m128d p0, dx, dy, scale;
+    };
+    PairPlane pairPlanes[kMaxAttrs / 2];
+#endif
     for (const TriSetup& t : cmd.tris) {
         int r0 = std::max<int>(rowLo, t.rowMin);
         int r1 = std::min<int>(rowHi, t.rowMax);
@@ -525,38 +555,98 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
         const double* plane = cmd.attrs.data() + t.attrBase;
         for (int k = 0; k < st.numAttrs; ++k) steps[k] = plane[3 * k + 1];
         MakeSpanSteps(st, steps, t.needZ, &sv);
+        ctx.linearMask = t.linearMask;
+        ctx.needZ = t.needZ;
+        ctx.flatColour = t.flatColour;
         // A colour without gradients starts every span alike (a zero gradient
         // times any offset adds a zero); the rest is computed per span, and
         // only the attributes the spans read.
         bool constColour = true;
         for (int k = 0; k < 4; ++k) constColour &= plane[3 * k + 1] == 0.0 && plane[3 * k + 2] == 0.0;
-        int used[kMaxAttrs], numUsed = 0;
+        Start used[kMaxAttrs + 1];  // one more: an odd one out pairs with a copy of itself
+        int numUsed = 0;
+        ctx.constDiffuse = constColour;
         if (constColour) {
-            for (int k = 0; k < 4; ++k) vals[k] = plane[3 * k] + plane[3 * k + 1] * 0.0 + plane[3 * k + 2] * 0.0;
-            for (int k = 0; k < 4; ++k) sv.c[k] = ToFixed(vals[k], kColourScale, kValueLimit);
+            for (int k = 0; k < 4; ++k) {
+                double val = plane[3 * k] + plane[3 * k + 1] * 0.0 + plane[3 * k + 2] * 0.0;
+                sv.c[k] = ToFixed(val, kColourScale, kValueLimit);
+            }
+            ctx.diffuse =
+                Pack(ColourChannel(sv.c[0]), ColourChannel(sv.c[1]), ColourChannel(sv.c[2]), ColourChannel(sv.c[3]));
         } else {
-            for (int k = 0; k < 4; ++k) used[numUsed++] = k;
+            for (int k = 0; k < 4; ++k) used[numUsed++] = Start{k, kColourScale, &sv.c[k]};
         }
-        if (t.needZ) used[numUsed++] = kAttrZ;
+        sv.z = 0;
+        if (t.needZ) {
+            // A flat depth (the renderer's quads) starts every span alike, as a flat colour does.
+            const double* z = plane + 3 * kAttrZ;
+            if (z[1] == 0.0 && z[2] == 0.0)
+                sv.z = ToFixed(z[0] + z[1] * 0.0 + z[2] * 0.0, kColourScale, kValueLimit);
+            else
+                used[numUsed++] = Start{kAttrZ, kColourScale, &sv.z};
+        }
         for (int s = 0; s < st.numStages; ++s) {
-            if (st.stages[s].attr < 0) continue;
-            used[numUsed++] = st.stages[s].attr;
-            used[numUsed++] = st.stages[s].attr + 1;
+            const int a = st.stages[s].attr;
+            sv.u[s] = sv.v[s] = 0;
+            if (a < 0) continue;
+            used[numUsed++] = Start{a, kCoordScale, &sv.u[s]};
+            used[numUsed++] = Start{a + 1, kCoordScale, &sv.v[s]};
         }
+#if defined(__SSE2__)
+        // The planes of the attributes in pairs, for the vector levels (the
+        // scalar level keeps to the reference).
+        const bool pairs = scratch.level != ::platform::simd::Level::Scalar;
+        int64_t spare;
+        if (pairs && numUsed % 2) {
+            const Start& last = used[numUsed - 1];
+            used[numUsed] = Start{last.attr, last.scale, &spare};
+            ++numUsed;
+        }
+        for (int j = 0; pairs && j + 2 <= numUsed; j += 2) {
+            const double* a = plane + 3 * used[j].attr;
+            const double* b = plane + 3 * used[j + 1].attr;
+            pairPlanes[j / 2] = PairPlane{_mm_setr_pd(a[0], b[0]), _mm_setr_pd(a[1], b[1]), _mm_setr_pd(a[2], b[2]),
+                                          _mm_setr_pd(used[j].scale, used[j + 1].scale)};
+        }
+#endif
         TriangleRows rows(t, r0, st.clipX0, st.clipX1);
         for (int py = r0; py <= r1; ++py) {
             int64_t lo, hi;
             if (!rows.Next(&lo, &hi)) continue;
             int xs = static_cast<int>(lo);
             int n = static_cast<int>(hi - lo + 1);
+            if (py + kPrefetchRows <= r1) {
+                // A small picture's spans land on rows apart in a large target,
+                // each a miss in the caches: ask for the rows below ahead of time
+                // (they reach about as far across as this one).
+                const uint32_t* ahead = targetPx + static_cast<size_t>(py + kPrefetchRows) * targetWidth;
+                __builtin_prefetch(ahead + xs, 1);
+                __builtin_prefetch(ahead + xs + n - 1, 1);
+            }
             double rx = static_cast<double>(xs) - t.ox;
             double ry = static_cast<double>(py) - t.oy;
-            for (int j = 0; j < numUsed; ++j) {
-                int k = used[j];
-                vals[k] = plane[3 * k] + plane[3 * k + 1] * rx + plane[3 * k + 2] * ry;
+            int j = 0;
+#if defined(__SSE2__)
+            if (pairs) {
+                // The same sums and roundings, two attributes at once.
+                const __m128d rx2 = _mm_set1_pd(rx), ry2 = _mm_set1_pd(ry);
+                for (; j + 2 <= numUsed; j += 2) {
+                    const PairPlane& pp = pairPlanes[j / 2];
+                    const __m128d val =
+                        _mm_add_pd(_mm_add_pd(pp.p0, _mm_mul_pd(pp.dx, rx2)), _mm_mul_pd(pp.dy, ry2));
+                    alignas(16) int64_t fixed[2];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(fixed), ToFixedPair(val, pp.scale, kValueLimit));
+                    *used[j].to = fixed[0];
+                    *used[j + 1].to = fixed[1];
+                }
             }
-            MakeSpanStart(st, vals, t.needZ, &sv, !constColour);
-            pixels += ShadeSpan(st, sv, xs, py, n, t.linearMask, t.needZ, t.flatColour, fast, scratch);
+#endif
+            for (; j < numUsed; ++j) {
+                const double* p = plane + 3 * used[j].attr;
+                const double val = p[0] + p[1] * rx + p[2] * ry;
+                *used[j].to = ToFixed(val, used[j].scale, kValueLimit);
+            }
+            pixels += ShadeSpan(st, sv, xs, py, n, ctx, scratch);
         }
     }
     return pixels;
@@ -590,6 +680,12 @@ uint64_t RunLines(const Command& cmd, int y0, int y1, bool fast, Scratch& scratc
         hi = std::min<int64_t>(hi, xMajor ? st.clipX1 - 1 : rowHi);
         const double* ends = cmd.attrs.data() + l.attrBase;
         MakeSpanSteps(st, steps, l.needZ, &sv);
+        SpanCtx ctx;
+        ctx.linearMask = l.linearMask;
+        ctx.needZ = l.needZ;
+        ctx.flatColour = true;
+        ctx.fast = fast;
+        for (int s = 0; s < st.numStages; ++s) ctx.samples |= st.stages[s].attr >= 0;
         for (int64_t m = lo; m <= hi; ++m) {
             // Minor coordinate at this centre, rounded to the nearest pixel (halves go down-right).
             int64_t num = N0 * DM + (m * 256 - M0) * DN + 128 * DM;
@@ -604,8 +700,7 @@ uint64_t RunLines(const Command& cmd, int y0, int y1, bool fast, Scratch& scratc
             double t = static_cast<double>(m * 256 - M0) / static_cast<double>(DM);
             for (int k = 0; k < st.numAttrs; ++k) vals[k] = ends[2 * k] + (ends[2 * k + 1] - ends[2 * k]) * t;
             MakeSpanStart(st, vals, l.needZ, &sv);
-            pixels += ShadeSpan(st, sv, static_cast<int>(px), static_cast<int>(py), 1, l.linearMask, l.needZ, true,
-                                fast, scratch);
+            pixels += ShadeSpan(st, sv, static_cast<int>(px), static_cast<int>(py), 1, ctx, scratch);
         }
     }
     return pixels;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/d3d/sw/Spans.h"
+
 namespace platform::d3d::sw {
 
 namespace {
@@ -34,20 +36,20 @@ QH_ALWAYS_INLINE Tap MakeTap(int64_t fu, int64_t fv, int64_t w) {
 // that touch the border: the coordinates move monotonically along a span,
 // and the inner range is an interval of them. Inner here means within the
 // texture grown by m texels (1 with a padded copy, 0 without). The border
-// runs go through the reference; answers the inner run [*first, *end).
+// runs go through the reference (with kAdd added to out as AddPixel, then
+// orMask); answers the inner run [*first, *end).
+template <bool kAdd>
 void BorderRuns(const PixelStore& t, int64_t m, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
-                uint32_t av, uint32_t* out, int* first, int* end) {
+                uint32_t av, uint32_t orMask, uint32_t* out, int* first, int* end) {
     const int64_t w = t.width, h = t.height;
+    auto put = [&](int i) {
+        const uint32_t s = Sample(t, u + i * du, v + i * dv, true, au, av);
+        out[i] = kAdd ? AddPixel(s, out[i]) | orMask : s;
+    };
     int a = 0;
-    while (a < n && !Inner(u + a * du, v + a * dv, w, h, m)) {
-        out[a] = Sample(t, u + a * du, v + a * dv, true, au, av);
-        ++a;
-    }
+    while (a < n && !Inner(u + a * du, v + a * dv, w, h, m)) put(a++);
     int b = n;
-    while (b > a && !Inner(u + (b - 1) * du, v + (b - 1) * dv, w, h, m)) {
-        out[b - 1] = Sample(t, u + (b - 1) * du, v + (b - 1) * dv, true, au, av);
-        --b;
-    }
+    while (b > a && !Inner(u + (b - 1) * du, v + (b - 1) * dv, w, h, m)) put(--b);
     *first = a;
     *end = b;
 }
@@ -102,7 +104,7 @@ void InnerRunSse2(const uint32_t* px, int64_t w, int64_t u, int64_t v, int64_t d
 void SampleLinearSse2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
                       uint32_t au, uint32_t av, uint32_t* out) {
     int first, end;
-    BorderRuns(t, padded ? 1 : 0, u, v, du, dv, n, au, av, out, &first, &end);
+    BorderRuns<false>(t, padded ? 1 : 0, u, v, du, dv, n, au, av, 0, out, &first, &end);
     if (padded)
         InnerRunSse2(padded, t.width + 2, u + kTexel, v + kTexel, du, dv, first, end, out);
     else
@@ -113,11 +115,12 @@ void SampleLinearSse2(const PixelStore& t, const uint32_t* padded, int64_t u, in
 
 #define QH_AVX2 __attribute__((target("avx2")))
 
+// As Lerp16, with one product: a (256 - f) + b f = 256 a + (b - a) f, whose
+// value (at most 65408 with the 128) the wrapping 16-bit sum holds exactly,
+// whatever the sign of the product.
 QH_AVX2 inline __m256i Lerp16x2(__m256i a, __m256i b, __m256i f) {
-    __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-    __m256i t =
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(t, 8);
+    __m256i t = _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), 8);
 }
 
 // The taps of four samples at once, from the coordinates in 64-bit lanes
@@ -157,13 +160,104 @@ QH_AVX2 inline __m256i BilerpTaps4(const uint32_t* px, int64_t w, const Taps4& t
     return Lerp16x2(t, d, taps.fv);
 }
 
-QH_AVX2 void SampleLinearAvx2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv,
-                              int n, uint32_t au, uint32_t av, uint32_t* out) {
+// The inner run of a span over a padded copy of a small texture (at most
+// kSmallSide texels a side): there every inner coordinate, moved onto the
+// copy, lies in [-32768, 2^31 - 32768), so the coordinates step in 32-bit
+// lanes, eight samples a group, the same values as the 64-bit sums (they
+// agree modulo 2^32 and lie in range). Lanes past the end of the last group
+// repeat the last sample and are neither read from out nor stored.
+constexpr int64_t kSmallSide = 127;
+
+// The texels at a and b of a row, as [left a, left b, right a, right b].
+QH_AVX2 inline __m128i TexelPairs(const uint32_t* row, int32_t a, int32_t b) {
+    return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)));
+}
+
+// Four bilinear samples, those at index[0], index[1] | index[4], index[5], with
+// their fractions spread over the 16-bit lanes in the same order.
+QH_AVX2 inline __m256i BilerpGroup(const uint32_t* px, const uint32_t* below, const int32_t* index, __m256i fu,
+                                   __m256i fv) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(TexelPairs(px, index[0], index[1])),
+                                          TexelPairs(px, index[4], index[5]), 1);
+    __m256i bot = _mm256_inserti128_si256(_mm256_castsi128_si256(TexelPairs(below, index[0], index[1])),
+                                          TexelPairs(below, index[4], index[5]), 1);
+    __m256i t = Lerp16x2(_mm256_unpacklo_epi8(top, zero), _mm256_unpackhi_epi8(top, zero), fu);
+    __m256i d = Lerp16x2(_mm256_unpacklo_epi8(bot, zero), _mm256_unpackhi_epi8(bot, zero), fu);
+    return Lerp16x2(t, d, fv);
+}
+
+template <bool kAdd>
+QH_AVX2 void SmallRunAvx2(const uint32_t* px, int64_t w, int64_t u, int64_t v, int64_t du, int64_t dv, int i, int end,
+                          uint32_t orMask, uint32_t* out) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i half = _mm256_set1_epi32(32768), low = _mm256_set1_epi32(255);
+    const __m256i width = _mm256_set1_epi32(static_cast<int>(w)), orv = _mm256_set1_epi32(static_cast<int>(orMask));
+    const uint32_t du32 = static_cast<uint32_t>(du), dv32 = static_cast<uint32_t>(dv);
+    const __m256i du8 = _mm256_set1_epi32(static_cast<int>(8 * du32)), dv8 = _mm256_set1_epi32(static_cast<int>(8 * dv32));
+    // Lane k of group g holds the sample i + 8 g + k.
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(u + i * du))),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du32))));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(v + i * dv))),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv32))));
+    const uint32_t* below = px + w;
+    alignas(32) int32_t index[8];
+    for (; i < end; i += 8) {
+        const int count = end - i;
+        __m256i cu = uu, cv = vv;
+        __m256i mask = _mm256_set1_epi32(-1);
+        if (count < 8) {
+            mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
+            const __m256i last = _mm256_set1_epi32(count - 1);
+            cu = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(uu, last), uu, mask);
+            cv = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(vv, last), vv, mask);
+        }
+        const __m256i su = _mm256_srli_epi32(_mm256_add_epi32(cu, half), 16);
+        const __m256i sv = _mm256_srli_epi32(_mm256_add_epi32(cv, half), 16);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(sv, 8), width), _mm256_srli_epi32(su, 8)));
+        // Each fraction over the four 16-bit lanes of its sample; the groups
+        // hold samples (0, 1 | 4, 5) and (2, 3 | 6, 7).
+        __m256i fu = _mm256_and_si256(su, low), fv = _mm256_and_si256(sv, low);
+        fu = _mm256_or_si256(fu, _mm256_slli_epi32(fu, 16));
+        fv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
+        __m256i packed = _mm256_packus_epi16(
+            BilerpGroup(px, below, index, _mm256_unpacklo_epi32(fu, fu), _mm256_unpacklo_epi32(fv, fv)),
+            BilerpGroup(px, below, index + 2, _mm256_unpackhi_epi32(fu, fu), _mm256_unpackhi_epi32(fv, fv)));
+        if (count >= 8) {
+            if (kAdd)
+                packed = _mm256_or_si256(
+                    _mm256_adds_epu8(packed, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i))), orv);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+        } else {
+            if (kAdd)
+                packed = _mm256_or_si256(
+                    _mm256_adds_epu8(packed, _mm256_maskload_epi32(reinterpret_cast<const int*>(out + i), mask)), orv);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, packed);
+        }
+        uu = _mm256_add_epi32(uu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+    }
+}
+
+// The samples of a span written to out, or with kAdd added to what out holds
+// (AddPixel, then orMask), in the same pass: a short span of a rotated
+// picture costs one sweep over its pixels, not a sampling and a blend.
+template <bool kAdd>
+QH_AVX2 void LinearRunAvx2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv,
+                           int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* out) {
     int i, end;
-    BorderRuns(t, padded ? 1 : 0, u, v, du, dv, n, au, av, out, &i, &end);
+    BorderRuns<kAdd>(t, padded ? 1 : 0, u, v, du, dv, n, au, av, orMask, out, &i, &end);
     const uint32_t* px = padded ? padded : t.colour.data();
     const int64_t w = padded ? t.width + 2 : t.width;
     if (padded) u += kTexel, v += kTexel;
+    if (padded && t.width <= kSmallSide && t.height <= kSmallSide) {
+        SmallRunAvx2<kAdd>(px, w, u, v, du, dv, i, end, orMask, out);
+        _mm256_zeroupper();
+        return;
+    }
+    const __m256i orv = _mm256_set1_epi32(static_cast<int>(orMask));
     if (i + 8 <= end) {
         // Coordinates of samples i .. i + 3 and i + 4 .. i + 7, stepped eight at a time.
         __m256i uu = _mm256_setr_epi64x(u + i * du, u + (i + 1) * du, u + (i + 2) * du, u + (i + 3) * du);
@@ -176,16 +270,20 @@ QH_AVX2 void SampleLinearAvx2(const PixelStore& t, const uint32_t* padded, int64
             MakeTaps4(uu, vv, width, &a);
             MakeTaps4(_mm256_add_epi64(uu, du4), _mm256_add_epi64(vv, dv4), width, &b);
             // Samples 0-3 and 4-7; packing interleaves the lanes as (0, 1, 4, 5 | 2, 3, 6, 7).
-            __m256i packed = _mm256_packus_epi16(BilerpTaps4(px, w, a), BilerpTaps4(px, w, b));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                                _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+            __m256i packed = _mm256_permute4x64_epi64(
+                _mm256_packus_epi16(BilerpTaps4(px, w, a), BilerpTaps4(px, w, b)), _MM_SHUFFLE(3, 1, 2, 0));
+            if (kAdd) {
+                __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+                packed = _mm256_or_si256(_mm256_adds_epu8(packed, d), orv);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
             uu = _mm256_add_epi64(uu, du8);
             vv = _mm256_add_epi64(vv, dv8);
         }
     }
     if (i < end) {
         // The last few samples as one group: the lanes past the end repeat the
-        // last sample (an inner one) and are not stored.
+        // last sample (an inner one) and are neither read nor stored.
         const int count = end - i;
         auto at = [&](int k) { return int64_t(i) + (k < count ? k : count - 1); };
         const __m256i width = _mm256_set1_epi64x(w);
@@ -201,9 +299,23 @@ QH_AVX2 void SampleLinearAvx2(const PixelStore& t, const uint32_t* padded, int64
         }
         __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
         __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        if (kAdd) {
+            __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out + i), mask);
+            packed = _mm256_or_si256(_mm256_adds_epu8(packed, d), orv);
+        }
         _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, packed);
     }
     _mm256_zeroupper();
+}
+
+QH_AVX2 void SampleLinearAvx2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv,
+                              int n, uint32_t au, uint32_t av, uint32_t* out) {
+    LinearRunAvx2<false>(t, padded, u, v, du, dv, n, au, av, 0, out);
+}
+
+QH_AVX2 void AddLinearAvx2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv,
+                           int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* dst) {
+    LinearRunAvx2<true>(t, padded, u, v, du, dv, n, au, av, orMask, dst);
 }
 
 // As simd::Mul255 (Spans.h).
@@ -435,10 +547,20 @@ void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, i
     for (int i = 0; i < n; ++i, u += du, v += dv) out[i] = Sample(t, u, v, linear, au, av);
 }
 
-const uint32_t* PaddedTexels::For(const PixelStore& t, uint32_t au, uint32_t av) {
+void AddSampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv,
+                   int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* dst, const uint32_t* padded,
+                   uint32_t* buf) {
+    if (level == ::platform::simd::Level::Avx2) return AddLinearAvx2(t, padded, u, v, du, dv, n, au, av, orMask, dst);
+    if (level == ::platform::simd::Level::Sse2) {
+        SampleLinearSse2(t, padded, u, v, du, dv, n, au, av, buf);
+        return AddSpan(level, dst, buf, n, orMask);
+    }
+    for (int i = 0; i < n; ++i, u += du, v += dv) dst[i] = AddPixel(Sample(t, u, v, true, au, av), dst[i]) | orMask;
+}
+
+const uint32_t* PaddedTexels::Make(const PixelStore& t, uint32_t au, uint32_t av) {
     const int64_t w = t.width, h = t.height;
     if (w <= 0 || h <= 0 || w * h > kMaxTexels) return nullptr;
-    if (texture_ == &t && au_ == au && av_ == av) return px_.data();
     texture_ = &t;
     au_ = au;
     av_ = av;

@@ -48,6 +48,14 @@ QH_ALWAYS_INLINE uint32_t Sample(const PixelStore& t, int64_t fu, int64_t fv, bo
 void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
                 bool linear, uint32_t au, uint32_t av, uint32_t* out, const uint32_t* padded = nullptr);
 
+// dst[i] = AddPixel(Sample(t, u + i du, v + i dv, true, au, av), dst[i]) |
+// orMask for i < n: bilinear samples added into a 32-bit target row in one
+// pass where the level allows. padded as for SampleSpan; buf (n texels) is
+// scratch for the levels that sample first. dst is not among t's pixels.
+void AddSampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv,
+                   int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* dst, const uint32_t* padded,
+                   uint32_t* buf);
+
 // A texture's texels with a border of one texel all round holding what the
 // addressing modes read there: (width + 2) x (height + 2) texels, texel (x, y)
 // at (x + 1, y + 1). A bilinear sample whose 2x2 block lies within the border
@@ -63,9 +71,15 @@ public:
 
     void Reset() { texture_ = nullptr; }
     // The copy of t for these modes; null when t is too large for one.
-    const uint32_t* For(const PixelStore& t, uint32_t au, uint32_t av);
+    const uint32_t* For(const PixelStore& t, uint32_t au, uint32_t av) {
+        // Asked once a span: the copy at hand answers without a call.
+        if (texture_ == &t && au_ == au && av_ == av) return px_.data();
+        return Make(t, au, av);
+    }
 
 private:
+    const uint32_t* Make(const PixelStore& t, uint32_t au, uint32_t av);
+
     const PixelStore* texture_ = nullptr;
     uint32_t au_ = 0, av_ = 0;
     std::vector<uint32_t> px_;

@@ -61,3 +61,10 @@ QH_FUZZ_CASE(document, LargeClothGrid) {
     return "<Models><Model id=\"big\"><Morph class=\"cloth\" x=\"300\" y=\"300\">"
            "<Sprite texture=\"t.png\" w=\"64\" h=\"64\"/></Morph></Model></Models>";
 }
+
+// A picture whose far edge (corner + size) lies past the 32-bit range: the
+// sprite set-up added them in int (a file map's record had it first).
+QH_FUZZ_CASE(document, PictureEdgePastTheIntegerRange) {
+    return "<Models><Model id=\"far\"><Sprite texture=\"t.png\" tx=\"-1610612736\" ty=\"2147483647\""
+           " w=\"-805306309\" h=\"2147483647\"/></Model></Models>";
+}

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "DeviceFixture.h"
+#include "platform/d3d/sw/Fixed.h"
 #include "platform/d3d/sw/SpanKernels.h"
 #include "platform/d3d/sw/Spans.h"
 #include "tests/common/SimdLevels.h"
@@ -92,9 +94,43 @@ TEST(SimdKernels, NormalSpansMatchOverTransparentAndOpaqueRuns) {
     }
 }
 
+#if defined(__SSE2__)
+// Span starts to fixed point two at a time: the reference's integers for the
+// clamps (and NaN), halves either side of zero, and the largest values.
+TEST(SimdKernels, FixedPairsMatchTheReferenceRounding) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double big = std::ldexp(1.0, 50);
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                                  -0.49999999999999994, 1e-300, -1e-300, big, -big, big - 0.5, -big + 0.5,
+                                  big * 2, -big * 2, 1e300, -1e300, inf, -inf, nan};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 2000; ++i) {
+        // Random magnitudes up to past the limit, and values a hair off a half.
+        const double x = std::ldexp(static_cast<double>(rng() >> 11) / 9007199254740992.0, int(rng() % 60)) *
+                         (rng() % 2 ? 1 : -1);
+        values.push_back(x);
+        values.push_back(std::nextafter(std::floor(x) + 0.5, x));
+    }
+    const double scales[] = {1.0, 65536.0, 16777216.0};
+    for (int64_t limit : {int64_t(1) << 38, int64_t(1) << 50}) {
+        for (double scale : scales) {
+            for (size_t i = 0; i + 1 < values.size(); ++i) {
+                const double a = values[i] / scale, b = values[i + 1];
+                alignas(16) int64_t got[2];
+                _mm_store_si128(reinterpret_cast<__m128i*>(got),
+                                sw::ToFixedPair(_mm_setr_pd(a, b), _mm_setr_pd(scale, 65536.0), limit));
+                ASSERT_EQ(got[0], sw::ToFixed(a, scale, limit)) << a << " scale " << scale << " limit " << limit;
+                ASSERT_EQ(got[1], sw::ToFixed(b, 65536.0, limit)) << b << " limit " << limit;
+            }
+        }
+    }
+}
+#endif
+
 TEST(SimdKernels, SampleSpansMatchTheReferenceSample) {
     std::mt19937 rng(11);
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {2, 2}, {3, 7}, {17, 9}, {32, 32}};
+    // Up to the largest sides stepped in 32-bit lanes (127) and past them.
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {2, 2}, {3, 7}, {17, 9}, {32, 32}, {127, 127}, {128, 6}};
     for (auto [w, h] : sizes) {
         sw::PixelStore tex;
         tex.width = w;
@@ -142,6 +178,23 @@ TEST(SimdKernels, SampleSpansMatchTheReferenceSample) {
                     ASSERT_EQ(got, want) << w << "x" << h << " padded, modes " << mode << ", " << modeV << " "
                                          << platform::simd::Name(level) << " u " << u << " v " << v << " du " << du
                                          << " dv " << dv;
+                }
+                // Added into a target row in one pass, with and without the copy, into
+                // X8R8G8B8 (alpha forced) and A8R8G8B8.
+                std::vector<uint32_t> row(n);
+                for (uint32_t& p : row) p = Pixel(rng);
+                const uint32_t orMask = trial % 4 < 2 ? 0xFF000000u : 0u;
+                std::vector<uint32_t> added(n);
+                for (int i = 0; i < n; ++i) added[i] = sw::AddPixel(want[i], row[i]) | orMask;
+                for (Level level : SimdLevels()) {
+                    for (bool withCopy : {true, false}) {
+                        std::vector<uint32_t> got = row, buf(n);
+                        sw::AddSampleSpan(level, tex, u, v, du, dv, n, mode, modeV, orMask, got.data(),
+                                          withCopy ? padded.For(tex, mode, modeV) : nullptr, buf.data());
+                        ASSERT_EQ(got, added) << w << "x" << h << " added, copy " << withCopy << ", modes " << mode
+                                              << ", " << modeV << " " << platform::simd::Name(level) << " u " << u
+                                              << " v " << v << " du " << du << " dv " << dv;
+                    }
                 }
             }
         }
@@ -262,6 +315,7 @@ const DrawCase kDrawCases[] = {
     {"linear wrap normal white", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, false, 0xFFFFFFFFu, D3DFMT_A8R8G8B8},
     {"linear clamp normal tinted", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, false, 0x9060A0F0u, D3DFMT_X8R8G8B8},
     {"linear wrap add white", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, false, 0xFFFFFFFFu, D3DFMT_X8R8G8B8},
+    {"linear clamp add white", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, false, 0xFFFFFFFFu, D3DFMT_A8R8G8B8},
     {"linear clamp add gradient", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, true, 0, D3DFMT_A8R8G8B8},
     {"linear mirror normal gradient", D3DTEXF_LINEAR, D3DTADDRESS_MIRROR, {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, true, 0, D3DFMT_A8R8G8B8},
     {"linear wrap copy", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"copy", D3DBLEND_ONE, D3DBLEND_ZERO}, false, 0xFFFFFFFFu, D3DFMT_X8R8G8B8},
