@@ -59,9 +59,13 @@ if [ "$mode" = soak ]; then
 fi
 
 if [ "$mode" = tsan ]; then
-    # Races: the tests that start threads, under the thread sanitizer.
-    # Only what those tests run is built (qh_threads_tests: their programs,
-    # the programs and data they start).
+    # Races: the tests that start threads, under the thread sanitizer (GCC,
+    # as in build-test/). Test devices draw in one band unless a test sets the
+    # count, so only the tests meant to start threads carry the label: the
+    # band tests, loading threads, the sound output and mixer, the loopback
+    # and score servers, the thread and lock tests, three game starts and the
+    # short soak. Only what those tests run is built (qh_threads_tests: their
+    # programs, the programs and data they start).
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=thread
     cmake --build build-tsan -j"$jobs" --target qh_threads_tests
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"

@@ -115,8 +115,9 @@ endfunction()
 # module needs, and nothing above (MODULE ALL: the whole-game tests). The
 # tests that THREADS names (a --gtest_filter pattern: Suite.Case, Suite.*,
 # joined by ':') start threads and carry the ctest label "threads"; THREADS
-# ALL labels every test of the executable (each one makes a device, whose
-# draw bands are threads).
+# ALL labels every test of the executable. Devices draw in one band unless a
+# test sets their count (tests/common/OneBand.cpp): drawing alone starts no
+# thread.
 function(qh_test_dir)
     cmake_parse_arguments(T "" "PREFIX;NAME;MODULE;THREADS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     if(NOT T_MODULE)
@@ -129,12 +130,21 @@ function(qh_test_dir)
     # when the core library is linked.
     if(T_MODULE STREQUAL "ALL")
         set(with_core TRUE)
+        set(with_platform TRUE)
     else()
         qh_engine_closure(closure ${T_MODULE})
         set(with_core FALSE)
         if(qh_core IN_LIST closure)
             set(with_core TRUE)
         endif()
+        set(with_platform FALSE)
+        if(qh_platform IN_LIST closure)
+            set(with_platform TRUE)
+        endif()
+    endif()
+    # Devices draw in one band unless a test sets the count (no band threads).
+    if(with_platform)
+        target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/OneBand.cpp)
     endif()
     if(with_core)
         target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/RecordStandIns.cpp)

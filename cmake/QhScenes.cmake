@@ -12,10 +12,11 @@ function(qh_scene_walk name walk)
     add_test(NAME scenes.walk.${name}
         COMMAND ${PROJECT_SOURCE_DIR}/tests/scenes/walks/run_walk.sh $<TARGET_FILE:qhwalk> $<TARGET_FILE:pngcmp>
                 ${W_RUN_DIR} ${walk} ${PROJECT_SOURCE_DIR}/tests/golden/scenes)
-    # The whole game in one process: the instance socket, band and loading threads.
+    # The whole game in one process, its threads those of the whole-game runs
+    # (tests/game): not labelled "threads" again, a walk takes minutes under
+    # the thread sanitizer.
     set_tests_properties(scenes.walk.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK quillhart_instance
-        LABELS threads ENVIRONMENT "QH_WALK_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts/scenes")
-    qh_threads_needs(qhwalk pngcmp demo_data ${W_DEPENDS})
+        ENVIRONMENT "QH_WALK_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts/scenes")
 endfunction()
 
 # qh_scene_fixture(NAME DIR)

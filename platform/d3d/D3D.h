@@ -525,4 +525,9 @@ using PresentCallback =
     std::function<void(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync)>;
 void SetPresentCallback(PresentCallback callback);  // empty: presents are only kept for LastPresented
 
+// The band count of every device whose own count is 0 (Device::SetBandCount):
+// 0 is the hardware's. Tests set 1, so that a test that only draws starts no
+// band thread; the band tests set their counts on the device.
+void SetDefaultBandCount(int bands);
+
 }  // namespace platform::d3d

@@ -1,6 +1,7 @@
 #include "platform/d3d/sw/Device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,7 @@ namespace {
 std::mutex g_hookMutex;
 AdapterInfo* g_adapter = nullptr;  // null: the headless default
 PresentCallback* g_present = nullptr;
+std::atomic<int> g_defaultBands{0};  // 0: the hardware's
 
 }  // namespace
 
@@ -54,6 +56,8 @@ void SetPresentCallback(PresentCallback callback) {
     delete g_present;
     g_present = callback ? new PresentCallback(std::move(callback)) : nullptr;
 }
+
+void SetDefaultBandCount(int bands) { g_defaultBands.store(std::clamp(bands, 0, 8)); }
 
 namespace {
 
@@ -1147,7 +1151,11 @@ Result SwDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uin
 
 // ---- replay ----
 
-int SwDevice::GetBandCount() { return bandSetting_ > 0 ? bandSetting_ : BandPool::DefaultBands(); }
+int SwDevice::GetBandCount() {
+    if (bandSetting_ > 0) return bandSetting_;
+    const int asked = g_defaultBands.load();
+    return asked > 0 ? asked : BandPool::DefaultBands();
+}
 
 void SwDevice::SetBandCount(int bands) {
     Flush();

@@ -1,6 +1,7 @@
 // Device contract: adapter, defaults, references, locks, Reset and loss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -203,6 +204,25 @@ TEST_F(DeviceState, DefaultsFollowDirect3D8AndResetRestoresThem) {
     dev()->SetTextureStageState(3, D3DTSS_COLOROP, D3DTOP_ADD);
     ASSERT_EQ(dev()->Reset(&params_), platform::S_OK);
     expectDefaults();
+}
+
+// The process-wide default serves every device whose own count is 0, made
+// before or after it changes; a count set on the device wins. Test programs
+// set the default to one band, and put it back here.
+TEST_F(DeviceState, ADeviceWithoutItsOwnBandCountTakesTheDefault) {
+    EXPECT_EQ(dev()->GetBandCount(), 1);
+    SetDefaultBandCount(3);
+    EXPECT_EQ(dev()->GetBandCount(), 3);
+    dev()->SetBandCount(2);
+    EXPECT_EQ(dev()->GetBandCount(), 2);
+    SetDefaultBandCount(20);
+    dev()->SetBandCount(0);
+    EXPECT_EQ(dev()->GetBandCount(), 8);
+    SetDefaultBandCount(0);
+    const unsigned hardware = std::thread::hardware_concurrency();
+    EXPECT_EQ(dev()->GetBandCount(), static_cast<int>(std::clamp(hardware, 1u, 8u)));
+    SetDefaultBandCount(1);
+    EXPECT_EQ(dev()->GetBandCount(), 1);
 }
 
 TEST_F(DeviceState, GetRenderTargetAddsReferenceAndSetRenderTargetResetsViewport) {
