@@ -417,8 +417,9 @@ uint64_t ShadeSpan(const DrawState& st, const SpanVals& sv, int x, int y, int n,
                 }
                 // Added (particles): sampled and added in one pass, as BlendSpan's AddSpan would.
                 if (pad && !mask && st.blendKind == BlendKind::Add && target32) {
+                    // The rest of the row is this band's: the kernel may store whole groups there.
                     AddSampleSpan(scratch.level, tex, u, v, du, dv, n, stg.addressU, stg.addressV, orMask, dst,
-                                  scratch.padded.For(tex, stg.addressU, stg.addressV), buf);
+                                  scratch.padded.For(tex, stg.addressU, stg.addressV), buf, target.width - x - n);
                     return static_cast<uint64_t>(n);
                 }
                 sample(buf, 0);
@@ -523,6 +524,37 @@ private:
     int numLower_ = 0, numUpper_ = 0, numFlat_ = 0;
 };
 
+// Whether every pixel of the triangle within the clip passes the depth clip
+// and test without reading the store: its depths inside [0, 1] and passing
+// against a store of one value (or no test). A quad's depth is one value up
+// to rounding noise in its gradients: the replay's depths lie within a bound
+// of the plane's value at its origin (the start of a span within the clip
+// rectangle, then at most a row's steps of the rounded gradient), and every
+// depth of that range passes when both ends do (the compare is an interval
+// for the ordered functions).
+bool DepthKeepsAll(const DrawState& st, const TriSetup& t, const double* z) {
+    const bool flat = z[1] == 0.0 && z[2] == 0.0;
+    if (!flat && st.zTest && st.zFunc != D3DCMP_ALWAYS && st.zFunc != D3DCMP_LESS &&
+        st.zFunc != D3DCMP_LESSEQUAL && st.zFunc != D3DCMP_GREATER && st.zFunc != D3DCMP_GREATEREQUAL)
+        return false;
+    const double gx = std::fabs(z[1]), gy = std::fabs(z[2]);
+    const double mx = std::max(std::fabs(st.clipX0 - t.ox), std::fabs(st.clipX1 - t.ox));
+    const double my = std::max(std::fabs(st.clipY0 - t.oy), std::fabs(st.clipY1 - t.oy));
+    const double width = static_cast<double>(st.clipX1 - st.clipX0);
+    // In 1/65536 of a depth unit, with a margin for the rounding of doubles.
+    const double bound = flat ? 0.0 : (gx * mx + gy * my) * kColourScale + (gx * kColourScale + 1.0) * width + 4.0;
+    if (!(bound < 65536.0)) return false;  // also NaN
+    const int64_t spread = static_cast<int64_t>(bound) + 1;
+    const int64_t fixed = ToFixed(z[0], kColourScale, kValueLimit);
+    const int64_t lo = flat ? fixed : fixed - spread, hi = flat ? fixed : fixed + spread;
+    if (lo < 0 || hi > kDepthMax) return false;
+    for (int64_t f : {lo, hi}) {
+        uint32_t depth = static_cast<uint32_t>((f + 32768) >> 16);
+        if (st.zTest && !(st.depthUniform && Compare(st.zFunc, depth, st.uniformDepth))) return false;
+    }
+    return true;
+}
+
 uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& scratch) {
     const DrawState& st = cmd.state;
     uint64_t pixels = 0;
@@ -548,6 +580,17 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
     };
     PairPlane pairPlanes[kMaxAttrs / 2];
 #endif
+    // Added bilinear pictures (particles): what ShadeSpan would choose for
+    // every span of such a triangle is known once per draw and triangle, so
+    // its spans go straight to the kernel, with the choices ShadeSpan makes
+    // (no depth, a flat white colour or the texel alone, coordinates not along
+    // a texel row, a small padded texture at a vector level).
+    const Format targetFormat = st.target->format;
+    const bool addDraw = fast && !st.alphaTest && st.program != Program::General && st.numStages > 0 &&
+                         st.stages[0].attr >= 0 && st.stages[0].texture && st.stages[0].texture != st.target &&
+                         st.blendKind == BlendKind::Add && scratch.level != ::platform::simd::Level::Scalar &&
+                         (targetFormat == D3DFMT_A8R8G8B8 || targetFormat == D3DFMT_X8R8G8B8);
+    const uint32_t addOr = targetFormat == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
     for (const TriSetup& t : cmd.tris) {
         int r0 = std::max<int>(rowLo, t.rowMin);
         int r1 = std::min<int>(rowHi, t.rowMax);
@@ -576,8 +619,12 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
         } else {
             for (int k = 0; k < 4; ++k) used[numUsed++] = Start{k, kColourScale, &sv.c[k]};
         }
+        // Depth that keeps every pixel: DepthPass would answer all kept, no mask.
+        const bool depthPasses = !t.needZ || DepthKeepsAll(st, t, plane + 3 * kAttrZ);
+        const bool addSpans = addDraw && depthPasses && t.flatColour && (t.linearMask & 1) && sv.dv[0] != 0 &&
+                              constColour && (ctx.diffuse == 0xFFFFFFFFu || st.program == Program::SelectTexture);
         sv.z = 0;
-        if (t.needZ) {
+        if (t.needZ && !addSpans) {  // added spans have their depth judged above
             // A flat depth (the renderer's quads) starts every span alike, as a flat colour does.
             const double* z = plane + 3 * kAttrZ;
             if (z[1] == 0.0 && z[2] == 0.0)
@@ -609,6 +656,10 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
                                           _mm_setr_pd(used[j].scale, used[j + 1].scale)};
         }
 #endif
+        const StageSetup& stage0 = st.stages[0];
+        const uint32_t* padded =
+            addSpans ? scratch.padded.For(*stage0.texture, stage0.addressU, stage0.addressV) : nullptr;
+        uint32_t* const targetRows = st.target->colour.data();
         TriangleRows rows(t, r0, st.clipX0, st.clipX1);
         for (int py = r0; py <= r1; ++py) {
             int64_t lo, hi;
@@ -645,6 +696,14 @@ uint64_t RunTriangles(const Command& cmd, int y0, int y1, bool fast, Scratch& sc
                 const double* p = plane + 3 * used[j].attr;
                 const double val = p[0] + p[1] * rx + p[2] * ry;
                 *used[j].to = ToFixed(val, used[j].scale, kValueLimit);
+            }
+            if (addSpans) {
+                AddSampleSpan(scratch.level, *stage0.texture, sv.u[0], sv.v[0], sv.du[0], sv.dv[0], n,
+                              stage0.addressU, stage0.addressV, addOr,
+                              targetRows + static_cast<size_t>(py) * targetWidth + xs, padded, scratch.src.data(),
+                              static_cast<int>(targetWidth) - xs - n);
+                pixels += static_cast<uint64_t>(n);
+                continue;
             }
             pixels += ShadeSpan(st, sv, xs, py, n, ctx, scratch);
         }
@@ -818,36 +877,9 @@ bool OverwritesRect(const Command& draw, const ClearRect& rect) {
     if (x0 >= x1 || y0 >= y1) return true;
     constexpr size_t kMaxTris = 16;
     if (draw.tris.empty() || draw.tris.size() > kMaxTris) return false;
-    // Every pixel a triangle covers must pass the depth clip and test: its
-    // depths inside [0, 1] and passing against a store of one value. A quad's
-    // depth is one value up to rounding noise in its gradients: the replay's
-    // depths lie within a bound of the plane's value at its origin (the start
-    // of a span within the clip rectangle, then at most a row's steps of the
-    // rounded gradient), and every depth of that range passes when both ends
-    // do (the compare is an interval for the ordered functions).
-    for (const TriSetup& t : draw.tris) {
-        if (!t.needZ) continue;
-        const double* z = draw.attrs.data() + t.attrBase + 3 * kAttrZ;
-        const bool flat = z[1] == 0.0 && z[2] == 0.0;
-        if (!flat && st.zTest && st.zFunc != D3DCMP_ALWAYS && st.zFunc != D3DCMP_LESS &&
-            st.zFunc != D3DCMP_LESSEQUAL && st.zFunc != D3DCMP_GREATER && st.zFunc != D3DCMP_GREATEREQUAL)
-            return false;
-        const double gx = std::fabs(z[1]), gy = std::fabs(z[2]);
-        const double mx = std::max(std::fabs(st.clipX0 - t.ox), std::fabs(st.clipX1 - t.ox));
-        const double my = std::max(std::fabs(st.clipY0 - t.oy), std::fabs(st.clipY1 - t.oy));
-        const double width = static_cast<double>(st.clipX1 - st.clipX0);
-        // In 1/65536 of a depth unit, with a margin for the rounding of doubles.
-        const double bound = flat ? 0.0 : (gx * mx + gy * my) * kColourScale + (gx * kColourScale + 1.0) * width + 4.0;
-        if (!(bound < 65536.0)) return false;  // also NaN
-        const int64_t spread = static_cast<int64_t>(bound) + 1;
-        const int64_t fixed = ToFixed(z[0], kColourScale, kValueLimit);
-        const int64_t lo = flat ? fixed : fixed - spread, hi = flat ? fixed : fixed + spread;
-        if (lo < 0 || hi > kDepthMax) return false;
-        for (int64_t f : {lo, hi}) {
-            uint32_t depth = static_cast<uint32_t>((f + 32768) >> 16);
-            if (st.zTest && !(st.depthUniform && Compare(st.zFunc, depth, st.uniformDepth))) return false;
-        }
-    }
+    // Every pixel a triangle covers must pass the depth clip and test.
+    for (const TriSetup& t : draw.tris)
+        if (t.needZ && !DepthKeepsAll(st, t, draw.attrs.data() + t.attrBase + 3 * kAttrZ)) return false;
     // The rows' spans, as the replay draws them, must cover [x0, x1) on every row.
     const size_t rows = static_cast<size_t>(y1 - y0), numTris = draw.tris.size();
     std::vector<std::pair<int64_t, int64_t>> spans(rows * numTris, {1, 0});

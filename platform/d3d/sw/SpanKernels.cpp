@@ -188,9 +188,12 @@ QH_AVX2 inline __m256i BilerpGroup(const uint32_t* px, const uint32_t* below, co
     return Lerp16x2(t, d, fv);
 }
 
+// out[0, limit) may be read and written: with kAdd, a last group that fits
+// below limit is stored whole, its lanes past the end holding the pixels
+// they read (a masked store costs more than the load and blend).
 template <bool kAdd>
 QH_AVX2 void SmallRunAvx2(const uint32_t* px, int64_t w, int64_t u, int64_t v, int64_t du, int64_t dv, int i, int end,
-                          uint32_t orMask, uint32_t* out) {
+                          int limit, uint32_t orMask, uint32_t* out) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i half = _mm256_set1_epi32(32768), low = _mm256_set1_epi32(255);
     const __m256i width = _mm256_set1_epi32(static_cast<int>(w)), orv = _mm256_set1_epi32(static_cast<int>(orMask));
@@ -230,6 +233,10 @@ QH_AVX2 void SmallRunAvx2(const uint32_t* px, int64_t w, int64_t u, int64_t v, i
                 packed = _mm256_or_si256(
                     _mm256_adds_epu8(packed, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i))), orv);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+        } else if (kAdd && i + 8 <= limit) {
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+            packed = _mm256_blendv_epi8(d, _mm256_or_si256(_mm256_adds_epu8(packed, d), orv), mask);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
         } else {
             if (kAdd)
                 packed = _mm256_or_si256(
@@ -246,14 +253,16 @@ QH_AVX2 void SmallRunAvx2(const uint32_t* px, int64_t w, int64_t u, int64_t v, i
 // picture costs one sweep over its pixels, not a sampling and a blend.
 template <bool kAdd>
 QH_AVX2 void LinearRunAvx2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv,
-                           int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* out) {
+                           int n, int room, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* out) {
     int i, end;
     BorderRuns<kAdd>(t, padded ? 1 : 0, u, v, du, dv, n, au, av, orMask, out, &i, &end);
     const uint32_t* px = padded ? padded : t.colour.data();
     const int64_t w = padded ? t.width + 2 : t.width;
     if (padded) u += kTexel, v += kTexel;
     if (padded && t.width <= kSmallSide && t.height <= kSmallSide) {
-        SmallRunAvx2<kAdd>(px, w, u, v, du, dv, i, end, orMask, out);
+        // The border runs are written already: past the inner run up to n
+        // and the room after it, pixels read are pixels final.
+        SmallRunAvx2<kAdd>(px, w, u, v, du, dv, i, end, n + room, orMask, out);
         _mm256_zeroupper();
         return;
     }
@@ -310,12 +319,12 @@ QH_AVX2 void LinearRunAvx2(const PixelStore& t, const uint32_t* padded, int64_t 
 
 QH_AVX2 void SampleLinearAvx2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv,
                               int n, uint32_t au, uint32_t av, uint32_t* out) {
-    LinearRunAvx2<false>(t, padded, u, v, du, dv, n, au, av, 0, out);
+    LinearRunAvx2<false>(t, padded, u, v, du, dv, n, 0, au, av, 0, out);
 }
 
 QH_AVX2 void AddLinearAvx2(const PixelStore& t, const uint32_t* padded, int64_t u, int64_t v, int64_t du, int64_t dv,
-                           int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* dst) {
-    LinearRunAvx2<true>(t, padded, u, v, du, dv, n, au, av, orMask, dst);
+                           int n, int room, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* dst) {
+    LinearRunAvx2<true>(t, padded, u, v, du, dv, n, room, au, av, orMask, dst);
 }
 
 // As simd::Mul255 (Spans.h).
@@ -549,8 +558,9 @@ void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, i
 
 void AddSampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv,
                    int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* dst, const uint32_t* padded,
-                   uint32_t* buf) {
-    if (level == ::platform::simd::Level::Avx2) return AddLinearAvx2(t, padded, u, v, du, dv, n, au, av, orMask, dst);
+                   uint32_t* buf, int room) {
+    if (level == ::platform::simd::Level::Avx2)
+        return AddLinearAvx2(t, padded, u, v, du, dv, n, room, au, av, orMask, dst);
     if (level == ::platform::simd::Level::Sse2) {
         SampleLinearSse2(t, padded, u, v, du, dv, n, au, av, buf);
         return AddSpan(level, dst, buf, n, orMask);

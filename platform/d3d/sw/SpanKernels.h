@@ -52,9 +52,11 @@ void SampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, i
 // orMask for i < n: bilinear samples added into a 32-bit target row in one
 // pass where the level allows. padded as for SampleSpan; buf (n texels) is
 // scratch for the levels that sample first. dst is not among t's pixels.
+// dst[n, n + room) are the caller's alone, read and written by no one else
+// meanwhile: a level may read them and write them back unchanged.
 void AddSampleSpan(::platform::simd::Level level, const PixelStore& t, int64_t u, int64_t v, int64_t du, int64_t dv,
                    int n, uint32_t au, uint32_t av, uint32_t orMask, uint32_t* dst, const uint32_t* padded,
-                   uint32_t* buf);
+                   uint32_t* buf, int room = 0);
 
 // A texture's texels with a border of one texel all round holding what the
 // addressing modes read there: (width + 2) x (height + 2) texels, texel (x, y)

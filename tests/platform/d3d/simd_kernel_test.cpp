@@ -186,12 +186,20 @@ TEST(SimdKernels, SampleSpansMatchTheReferenceSample) {
                 const uint32_t orMask = trial % 4 < 2 ? 0xFF000000u : 0u;
                 std::vector<uint32_t> added(n);
                 for (int i = 0; i < n; ++i) added[i] = sw::AddPixel(want[i], row[i]) | orMask;
+                // With room after the span (the rest of the row) its pixels stay as they were.
+                const int room = trial % 3 == 0 ? 0 : static_cast<int>(rng() % 9);
+                for (int k = 0; k < room; ++k) {
+                    const uint32_t p = Pixel(rng);
+                    row.push_back(p);
+                    added.push_back(p);
+                }
                 for (Level level : SimdLevels()) {
                     for (bool withCopy : {true, false}) {
                         std::vector<uint32_t> got = row, buf(n);
                         sw::AddSampleSpan(level, tex, u, v, du, dv, n, mode, modeV, orMask, got.data(),
-                                          withCopy ? padded.For(tex, mode, modeV) : nullptr, buf.data());
-                        ASSERT_EQ(got, added) << w << "x" << h << " added, copy " << withCopy << ", modes " << mode
+                                          withCopy ? padded.For(tex, mode, modeV) : nullptr, buf.data(), room);
+                        ASSERT_EQ(got, added) << w << "x" << h << " added, copy " << withCopy << ", room " << room
+                                              << ", modes " << mode
                                               << ", " << modeV << " " << platform::simd::Name(level) << " u " << u
                                               << " v " << v << " du " << du << " dv " << dv;
                     }
@@ -307,6 +315,10 @@ struct DrawCase {
     bool gradient;     // diffuse varies over each quad
     uint32_t diffuse;  // else this flat colour
     Format target;
+    // 0 off; 1 tested against a cleared store; 2 tested and written; 3 not
+    // tested, clipped to [0, 1]. Quads at depths in front, behind and outside
+    // the range, some with depths a hair apart at their corners.
+    int depth = 0;
 };
 
 const DrawCase kDrawCases[] = {
@@ -321,6 +333,10 @@ const DrawCase kDrawCases[] = {
     {"linear wrap copy", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"copy", D3DBLEND_ONE, D3DBLEND_ZERO}, false, 0xFFFFFFFFu, D3DFMT_X8R8G8B8},
     {"point clamp copy tinted", D3DTEXF_POINT, D3DTADDRESS_CLAMP, {"copy", D3DBLEND_ONE, D3DBLEND_ZERO}, false, 0x80FF8040u, D3DFMT_A8R8G8B8},
     {"linear wrap alpha test", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"test", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, 0x40}, false, 0xFFFFFFFFu, D3DFMT_A8R8G8B8},
+    {"linear clamp add white depth test", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, false, 0xFFFFFFFFu, D3DFMT_A8R8G8B8, 1},
+    {"linear wrap add white depth write", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, false, 0xFFFFFFFFu, D3DFMT_X8R8G8B8, 2},
+    {"linear mirror add white depth clip", D3DTEXF_LINEAR, D3DTADDRESS_MIRROR, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, false, 0xFFFFFFFFu, D3DFMT_A8R8G8B8, 3},
+    {"linear clamp add tinted depth test", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, {"add", D3DBLEND_ONE, D3DBLEND_ONE}, false, 0xC080FF40u, D3DFMT_A8R8G8B8, 1},
 };
 
 class SimdDraws : public DeviceTest {
@@ -341,6 +357,11 @@ protected:
 
         Ptr<Texture> tex = MakeTexture(texture);
         dev()->SetTexture(0, tex.get());
+        if (c.depth != 0) {
+            dev()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.75f, 0);
+            dev()->SetRenderState(D3DRS_ZENABLE, c.depth == 1 || c.depth == 2);
+            dev()->SetRenderState(D3DRS_ZWRITEENABLE, c.depth == 2);
+        }
         ApplyBlend(c.blend);
         SetFilter(0, c.filter);
         SetAddress(0, c.address);
@@ -359,8 +380,13 @@ protected:
                 q.v1 = q.v0 + real(-2, 3);
             }
             for (uint32_t& col : q.colours) col = c.gradient ? static_cast<uint32_t>(rng()) : c.diffuse;
+            const float depths[] = {0.3f, 0.5f, 0.9f, 1.3f, -0.2f, 0.0f, 0.75f};
+            if (c.depth != 0) q.z = depths[rng() % 7];
             size_t first = v.size();
             AppendQuad(&v, q);
+            if (c.depth != 0 && rng() % 2 == 0) {
+                for (size_t k = first; k < v.size(); ++k) v[k].z += 1e-6f * float(int(v[k].x * 7) % 3 - 1);
+            }
             if (i >= 8) {
                 // Rotated about its centre.
                 float a = real(0, 6.28f), cx = (q.x0 + q.x1) / 2, cy = (q.y0 + q.y1) / 2;
@@ -372,6 +398,8 @@ protected:
             }
         }
         DrawTVertices(v);
+        dev()->SetRenderState(D3DRS_ZENABLE, 0);
+        dev()->SetRenderState(D3DRS_ZWRITEENABLE, 0);
         Image out = ReadTarget(target);
 
         // The full-screen copy of the target onto the back buffer (X8R8G8B8).
