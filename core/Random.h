@@ -20,11 +20,13 @@ inline T Lerp(const T& a, const T& b, float t) {
 //
 // The first colour when t < 0, the second when t > 1; otherwise per channel
 // trunc(second * (1 - t)) + trunc(first * t). So t = 0 gives the second colour and
-// t = 1 the first: to go from P to Q as t grows, pass (Q, P).
+// t = 1 the first: to go from P to Q as t grows, pass (Q, P). A t that is no
+// number reads as 0.
 uint32_t LerpARGB(uint32_t first, uint32_t second, float t);
 
 // Per channel Lerp<float> of the channels scaled to [0, 1], from first (t = 0) to
-// second (t = 1); a channel past the ends keeps the low 8 bits of its value.
+// second (t = 1); a channel past the ends keeps the low 8 bits of its value, and
+// one that is no number or past the int range (a t of NaN or infinity) is 0.
 uint32_t LerpColor(uint32_t first, uint32_t second, float t);
 
 float DegreesToRadians(float degrees);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <set>
 #include <sstream>
@@ -34,6 +35,7 @@ TEST(Lerp, LerpARGBRunsFromSecondToFirstAndTruncatesEachTerm) {
     };
     const Case cases[] = {
         {-0.01f, 0xFF000000u}, {0.0f, 0xFFFFFFFFu}, {0.5f, 0xFE7F7F7Fu}, {1.0f, 0xFF000000u}, {1.01f, 0xFFFFFFFFu},
+        {std::numeric_limits<float>::quiet_NaN(), 0xFFFFFFFFu},  // no number reads as 0
     };
     for (const Case& c : cases)
         EXPECT_EQ(math::LerpARGB(0xFF000000u, 0xFFFFFFFFu, c.t), c.expected) << std::hex << "t " << c.t;
@@ -55,6 +57,11 @@ TEST(Lerp, LerpColorRunsFromFirstToSecondAndWrapsPastTheEnd) {
         {0xFF000000u, 0xFFFFFFFFu, 1.0f, 0xFFFFFFFFu},
         {0xFF000000u, 0xFFFFFFFFu, 2.0f, 0xFFFEFEFEu},  // 510 keeps its low 8 bits
         {0xFFFFFFFFu, 0xFF000000u, 2.0f, 0xFF010101u},  // -255 likewise
+        // Channels that are no number or past the int range read 0; alpha,
+        // equal at both ends, stays where it is finite.
+        {0xFF000000u, 0xFFFFFFFFu, 1e10f, 0xFF000000u},
+        {0xFF000000u, 0xFFFFFFFFu, std::numeric_limits<float>::infinity(), 0x00000000u},
+        {0xFF000000u, 0xFFFFFFFFu, std::numeric_limits<float>::quiet_NaN(), 0x00000000u},
     };
     for (const Case& c : cases)
         EXPECT_EQ(math::LerpColor(c.first, c.second, c.t), c.expected)

@@ -41,6 +41,14 @@ QH_FUZZ_CASE(document, LargestParticleLimit) {
     return "<Particles><Particle name=\"huge\" limit=\"65536\"/></Particles>";
 }
 
+// Particle colour keys at a time that is no number (or a lifetime or key time
+// that is infinite) made each step's blend factor NaN, converted to an integer
+// channel (found by the file-map target).
+QH_FUZZ_CASE(document, ParticleKeyTimeNoNumber) {
+    return "<Particles><Particle name=\"n\" limit=\"4\" intensity=\"0\"><end time=\"nan\"/></Particle>"
+           "<Particle name=\"i\" limit=\"4\" intensity=\"0\"><lifetime val=\"inf\"/></Particle></Particles>";
+}
+
 // A loading thread started after the loading phase ended: the thread count
 // reads -1 + 1 = 0 then, and the wait at the end took it for no thread.
 QH_FUZZ_CASE(document, LoadingThreadAfterThePhase) {
