@@ -1,7 +1,9 @@
 #include "scene/SpriteAnim.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/Log.h"
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
 #include "scene/AnimationManager.h"
@@ -65,8 +67,13 @@ bool SpriteAnim::Setup(const ANIM_DESCRIPTOR& record) {
     definition_ = &record;
     modelDefinition_ = GetModel() ? GetModel()->GetDescriptor() : nullptr;
 
-    uint32_t total = 0;
-    for (const SPRITE_DESCRIPTOR& picture : record.frames) total += picture.count ? picture.count : 1;
+    // Summed in 64 bits: a few large repeat counts wrapped a 32-bit total
+    // below the frames the fill writes.
+    uint64_t wanted = 0;
+    for (const SPRITE_DESCRIPTOR& picture : record.frames) wanted += picture.count ? picture.count : 1;
+    uint32_t total = static_cast<uint32_t>(std::min<uint64_t>(wanted, kMaxFrames));
+    if (wanted > kMaxFrames)
+        LogPrintf("animation frames %llu clamped to %u", static_cast<unsigned long long>(wanted), kMaxFrames);
     AllocateFrames(total);
 
     bool flipx = false, flipy = false;
@@ -90,7 +97,7 @@ bool SpriteAnim::Setup(const ANIM_DESCRIPTOR& record) {
     size_t next = 0;
     for (const SPRITE_DESCRIPTOR& picture : record.frames) {
         const uint32_t repeat = picture.count ? picture.count : 1;
-        for (uint32_t r = 0; r < repeat; ++r) FillFrame(frames_[next++], picture, flipx, flipy);
+        for (uint32_t r = 0; r < repeat && next < total; ++r) FillFrame(frames_[next++], picture, flipx, flipy);
     }
     SetFps(record.fps);
     SetFrame(0);

@@ -31,9 +31,14 @@ public:
 
     // ---- own virtual operations ----
     using Sprite::Setup;
-    // Frames from the definition's pictures (each repeated by its count),
-    // colour, blend, flips, sort, layer, play-once and rewind flags, fps;
-    // shows frame 0.
+    // Frames at most (over two minutes at 30 fps): a repeat count from a
+    // definition or a file map may be any 32-bit number, and each frame loads
+    // its texture by name (a missing one is looked for on disk every time).
+    static constexpr uint32_t kMaxFrames = 4096;
+
+    // Frames from the definition's pictures (each repeated by its count; the
+    // total clamped to kMaxFrames with a log line), colour, blend, flips,
+    // sort, layer, play-once and rewind flags, fps; shows frame 0.
     virtual bool Setup(const ANIM_DESCRIPTOR& record);
     // n fresh frames (the textures of the old ones are given back).
     virtual void AllocateFrames(uint32_t n);

@@ -9,6 +9,7 @@
 #include "core/Signal.h"
 #include "scene/SpriteAnim.h"
 #include "scene/SpriteImage.h"
+#include "tests/common/Capture.h"
 #include "tests/scene/SceneFixture.h"
 
 namespace scenetest {
@@ -287,6 +288,40 @@ TEST_F(FrameAnimTest, FramesCarryTheirPictureAndRepeatByTheirCount) {
     EXPECT_EQ(anim->GetCurrentFrame(), 9);
     EXPECT_EQ(anim->GetFrameRecord(1).v[0].x, 3.0f);
     EXPECT_EQ(anim->GetFrameRecord(2).v[0].x, 5.0f) << "frames past the pictures stay";
+}
+
+// Repeat counts are any 32-bit word (a definition's "num", a file map's
+// record): the total is summed in 64 bits and clamped, the fill stops there.
+TEST_F(FrameAnimTest, RepeatCountsPastTheFrameLimitAreClampedWithALogLine) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> counts;
+        uint32_t frames;
+        uint32_t firstOfSecond;  // the frame the second picture starts on
+    };
+    const uint32_t max = SpriteAnim::kMaxFrames;
+    const Case cases[] = {
+        {"at the limit", {max - 1, 1}, max, max - 1},
+        {"one past", {max, 1}, max, max},
+        {"sum wraps 32 bits to 0", {0x80000000u, 0x80000000u}, max, max},
+        {"sum wraps to 2", {0xFFFFFFFFu, 3}, max, max},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::LogCapture log;
+        ANIM_DESCRIPTOR a = Frames(static_cast<int>(c.counts.size()), 4.0f);
+        for (size_t i = 0; i < c.counts.size(); ++i) a.frames[i].count = c.counts[i];
+        a.frames[1].dx = 7;
+        SpriteAnim* anim = MakeAnim(a);
+        ASSERT_EQ(anim->GetFrameCount(), c.frames);
+        EXPECT_EQ(anim->GetFrameRecord(c.frames - 1).v[0].x, c.firstOfSecond < c.frames ? 7.0f : 0.0f);
+        if (c.firstOfSecond > 0) {
+            EXPECT_EQ(anim->GetFrameRecord(c.firstOfSecond - 1).v[0].x, 0.0f);
+        }
+        const bool clamped = uint64_t{c.counts[0]} + c.counts[1] > max;
+        EXPECT_EQ(log.Text().find("animation frames ") != std::string::npos, clamped) << log.Text();
+        anim->GetOwner()->Release();
+    }
 }
 
 TEST_F(FrameAnimTest, AHandBuiltAnimationPlaysAt25FramesPerSecondUntilTold) {

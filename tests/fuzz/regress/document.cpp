@@ -49,6 +49,15 @@ QH_FUZZ_CASE(document, ParticleKeyTimeNoNumber) {
            "<Particle name=\"i\" limit=\"4\" intensity=\"0\"><lifetime val=\"inf\"/></Particle></Particles>";
 }
 
+// Frame repeat counts whose sum wraps 32 bits to 2: two frames were made and
+// the fill wrote past them; one count alone asked for gigabytes of frames
+// (found by the file-map target).
+QH_FUZZ_CASE(document, FrameRepeatCountsWrap) {
+    return "<Models><Model id=\"m\"><Animation fps=\"4\">"
+           "<Sprite texture=\"t.png\" w=\"4\" h=\"4\" num=\"4294967295\"/>"
+           "<Sprite texture=\"t.png\" w=\"4\" h=\"4\" num=\"3\"/></Animation></Model></Models>";
+}
+
 // A loading thread started after the loading phase ended: the thread count
 // reads -1 + 1 = 0 then, and the wait at the end took it for no thread.
 QH_FUZZ_CASE(document, LoadingThreadAfterThePhase) {
