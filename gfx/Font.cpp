@@ -1,6 +1,8 @@
 #include "gfx/Font.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/Document.h"
 #include "core/Log.h"
@@ -36,14 +38,17 @@ const FontGlyph* gfxFont::GetGlyphByte(char byte) const {
 
 int32_t gfxFont::GetAdvance(char byte, float scale) const {
     const FontGlyph* g = GetGlyphByte(byte);
-    return g ? TruncToInt(static_cast<float>(g->w + g->a + g->c) * scale) : 0;
+    return g ? TruncToInt(g->Advance() * scale) : 0;
 }
 
 int32_t gfxFont::MeasureLine(const char* text, int32_t* count) const {
-    int32_t width = 0, n = 0;
+    // Summed in 64 bits and held to the int range: a font file's glyphs may
+    // be any size, and a line of huge ones must not wrap to a small width.
+    int64_t width = 0;
+    int32_t n = 0;
     for (const char* p = text; p && *p && *p != '\n'; ++p, ++n) width += GetAdvance(*p, 1.0f);
     if (count) *count = n;
-    return width;
+    return static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
 }
 
 void gfxFont::SetTexture(int32_t handle, const char* name) {

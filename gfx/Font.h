@@ -28,6 +28,11 @@ struct FontGlyph {
     float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
     int32_t w = 0, h = 0;
     int32_t a = 0, c = 0;
+
+    // The pen's moves, summed in 64 bits: the sizes come from font files and
+    // may be anywhere in the int range.
+    float Advance() const { return static_cast<float>(int64_t{a} + w + c); }  // a + w + c
+    float AdvanceAfterLead() const { return static_cast<float>(int64_t{w} + c); }  // w + c
 };
 
 // A font. It is the data object of its definition document while that is
@@ -50,8 +55,12 @@ public:
     const FontGlyph* GetGlyph(uint16_t code) const;
     // The byte sign-extended to 16 bits: 0xE9 looks up 0xFFE9.
     const FontGlyph* GetGlyphByte(char byte) const;
-    // Line spacing + letter height.
-    int32_t GetLineHeight() const { return lineSpacing_ + letterHeight_; }
+    // Line spacing + letter height, held to the int range (both come from
+    // font files as any int).
+    int32_t GetLineHeight() const {
+        const int64_t sum = int64_t{lineSpacing_} + letterHeight_;
+        return static_cast<int32_t>(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+    }
     // Line spacing / 2, truncated toward zero.
     int32_t GetHalfSpacing() const { return lineSpacing_ / 2; }
     int32_t GetTexture() const { return texture_; }

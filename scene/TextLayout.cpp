@@ -117,7 +117,7 @@ float SimpleWChar::MeasureW(const std::u16string& text, uint32_t* count) const {
     for (char16_t c : text) {
         if (c < 32) continue;
         const FontGlyph* g = font_ ? font_->GetGlyph(c) : nullptr;
-        width += g ? static_cast<float>(g->a + g->w + g->c) : kMissingAdvance;
+        width += g ? g->Advance() : kMissingAdvance;
         ++n;
     }
     if (count) *count = n;
@@ -131,7 +131,7 @@ float SimpleWChar::Measure(const char* text, uint32_t* count) const {
         const auto c = static_cast<signed char>(*p);
         if (c < 32) continue;  // control characters, and the bytes 0x80 to 0xFF
         const FontGlyph* g = font_ ? font_->GetGlyph(static_cast<uint16_t>(c)) : nullptr;
-        width += g ? static_cast<float>(g->a + g->w + g->c) : kMissingAdvance;
+        width += g ? g->Advance() : kMissingAdvance;
         ++n;
     }
     if (count) *count = n;
@@ -174,7 +174,7 @@ void SimpleWChar::PlaceGlyph(char16_t code, math::vector2& pen, const math::vect
         rects_[n] = math::rect(corner, corner + size);
         quad.texture = font->GetTexture();
         quad.SetUV(g->u0, g->v0, g->u1, g->v1);
-        pen.x += s * static_cast<float>(g->w + g->c);
+        pen.x += s * g->AdvanceAfterLead();
     } else {
         pen.x += kMissingLead * s;
         const math::vector2 corner = pen + at;
@@ -367,7 +367,7 @@ void MultiTagWChar::ComputeLineSizes(const std::vector<std::u16string>& lines, s
             const gfxFont* font = GetCharFont(n);
             const float s = GetCharScale(n);
             const FontGlyph* space = font ? font->GetGlyph(u' ') : nullptr;
-            spaceWidths->push_back(space ? s * static_cast<float>(space->a + space->w + space->c)
+            spaceWidths->push_back(space ? s * space->Advance()
                                          : kMissingAdvance * s);
         }
         math::vector2 size(0.0f, 0.0f);
@@ -378,7 +378,7 @@ void MultiTagWChar::ComputeLineSizes(const std::vector<std::u16string>& lines, s
             size.y = std::max(size.y, LineHeightOf(font) * s);
             const FontGlyph* g = font ? font->GetGlyph(c) : nullptr;
             if (g)
-                size.x += s * static_cast<float>(g->a + g->w + g->c);
+                size.x += s * g->Advance();
             else
                 size.x += kMissingAdvance * s + GetCharOffset(n).x;
             ++n;

@@ -226,6 +226,35 @@ TEST_F(FontTest, AdvancesAndLineWidthsInPixels) {
     EXPECT_EQ(f.GetAdvance('\xE9', 1.0f), 3);
 }
 
+// Glyph sizes are any int a font file holds: a + w + c of a letter, a line
+// of letters and spacing + height go past the int range without wrapping;
+// the pen moves on.
+// ("first" is hexadecimal: 41 is A.)
+TEST_F(FontTest, GlyphSizesPastTheIntRangeDoNotWrap) {
+    const std::string file = log_.Write("huge.xml",
+                                        "<Font texture=\"box.png\" first=\"41\" last=\"42\" dy=\"2000000000\">"
+                                        "<Letter w=\"1000000000\" h=\"1000000000\" a=\"1000000000\" c=\"1000000000\"/>"
+                                        "<Letter w=\"700000000\" h=\"12\" a=\"700000000\" c=\"700000000\"/>"
+                                        "</Font>");
+    const int32_t index = gfx_->AddFont("huge", file.c_str());
+    ASSERT_GE(index, 0);
+    const gfxFont* huge = gfx_->GetFont(index);
+    ASSERT_NE(huge->GetGlyphByte('A'), nullptr);
+    EXPECT_EQ(huge->GetGlyphByte('A')->Advance(), 3e9f);
+    EXPECT_EQ(huge->GetAdvance('A', 1.0f), 0) << "past the int range: 0";
+    EXPECT_EQ(huge->GetAdvance('B', 1.0f), 2100000000);
+    EXPECT_EQ(huge->MeasureLine("BB", nullptr), INT32_MAX) << "held to the int range";
+    EXPECT_EQ(huge->GetLineHeight(), INT32_MAX) << "spacing 2e9 + the tallest letter 1e9";
+
+    SpriteText* t = MakeModel(math::rect(0.0f, 0.0f, 100.0f, 20.0f))->GetTextSprite();
+    t->SetFont("huge");
+    t->SetAlign(TEXT_LEFT | TEXT_TOP);
+    t->SetTextW(u"AA\nA");
+    ASSERT_EQ(t->GetCharCount(), 3u);
+    // The second letter starts a whole advance (3e9) after the first.
+    EXPECT_GT(t->GetCharRects()[1].min.x - t->GetCharRects()[0].min.x, 2.9e9f);
+}
+
 // Fonts registered from loading threads while the main thread reads the registry.
 TEST_F(FontTest, LoadingThreadsRegisterEachNameOnce) {
     std::atomic<bool> done{false};
