@@ -4,6 +4,7 @@
 // Everything computes in float and stores float results.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace math {
@@ -18,6 +19,13 @@ inline T Min(T a, T b) {
 template <class T>
 inline T Max(T a, T b) {
     return b > a ? b : a;
+}
+
+// Truncation toward zero; NaN and values outside the int range give 0 (floats
+// read from definitions and file maps may be anything).
+inline int32_t TruncToInt(float value) {
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
+    return static_cast<int32_t>(value);
 }
 
 class matrix3;

@@ -9,13 +9,6 @@ constexpr int kShifts[4] = {24, 16, 8, 0};
 
 uint32_t Channel(uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
 
-// Truncation toward zero; NaN and values outside the int range give 0 (a
-// blend factor read from a definition may be no number or infinite).
-int32_t TruncToInt(float value) {
-    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<int32_t>(value);
-}
-
 // The single-precision value of pi, used in double precision.
 constexpr double kPi = static_cast<double>(3.1415927f);
 
@@ -44,7 +37,7 @@ uint32_t LerpColor(uint32_t first, uint32_t second, float t) {
     for (int shift : kShifts) {
         const float a = static_cast<float>(Channel(first, shift)) / 255.0f;
         const float b = static_cast<float>(Channel(second, shift)) / 255.0f;
-        const int32_t value = TruncToInt(Lerp<float>(a, b, t) * 255.0f);
+        const int32_t value = math::TruncToInt(Lerp<float>(a, b, t) * 255.0f);
         result |= (static_cast<uint32_t>(value) & 0xFFu) << shift;
     }
     return result;

@@ -6,18 +6,13 @@
 
 #include "core/Document.h"
 #include "core/Log.h"
+#include "core/Math.h"
 #include "gfx/Gfx.h"
 
 namespace {
 
 LoaderRegistration<FontLoad> s_fontLoad("Font");
 LoaderRegistration<LetterLoad> s_letterLoad("Letter");
-
-// Truncation toward zero; NaN and values outside the int range give 0.
-int32_t TruncToInt(float value) {
-    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -38,7 +33,7 @@ const FontGlyph* gfxFont::GetGlyphByte(char byte) const {
 
 int32_t gfxFont::GetAdvance(char byte, float scale) const {
     const FontGlyph* g = GetGlyphByte(byte);
-    return g ? TruncToInt(g->Advance() * scale) : 0;
+    return g ? math::TruncToInt(g->Advance() * scale) : 0;
 }
 
 int32_t gfxFont::MeasureLine(const char* text, int32_t* count) const {

@@ -6,6 +6,7 @@
 
 #include "core/File.h"
 #include "core/Log.h"
+#include "core/Math.h"
 #include "core/Misses.h"
 #include "core/Mouse.h"
 #include "gfx/Gfx.h"
@@ -46,12 +47,6 @@ bool IsPixelInTexture(int64_t x, int64_t y, const math::vector2& size) {
 
 int32_t AddWrapping(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-// Truncation toward zero; NaN and values outside the int range give 0.
-int32_t TruncToInt(float value) {
-    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<int32_t>(value);
 }
 
 uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFFu; }
@@ -306,8 +301,8 @@ bool Model::BakeToTexture(const math::vector2& offset) {
 
     if (target) {
         const math::rect r = target->GetTextureRect();
-        const int32_t x0 = TruncToInt(r.min.x), y0 = TruncToInt(r.min.y);
-        const int32_t x1 = TruncToInt(r.max.x), y1 = TruncToInt(r.max.y);
+        const int32_t x0 = math::TruncToInt(r.min.x), y0 = math::TruncToInt(r.min.y);
+        const int32_t x1 = math::TruncToInt(r.max.x), y1 = math::TruncToInt(r.max.y);
         // In 64 bits: the corners may lie far apart; sides beyond 2^30 cannot be rounded up.
         const int64_t w64 = static_cast<int64_t>(x1) - x0, h64 = static_cast<int64_t>(y1) - y0;
         const bool usable = w64 > 0 && h64 > 0 && w64 <= (1 << 30) && h64 <= (1 << 30);
@@ -645,13 +640,13 @@ bool Model::LoadMask(Model* source) {
     const int32_t texture = sprite->GetTexture();
     if (texture == -1) return false;
     const math::rect r = sprite->GetTextureRect();
-    const int32_t x0 = TruncToInt(r.min.x), y0 = TruncToInt(r.min.y);
-    const int32_t w = TruncToInt(r.Width()), h = TruncToInt(r.Height());
+    const int32_t x0 = math::TruncToInt(r.min.x), y0 = math::TruncToInt(r.min.y);
+    const int32_t w = math::TruncToInt(r.Width()), h = math::TruncToInt(r.Height());
     // The block's header holds 16-bit sizes.
     if (w <= 0 || h <= 0 || w > INT16_MAX || h > INT16_MAX) return false;
     Gfx* gfx = Gfx::Instance();
     const math::vector2 size = gfx->GetTextureSize(texture);
-    const int64_t texW = TruncToInt(size.x), texH = TruncToInt(size.y);
+    const int64_t texW = math::TruncToInt(size.x), texH = math::TruncToInt(size.y);
     int32_t pitch = 0;
     auto* bits = static_cast<const uint8_t*>(gfx->LockTexture(texture, &pitch));
     if (!bits) return false;

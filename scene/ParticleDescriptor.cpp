@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "core/Math.h"
 #include "gfx/Gfx.h"
 
 namespace {
@@ -15,11 +16,6 @@ constexpr uint64_t kZonePointBytes = 8;
 int16_t TruncTo16(float value) {
     if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
     return static_cast<int16_t>(static_cast<int32_t>(value));
-}
-
-int32_t TruncToInt(float value) {
-    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -90,8 +86,8 @@ void BuildEmissionZone(PARTICLE_DESCRIPTOR_PD& d, const char* texture) {
     const float w = image.x, h = image.y;
     // The image's size comes from its file: only texels inside the locked
     // texture are read.
-    const int32_t columns = std::min(TruncToInt(w), TruncToInt(size.x));
-    const int32_t rows = std::min(TruncToInt(h), TruncToInt(size.y));
+    const int32_t columns = std::min(math::TruncToInt(w), math::TruncToInt(size.x));
+    const int32_t rows = std::min(math::TruncToInt(h), math::TruncToInt(size.y));
     for (int32_t y = 0; y < rows; ++y) {
         for (int32_t x = 0; x < columns; ++x) {
             uint32_t texel;
@@ -105,8 +101,8 @@ void BuildEmissionZone(PARTICLE_DESCRIPTOR_PD& d, const char* texture) {
     }
     gfx->UnlockTexture(handle);
     gfx->ReleaseTexture(handle);
-    d.zoneWidth = columns > 0 ? static_cast<uint32_t>(TruncToInt(w)) : 1;
-    d.zoneHeight = rows > 0 ? static_cast<uint32_t>(TruncToInt(h)) : 1;
+    d.zoneWidth = columns > 0 ? static_cast<uint32_t>(math::TruncToInt(w)) : 1;
+    d.zoneHeight = rows > 0 ? static_cast<uint32_t>(math::TruncToInt(h)) : 1;
     if (d.zonePoints.empty()) d.SetCentreZone();
 }
 

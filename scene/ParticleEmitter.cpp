@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Math.h"
 #include "core/Random.h"
 #include "gfx/Gfx.h"
 
@@ -10,12 +11,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kAreaTries = 100;
-
-// Truncation toward zero; NaN and values outside the int range give 0.
-int32_t TruncToInt(float value) {
-    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -79,7 +74,7 @@ bool ParticleSprite::Simulate(float dt) {
 
 void ParticleSprite::SelectFrame(Particle& p, float f) const {
     const int32_t frames = descriptor_->frames;
-    int32_t c = TruncToInt(static_cast<float>(frames) * f);
+    int32_t c = math::TruncToInt(static_cast<float>(frames) * f);
     if (c == frames) c = 0;
     p.u0 = static_cast<float>(c) / static_cast<float>(frames);
     p.u1 = static_cast<float>(c + 1) / static_cast<float>(frames);

@@ -5,18 +5,13 @@
 
 #include "core/Loading.h"
 #include "core/Log.h"
+#include "core/Math.h"
 #include "gfx/Gfx.h"
 #include "gfx/ImageDecoders.h"
 #include "gfx/ModelDescriptor.h"
 #include "scene/TransformNode.h"
 
 namespace {
-
-// Truncation toward zero; NaN and values outside the int range give 0.
-int32_t TruncToInt(float value) {
-    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-    return static_cast<int32_t>(value);
-}
 
 math::vector3 Point(float x, float y, float z) {
     math::vector3 p;
@@ -97,14 +92,14 @@ void SpriteMesh::SetMaterialFromSprite(int32_t index, Sprite* sprite) {
     Gfx* gfx = Gfx::Instance();
     SetSort(sprite->GetSort());
     const math::rect r = sprite->GetTextureRect();
-    const int32_t x0 = TruncToInt(r.min.x), y0 = TruncToInt(r.min.y);
-    const int32_t width = TruncToInt(r.Width()), height = TruncToInt(r.Height());
+    const int32_t x0 = math::TruncToInt(r.min.x), y0 = math::TruncToInt(r.min.y);
+    const int32_t width = math::TruncToInt(r.Width()), height = math::TruncToInt(r.Height());
     if (width <= 0 || height <= 0) return;
     const int32_t texture = gfx->CreateTexture(RoundUpToPowerOfTwo(width), RoundUpToPowerOfTwo(height), 0);
     if (texture == -1) return;
     const math::vector2 size = gfx->GetTextureSize(texture);
     const math::vector2 sourceSize = gfx->GetTextureSize(sprite->GetTexture());
-    const int64_t sourceW = TruncToInt(sourceSize.x), sourceH = TruncToInt(sourceSize.y);
+    const int64_t sourceW = math::TruncToInt(sourceSize.x), sourceH = math::TruncToInt(sourceSize.y);
     int32_t sourcePitch = 0, pitch = 0;
     const auto* from = static_cast<const uint8_t*>(gfx->LockTexture(sprite->GetTexture(), &sourcePitch));
     auto* to = from ? static_cast<uint8_t*>(gfx->LockTexture(texture, &pitch)) : nullptr;
