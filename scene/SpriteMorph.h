@@ -20,8 +20,11 @@ struct MORPH_DESCRIPTOR;
 
 class SpriteMorph : public Sprite {
 public:
-    // Grids above this many points are refused.
-    static constexpr int64_t kMaxPoints = int64_t(1) << 20;
+    // Grids above this many points (256 x 256) are refused: every point is
+    // moved and every cell drawn each frame, and a definition or a file map
+    // may ask for any size (a panel of buttons with million-point grids took
+    // seconds and gigabytes to build).
+    static constexpr int64_t kMaxPoints = int64_t(1) << 16;
 
     explicit SpriteMorph(TransformNode* owner);
     // Deletes the control (which leaves the update list), gives back the texture.

@@ -73,9 +73,14 @@ QH_FUZZ_CASE(document, MorphVertexCountPastAnyGrid) {
 }
 
 // A cloth grid of 301 by 301 points: joining its neighbours
-// searched every pair made so far, past the 10 s input limit.
+// searched every pair made so far, past the 10 s input limit. Now past the
+// largest grid, so the largest accepted one (256 x 256 points) stands beside it.
 QH_FUZZ_CASE(document, LargeClothGrid) {
     return "<Models><Model id=\"big\"><Morph class=\"cloth\" x=\"300\" y=\"300\">"
+           "<Sprite texture=\"t.png\" w=\"64\" h=\"64\"/></Morph></Model></Models>";
+}
+QH_FUZZ_CASE(document, LargestClothGrid) {
+    return "<Models><Model id=\"big\"><Morph class=\"cloth\" x=\"255\" y=\"255\">"
            "<Sprite texture=\"t.png\" w=\"64\" h=\"64\"/></Morph></Model></Models>";
 }
 

@@ -8,6 +8,7 @@
 #include "core/Functors.h"
 #include "core/Mouse.h"
 #include "gfx/Gfx_DX8.h"
+#include "gfx/ModelDescriptor.h"
 #include "platform/win/Window.h"
 #include "scene/MorphControl.h"
 #include "scene/SpriteMorph.h"
@@ -185,6 +186,25 @@ TEST_F(MorphTest, GridsWithoutCellsOrWithTooManyPointsAreNotBuilt) {
         EXPECT_NE(LogText().find("bad morph grid:tex/cloth.png\n"), std::string::npos) << LogText();
     }
     EXPECT_EQ(Place("nogrid")->GetSpriteCount(), 1) << "the model's other pictures stay";
+}
+
+// (columns + 1) x (rows + 1) points, at most kMaxPoints (256 x 256).
+TEST(MorphGrid, PointsUpToTheLimitAreBuiltAndNoMore) {
+    struct Case {
+        int32_t x, y;
+        bool valid;
+    };
+    const Case cases[] = {
+        {1, 1, true},           {255, 255, true},  {256, 255, false}, {1, 32767, true},
+        {1, 32768, false},      {0, 5, false},     {5, -1, false},    {65535, 65535, false},
+        {2147483647, 1, false},
+    };
+    for (const Case& c : cases) {
+        MORPH_DESCRIPTOR record;
+        record.gridX = c.x;
+        record.gridY = c.y;
+        EXPECT_EQ(SpriteMorph::IsValidGrid(record), c.valid) << c.x << " x " << c.y;
+    }
 }
 
 TEST_F(MorphTest, KeysWriteInsideTheGridOnlyAndCellsFollowThePoints) {
