@@ -345,13 +345,22 @@ TEST_F(VideoTest, AfterEveryUpdateTheTextureHoldsTheShownFramesPictureAndNothing
         for (platform::simd::Level level : testutil::SimdLevels()) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << platform::simd::Name(level));
             testutil::ForcedSimdLevel forced(level);
+            // Granules of the repeated frames, from the plain decoder.
+            std::set<int64_t> repeatGranules;
+            if (c.clip == repeated) {
+                const plaintheora::Clip plain = plaintheora::DecodeFile(repeated);
+                for (int index : repeats) {
+                    ASSERT_LT(static_cast<size_t>(index), plain.frames.size());
+                    repeatGranules.insert(plain.frames[static_cast<size_t>(index)].granule);
+                }
+            }
             gfxVideo player;
             ASSERT_TRUE(player.Open(c.clip, c.maxWidth, c.maxHeight, c.loop));
             const int32_t t = ShowOn(player, c.textureWidth, c.textureHeight);
             const int w = std::min(player.GetWidth(), c.textureWidth);
             const int h = std::min(player.GetHeight(), c.textureHeight);
             std::vector<uint32_t> expected(static_cast<size_t>(c.textureWidth) * c.textureHeight, kUntouched);
-            int shown = 0;
+            int shown = 0, decodedPictures = 0;
             for (size_t i = 0; i < c.steps.size(); ++i) {
                 SCOPED_TRACE(testing::Message() << "update " << i);
                 const int64_t granule = player.GetGranulePosition();
@@ -360,6 +369,7 @@ TEST_F(VideoTest, AfterEveryUpdateTheTextureHoldsTheShownFramesPictureAndNothing
                 // the decoder's planes, converted per pixel.
                 if (going && player.GetGranulePosition() != granule) {
                     ++shown;
+                    if (!repeatGranules.count(player.GetGranulePosition())) ++decodedPictures;
                     const VideoPlane planes[3] = {player.GetPlane(0), player.GetPlane(1), player.GetPlane(2)};
                     const std::vector<uint32_t> picture =
                         ReferencePicture(planes, player.GetPictureX(), player.GetPictureY(), w, h);
@@ -370,11 +380,17 @@ TEST_F(VideoTest, AfterEveryUpdateTheTextureHoldsTheShownFramesPictureAndNothing
                 ASSERT_EQ(Read(t, c.textureWidth, c.textureHeight), expected);
             }
             EXPECT_EQ(shown, c.shown);
+            // Frames with pictures of their own are converted while decoded;
+            // repeated frames after decoding.
+            EXPECT_EQ(player.GetFramesConvertedInStripes(), decodedPictures);
+            if (c.clip == repeated) {
+                EXPECT_LT(decodedPictures, shown);
+            }
         }
     }
 }
 
-TEST_F(VideoTest, WithoutATextureThePlanesAreStillCopied) {
+TEST_F(VideoTest, WithoutATextureNothingIsConvertedAndThePlanesAreStillCopied) {
     const plaintheora::Clip plain = plaintheora::DecodeFile(Clip("odd420.ogv"));
     ASSERT_GE(plain.frames.size(), 3u);
     gfxVideo player;
@@ -384,6 +400,7 @@ TEST_F(VideoTest, WithoutATextureThePlanesAreStillCopied) {
         ASSERT_TRUE(player.Update(k == 0 ? 0.02f : 0.04f));  // the middle of frame k
         for (int p = 0; p < 3; ++p) EXPECT_EQ(player.GetPlane(p).bytes, plain.frames[k].planes[p].bytes) << p;
     }
+    EXPECT_EQ(player.GetFramesConvertedInStripes(), 0);
 }
 
 // ---- broken and foreign files ----
