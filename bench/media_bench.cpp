@@ -7,6 +7,10 @@
 // over plain libtheora's is what our YCbCr conversion (straight from the
 // decoder's planes into the texture) and the player's own steps cost.
 //
+// BM_VideoUnshown640x360: the same player with no texture, so nothing is
+// converted: what the player costs besides the conversion, and, against
+// BM_Video640x360 in the same run, what the conversion costs in place.
+//
 // BM_YuvToArgb640x360: the conversion of one 4:2:0 picture alone.
 //
 // Particles, through the particle manager on a headless 800 x 600 renderer:
@@ -156,6 +160,19 @@ void BM_Video640x360(benchmark::State& state) {
     Singleton<Gfx>::Destroy();
 }
 BENCHMARK(BM_Video640x360)->Unit(benchmark::kMillisecond);
+
+void BM_VideoUnshown640x360(benchmark::State& state) {
+    const int frames = 120;
+    if (PlayerDecode(-1, frames) != frames) {
+        state.SkipWithError(("clip missing or short: " + kClip).c_str());
+        return;
+    }
+    for (auto _ : state)
+        if (PlayerDecode(-1, frames) != frames) state.SkipWithError("the player decoded fewer frames");
+    state.counters["frames_per_second"] = benchmark::Counter(
+        static_cast<double>(frames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VideoUnshown640x360)->Unit(benchmark::kMillisecond);
 
 void BM_YuvToArgb640x360(benchmark::State& state) {
     VideoPlane planes[3];

@@ -472,6 +472,22 @@ void VideoYCbCrToArgb(const VideoPlane planes[3], int32_t px, int32_t py, int32_
 
 // ---- the player ----
 
+namespace {
+
+// Views of the decoder's planes; the copies' sizes come from the same headers
+// as the decoder's planes.
+void ViewsOf(const th_ycbcr_buffer buffer, const VideoPlane geometry[3], VideoPlaneView views[3]) {
+    for (int p = 0; p < 3; ++p)
+        views[p] = VideoPlaneView{buffer[p].data,
+                                  buffer[p].stride,
+                                  std::min(geometry[p].width, static_cast<int32_t>(buffer[p].width)),
+                                  std::min(geometry[p].height, static_cast<int32_t>(buffer[p].height)),
+                                  geometry[p].hshift,
+                                  geometry[p].vshift};
+}
+
+}  // namespace
+
 struct gfxVideo::Codec {
     ogg_sync_state sync;
     ogg_stream_state stream;  // the Theora stream, once found
@@ -487,6 +503,38 @@ struct gfxVideo::Codec {
     // A picture was decoded: the decoder's output buffer holds one. Frames
     // that only repeat (empty packets) before it leave the zeroed copies shown.
     bool picture = false;
+
+    // How the frame in th_decode_packetin reaches the texture, decided at its
+    // first stripe: stripe by stripe, or whole after decoding.
+    enum class Stripes { Undecided, Converting, Whole };
+    Stripes stripes = Stripes::Undecided;
+    // The part of the picture the texture takes, and its rows converted so far.
+    int32_t stripeWidth = 0;
+    int32_t stripeHeight = 0;
+    int32_t stripeRows = 0;
+
+    void BeginFrame() {
+        stripes = Stripes::Undecided;
+        stripeRows = 0;
+    }
+    // Every row of the picture reached the texture while decoding.
+    bool ConvertedInStripes() const { return stripes == Stripes::Converting && stripeRows == stripeHeight; }
+
+    // The decoder's stripe callback: fragment rows are 8 luma rows, counted
+    // from the top.
+    static void OnStripe(void* player, th_ycbcr_buffer buffer, int fragmentRow0, int fragmentRowEnd) {
+        auto* video = static_cast<gfxVideo*>(player);
+        VideoPlaneView views[3];
+        ViewsOf(buffer, video->planes_, views);
+        // Nothing may unwind through the decoder: a failed allocation leaves
+        // the frame to the whole conversion after decoding, which fails (and
+        // throws) again outside it if memory is still short.
+        try {
+            video->StripeDecoded(views, fragmentRow0 * 8, fragmentRowEnd * 8);
+        } catch (const std::bad_alloc&) {
+            video->codec_->stripes = Stripes::Whole;
+        }
+    }
 
     Codec() {
         ogg_sync_init(&sync);
@@ -616,6 +664,8 @@ bool gfxVideo::Open(const std::string& path, int32_t maxWidth, int32_t maxHeight
     // Headers that do not describe a decodable stream make no decoder.
     c.decoder = th_decode_alloc(&c.info, c.setup);
     if (!c.decoder) return FailOpen(path);
+    th_stripe_callback stripes{this, &Codec::OnStripe};
+    th_decode_ctl(c.decoder, TH_DECCTL_SET_STRIPE_CB, &stripes, sizeof stripes);
     platform::DebugOutput(DebugFormat(
         "Ogg logical stream %lx is Theora %dx%d %.02f fps video\nEncoded frame content is %dx%d with %dx%d "
         "offset\n",
@@ -655,7 +705,11 @@ bool gfxVideo::Update(float dt) {
     Codec& c = *codec_;
     for (;;) {
         while (!frameReady_ && ogg_stream_packetout(&c.stream, &c.packet) > 0) {
+            c.BeginFrame();
             const int decoded = th_decode_packetin(c.decoder, &c.packet, &c.granule);
+            // A repeated frame has no stripes of its own (should one come, the
+            // whole conversion after decoding rewrites every row it wrote).
+            if (decoded != 0) c.stripes = Codec::Stripes::Whole;
             if (decoded >= 0) {
                 if (decoded == 0) {
                     c.picture = true;
@@ -686,7 +740,10 @@ bool gfxVideo::Update(float dt) {
             while (ogg_sync_pageout(&c.sync, &c.page) > 0) c.QueuePage();
             continue;
         }
-        UploadFrame();
+        if (c.ConvertedInStripes())
+            ++framesInStripes_;
+        else
+            UploadFrame();
         frameReady_ = false;
         return true;
     }
@@ -696,16 +753,7 @@ bool gfxVideo::DecodedPlanes(VideoPlaneView views[3]) const {
     if (!codec_ || !codec_->decoder || !codec_->picture) return false;
     th_ycbcr_buffer buffer;
     if (th_decode_ycbcr_out(codec_->decoder, buffer) != 0) return false;
-    for (int p = 0; p < 3; ++p) {
-        const VideoPlane& geometry = planes_[p];
-        // The copies' sizes come from the same headers as the decoder's planes.
-        views[p] = VideoPlaneView{buffer[p].data,
-                                  buffer[p].stride,
-                                  std::min(geometry.width, static_cast<int32_t>(buffer[p].width)),
-                                  std::min(geometry.height, static_cast<int32_t>(buffer[p].height)),
-                                  geometry.hshift,
-                                  geometry.vshift};
-    }
+    ViewsOf(buffer, planes_, views);
     return true;
 }
 
@@ -742,4 +790,45 @@ void gfxVideo::UploadFrame() {
     VideoYCbCrToArgb(views, static_cast<int32_t>(codec_->info.pic_x), static_cast<int32_t>(codec_->info.pic_y), w, h,
                      bits, pitch);
     gfx->UnlockTexture(texture_);
+}
+
+void gfxVideo::StripeDecoded(const VideoPlaneView views[3], int32_t top, int32_t bottom) {
+    Codec& c = *codec_;
+    if (c.stripes == Codec::Stripes::Undecided) {
+        // The decoder stores the frame's granule before its first stripe, so
+        // whether this update shows the frame is known before any of its rows
+        // is converted: it is the test that sets frameReady_ once
+        // th_decode_packetin returns, on the same granule and the same
+        // playing time. A frame converted here is therefore the frame shown,
+        // and a late frame never reaches the texture. The decoder reports bad
+        // packets by their headers, before any stripe. Anything else (no
+        // texture, a refused lock, a repeated frame) leaves the frame to the
+        // whole conversion after decoding, which rewrites every row.
+        c.stripes = Codec::Stripes::Whole;
+        if (texture_ == -1 || !Gfx::Exists() || !(time_ <= th_granule_time(c.decoder, c.granule))) return;
+        // Never past the texture, as the whole conversion.
+        const math::vector2 size = Gfx::Instance()->GetTextureSize(texture_);
+        c.stripeWidth = std::min(width_, static_cast<int32_t>(size.x));
+        c.stripeHeight = std::min(height_, static_cast<int32_t>(size.y));
+        if (c.stripeWidth <= 0 || c.stripeHeight <= 0) return;
+        c.stripes = Codec::Stripes::Converting;
+    }
+    if (c.stripes != Codec::Stripes::Converting) return;
+    // The picture rows in the stripe. Stripe edges fall on even luma rows
+    // when chroma is halved vertically, so no chroma row is split.
+    const int32_t px = static_cast<int32_t>(c.info.pic_x), py = static_cast<int32_t>(c.info.pic_y);
+    const int32_t first = std::max(top, py), end = std::min(bottom, py + c.stripeHeight);
+    if (first >= end) return;
+    // Locked only while converting: the texture is free between stripes.
+    Gfx* gfx = Gfx::Instance();
+    int32_t pitch = 0;
+    void* bits = gfx->LockTexture(texture_, &pitch);
+    if (!bits) {
+        c.stripes = Codec::Stripes::Whole;
+        return;
+    }
+    uint8_t* const rows = static_cast<uint8_t*>(bits) + static_cast<ptrdiff_t>(pitch & ~3) * (first - py);
+    VideoYCbCrToArgb(views, px, first, c.stripeWidth, end - first, rows, pitch);
+    gfx->UnlockTexture(texture_);
+    c.stripeRows += end - first;
 }

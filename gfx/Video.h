@@ -2,8 +2,10 @@
 // read through the virtual file layer into an A8R8G8B8 texture of the
 // renderer. Frames are decoded as the playing time demands, and the picture
 // of the due frame is converted from YCbCr straight out of the decoder's own
-// planes once per shown frame; the planes are copied only when asked for
-// (GetPlane). Audio tracks are ignored.
+// planes once per shown frame, stripe by stripe as the decoder finishes its
+// rows (while they are still in the cache) when the frame is known to be
+// shown before its rows are decoded, whole after decoding otherwise; the
+// planes are copied only when asked for (GetPlane). Audio tracks are ignored.
 // Videos loop on request and pause with the application.
 #pragma once
 
@@ -103,12 +105,19 @@ public:
     // Copies of the planes (0 = Y, 1 = Cb, 2 = Cr) as last decoded (zeros
     // before the first picture), made when asked for after a new picture.
     const VideoPlane& GetPlane(int index) const;
+    // Shown frames whose picture reached the texture stripe by stripe while
+    // they were decoded (the others were converted whole after decoding).
+    int64_t GetFramesConvertedInStripes() const { return framesInStripes_; }
 
 private:
     // The libogg and libtheora state, and the steps that use it.
     struct Codec;
 
     void UploadFrame();
+    // The decoder finished luma rows [top, bottom) of the frame it is
+    // decoding: their picture rows go to the texture when the frame is to be
+    // shown.
+    void StripeDecoded(const VideoPlaneView views[3], int32_t top, int32_t bottom);
     // The planes of the last decoded picture, the decoder's own once it has
     // one (false before: the zeroed copies stand in).
     bool DecodedPlanes(VideoPlaneView views[3]) const;
@@ -127,6 +136,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     bool frameReady_ = false;
+    int64_t framesInStripes_ = 0;
     double frameTime_ = 0.0;
     float time_ = 0.0f;
     bool paused_ = false;

@@ -1,16 +1,20 @@
 // The Theora player against the clips qh_mkogv writes at build time: which
 // frame an update shows, loops, the converted size and offset, chroma of the
-// three pixel formats, broken and foreign files, pausing; and the YCbCr
-// converter on synthetic planes.
+// three pixel formats, the whole texture after every update (frames converted
+// while decoding or after it, late and repeated frames), broken and foreign
+// files, pausing; and the YCbCr converter on synthetic planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "PlainTheora.h"
 #include "gfx/Video.h"
 #include "tests/common/RendererFixture.h"
+#include "tests/common/SimdLevels.h"
 
 namespace {
 
@@ -242,6 +246,161 @@ TEST_F(VideoTest, PlaneCopiesHoldTheDecodedFrameAndChromaUsesThePlanesShifts) {
             EXPECT_EQ(Read(t, 64, 48), ReferencePicture(planes, 0, 0, 64, 48));
         }
     }
+}
+
+// ---- the texture after every update ----
+
+// The clip's packets again, with an empty packet (a frame that repeats the one
+// before it) ahead of each data packet whose index is in `before`; the indices
+// of the empty ones among the result's data packets go to `repeats`. Pages
+// carry no granule positions: nothing here reads them (decoders count frames).
+std::string WithRepeats(const std::string& bytes, const std::set<int>& before, std::set<int>* repeats) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    ogg_stream_state in, out;
+    bool started = false;
+    std::string result;
+    auto pages = [&](bool flush) {
+        ogg_page page;
+        while ((flush ? ogg_stream_flush(&out, &page) : ogg_stream_pageout(&out, &page)) != 0) {
+            result.append(reinterpret_cast<char*>(page.header), static_cast<size_t>(page.header_len));
+            result.append(reinterpret_cast<char*>(page.body), static_cast<size_t>(page.body_len));
+        }
+    };
+    int headers = 0, data = 0, written = 0;
+    unsigned char none = 0;
+    ogg_page page;
+    ogg_packet packet;
+    while (ogg_sync_pageout(&sync, &page) > 0) {
+        if (!started) {
+            ogg_stream_init(&in, ogg_page_serialno(&page));
+            ogg_stream_init(&out, ogg_page_serialno(&page));
+            started = true;
+        }
+        ogg_stream_pagein(&in, &page);
+        while (ogg_stream_packetout(&in, &packet) > 0) {
+            if (headers < 3) {
+                packet.granulepos = 0;
+                ogg_stream_packetin(&out, &packet);
+                if (++headers != 2) pages(true);  // the first header alone, the others after it
+                continue;
+            }
+            if (before.count(data++)) {
+                ogg_packet empty{};
+                empty.packet = &none;
+                empty.granulepos = -1;
+                ogg_stream_packetin(&out, &empty);
+                repeats->insert(written++);
+            }
+            packet.granulepos = -1;
+            ogg_stream_packetin(&out, &packet);
+            ++written;
+            pages(false);
+        }
+    }
+    if (started) {
+        pages(true);
+        ogg_stream_clear(&in);
+        ogg_stream_clear(&out);
+    }
+    ogg_sync_clear(&sync);
+    return result;
+}
+
+TEST_F(VideoTest, AfterEveryUpdateTheTextureHoldsTheShownFramesPictureAndNothingElse) {
+    testutil::TempDir dir;
+    // count25.ogv with repeated frames: before its first picture, after frame
+    // 2 and twice after frame 5.
+    std::set<int> repeats;
+    const std::string repeated =
+        dir.Write("repeats.ogv", WithRepeats(plaintheora::ReadBytes(Clip("count25.ogv")), {0, 3, 6}, &repeats));
+    ASSERT_EQ(repeats, (std::set<int>{0, 4, 8}));
+    const struct Case {
+        const char* name;
+        std::string clip;
+        int maxWidth, maxHeight;
+        int textureWidth, textureHeight;
+        bool loop;
+        std::vector<float> steps;  // none on a frame's end: an update there may or may not show
+        int shown;                 // the updates that show a frame
+    } cases[] = {
+        // Late frames decoded and skipped by big steps; the last one ends the
+        // clip with every remaining frame late, so nothing more is shown.
+        {"4:2:0 odd offset", Clip("odd420.ogv"), 128, 256, 128, 256, false, {0.0f, 0.05f, 0.1f, 0.02f, 0.1f, 9.0f}, 5},
+        {"4:2:2 odd offset", Clip("odd422.ogv"), 128, 128, 128, 128, false, {0.0f, 0.05f, 0.04f, 1.0f}, 3},
+        {"4:4:4 odd offset", Clip("odd444.ogv"), 128, 128, 128, 128, false, {0.0f, 0.09f, 0.04f}, 3},
+        {"texture smaller than the picture", Clip("odd420.ogv"), 128, 256, 64, 64, false, {0.0f, 0.1f, 0.2f}, 3},
+        {"picture cut to the maximum", Clip("odd420.ogv"), 50, 70, 128, 256, false, {0.0f, 0.1f, 0.04f}, 3},
+        // Restarts: one inside an update, several in one update.
+        {"loop", Clip("odd422.ogv"), 128, 128, 128, 128, true, {0.0f, 0.1f, 0.1f, 1.01f, 0.05f}, 5},
+        {"even offset, 640 wide", Clip("offset.ogv"), 640, 360, 1024, 512, true, {0.0f, 0.05f, 0.2f}, 3},
+        {"repeated frames", repeated, 64, 48, 64, 64, false,
+         {0.02f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 5.0f}, 11},
+        {"odd size, unshown frames", Clip("small.ogv"), 128, 64, 128, 64, false, {0.05f, 5.0f}, 1},
+    };
+    for (const Case& c : cases) {
+        for (platform::simd::Level level : testutil::SimdLevels()) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << platform::simd::Name(level));
+            testutil::ForcedSimdLevel forced(level);
+            // Granules of the repeated frames, from the plain decoder.
+            std::set<int64_t> repeatGranules;
+            if (c.clip == repeated) {
+                const plaintheora::Clip plain = plaintheora::DecodeFile(repeated);
+                for (int index : repeats) {
+                    ASSERT_LT(static_cast<size_t>(index), plain.frames.size());
+                    repeatGranules.insert(plain.frames[static_cast<size_t>(index)].granule);
+                }
+            }
+            gfxVideo player;
+            ASSERT_TRUE(player.Open(c.clip, c.maxWidth, c.maxHeight, c.loop));
+            const int32_t t = ShowOn(player, c.textureWidth, c.textureHeight);
+            const int w = std::min(player.GetWidth(), c.textureWidth);
+            const int h = std::min(player.GetHeight(), c.textureHeight);
+            std::vector<uint32_t> expected(static_cast<size_t>(c.textureWidth) * c.textureHeight, kUntouched);
+            int shown = 0, decodedPictures = 0;
+            for (size_t i = 0; i < c.steps.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "update " << i);
+                const int64_t granule = player.GetGranulePosition();
+                const bool going = player.Update(c.steps[i]);
+                // An update that goes on and has decoded shows its last frame:
+                // the decoder's planes, converted per pixel.
+                if (going && player.GetGranulePosition() != granule) {
+                    ++shown;
+                    if (!repeatGranules.count(player.GetGranulePosition())) ++decodedPictures;
+                    const VideoPlane planes[3] = {player.GetPlane(0), player.GetPlane(1), player.GetPlane(2)};
+                    const std::vector<uint32_t> picture =
+                        ReferencePicture(planes, player.GetPictureX(), player.GetPictureY(), w, h);
+                    for (int k = 0; k < h; ++k)
+                        std::copy_n(picture.begin() + static_cast<ptrdiff_t>(k) * w, w,
+                                    expected.begin() + static_cast<ptrdiff_t>(k) * c.textureWidth);
+                }
+                ASSERT_EQ(Read(t, c.textureWidth, c.textureHeight), expected);
+            }
+            EXPECT_EQ(shown, c.shown);
+            // Frames with pictures of their own are converted while decoded;
+            // repeated frames after decoding.
+            EXPECT_EQ(player.GetFramesConvertedInStripes(), decodedPictures);
+            if (c.clip == repeated) {
+                EXPECT_LT(decodedPictures, shown);
+            }
+        }
+    }
+}
+
+TEST_F(VideoTest, WithoutATextureNothingIsConvertedAndThePlanesAreStillCopied) {
+    const plaintheora::Clip plain = plaintheora::DecodeFile(Clip("odd420.ogv"));
+    ASSERT_GE(plain.frames.size(), 3u);
+    gfxVideo player;
+    ASSERT_TRUE(player.Open(Clip("odd420.ogv"), 128, 256, false));
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(player.Update(k == 0 ? 0.02f : 0.04f));  // the middle of frame k
+        for (int p = 0; p < 3; ++p) EXPECT_EQ(player.GetPlane(p).bytes, plain.frames[k].planes[p].bytes) << p;
+    }
+    EXPECT_EQ(player.GetFramesConvertedInStripes(), 0);
 }
 
 // ---- broken and foreign files ----
