@@ -41,6 +41,12 @@ bool SPRITE_DESCRIPTOR::Load(IFileMapperLoader* loader) {
     return !loader->HasError();
 }
 
+math::rect SPRITE_DESCRIPTOR::TextureCoords(const math::vector2& textureSize) const {
+    return math::rect(static_cast<float>(tx) / textureSize.x, static_cast<float>(ty) / textureSize.y,
+                      static_cast<float>(int64_t{tx} + w) / textureSize.x,
+                      static_cast<float>(int64_t{ty} + h) / textureSize.y);
+}
+
 // ---- MORPH_DESCRIPTOR ----
 
 void MORPH_DESCRIPTOR::Save(IFileMapperSaver* saver) {

@@ -40,6 +40,11 @@ struct SPRITE_DESCRIPTOR : public IFileMapperObject {
     bool Load(IFileMapperLoader* loader) override;
     // Texts belong to the pool or the file map: nothing to free.
     void FreeData() {}
+
+    // The picture in texture coordinates of a texture of this size: (tx, ty)
+    // and (tx + w, ty + h) over it, the far edge added in 64 bits (a record's
+    // numbers may be anywhere in the int range).
+    math::rect TextureCoords(const math::vector2& textureSize) const;
 };
 
 struct MORPH_DESCRIPTOR : public IFileMapperObject {

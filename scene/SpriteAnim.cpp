@@ -56,9 +56,8 @@ void SpriteAnim::FillFrame(GfxQuad& frame, const SPRITE_DESCRIPTOR& record, bool
     if (frame.texture != -1) gfx->ReleaseTexture(frame.texture);
     frame.texture = gfx->LoadTexture(record.texture);
     const math::vector2 size = gfx->GetTextureSize(frame.texture);
-    const float ax = static_cast<float>(record.tx) / size.x, ay = static_cast<float>(record.ty) / size.y;
-    const float bx = static_cast<float>(int64_t{record.tx} + record.w) / size.x;
-    const float by = static_cast<float>(int64_t{record.ty} + record.h) / size.y;
+    const math::rect uv = record.TextureCoords(size);
+    const float ax = uv.min.x, ay = uv.min.y, bx = uv.max.x, by = uv.max.y;
     frame.SetUV(flipx ? bx : ax, flipy ? by : ay, flipx ? ax : bx, flipy ? ay : by);
     ExtendOwnerBounds(math::rect(left, top, right, bottom));
 }

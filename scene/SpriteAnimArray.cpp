@@ -80,9 +80,8 @@ void SpriteAnimArray::SetFrame(uint32_t row) {
         cell.texture = gfx->LoadTexture(picture.texture);
         cell.blend = picture.blend;
         const math::vector2 size = gfx->GetTextureSize(frame.texture);
-        cell.SetUV(static_cast<float>(picture.tx) / size.x, static_cast<float>(picture.ty) / size.y,
-                   static_cast<float>(int64_t{picture.tx} + picture.w) / size.x,
-                   static_cast<float>(int64_t{picture.ty} + picture.h) / size.y);
+        const math::rect uv = picture.TextureCoords(size);
+        cell.SetUV(uv.min.x, uv.min.y, uv.max.x, uv.max.y);
         ++filled;
     }
     cellCount_ = filled;

@@ -24,9 +24,8 @@ void SpriteImage::Setup(const SPRITE_DESCRIPTOR& record) {
     flags_ = record.count;
 
     const math::vector2 size = gfx->GetTextureSize(quad_.texture);
-    const float ax = static_cast<float>(record.tx) / size.x, ay = static_cast<float>(record.ty) / size.y;
-    const float bx = static_cast<float>(int64_t{record.tx} + record.w) / size.x;
-    const float by = static_cast<float>(int64_t{record.ty} + record.h) / size.y;
+    const math::rect uv = record.TextureCoords(size);
+    const float ax = uv.min.x, ay = uv.min.y, bx = uv.max.x, by = uv.max.y;
     quad_.SetUV(record.flipx ? bx : ax, record.flipy ? by : ay, record.flipx ? ax : bx, record.flipy ? ay : by);
 
     SetSort(record.sort);

@@ -81,10 +81,8 @@ void SpriteMesh::SetMaterialFromModel(int32_t index, const char* name) {
     SetSort(picture.sort);
     if (m.texture == -1) return;
     const math::vector2 size = gfx->GetTextureSize(m.texture);
-    m.u0 = static_cast<float>(picture.tx) / size.x;
-    m.v0 = static_cast<float>(picture.ty) / size.y;
-    m.u1 = static_cast<float>(int64_t{picture.tx} + picture.w) / size.x;
-    m.v1 = static_cast<float>(int64_t{picture.ty} + picture.h) / size.y;
+    const math::rect uv = picture.TextureCoords(size);
+    m.u0 = uv.min.x, m.v0 = uv.min.y, m.u1 = uv.max.x, m.v1 = uv.max.y;
 }
 
 void SpriteMesh::SetMaterialFromSprite(int32_t index, Sprite* sprite) {

@@ -52,9 +52,8 @@ bool SpriteMorph::SetupMorph(const MORPH_DESCRIPTOR& record) {
     quad_.texture = texture_;
     quad_.blend = picture.blend;
     const math::vector2 size = gfx->GetTextureSize(texture_);
-    const float ax = static_cast<float>(picture.tx) / size.x, ay = static_cast<float>(picture.ty) / size.y;
-    const float bx = static_cast<float>(int64_t{picture.tx} + picture.w) / size.x;
-    const float by = static_cast<float>(int64_t{picture.ty} + picture.h) / size.y;
+    const math::rect uv = picture.TextureCoords(size);
+    const float ax = uv.min.x, ay = uv.min.y, bx = uv.max.x, by = uv.max.y;
     const float columns = static_cast<float>(columns_), rows = static_cast<float>(rows_);
     for (int32_t r = 0; r < rows_; ++r) {
         for (int32_t c = 0; c < columns_; ++c) {
