@@ -4,6 +4,14 @@
 // started for 10 steps, a text laid out with every font, every tutorial
 // started. Names come from the managers' file-map listings, which every
 // manager fills the same way for defined and mapped objects.
+//
+// Drawing has a budget per input. Every object stays inside the engine's
+// limits, but a panel may hold hundreds of controls that share a model with
+// a large morph grid, and every cell of every grid is moved and drawn each
+// frame: one such input asked for 2.6 million cells a frame, nearly two
+// minutes over the frames below in the fuzzing build. That is content asking
+// for a great deal of drawing, not a reader fault, so a frame whose morph
+// cells would pass what is left of the budget is updated but not drawn.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +23,7 @@
 #include "scene/AnimationManager.h"
 #include "scene/Model.h"
 #include "scene/ParticleManager.h"
+#include "scene/SpriteMorph.h"
 #include "scene/SpriteText.h"
 #include "tests/fuzz/HarnessGfx.h"
 #include "ui/PanelManager.h"
@@ -38,7 +47,27 @@ inline std::vector<std::string> ListedNames(uint32_t type, size_t cap = 64) {
     return names;
 }
 
-inline void Frames(Gfx* gfx, int count) {
+// Morph cells drawn per input, all frames together: about 2 s of drawing in
+// the fuzzing build, while no seed draws more than a few hundred a frame.
+constexpr uint64_t kMorphCellBudget = 1'000'000;
+
+// The morph cells of every model under the root, walked without recursion
+// (an input may nest nodes deeply).
+inline uint64_t MorphCells(TransformNode* root) {
+    uint64_t cells = 0;
+    std::vector<TransformNode*> pending{root};
+    while (!pending.empty()) {
+        TransformNode* node = pending.back();
+        pending.pop_back();
+        if (auto* model = dynamic_cast<Model*>(node))
+            for (int32_t i = 0; i < model->GetSpriteCount(); ++i)
+                if (auto* morph = dynamic_cast<SpriteMorph*>(model->GetSprite(i))) cells += morph->GetCells().size();
+        for (TransformNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) pending.push_back(c);
+    }
+    return cells;
+}
+
+inline void Frames(Gfx* gfx, int count, uint64_t& budget) {
     Timer* timer = Timer::Instance();
     for (int i = 0; i < count; ++i) {
         timer->SetRealDelta(0.1);
@@ -46,13 +75,18 @@ inline void Frames(Gfx* gfx, int count) {
         if (PanelManager::Exists()) PanelManager::Instance()->Update();
         if (AnimationManager::Exists()) AnimationManager::Instance()->Update();
         if (ParticleManager::Exists()) ParticleManager::Instance()->Update(0.1f);
-        gfx->Render();
+        const uint64_t cells = MorphCells(gfx->GetRootNode());
+        if (cells <= budget) {
+            budget -= cells;
+            gfx->Render();
+        }
         gfx->UpdateAnimatedSprites();
     }
 }
 
 inline void UseObjects(Gfx* gfx) {
     TransformNode* root = gfx->GetRootNode();
+    uint64_t budget = kMorphCellBudget;
     for (const std::string& name : ListedNames(kFileMapGfx)) {
         Model* model = Model::Create(root);
         model->SetName(name.c_str());
@@ -65,10 +99,10 @@ inline void UseObjects(Gfx* gfx) {
             model->SetText("Fuzz text: 0123 $ID_X wrap wrap wrap");
         }
     }
-    Frames(gfx, 1);
+    Frames(gfx, 1, budget);
     if (PanelManager::Exists()) {
         for (const std::string& name : ListedNames(kFileMapPanels)) PanelManager::Instance()->AddPanel(name.c_str(), nullptr);
-        Frames(gfx, 10);
+        Frames(gfx, 10, budget);
     }
     if (AnimationManager::Exists()) {
         AnimationManager* animations = AnimationManager::Instance();
@@ -76,16 +110,16 @@ inline void UseObjects(Gfx* gfx) {
             const int32_t id = animations->FindAnimationId(name.c_str());
             if (id >= 0) animations->Animate(id, Model::Create(root));
         }
-        Frames(gfx, 10);
+        Frames(gfx, 10, budget);
     }
     if (ParticleManager::Exists()) {
         for (const std::string& name : ListedNames(kFileMapParticles))
             ParticleManager::Instance()->CreateEmitter(root, name.c_str(), 40.0f, 40.0f);
-        Frames(gfx, 10);
+        Frames(gfx, 10, budget);
     }
     if (TutorialManager::Exists()) {
         for (const std::string& name : ListedNames(kFileMapTutorials)) TutorialManager::Instance()->StartTutorial(name.c_str());
-        Frames(gfx, 3);
+        Frames(gfx, 3, budget);
     }
 }
 

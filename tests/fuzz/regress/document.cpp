@@ -90,3 +90,16 @@ QH_FUZZ_CASE(document, PictureEdgePastTheIntegerRange) {
     return "<Models><Model id=\"far\"><Sprite texture=\"t.png\" tx=\"-1610612736\" ty=\"2147483647\""
            " w=\"-805306309\" h=\"2147483647\"/></Model></Models>";
 }
+
+// A panel of 24 controls sharing a model with the largest morph grid: every
+// grid is inside the limits, but all of them drawn for every frame of the
+// harness took minutes (the file-map target had 264 large grids). Drawing
+// stops at the harness's per-input budget of morph cells.
+QH_FUZZ_CASE(document, PanelOfLargestMorphGrids) {
+    std::string controls;
+    for (int i = 0; i < 24; ++i) controls += "<PanelControl name=\"c" + std::to_string(i) + "\" mdl_idx=\"big\"/>";
+    return "<UI><Models><Model id=\"big\"><Morph x=\"255\" y=\"255\">"
+           "<Sprite texture=\"t.png\" w=\"64\" h=\"64\"/></Morph></Model></Models>"
+           "<Panels><Panel name=\"p\">" +
+           controls + "</Panel></Panels></UI>";
+}
