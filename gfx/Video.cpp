@@ -207,9 +207,9 @@ inline __m128i TermBytes(const uint8_t* bytes, int32_t l) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + l));
 }
 
-// Stream: the row is 16-byte aligned and goes straight to memory (the
-// texture is not read again before the frame is drawn).
-template <int H, bool Stream>
+// Plain stores: the texture rows stay in the cache with the decoder's
+// working set (measured faster in the player than stores past the cache).
+template <int H>
 void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t width) {
     const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
     // Raw pointers: the stores below may alias anything, vectors' own pointers included.
@@ -231,12 +231,7 @@ void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t 
         auto* dst = reinterpret_cast<__m128i*>(out + l);
         const __m128i words[4] = {_mm_unpacklo_epi16(bgLo, raLo), _mm_unpackhi_epi16(bgLo, raLo),
                                   _mm_unpacklo_epi16(bgHi, raHi), _mm_unpackhi_epi16(bgHi, raHi)};
-        for (int i = 0; i < 4; ++i) {
-            if (Stream)
-                _mm_stream_si128(dst + i, words[i]);
-            else
-                _mm_storeu_si128(dst + i, words[i]);
-        }
+        for (int i = 0; i < 4; ++i) _mm_storeu_si128(dst + i, words[i]);
     }
     ConvertRowTail<H>(y, terms, out, l, width);
 }
@@ -328,28 +323,21 @@ QH_AVX2 inline __m256i LumaWords(__m256i sixteen) {
     return _mm256_shuffle_epi8(sixteen, spread);
 }
 
-// Eight finished words to out: Stream writes them past the cache in two
-// aligned halves (out on a 16-byte boundary).
-template <bool Stream>
+// Eight finished words to out.
 QH_AVX2 inline void Store(uint32_t* out, __m256i words) {
-    if (Stream) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out) + 1, _mm256_extracti128_si256(words, 1));
-    } else {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
-    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
 }
 
 // The 16 << H pixels of one luma row from y over the chroma words.
-template <int H, bool Stream>
+template <int H>
 QH_AVX2 inline void PixelsOfRow(const uint8_t* y, const ChromaWords<H>& w, uint32_t* out) {
     for (int half = 0; half < (1 << H); ++half) {
         const __m256i sixteen =
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * half)));
         const __m256i p0 = LumaWords<false>(sixteen), p1 = LumaWords<true>(sixteen);
         const int k = 2 * half;
-        Store<Stream>(out + 8 * k, _mm256_subs_epu8(_mm256_adds_epu8(p0, w.add[k]), w.sub[k]));
-        Store<Stream>(out + 8 * k + 8, _mm256_subs_epu8(_mm256_adds_epu8(p1, w.add[k + 1]), w.sub[k + 1]));
+        Store(out + 8 * k, _mm256_subs_epu8(_mm256_adds_epu8(p0, w.add[k]), w.sub[k]));
+        Store(out + 8 * k + 8, _mm256_subs_epu8(_mm256_adds_epu8(p1, w.add[k + 1]), w.sub[k + 1]));
     }
 }
 
@@ -366,21 +354,11 @@ template <int H>
 QH_AVX2 void ConvertRowsAvx2(const ChromaTables& t, const uint8_t* cb, const uint8_t* cr, const uint8_t* y0,
                              uint32_t* out0, const uint8_t* y1, uint32_t* out1, int32_t width) {
     constexpr int32_t kStep = 16 << H;
-    // Rows on 16-byte boundaries go straight to memory: the texture is not
-    // read again before the frame is drawn, and the decoder's working set
-    // stays in the cache (measured faster in the player than cached stores).
-    const bool stream = (reinterpret_cast<uintptr_t>(out0) & 15) == 0 &&
-                        (!y1 || (reinterpret_cast<uintptr_t>(out1) & 15) == 0);
     int32_t l = 0;
     for (; l + kStep <= width; l += kStep) {
         const ChromaWords<H> w = MakeChromaWords<H>(cb + (l >> H), cr + (l >> H));
-        if (stream) {
-            PixelsOfRow<H, true>(y0 + l, w, out0 + l);
-            if (y1) PixelsOfRow<H, true>(y1 + l, w, out1 + l);
-        } else {
-            PixelsOfRow<H, false>(y0 + l, w, out0 + l);
-            if (y1) PixelsOfRow<H, false>(y1 + l, w, out1 + l);
-        }
+        PixelsOfRow<H>(y0 + l, w, out0 + l);
+        if (y1) PixelsOfRow<H>(y1 + l, w, out1 + l);
     }
     // Clean upper halves before the SSE code that follows (no transition stalls).
     _mm256_zeroupper();
@@ -391,7 +369,7 @@ QH_AVX2 void ConvertRowsAvx2(const ChromaTables& t, const uint8_t* cb, const uin
     }
 }
 #else
-template <int H, bool Stream>
+template <int H>
 void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t width) {
     ConvertRowTail<H>(y, terms, out, 0, width);
 }
@@ -429,7 +407,6 @@ void VideoYCbCrToArgb(const VideoPlaneView planes[3], int32_t px, int32_t py, in
                : ConvertRowsAvx2<0>(t, cb, cr, y0, out0, y1, out1, width);
             k += pair ? 2 : 1;
         }
-        _mm_sfence();
         return;
     }
 #endif
@@ -446,19 +423,12 @@ void VideoYCbCrToArgb(const VideoPlaneView planes[3], int32_t px, int32_t py, in
         }
         const uint8_t* y = yp.data + static_cast<ptrdiff_t>(row) * yp.stride + px;
         uint32_t* dst = static_cast<uint32_t*>(out) + words * k;
-        const bool aligned = (reinterpret_cast<uintptr_t>(dst) & 15) == 0;
         if (!vectors) {
             hs ? ConvertRowTail<1>(y, terms, dst, 0, width) : ConvertRowTail<0>(y, terms, dst, 0, width);
             continue;
         }
-        if (hs)
-            aligned ? ConvertRow<1, true>(y, terms, dst, width) : ConvertRow<1, false>(y, terms, dst, width);
-        else
-            aligned ? ConvertRow<0, true>(y, terms, dst, width) : ConvertRow<0, false>(y, terms, dst, width);
+        hs ? ConvertRow<1>(y, terms, dst, width) : ConvertRow<0>(y, terms, dst, width);
     }
-#if defined(__SSE2__)
-    _mm_sfence();  // the streamed rows are in memory before anyone reads them
-#endif
 }
 
 void VideoYCbCrToArgb(const VideoPlane planes[3], int32_t px, int32_t py, int32_t width, int32_t height, void* out,
