@@ -173,38 +173,39 @@ TEST(Wallpaper, FileUriEncodesEveryByteButPathCharacters) {
 }
 
 // A folder holding an executable "gsettings" (and a fake "xdg-open"), each
-// appending its arguments, one per line, then a line "--", to calls.txt.
+// writing its arguments, one per line, to a new file in calls/.
 struct FakeTools {
     testutil::TempDir dir;
-    std::string calls = dir / "calls.txt";
+    std::string calls = dir / "calls";
     std::string bin = dir / "bin";
 
     FakeTools() {
+        std::filesystem::create_directories(calls);
+        // A file of its own per run (named by its process id; PATH holds
+        // only these tools): runs may overlap, and lines two of them
+        // appended to one file came out interleaved.
         for (const char* tool : {"gsettings", "xdg-open"}) {
-            const std::string script = dir.Write(std::string("bin/") + tool,
-                                                 "#!/bin/sh\n{ printf '%s\\n' \"$0\" \"$@\"; echo --; } >> '" + calls +
-                                                     "'\n");
+            const std::string script =
+                dir.Write(std::string("bin/") + tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + calls + "/run.'$$\n");
             std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         }
     }
     // Each run's lines (its program's base name first), sorted: the runs are
     // started in order but reaped by their own waiters.
     std::vector<std::vector<std::string>> Runs() const {
-        std::vector<std::vector<std::string>> runs(1);
-        const std::string text = testutil::ReadFile(calls);
-        size_t at = 0;
-        while (at < text.size()) {
-            const size_t end = text.find('\n', at);
-            std::string line = text.substr(at, end - at);
-            at = end == std::string::npos ? text.size() : end + 1;
-            if (line == "--") {
-                runs.emplace_back();
-                continue;
+        std::vector<std::vector<std::string>> runs;
+        for (const auto& entry : std::filesystem::directory_iterator(calls)) {
+            std::vector<std::string>& run = runs.emplace_back();
+            const std::string text = testutil::ReadFile(entry.path().string());
+            size_t at = 0;
+            while (at < text.size()) {
+                const size_t end = text.find('\n', at);
+                std::string line = text.substr(at, end - at);
+                at = end == std::string::npos ? text.size() : end + 1;
+                if (run.empty()) line = std::filesystem::path(line).filename().string();
+                run.push_back(line);
             }
-            if (runs.back().empty()) line = std::filesystem::path(line).filename().string();
-            runs.back().push_back(line);
         }
-        runs.pop_back();
         std::sort(runs.begin(), runs.end());
         return runs;
     }
