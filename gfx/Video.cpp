@@ -207,8 +207,9 @@ inline __m128i TermBytes(const uint8_t* bytes, int32_t l) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + l));
 }
 
-// Plain stores: the texture rows stay in the cache with the decoder's
-// working set (measured faster in the player than stores past the cache).
+// Plain stores at every level: in the player the AVX2 form was faster with
+// them than with stores past the cache (the texture rows stay in the cache
+// with the decoder's working set); this form follows it.
 template <int H>
 void ConvertRow(const uint8_t* y, const RowTerms& terms, uint32_t* out, int32_t width) {
     const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
