@@ -40,7 +40,9 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events, S
 
 // The events as script lines, one each ("<frame> <event> ..."): a script that
 // parses back to the same events (kind, frame and arguments; the source lines
-// become the printed ones). A key's text is printed as UTF-8 after one blank.
+// become the printed ones). A key's text is printed as UTF-8 after one blank;
+// one ending in a carriage return gets one more, which the reader takes as
+// the line's end.
 std::string FormatInputScript(const std::vector<ScriptEvent>& events);
 
 // Reads and parses a script file. On failure: false and a message

@@ -12,3 +12,7 @@ QH_FUZZ_CASE(input_script, EveryKind) {
 
 // A refusal at the last line of a script without a final line feed.
 QH_FUZZ_CASE(input_script, BadLastLine) { return "0 move 1 2\n\n# comment\n5 jump"; }
+
+// A key's text ending in carriage returns, before a CRLF line end: the reader
+// takes one as the line's end, the rest stay in the text and must print back.
+QH_FUZZ_CASE(input_script, KeyTextEndingInCarriageReturns) { return "2 keydown 65 text\r\r\r\n3 keydown 66 \r\r"; }

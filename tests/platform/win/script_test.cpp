@@ -84,7 +84,8 @@ TEST(InputScript, FormatRoundTripsEveryEventKind) {
             events.push_back(e);
         }
     for (const std::u16string& text : {std::u16string(), std::u16string(u"a b"), std::u16string(u" lead"),
-                                       std::u16string(u"trail "), std::u16string(u"  "), std::u16string(u"\u00e9\u4e2d\U0001F600")}) {
+                                       std::u16string(u"trail "), std::u16string(u"  "), std::u16string(u"\u00e9\u4e2d\U0001F600"),
+                                       std::u16string(u"cr\r"), std::u16string(u"\r\r")}) {
         ScriptEvent e = make(2, Kind::KeyDown);
         e.vk = 0x41;
         e.text = text;
