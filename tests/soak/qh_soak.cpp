@@ -5,24 +5,30 @@
 //
 //   qh_soak --seed S --frames N --out DIR     play N frames from the settled menu
 //   qh_soak --replay EVENTS --out DIR          repeat a run's events exactly
+//   qh_soak --replay EVENTS --then-back --out DIR
+//                                              ... then go back to the settled
+//                                              menu as a run does every 500 frames
 //
 // About every 10 frames (MT19937 from S): 60 % a click on a random visible,
 // enabled control of the topmost panel (hovered first), 15 % a random point,
 // 10 % a 5-30-frame drag, 15 % a key (Esc, Enter, Space, letters, digits,
 // F1-F12), Alt+Enter, focus off/on or minimise/restore. Never an "exit"
 // control and never a window close. Every 500 frames the run goes back to the
-// settled menu (Esc, else the topmost "close" or "..._close" button, or a dialog with neither
-// answered; at most 300 frames on the same panels) and
+// settled menu (Esc, else the topmost "close", "..._close" or "resume" button, the
+// HUD's "Menu", the book's way back to the extras or a search's door, or a
+// dialog with none of them answered; at most 300 frames on the same panels) and
 // samples the heap in use and the live nodes, panels, texture handles (every
 // object holding a handle id), texture table entries, animators, update
-// entries, delayed calls and running emitters. After the normal exit the leak
-// check runs.
+// entries, delayed calls and running emitters (once the effects of the
+// screens left have died out; the menu's own decorations, which come and go
+// with the player, not counted). After the normal exit the leak check runs.
 //
 // DIR/report.txt: a line per sample, last
 //   soak seed=S frames=N samples=K counts=flat heap=flat leaks=0 result=ok
 // DIR/events.txt: the fed events as input-script lines, frames counted from
 // the settled menu; --replay feeds them again at the same frames and samples
 // at the settled menu, at most every 500 frames.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +55,7 @@
 #include "platform/win/Keys.h"
 #include "platform/win/Window.h"
 #include "scene/AnimationManager.h"
+#include "scene/ParticleEmitter.h"
 #include "scene/ParticleManager.h"
 #include "tests/soak/SoakRule.h"
 #include "ui/PaneObject.h"
@@ -65,7 +72,6 @@ using platform::win::ScriptEvent;
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
 constexpr uint64_t kSampleEvery = 500;
 constexpr uint64_t kBackLimit = 300;
 constexpr uint64_t kSettleLimit = 3000;
@@ -75,6 +81,7 @@ struct Options {
     uint64_t frames = 3000;
     std::string out = ".";
     std::string replay;
+    bool thenBack = false;  // after a replay's events, back to the settled menu
 };
 
 // The counts each sample takes, by their names in the report; each must stay flat.
@@ -93,6 +100,21 @@ uint64_t CountNodes(const TransformNode* node) {
     for (const TransformNode* c = node ? node->GetFirstChild() : nullptr; c; c = c->GetNextSibling())
         n += 1 + CountNodes(c);
     return n;
+}
+
+// Ways back where neither Esc nor a "close" button leads, in this order: in
+// a scene, the HUD's "Menu"; on a page of the extras or the walkthrough book,
+// the frame's button back to "Extras" (whose Esc leads on to the menu); in a
+// search, which has no HUD menu, the door back to its scene ("zone_goto_...").
+constexpr const char* kWaysBack[] = {"Menu", "btn_Extras", "zone_goto_*"};
+
+// The screen the panels are laid out on: the game's 800 x 600, the books'
+// 1280 x 1024 while they are open.
+void ScreenSize(int& width, int& height) {
+    int32_t w = 800, h = 600;
+    if (Gfx::Exists()) Gfx::Instance()->GetRenderSize(&w, &h);
+    width = w > 0 ? w : 800;
+    height = h > 0 ? h : 600;
 }
 
 std::vector<PaneObject*> OpenPanels() {
@@ -125,6 +147,16 @@ std::string PanelNames() {
     return names.empty() ? "(none)" : names;
 }
 
+// Effects whose emitter went with a screen that was left: they emit no more
+// and end when their last particles have died, a few seconds later.
+bool EffectsDyingOut() {
+    if (!ParticleManager::Exists()) return false;
+    const ParticleManager* particles = ParticleManager::Instance();
+    for (size_t i = 0; i < particles->GetRunningCount(); ++i)
+        if (!particles->GetRunning(i)->GetOwner()) return true;
+    return false;
+}
+
 // At the settled menu: the main menu is open with nothing but its lasting
 // decorations beside it, no panel is closing and nothing loads. Settled can't
 // mean "every animation has ended": the start button's glow loops for ever.
@@ -154,6 +186,8 @@ public:
         }
         replaying_ = true;
         if (!replay_.empty()) options_.frames = replay_.back().frame + 1;
+        // The way back may lead through several panels, each in its own time.
+        if (options_.thenBack) options_.frames += 10 * kBackLimit;
         return true;
     }
 
@@ -173,12 +207,16 @@ public:
         if (frame == 0) TakeSample(0);  // the settled menu, before any input
         if (replaying_) {
             while (replayNext_ < replay_.size() && replay_[replayNext_].frame <= frame) Feed(replay_[replayNext_++]);
+            if (options_.thenBack && replayNext_ == replay_.size() && !backedAfterReplay_)
+                backing_ = backedAfterReplay_ = true, backFrames_ = 0;
         } else {
             Play(frame);
         }
         if (frame > 0 && frame % kSampleEvery == 0 && !replaying_) backing_ = true, backFrames_ = 0;
-        if (backing_ && !replaying_) Back(frame);
-        if (replaying_) ReplaySample(frame);
+        if (backing_) Back(frame);
+        if (replaying_ && !backing_) ReplaySample(frame);
+        // Back at the menu after the replay, its sample taken: done.
+        if (backedAfterReplay_ && !backing_) Finish();
         if (frame + 1 >= options_.frames) Finish();
     }
 
@@ -236,9 +274,10 @@ private:
         event.frame = frame_ - 1;
         // The player picks points on the screen the panels are laid out on;
         // the window may be larger (scaled), so a move is fed in window pixels.
-        // A replay feeds the window pixels it recorded.
+        // A replay feeds the window pixels it recorded (its way back after
+        // them picks points as a run does).
         WinMouse* mouse = Mouse::Exists() ? GetWinMouse() : nullptr;
-        if (event.kind == ScriptEvent::Kind::Move && !replaying_ && mouse) {
+        if (event.kind == ScriptEvent::Kind::Move && (!replaying_ || backing_) && mouse) {
             const win::Point p = mouse->ToWindow(
                 math::vector2(static_cast<float>(event.x), static_cast<float>(event.y)));
             event.x = p.x;
@@ -292,9 +331,11 @@ private:
 
     // A point on the control (random points tried), or false.
     bool PointOn(PanelControl* control, int& x, int& y) {
+        int width = 0, height = 0;
+        ScreenSize(width, height);
         for (int i = 0; i < 400; ++i) {
-            x = Uniform(0, kWidth - 1);
-            y = Uniform(0, kHeight - 1);
+            x = Uniform(0, width - 1);
+            y = Uniform(0, height - 1);
             // A control under or around an exit (a full-screen back) is clicked off it.
             if (control->HitTest(math::vector2(static_cast<float>(x), static_cast<float>(y))) && !OnExit(x, y))
                 return true;
@@ -306,9 +347,12 @@ private:
         std::vector<PanelControl*> out;
         if (!pane) return out;
         for (PanelControl* c : pane->FindChildren<PanelControl>("*", true)) {
-            // "close", or a close button of its own ("bg_note_close" closes the modal diary).
+            // "close", or a close button of its own ("bg_note_close" closes the
+            // modal diary), or the pause panel's "resume" (Esc can't close it
+            // while a name is being typed: the edit box takes every key).
             const std::string name = c->GetName();
-            const bool isClose = name == "close" || (name.size() > 6 && name.compare(name.size() - 6, 6, "_close") == 0);
+            const bool isClose = name == "close" || name == "resume" ||
+                                 (name.size() > 6 && name.compare(name.size() - 6, 6, "_close") == 0);
             if (std::strcmp(c->GetName(), "exit") == 0 || (wantClose && !isClose)) continue;
             if (c->IsEnabled() && c->IsVisible(true)) out.push_back(c);
         }
@@ -329,9 +373,11 @@ private:
     }
     // A random point off every "exit" control.
     void RandomPoint(int& x, int& y) {
+        int width = 0, height = 0;
+        ScreenSize(width, height);
         do {
-            x = Uniform(0, kWidth - 1);
-            y = Uniform(0, kHeight - 1);
+            x = Uniform(0, width - 1);
+            y = Uniform(0, height - 1);
         } while (OnExit(x, y));
     }
 
@@ -361,13 +407,15 @@ private:
             Click(x, y, 1);
         } else if (roll < 85) {
             const int length = Uniform(5, 30);
+            int width = 0, height = 0;
+            ScreenSize(width, height);
             RandomPoint(x, y);
             Feed(Move(x, y));
             pending_.push_back({frame_ + 1, Button(ScriptEvent::Kind::Down)});
             for (int i = 1; i <= length; ++i)
                 pending_.push_back({frame_ + 1 + static_cast<uint64_t>(i),
-                                    Move(std::clamp(x + i * Uniform(-8, 8), 0, kWidth - 1),
-                                         std::clamp(y + i * Uniform(-8, 8), 0, kHeight - 1))});
+                                    Move(std::clamp(x + i * Uniform(-8, 8), 0, width - 1),
+                                         std::clamp(y + i * Uniform(-8, 8), 0, height - 1))});
             pending_.push_back({frame_ + 2 + static_cast<uint64_t>(length), Button(ScriptEvent::Kind::Up)});
             nextAction_ += static_cast<uint64_t>(length);
         } else {
@@ -428,6 +476,7 @@ private:
             return;
         }
         if (++backSettled_ < 30) return;
+        if (EffectsDyingOut() && backSettled_ < 30 + kBackLimit) return;
         backSettled_ = 0;
         TakeSample(frame);
         nextReplaySample_ = frame + kSampleEvery;
@@ -438,7 +487,10 @@ private:
         FeedPending(frame);
         if (!pending_.empty()) return;  // a click or drag ends first
         if (AtMenu()) {
-            if (++backSettled_ >= 30) {
+            // Its buttons have come in and the effects of the screens left
+            // have died out; one still running after the way back's limit is
+            // counted (an effect that never ends is growth).
+            if (++backSettled_ >= 30 && (!EffectsDyingOut() || backSettled_ >= 30 + kBackLimit)) {
                 backing_ = false;
                 backSettled_ = 0;
                 TakeSample(frame);
@@ -460,13 +512,17 @@ private:
             return;
         }
         if (backFrames_ % 40 != 1) return;  // a transition's time between tries
-        // Esc first; every other try the topmost "close" button (or the HUD's "Menu").
+        // Esc first; every other try the topmost "close" button, or else the
+        // first other way back there is.
         std::vector<PanelControl*> closers = Controls(TopPanel(), true);
-        // In a scene, the HUD's "Menu" button is the way back to the main menu.
-        if (closers.empty())
+        for (const char* way : kWaysBack) {
+            if (!closers.empty()) break;
+            // A scene draws its zones fully transparent: shown is their flag.
+            const bool zone = std::strncmp(way, "zone_", 5) == 0;
             for (PaneObject* pane : OpenPanels())
-                for (PanelControl* c : pane->FindChildren<PanelControl>("Menu", true))
-                    if (c->IsEnabled() && c->IsVisible(true)) closers.push_back(c);
+                for (PanelControl* c : pane->FindChildren<PanelControl>(way, true))
+                    if (c->IsEnabled() && c->IsVisible(!zone)) closers.push_back(c);
+        }
         int x = 0, y = 0;
         if ((backFrames_ / 40) % 2 == 1 && !closers.empty() && PointOn(closers.front(), x, y)) {
             Click(x, y, 1);
@@ -522,6 +578,13 @@ private:
         s.heap = __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0;
         s.counts[kNodes] = Gfx::Exists() ? CountNodes(Gfx::Instance()->GetRootNode()) : 0;
         s.counts[kPanels] = OpenPanels().size();
+        // The menu's decorations come and go with the player (the name shows
+        // only while there is one): the counts leave them out.
+        for (PaneObject* pane : OpenPanels())
+            if (IsMenuDecoration(pane->GetName())) {
+                s.counts[kNodes] -= std::min(s.counts[kNodes], 1 + CountNodes(pane));
+                --s.counts[kPanels];
+            }
         s.counts[kHandles] = platform::HandleTable::LiveCount();
         if (auto* device = Gfx::Exists() ? dynamic_cast<Gfx_DX8*>(Gfx::Instance()) : nullptr)
             s.counts[kTextures] = device->GetTextureTableSize();
@@ -546,7 +609,7 @@ private:
 
     Options options_;
     std::mt19937 random_;
-    bool settled_ = false, done_ = false, replaying_ = false, backing_ = false;
+    bool settled_ = false, done_ = false, replaying_ = false, backing_ = false, backedAfterReplay_ = false;
     uint64_t settleFrames_ = 0, waited_ = 0, frame_ = 0, nextAction_ = 0, backFrames_ = 0, backSettled_ = 0;
     uint64_t nextReplaySample_ = kSampleEvery;
     std::string backPanels_;
@@ -561,6 +624,10 @@ private:
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--then-back") {
+            o.thenBack = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const std::string value = argv[++i];
         if (arg == "--seed") o.seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
@@ -569,7 +636,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (arg == "--replay") o.replay = value;
         else return false;
     }
-    return o.frames > 0;
+    return o.frames > 0 && (!o.thenBack || !o.replay.empty());
 }
 
 // The run folder's pack and loose pictures, copied.
@@ -587,7 +654,7 @@ bool CopyRunFolder(const std::string& to) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: qh_soak --seed S --frames N --out DIR | --replay EVENTS --out DIR\n");
+        std::fprintf(stderr, "usage: qh_soak --seed S --frames N --out DIR | --replay EVENTS [--then-back] --out DIR\n");
         return 2;
     }
     options.out = fs::absolute(options.out).string();

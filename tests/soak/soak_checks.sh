@@ -2,7 +2,8 @@
 # The soak's ctest checks.
 #   soak_checks.sh repeat QH_SOAK OUT           two 1,000-frame runs of one seed feed equal events,
 #                                               and a replay of them feeds them again
-#   soak_checks.sh regress QH_SOAK OUT CASES    each CASES/<case>.txt replayed: result=ok
+#   soak_checks.sh regress QH_SOAK OUT CASES    each CASES/<case>.txt replayed, then back to the
+#                                               settled menu as a run goes: result=ok
 set -u
 mode="$1"; soak="$2"; out="$3"
 rm -rf "$out" && mkdir -p "$out"
@@ -22,7 +23,7 @@ regress)
         [ -e "$f" ] || continue
         n=$((n + 1))
         name="$(basename "$f" .txt)"
-        "$soak" --replay "$f" --out "$out/$name" || fail "$name: $(tail -3 "$out/$name/report.txt")"
+        "$soak" --replay "$f" --then-back --out "$out/$name" || fail "$name: $(tail -3 "$out/$name/report.txt")"
         echo "$name: $(tail -1 "$out/$name/report.txt")"
     done
     [ "$n" -gt 0 ] || fail "no cases"
