@@ -215,8 +215,11 @@ public:
         if (frame > 0 && frame % kSampleEvery == 0 && !replaying_) backing_ = true, backFrames_ = 0;
         if (backing_) Back(frame);
         if (replaying_ && !backing_) ReplaySample(frame);
-        // Back at the menu after the replay, its sample taken: done.
+        // Back at the menu after the replay, its sample taken: done. Still on
+        // the way when the frames run out: the way back went round in circles.
         if (backedAfterReplay_ && !backing_) Finish();
+        if (frame + 1 >= options_.frames && backedAfterReplay_ && backing_)
+            Stop("no way back to the menu from: " + PanelNames());
         if (frame + 1 >= options_.frames) Finish();
     }
 
