@@ -225,10 +225,12 @@ std::string FormatInputScript(const std::vector<ScriptEvent>& events) {
             case Kind::DoubleClick: out += std::string(" dblclk ") + button; break;
             case Kind::KeyDown:
                 out += " keydown " + std::to_string(e.vk);
-                if (!e.text.empty()) out += " " + ToUtf8(e.text);
-                // The reader takes one carriage return before a line feed as
-                // the line's end: a text ending in one gets another to lose.
-                if (!e.text.empty() && e.text.back() == u'\r') out += "\r";
+                if (!e.text.empty()) {
+                    out += " " + ToUtf8(e.text);
+                    // The reader takes one carriage return before a line feed
+                    // as the line's end: a text ending in one gets another to lose.
+                    if (e.text.back() == u'\r') out += "\r";
+                }
                 break;
             case Kind::KeyUp: out += " keyup " + std::to_string(e.vk); break;
             case Kind::AltEnter: out += " altenter"; break;
