@@ -66,6 +66,9 @@ TEST_F(FrontEndTest, TheGalleryOpensTheCutScenesUpToTheSavedChaptersPlaceInTheSt
         {6, all},
         {8, all},
     };
+    // Each case starts from an empty data folder. The folders live to the end:
+    // the next case's player is written into the folder still set.
+    std::vector<std::unique_ptr<testutil::TempDir>> folders;
     for (bool complete : {false, true})
         for (const auto& c : cases) {
             SCOPED_TRACE("chapter " + std::to_string(c.chapter) + (complete ? " complete" : ""));
@@ -77,9 +80,10 @@ TEST_F(FrontEndTest, TheGalleryOpensTheCutScenesUpToTheSavedChaptersPlaceInTheSt
             gallery->Release();
             Profile::Destroy();
             Profile::ResetStoredValues();
-            testutil::TempDir fresh;
-            app_->SetDataFolder(fresh.str().c_str());
+            folders.push_back(std::make_unique<testutil::TempDir>());
+            app_->SetDataFolder(folders.back()->str().c_str());
         }
+    app_->SetDataFolder(home_.str().c_str());
 }
 
 TEST_F(FrontEndTest, TheGalleryCaptionNamesTheHoveredCutScene) {
