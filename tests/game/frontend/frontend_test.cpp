@@ -83,6 +83,7 @@ TEST_F(FrontEndTest, TheGalleryOpensTheCutScenesUpToTheSavedChaptersPlaceInTheSt
             folders.push_back(std::make_unique<testutil::TempDir>());
             app_->SetDataFolder(folders.back()->str().c_str());
         }
+    // The teardown's writes go to the fixture's folder, which outlives them.
     app_->SetDataFolder(home_.str().c_str());
 }
 
