@@ -15,7 +15,7 @@ function(qh_scene_walk name walk)
     # The whole game in one process, its threads those of the whole-game runs
     # (tests/game): not labelled "threads" again, a walk takes minutes under
     # the thread sanitizer.
-    set_tests_properties(scenes.walk.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK quillhart_instance
+    set_tests_properties(scenes.walk.${name} PROPERTIES TIMEOUT 600
         ENVIRONMENT "QH_WALK_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts/scenes")
 endfunction()
 
@@ -36,15 +36,16 @@ function(qh_scene_fixture name dir)
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${src} ${tree} ${run}
         COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/data ${src}
         COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir} ${src}/scenes
-        COMMAND qhdatagen --fontgen $<TARGET_FILE:fontgen> --mksnd $<TARGET_FILE:qh_mksnd>
-                --mkogv $<TARGET_FILE:qh_mkogv> ${src} ${tree}
+        COMMAND ${QH_TOOL_qhdatagen} --fontgen ${QH_TOOL_fontgen} --mksnd ${QH_TOOL_qh_mksnd}
+                --mkogv ${QH_TOOL_qh_mkogv} ${src} ${tree}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${run}
         COMMAND ${CMAKE_COMMAND} -E rename ${tree}/Branding ${run}/Branding
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${tree}/wallpapers
-        COMMAND qhpack -o ${out}/${name}.dat --dir ${tree}
+        COMMAND ${QH_TOOL_qhpack} -o ${out}/${name}.dat --dir ${tree}
         COMMAND ${CMAKE_COMMAND} -E copy ${out}/${name}.dat ${run}/qh.dat
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${src} ${tree}
-        DEPENDS qhdatagen fontgen qh_mksnd qh_mkogv qhpack ${data_files} ${fixture_files}
+        DEPENDS ${QH_TOOL_DEPENDS_qhdatagen} ${QH_TOOL_DEPENDS_fontgen} ${QH_TOOL_DEPENDS_qh_mksnd}
+                ${QH_TOOL_DEPENDS_qh_mkogv} ${QH_TOOL_DEPENDS_qhpack} ${data_files} ${fixture_files}
         COMMENT "Making the scene fixture ${name}"
         VERBATIM)
     add_custom_target(scene_fixture_${name} ALL DEPENDS ${out}/${name}.dat ${run}/qh.dat)

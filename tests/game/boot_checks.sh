@@ -46,6 +46,25 @@ copy_run() {
     mkdir "$1" && cp "$game" "$run_dir/qh.dat" "$1/" && cp -r "$run_dir/Branding" "$1/" || fail "cannot copy the run folder"
 }
 
+# start_first CMD...: a game left running (until stop_first) once its start is complete.
+first=""
+start_first() {
+    "$@" >"$T/first.out" 2>"$T/first.err" &
+    first=$!
+    for _ in $(seq 1 600); do
+        grep -q "init complete" "$T/first.out" 2>/dev/null && return 0
+        kill -0 $first 2>/dev/null || break
+        sleep 0.1
+    done
+    kill $first 2>/dev/null
+    fail "first instance did not start: $(cat "$T/first.err")"
+}
+# stop_first: SIGTERM ends it the normal way, with exit code 0.
+stop_first() {
+    kill -TERM $first; wait $first; local first_rc=$?
+    [ $first_rc -eq 0 ] || fail "first instance exit $first_rc after SIGTERM"
+}
+
 case "$case_name" in
 headless)
     headless QH_EXIT_AFTER_FRAMES=5 "$game" >"$T/out" 2>"$T/err"; rc=$?
@@ -295,19 +314,25 @@ sdl_offscreen)
     [ $rc -eq 0 ] || fail "exit $rc"
     ;;
 second_instance)
-    "${sdl_run[@]}" "$game" >"$T/first.out" 2>"$T/first.err" &
-    first=$!
-    for _ in $(seq 1 200); do
-        grep -q "init complete" "$T/first.out" 2>/dev/null && break
-        kill -0 $first 2>/dev/null || break
-        sleep 0.1
-    done
-    grep -q "init complete" "$T/first.out" || { kill $first 2>/dev/null; fail "first instance did not start"; }
-    "${sdl_run[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    kill -TERM $first; wait $first; first_rc=$?
+    # The player's case: no instance name given, the one socket per user and display.
+    start_first env -u QH_INSTANCE "${sdl_run[@]}" "$game"
+    env -u QH_INSTANCE "${sdl_run[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    stop_first
     [ $rc -eq 255 ] || fail "second exit $rc, expected 255"
     expect_line "$T/err" "Error: Quillhart is started"
-    [ $first_rc -eq 0 ] || fail "first instance exit $first_rc after SIGTERM"
+    ;;
+instance_names)
+    # QH_INSTANCE: another name starts beside a running game and runs as usual;
+    # the same name meets the single-instance rule.
+    name="${QH_INSTANCE:-boot}.names"
+    start_first env QH_INSTANCE="$name.a" "${sdl_run[@]}" "$game"
+    env QH_INSTANCE="$name.b" QH_EXIT_AFTER_FRAMES=3 "${sdl_run[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || { stop_first; fail "another name: exit $rc, expected 0"; }
+    expect_line "$T/out" "init complete"
+    env QH_INSTANCE="$name.a" "${sdl_run[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    stop_first
+    [ $rc -eq 255 ] || fail "the same name: exit $rc, expected 255"
+    expect_line "$T/err" "Error: Quillhart is started"
     ;;
 lockbox_menu)
     # "StartMG_LockBox" opens the lock box under the minigame HUD; without a

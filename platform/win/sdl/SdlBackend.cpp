@@ -35,6 +35,10 @@ public:
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         display_ = driver_ + ":" + (x11 ? x11 : "") + ":" + (wayland ? wayland : "");
+        // QH_INSTANCE (a test hook): runs given different names do not find
+        // each other, so test runs never meet each other or a player's game.
+        if (const char* instance = std::getenv("QH_INSTANCE"); instance && *instance)
+            display_ += std::string(":instance=") + instance;
         // Frames are drawn in software and only copied to the screen: the window
         // surface goes straight to the window system and no graphics driver is loaded.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -568,7 +572,7 @@ private:
     }
 
     std::string driver_;
-    std::string display_;
+    std::string display_;  // the display, and the QH_INSTANCE name when one is given
     bool realDisplay_ = false;
     std::map<WindowHandle, Native> natives_;
     PendingKey pending_;
