@@ -43,8 +43,8 @@ function(qh_pack)
     get_filename_component(out_dir ${P_OUTPUT} DIRECTORY)
     add_custom_command(OUTPUT ${P_OUTPUT}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-        COMMAND qhpack ${args}
-        DEPENDS qhpack ${deps}
+        COMMAND ${QH_TOOL_qhpack} ${args}
+        DEPENDS ${QH_TOOL_DEPENDS_qhpack} ${deps}
         COMMENT "Packing ${P_OUTPUT}"
         VERBATIM)
 endfunction()
@@ -62,8 +62,8 @@ function(qh_xmlb)
     get_filename_component(out_dir ${X_OUTPUT} DIRECTORY)
     add_custom_command(OUTPUT ${X_OUTPUT}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-        COMMAND qhxmlb --types ${X_TYPES} ${X_INPUT} ${X_OUTPUT}
-        DEPENDS qhxmlb ${X_INPUT} ${X_TYPES}
+        COMMAND ${QH_TOOL_qhxmlb} --types ${X_TYPES} ${X_INPUT} ${X_OUTPUT}
+        DEPENDS ${QH_TOOL_DEPENDS_qhxmlb} ${X_INPUT} ${X_TYPES}
         COMMENT "Writing ${X_OUTPUT}"
         VERBATIM)
 endfunction()

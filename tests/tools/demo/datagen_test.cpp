@@ -81,12 +81,36 @@ protected:
 // ---------------------------------------------------------------------------
 // The project's own demo data
 
+// The tree the build made (the pack's tree and the loose folders beside the
+// program), as one tree again.
+std::map<std::string, std::string> BuildsDemoTree() {
+    const std::string run = std::string(QH_BINARY_DIR) + "/game";
+    auto tree = ReadTree(std::string(QH_BINARY_DIR) + "/demo-data");
+    for (const char* loose : {"Branding", "wallpapers"})
+        for (auto& [name, bytes] : ReadTree(run + "/" + loose)) tree[std::string(loose) + "/" + name] = std::move(bytes);
+    return tree;
+}
+
+// This build's qhdatagen once more, against the tree the build made with the
+// optimised data tools: another run, another build of the same code, the
+// same bytes. Drawing and the PNG and JPEG writers are qhdatagen's own code;
+// the fonts, sounds and clips come from the optimised tools the build ran
+// (their own tests run this build's copies).
 TEST_F(Datagen, TheDemoDataComesOutTheSameEveryRun) {
     const std::string src = std::string(QH_SOURCE_DIR) + "/data";
-    ASSERT_EQ(Generate(src, dir_ / "d1"), 0) << Err();
-    ASSERT_EQ(Generate(src, dir_ / "d2"), 0) << Err();
+    ASSERT_EQ(Shell(Quote(QHDATAGEN_EXE) + " --fontgen " + Quote(HOST_FONTGEN_EXE) + " --mksnd " +
+                    Quote(HOST_MKSND_EXE) + " --mkogv " + Quote(HOST_MKOGV_EXE) + " " + Quote(src) + " " +
+                    Quote(dir_ / "d1") + " >" + Quote(dir_ / "stdout.txt") + " 2>" + Quote(err_)),
+              0)
+        << Err();
     const auto first = ReadTree(dir_ / "d1");
-    EXPECT_EQ(first, ReadTree(dir_ / "d2"));
+    const auto built = BuildsDemoTree();
+    // Names first: a difference in bytes is then one name, not the whole tree.
+    std::vector<std::string> names, builtNames;
+    for (const auto& entry : first) names.push_back(entry.first);
+    for (const auto& entry : built) builtNames.push_back(entry.first);
+    ASSERT_EQ(names, builtNames);
+    for (const auto& [name, bytes] : first) EXPECT_TRUE(bytes == built.at(name)) << name << " differs";
 
     for (const char* name : {"Branding/splash1.png", "data/gfx/logo/engine.png", "data/fonts/menu.png",
                              "data/fonts/menu.xml", "data/fonts/small.png", "data/fonts/small.xml",
