@@ -47,7 +47,8 @@ done
 .ci/install-deps
 
 if [ "$mode" = soak ]; then
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=address,undefined >/dev/null
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=address,undefined \
+        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQH_HOST_TOOLS_DIR="$PWD/build-host" >/dev/null
     cmake --build build-test -j"$jobs" --target qh_soak
     failed=0
     for seed in ${seeds//,/ }; do
@@ -66,13 +67,15 @@ if [ "$mode" = tsan ]; then
     # and score servers, the thread and lock tests, three game starts and the
     # short soak. Only what those tests run is built (qh_threads_tests: their
     # programs, the programs and data they start).
-    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=thread
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=thread \
+        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQH_HOST_TOOLS_DIR="$PWD/build-host"
     cmake --build build-tsan -j"$jobs" --target qh_threads_tests
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
     exec ctest --test-dir build-tsan -L threads --output-on-failure -j"$jobs"
 fi
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQH_FUZZ=ON
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQH_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQH_HOST_TOOLS_DIR="$PWD/build-host"
 cmake --build build-fuzz -j"$jobs"
 out="$PWD/build-fuzz/fuzz"
 bin="$PWD/build-fuzz/tests/fuzz"

@@ -109,6 +109,19 @@ function(qh_threads_target)
     endif()
 endfunction()
 
+# The shared test sources that qh_test_dir adds by the libraries a test
+# links, each compiled once for every test executable.
+function(qh_test_common_objects)
+    foreach(pair qh_test_one_band:OneBand qh_test_record_stand_ins:RecordStandIns qh_test_trace_audio:TraceAudioCalls)
+        string(REPLACE ":" ";" pair ${pair})
+        list(GET pair 0 target)
+        list(GET pair 1 file)
+        add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/tests/common/${file}.cpp)
+        target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+        target_compile_options(${target} PRIVATE ${QH_WARNING_FLAGS})
+    endforeach()
+endfunction()
+
 # qh_test_dir(PREFIX prefix NAME exe MODULE lib SOURCES ... [LIBS ...]
 #             [THREADS filter]): one GoogleTest executable for a tests/ folder;
 # test names read <prefix>.Suite.Case. It links its module and what the
@@ -134,15 +147,15 @@ function(qh_test_dir)
     endif()
     # Devices draw in one band unless a test sets the count (no band threads).
     if(qh_platform IN_LIST closure)
-        target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/OneBand.cpp)
+        target_sources(${T_NAME} PRIVATE $<TARGET_OBJECTS:qh_test_one_band>)
     endif()
     # Tests record the calls made to placeholder services (core/StandIn.h) ...
     if(qh_core IN_LIST closure)
-        target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/RecordStandIns.cpp)
+        target_sources(${T_NAME} PRIVATE $<TARGET_OBJECTS:qh_test_record_stand_ins>)
     endif()
     # ... and the calls made into the audio library, in the same record.
     if(qh_audio IN_LIST closure)
-        target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/TraceAudioCalls.cpp)
+        target_sources(${T_NAME} PRIVATE $<TARGET_OBJECTS:qh_test_trace_audio>)
     endif()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${T_NAME} PRIVATE
