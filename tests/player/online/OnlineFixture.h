@@ -74,7 +74,7 @@ protected:
     }
     void TearDown() override {
         signal_.Disconnect();
-        singletons_.Reset();  // the client's destructor ends its workers
+        EndClient();
         platform::inet::SetTransport(nullptr);
         app_.reset();
         SetLogPath("");
@@ -95,6 +95,8 @@ protected:
     }
 
     OnlineScores* Client() { return OnlineScores::Instance(); }
+    // The client's destructor ends its workers, those Close left running too.
+    void EndClient() { singletons_.Reset(); }
 
     // Pumps the client's Update until no worker of its connection runs (a
     // generous real-time limit keeps a hung chain from hanging the suite),

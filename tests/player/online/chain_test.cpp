@@ -336,7 +336,10 @@ TEST_F(OnlineChain, ConfigureAndCloseMidChainRepeatedly) {
         if (round % 2) Client()->Close();
     }
     ASSERT_TRUE(WaitForChain());
-    // The destructor ends whatever still runs.
+    // Chains that Close left running may still be asking the transport: they
+    // end here, while the recorder that answers them still lives (the
+    // fixture's end comes after the recorder is gone).
+    EndClient();
 }
 
 TEST_F(OnlineChain, RequestAnswersWhetherAWorkerStarted) {
