@@ -4,13 +4,15 @@
 #   ./fuzz.sh [--ci | --long | --runs N | --selftest | --tsan | --soak [--seeds S,...] [--frames N]]
 #             [--jobs J] [TARGET...]
 #
-# Builds build-fuzz/ (clang, libFuzzer, ASan + UBSan) with the seeds and
-# regression cases, then:
-#   --ci        every target's ctest (<module>.fuzz.<Name>): its CI count of
-#               inputs from seed 1 over a copy of its seeds and cases
+# The fuzz targets are libFuzzer programs of build-test/ (.ci/configure test:
+# clang, ASan + UBSan, the engine with the fuzzer's coverage), built with
+# their seeds and regression cases (the target qh_fuzz_targets), then:
+#   --ci        every target's CI run (ctest <module>.fuzzci.<Name>, label
+#               fuzzci): its CI count of inputs from seed 1 over a copy of
+#               its seeds and cases
 #   --long      1,000,000 inputs per target (the campaign); --runs N: N each.
-#               The corpus grows in build-fuzz/fuzz/corpus/<target>/, findings
-#               go to build-fuzz/fuzz/crashes/<target>/; exit 1 when any.
+#               The corpus grows in build-test/fuzz/corpus/<target>/, findings
+#               go to build-test/fuzz/crashes/<target>/; exit 1 when any.
 #   --selftest  a target that aborts on "QHCRASH": the crash must be reported
 #   --tsan      builds build-tsan/ (GCC, -fsanitize=thread, Debug) with what the
 #               ctests labelled "threads" need, and runs them
@@ -37,7 +39,7 @@ while [ $# -gt 0 ]; do
         --seeds) seeds="$2"; shift ;;
         --frames) frames="$2"; shift ;;
         --jobs) jobs="$2"; shift ;;
-        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
         -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
         *) targets+=("$1") ;;
     esac
@@ -47,8 +49,7 @@ done
 .ci/install-deps
 
 if [ "$mode" = soak ]; then
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=address,undefined \
-        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQH_HOST_TOOLS_DIR="$PWD/build-host" >/dev/null
+    .ci/configure test >/dev/null
     cmake --build build-test -j"$jobs" --target qh_soak
     failed=0
     for seed in ${seeds//,/ }; do
@@ -60,29 +61,27 @@ if [ "$mode" = soak ]; then
 fi
 
 if [ "$mode" = tsan ]; then
-    # Races: the tests that start threads, under the thread sanitizer (GCC,
-    # as in build-test/). Test devices draw in one band unless a test sets the
+    # Races: the tests that start threads, under the thread sanitizer (GCC:
+    # the suite's second compiler, as in the Release build). Test devices draw in one band unless a test sets the
     # count, so only the tests meant to start threads carry the label: the
     # band tests, loading threads, the sound output and mixer, the loopback
     # and score servers, the thread and lock tests, three game starts and the
     # short soak. Only what those tests run is built (qh_threads_tests: their
     # programs, the programs and data they start).
-    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=thread \
-        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQH_HOST_TOOLS_DIR="$PWD/build-host"
+    .ci/configure tsan
     cmake --build build-tsan -j"$jobs" --target qh_threads_tests
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
     exec ctest --test-dir build-tsan -L threads --output-on-failure -j"$jobs"
 fi
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQH_FUZZ=ON \
-    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQH_HOST_TOOLS_DIR="$PWD/build-host"
-cmake --build build-fuzz -j"$jobs"
-out="$PWD/build-fuzz/fuzz"
-bin="$PWD/build-fuzz/tests/fuzz"
+.ci/configure test
+cmake --build build-test -j"$jobs" --target qh_fuzz_targets
+out="$PWD/build-test/fuzz"
+bin="$PWD/build-test/tests/fuzz"
 
 case "$mode" in
 ci)
-    exec ctest --test-dir build-fuzz -R '\.fuzz\.' --output-on-failure -j"$jobs"
+    exec ctest --test-dir build-test -C fuzz -L fuzzci --output-on-failure -j"$jobs"
     ;;
 selftest)
     dir="$out/crashes/selftest"
@@ -144,8 +143,8 @@ if [ "$total" -gt 0 ]; then
     for name in "${targets[@]}"; do
         for f in $(find "$out/crashes/$name" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) 2>/dev/null); do
             echo "  $f"
-            echo "    replay:   build-fuzz/tests/fuzz/fuzz_$name $f"
-            echo "    minimise: build-fuzz/tests/fuzz/fuzz_$name -minimize_crash=1 -runs=100000 -exact_artifact_path=$f.min $f"
+            echo "    replay:   build-test/tests/fuzz/fuzz_$name $f"
+            echo "    minimise: build-test/tests/fuzz/fuzz_$name -minimize_crash=1 -runs=100000 -exact_artifact_path=$f.min $f"
         done
     done
     exit 1

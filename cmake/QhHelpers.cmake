@@ -16,7 +16,7 @@ function(qh_engine_library name)
     endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_compile_options(${name} PRIVATE ${QH_WARNING_FLAGS})
+    target_compile_options(${name} PRIVATE ${QH_WARNING_FLAGS} ${QH_FUZZ_COVERAGE_FLAGS})
     set_property(GLOBAL APPEND PROPERTY QH_ENGINE_LIBS ${name})
 endfunction()
 

@@ -58,11 +58,10 @@ function(qh_host_tools_setup)
         BINARY_DIR ${dir}
         STAMP_DIR ${PROJECT_BINARY_DIR}/host-tools-stamp
         TMP_DIR ${PROJECT_BINARY_DIR}/host-tools-stamp/tmp
-        CONFIGURE_COMMAND ${QH_FLOCK} ${dir}/host-tools.lock ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
-            -G ${CMAKE_GENERATOR} -DQH_HOST_TOOLS_ONLY=ON -DCMAKE_BUILD_TYPE=Release -DQH_SANITIZE=
-            -DQH_FUZZ=OFF -DQH_WITH_SDL=OFF -DQH_WITH_CURL=OFF
-            -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
-            -DQH_LINKER=${QH_LINKER}
+        CONFIGURE_COMMAND ${QH_FLOCK} ${dir}/host-tools.lock ${CMAKE_COMMAND}
+            -DSOURCE=<SOURCE_DIR> -DBINARY=<BINARY_DIR> -DGENERATOR=${CMAKE_GENERATOR}
+            "-DARGS=-DQH_HOST_TOOLS_ONLY=ON|-DCMAKE_BUILD_TYPE=Release|-DQH_SANITIZE=|-DQH_FUZZ=OFF|-DQH_WITH_SDL=OFF|-DQH_WITH_CURL=OFF|-DQH_LINKER=${QH_LINKER}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/QhHostToolsConfigure.cmake
         BUILD_COMMAND ${QH_FLOCK} ${dir}/host-tools.lock ${build}
         INSTALL_COMMAND ""
         # The sub-build knows when its tools are out of date: it is asked every time.

@@ -21,10 +21,12 @@ if(QH_LINKER STREQUAL "auto")
 elseif(QH_LINKER)
     add_link_options(-fuse-ld=${QH_LINKER})
 endif()
-# The fuzzing build (./fuzz.sh, build-fuzz/): clang with libFuzzer, Debug,
-# AddressSanitizer and UndefinedBehaviorSanitizer. Only the engine, the tools
-# that make the seeds and the fuzz targets are built.
-option(QH_FUZZ "Build the libFuzzer targets of tests/fuzz (clang only)" OFF)
+# The libFuzzer targets (./test.sh and ./fuzz.sh, build-test/): clang, Debug,
+# AddressSanitizer and UndefinedBehaviorSanitizer. The engine libraries are
+# compiled once, with the fuzzer's coverage, for the test suite and the
+# fuzz targets alike; the targets link libFuzzer's main, the rest of the
+# build links no fuzzer.
+option(QH_FUZZ "Also build the libFuzzer targets of tests/fuzz (clang only)" OFF)
 if(QH_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "QH_FUZZ needs clang (CC=clang CXX=clang++): libFuzzer is part of clang")
@@ -44,9 +46,12 @@ if(QH_SANITIZE)
     list(APPEND QH_COMMON_FLAGS -fsanitize=${QH_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${QH_SANITIZE})
 endif()
-if(QH_FUZZ)
-    # Coverage for the fuzzer everywhere; only the fuzz targets link its main.
-    list(APPEND QH_COMMON_FLAGS -fsanitize=fuzzer-no-link
-         -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt)
-endif()
 add_compile_options(${QH_COMMON_FLAGS})
+# Coverage for the fuzzer in the code it fuzzes: the engine libraries and the
+# targets' own sources (qh_engine_library, tests/fuzz). Tests and tools take
+# none: they compile faster and run at their own speed.
+set(QH_FUZZ_COVERAGE_FLAGS "")
+if(QH_FUZZ)
+    set(QH_FUZZ_COVERAGE_FLAGS -fsanitize=fuzzer-no-link
+        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt)
+endif()

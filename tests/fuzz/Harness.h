@@ -1,7 +1,8 @@
 // What every fuzz target shares (tests/fuzz/<target>.cpp). A target defines
-// LLVMFuzzerTestOneInput; clang's libFuzzer drives it in build-fuzz/, and the
-// replay main (Replay.cpp) feeds it each seed and regression case once in the
-// GCC test build. Usable without GoogleTest, like the script driver.
+// LLVMFuzzerTestOneInput; clang's libFuzzer drives it (fuzz_<target>), and
+// the replay main (Replay.cpp) feeds it each seed and regression case once
+// (fuzz_replay_<target>, in every build). Usable without GoogleTest, like
+// the script driver.
 //
 // Once per process (Setup): a private mkdtemp folder as HOME and working
 // folder, standard input from /dev/null, the headless window backend, the log

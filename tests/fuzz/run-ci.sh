@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One fuzz target's CI run (ctest in build-fuzz/): a fixed number of inputs
+# One fuzz target's CI run (ctest -C fuzz -L fuzzci): a fixed number of inputs
 # from a fixed seed over a copy of its seeds and regression cases, so the
 # run is the same every time and the build's own corpus is never written.
 #   run-ci.sh EXE RUNS MAX_LEN SEEDS REGRESS [DICT]
