@@ -531,7 +531,7 @@ bool Walk::Step(const std::string& raw, const std::string& where) {
     if (options_.log) *options_.log << frame_ << " " << raw << "\n";
     // Sounds and texts are asked for since the last step that was no expectation.
     if (words[0] != "expect") stepLog_.clear();
-    if (!running_ && words[0] != "expect") return Fail("a running game", "none");
+    if (!running_ && words[0] != "expect" && words[0] != "label") return Fail("a running game", "none");
     const std::string verb = words[0];
     words.erase(words.begin());
     if (!Run(verb, words, &settle)) return false;
@@ -553,15 +553,29 @@ bool Walk::Run(const std::string& verb, const std::vector<std::string>& a, bool*
     }
     if (verb == "given") return Given(a);
     if (verb == "click" || verb == "rclick") {
-        if (!arity(1)) return false;
+        const int button = verb == "click" ? 0 : 1;
+        // At a point of the game picture: boards with no node per cell.
+        float x = 0, y = 0;
+        if (a.size() == 2 && ToFloat(a[0], &x) && ToFloat(a[1], &y))
+            return ClickAt(math::vector2(x, y), button) || Fail("the game running", "it quit");
+        if (a.size() != 1) return Fail("[PANEL/]PATH or X Y", step_);
         TransformNode* node = Find(a[0]);
         if (!node) return Fail("node " + a[0], "none");
-        return ClickNode(node, verb == "click" ? 0 : 1);
+        return ClickNode(node, button);
     }
     if (verb == "drag") {
-        float x = 0, y = 0;
-        if (!arity(3) || !ToFloat(a[1], &x) || !ToFloat(a[2], &y)) return Fail("PATH X Y", step_);
+        float x = 0, y = 0, x2 = 0, y2 = 0;
+        if (a.size() == 4 && ToFloat(a[0], &x) && ToFloat(a[1], &y) && ToFloat(a[2], &x2) && ToFloat(a[3], &y2))
+            return DragBetween(math::vector2(x, y), math::vector2(x2, y2));
+        if (a.size() != 3 || !ToFloat(a[1], &x) || !ToFloat(a[2], &y)) return Fail("PATH X Y or X1 Y1 X2 Y2", step_);
         return Drag(a[0], x, y);
+    }
+    if (verb == "settle") return arity(0);
+    if (verb == "label") {
+        *settle = false;
+        if (!arity(1)) return false;
+        Note("label " + a[0]);
+        return true;
     }
     if (verb == "move") {
         float x = 0, y = 0;
@@ -649,6 +663,10 @@ bool Walk::Drag(const std::string& path, float x, float y) {
     if (!node) return Fail("node " + path, "none");
     math::vector2 from;
     if (!PointOn(node, &from)) return Fail("a point on " + path, "none");
+    return DragBetween(from, math::vector2(x, y));
+}
+
+bool Walk::DragBetween(const math::vector2& from, const math::vector2& to) {
     WinMouse* mouse = GetWinMouse();
     std::vector<Pending> events;
     ScriptEvent move = Event(ScriptEvent::Kind::Move);
@@ -664,7 +682,7 @@ bool Walk::Drag(const std::string& path, float x, float y) {
     constexpr int kSteps = 10;
     for (int i = 1; i <= kSteps; ++i) {
         const float t = static_cast<float>(i) / kSteps;
-        p = mouse->ToWindow(math::vector2(from.x + (x - from.x) * t, from.y + (y - from.y) * t));
+        p = mouse->ToWindow(math::vector2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
         move.x = p.x;
         move.y = p.y;
         events.push_back({2 + i, move});

@@ -14,7 +14,9 @@
 //   start SCENE N | start-mg NAME N    as the menu's test buttons do (paused form)
 //   given flag F V | given sceneflag SCENE N F V | given item NAME | given difficulty D
 //   click|rclick [PANEL/]PATH      at a point passing the node's hit test
+//   click|rclick X Y               at a point of the game picture (800 x 600, as `move`)
 //   drag [PANEL/]PATH X Y          press on the node, move to (X, Y), release
+//   drag X1 Y1 X2 Y2               press at (X1, Y1), move to (X2, Y2), release
 //   move X Y                       the pointer to a game point
 //   use ITEM [PANEL/]PATH          the item taken from the bar, clicked on the node
 //   find * | KEY                   the search's findable objects (all, or that key)
@@ -23,6 +25,8 @@
 //   wait S                         S seconds of game time
 //   menu                           the HUD menu button's actions (pause, "MainMenu")
 //   save-reload                    normal exit, then the game again on the same HOME
+//   settle                         nothing but the settling (after a shot or an expect)
+//   label NAME                     a name in the log (a story walk's segments); no settling
 //   shot NAME                      the last frame as NAME.png in the shots folder
 //   expect level NAME [N] | flag F V | sceneflag SCENE N F V | item NAME |
 //          no-item NAME | held NAME|none | visible PATH | hidden PATH |
@@ -104,6 +108,8 @@ public:
     bool ClickAt(const math::vector2& point, int button = 0);
     bool ClickNode(TransformNode* node, int button = 0);
     bool MoveTo(const math::vector2& point);
+    // Press at one game point, move to the other in ten steps, release; runs the frames it takes.
+    bool DragBetween(const math::vector2& from, const math::vector2& to);
     // A step failure: "expected <x>, got <y>".
     bool Fail(const std::string& expected, const std::string& got);
     // A log line at this frame.

@@ -22,6 +22,7 @@
 #include "core/Ref.h"
 #include "core/app/Application.h"
 #include "game/GameCommand.h"
+#include "core/Mouse.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
@@ -247,6 +248,44 @@ TEST_F(WalkTest, ItemsAreUsedAndSearchesFoundThrough) {
     EXPECT_FALSE(walk_->Step("use DemoKey zone_hatch"));
     EXPECT_EQ(walk_->Failure(), "step: use DemoKey zone_hatch: expected item DemoKey on the bar, got none");
     unsetenv("QH_PLAYER");
+}
+
+// Points of the game picture: a click at a node's point does what clicking
+// the node does; a drag ends with the pointer at its second point; a label
+// is a log line; `settle` settles what a step with `&` left unsettled.
+TEST_F(WalkTest, PointStepsSettleAndLabel) {
+    Start();
+    ASSERT_TRUE(walk_->Step("label hall")) << walk_->Failure();
+    EXPECT_TRUE(Logged("label hall"));
+    ASSERT_TRUE(walk_->Step("start DemoHall 1 &")) << walk_->Failure();
+    EXPECT_NE(Why(), "settled") << "the hall still fades in";
+    ASSERT_TRUE(walk_->Step("settle")) << walk_->Failure();
+    EXPECT_EQ(Why(), "settled");
+
+    math::vector2 key;
+    ASSERT_TRUE(walk_->PointOn(walk_->Find("item_DemoKey"), &key));
+    ASSERT_TRUE(walk_->Step("click " + std::to_string(key.x) + " " + std::to_string(key.y))) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("expect item DemoKey")) << walk_->Failure();
+
+    ASSERT_TRUE(walk_->Step("drag 100 120 300 340")) << walk_->Failure();
+    const math::vector2 at = Mouse::Instance()->GetPosition();
+    EXPECT_NEAR(at.x, 300.0f, 1.5f);
+    EXPECT_NEAR(at.y, 340.0f, 1.5f);
+
+    const struct {
+        const char* step;
+        const char* failure;
+    } faults[] = {
+        {"click 10 20 30", "step: click 10 20 30: expected [PANEL/]PATH or X Y, got click 10 20 30"},
+        {"click 10", "step: click 10: expected node 10, got none"},
+        {"drag 1 2 3 x", "step: drag 1 2 3 x: expected PATH X Y or X1 Y1 X2 Y2, got drag 1 2 3 x"},
+        {"settle now", "step: settle now: expected 0 arguments, got 1"},
+        {"label", "step: label: expected 1 arguments, got 0"},
+    };
+    for (const auto& fault : faults) {
+        EXPECT_FALSE(walk_->Step(fault.step)) << fault.step;
+        EXPECT_EQ(walk_->Failure(), fault.failure);
+    }
 }
 
 // The tool's last line: ok with the level, or the failing line with what was expected.
