@@ -25,7 +25,7 @@
 //   wait S                         S seconds of game time
 //   menu                           the HUD menu button's actions (pause, "MainMenu")
 //   save-reload                    normal exit, then the game again on the same HOME
-//   settle                         nothing but the settling (after a shot or an expect)
+//   settle                         nothing but the settling (after an expect or a step with &)
 //   label NAME                     a name in the log (a story walk's segments); no settling
 //   shot NAME                      the last frame as NAME.png in the shots folder
 //   expect level NAME [N] | flag F V | sceneflag SCENE N F V | item NAME |
