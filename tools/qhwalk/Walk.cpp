@@ -27,6 +27,7 @@
 #include "game/qhUnique.h"
 #include "gfx/Gfx.h"
 #include "platform/Platform.h"
+#include "platform/base/Crt.h"
 #include "platform/sys/Diag.h"
 #include "platform/sys/Fs.h"
 #include "platform/sys/PngWrite.h"
@@ -69,6 +70,14 @@ void AudioTrace(const std::string& call) {
     }
     // A test process keeps its own record of the audio calls.
     StandInRecord(call);
+}
+
+// A walk line without its comment and trailing blanks.
+std::string StripComment(std::string line) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos && (hash == 0 || line[hash - 1] == ' '))
+        line = line.substr(0, hash);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+    return line;
 }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -197,6 +206,8 @@ bool Walk::Start() {
         End();
         return Fail("the game started in " + options_.runDir, "no start");
     }
+    // The start seeded the generator from the clock; the walk's seed instead.
+    platform::Srand(options_.seed);
     return RunToMenu();
 }
 
@@ -515,10 +526,7 @@ bool Walk::MissFails() {
 bool Walk::Step(const std::string& raw, const std::string& where) {
     failure_.clear();
     where_ = where;
-    std::string line = raw;
-    if (const size_t hash = line.find('#'); hash != std::string::npos && (hash == 0 || line[hash - 1] == ' '))
-        line = line.substr(0, hash);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+    std::string line = StripComment(raw);
     bool settle = true;
     if (!line.empty() && line.back() == '&') {
         settle = false;
@@ -571,6 +579,8 @@ bool Walk::Run(const std::string& verb, const std::vector<std::string>& a, bool*
         return Drag(a[0], x, y);
     }
     if (verb == "settle") return arity(0);
+    // A walk file's first step, taken before the start (RunFile).
+    if (verb == "seed") return Fail("seed N as the walk's first step", step_);
     if (verb == "label") {
         *settle = false;
         if (!arity(1)) return false;
@@ -941,15 +951,35 @@ int Walk::RunFile(const std::string& path) {
         out << "walk failed " << path << ":0: open: expected a walk file, got none\n";
         return 1;
     }
-    where_ = path + ":0";
-    step_ = "start";
-    bool ok = Start();
-    std::string line;
-    int number = 0;
-    while (ok && std::getline(in, line)) {
-        ++number;
-        ok = Step(line, path + ":" + std::to_string(number));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // A first step `seed N` sets the seed before the start.
+    size_t first = 0;
+    while (first < lines.size() && Words(StripComment(lines[first])).empty()) ++first;
+    bool ok = true;
+    size_t seedLine = lines.size();
+    if (first < lines.size()) {
+        const std::vector<std::string> words = Words(StripComment(lines[first]));
+        int32_t seed = 0;
+        if (words[0] == "seed") {
+            seedLine = first;
+            if (words.size() != 2 || !ToInt(words[1], &seed) || seed < 0) {
+                where_ = path + ":" + std::to_string(first + 1);
+                step_ = lines[first];
+                ok = Fail("seed N (0 or more)", lines[first]);
+            } else {
+                options_.seed = static_cast<uint32_t>(seed);
+            }
+        }
     }
+    if (ok) {
+        out << "seed " << options_.seed << "\n";
+        where_ = path + ":0";
+        step_ = "start";
+        ok = Start();
+    }
+    for (size_t i = 0; ok && i < lines.size(); ++i)
+        if (i != seedLine) ok = Step(lines[i], path + ":" + std::to_string(i + 1));
     const std::string level = running_ ? LevelText() : "level=none chapter=0";
     if (ok) {
         TakeMisses();

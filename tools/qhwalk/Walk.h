@@ -25,6 +25,8 @@
 //   wait S                         S seconds of game time
 //   menu                           the HUD menu button's actions (pause, "MainMenu")
 //   save-reload                    normal exit, then the game again on the same HOME
+//   seed N                         (the first step only) the generator's seed, in place of
+//                                  the driver's (--seed, default 1)
 //   settle                         nothing but the settling (after an expect or a step with &)
 //   label NAME                     a name in the log (a story walk's segments); no settling
 //   shot NAME                      the last frame as NAME.png in the shots folder
@@ -61,6 +63,9 @@ struct Options {
     std::string allowFile;
     std::ostream* log = nullptr;  // each step, its frame and what it brought; null: kept only
     int64_t stepMs = 16;
+    // The game's generator (platform::Rand) is seeded with it after every
+    // start (the first and each save-reload), so a walk's draws are its own.
+    uint32_t seed = 1;
 };
 
 class Walk {
@@ -78,8 +83,8 @@ public:
 
     // One step; false with Failure() set. `where` names it in the failure ("file:line").
     bool Step(const std::string& line, const std::string& where = "step");
-    // A whole walk file: its last line printed is "walk ok level=<name> chapter=<n> misses=0" or
-    // "walk failed ..." followed by the misses. The exit code: 0 or 1.
+    // A whole walk file: its first line printed is "seed <N>", its last "walk ok level=<name>
+    // chapter=<n> misses=0" or "walk failed ..." followed by the misses. The exit code: 0 or 1.
     int RunFile(const std::string& path);
 
     const std::string& Failure() const { return failure_; }

@@ -1,10 +1,12 @@
 // qhwalk: plays a walk file on the game in this process (tools/qhwalk/Walk.h).
 //
-//   qhwalk [--shots DIR] RUN_DIR WALK     exit 0: "walk ok ..."; 1: "walk failed ..."
+//   qhwalk [--shots DIR] [--seed N] RUN_DIR WALK
+//                                         exit 0: "walk ok ..."; 1: "walk failed ..."
 //   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //
 // The game's player files go under the environment's HOME.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -15,7 +17,7 @@
 namespace {
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qhwalk [--shots DIR] RUN_DIR WALK\n"
+                 "usage: qhwalk [--shots DIR] [--seed N] RUN_DIR WALK\n"
                  "       qhwalk --lint RUN_DIR MANIFEST_DIR\n");
     return 2;
 }
@@ -28,8 +30,18 @@ int main(int argc, char** argv) {
         if (argc != 4) return Usage();
         return scenekit::Lint(argv[2], argv[3], std::cout);
     }
-    if (i + 1 < argc && std::string(argv[i]) == "--shots") {
-        options.shotsDir = std::filesystem::absolute(argv[i + 1]).string();
+    while (i + 1 < argc && argv[i][0] == '-') {
+        const std::string option = argv[i];
+        if (option == "--shots") {
+            options.shotsDir = std::filesystem::absolute(argv[i + 1]).string();
+        } else if (option == "--seed") {
+            char* end = nullptr;
+            const unsigned long seed = std::strtoul(argv[i + 1], &end, 10);
+            if (*argv[i + 1] == '\0' || *argv[i + 1] == '-' || *end != '\0' || seed > 0xFFFFFFFFul) return Usage();
+            options.seed = static_cast<uint32_t>(seed);
+        } else {
+            return Usage();
+        }
         i += 2;
     }
     if (argc - i != 2) return Usage();

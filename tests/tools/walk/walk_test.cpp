@@ -27,6 +27,7 @@
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
 #include "game/qhLevel.h"
+#include "platform/base/Crt.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
 #include "scene/Model.h"
@@ -285,6 +286,62 @@ TEST_F(WalkTest, PointStepsSettleAndLabel) {
     for (const auto& fault : faults) {
         EXPECT_FALSE(walk_->Step(fault.step)) << fault.step;
         EXPECT_EQ(walk_->Failure(), fault.failure);
+    }
+}
+
+// The generator is seeded with the walk's seed after the start: the same seed
+// draws the same numbers, another seed others.
+TEST_F(WalkTest, TheSeedDecidesTheDraws) {
+    auto draws = [this](uint32_t seed) {
+        walk::Options o = Options();
+        o.seed = seed;
+        walk::Walk run(o);
+        std::vector<int> out;
+        EXPECT_TRUE(run.Start()) << run.Failure();
+        for (int i = 0; i < 4; ++i) out.push_back(platform::Rand());
+        run.End();
+        return out;
+    };
+    const std::vector<int> first = draws(1);
+    EXPECT_EQ(draws(1), first);
+    EXPECT_NE(draws(2), first);
+}
+
+// A walk file's first step may set the seed, printed as the log's first line;
+// anywhere else, or without a number, it is a fault.
+TEST_F(WalkTest, ASeedLineComesFirst) {
+    struct Case {
+        const char* name;
+        const char* walk;
+        int code;
+        const char* first;
+        const char* last;
+    };
+    const std::vector<Case> cases = {
+        {"the file's seed", "# a comment first\nseed 5\nexpect pause 1\n", 0, "seed 5",
+         "walk ok level=none chapter=0 misses=0"},
+        {"the driver's seed", "expect pause 1\n", 0, "seed 1", "walk ok level=none chapter=0 misses=0"},
+        {"a seed later on", "expect pause 1\nseed 3\n", 1, "seed 1",
+         "walk failed @:2: seed 3: expected seed N as the walk's first step, got seed 3"},
+        {"no number", "seed x\n", 1, nullptr, "walk failed @:1: seed x: expected seed N (0 or more), got seed x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (home_.path() / "case.walk").string();
+        std::ofstream(file) << c.walk;
+        std::ostringstream out;
+        walk::Options o = Options();
+        o.log = &out;
+        walk::Walk run(o);
+        EXPECT_EQ(run.RunFile(file), c.code);
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_FALSE(lines.empty());
+        if (c.first) EXPECT_EQ(lines.front(), c.first);
+        std::string expected = c.last;
+        if (const size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, file);
+        EXPECT_EQ(lines.back(), expected);
     }
 }
 
