@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,6 @@ struct Walk::Pending {
 
 namespace {
 
-constexpr double kSettleSeconds = 20.0;
 constexpr int kMenuFrames = 4000;
 
 Walk* g_current = nullptr;
@@ -494,7 +494,7 @@ bool Walk::Settled(std::string* why) const {
 
 bool Walk::Settle(const std::string& step) {
     (void)step;
-    const int limit = static_cast<int>(kSettleSeconds * 1000.0 / static_cast<double>(options_.stepMs));
+    const int limit = static_cast<int>(settleSeconds_ * 1000.0 / static_cast<double>(options_.stepMs));
     std::string why;
     for (int i = 0; i <= limit; ++i) {
         if (Settled(&why)) return true;
@@ -503,7 +503,9 @@ bool Walk::Settle(const std::string& step) {
         Frame();
     }
     Settled(&why);
-    return Fail("settled within 20 s", why);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", settleSeconds_);
+    return Fail(std::string("settled within ") + seconds + " s", why);
 }
 
 // ---- steps ----
@@ -579,6 +581,13 @@ bool Walk::Run(const std::string& verb, const std::vector<std::string>& a, bool*
         return Drag(a[0], x, y);
     }
     if (verb == "settle") return arity(0);
+    if (verb == "settle-limit") {
+        float seconds = 0;
+        if (!arity(1) || !ToFloat(a[0], &seconds) || !(seconds > 0)) return Fail("seconds above 0", step_);
+        *settle = false;
+        settleSeconds_ = seconds;
+        return true;
+    }
     // A walk file's first step, taken before the start (RunFile).
     if (verb == "seed") return Fail("seed N as the walk's first step", step_);
     if (verb == "label") {

@@ -27,6 +27,7 @@
 //   save-reload                    normal exit, then the game again on the same HOME
 //   seed N                         (the first step only) the generator's seed, in place of
 //                                  the driver's (--seed, default 1)
+//   settle-limit S                 the settling's limit for the rest of the walk (default 20 s)
 //   settle                         nothing but the settling (after an expect or a step with &)
 //   label NAME                     a name in the log (a story walk's segments); no settling
 //   shot NAME                      the last frame as NAME.png in the shots folder
@@ -38,7 +39,8 @@
 // fade, queued or pending command, open movie, input block, level lock or
 // texture loading is left, unless a tutorial or a modal panel (a dialog)
 // waits; delayed calls do not count. A trailing `&` skips this; 20 s of game
-// time unsettled fails the step.
+// time unsettled (or what `settle-limit` sets) fails the step, naming what was
+// still pending.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +103,8 @@ public:
     bool Frames(int count);
     // Whether the game is settled; else the reason ("fade", "input block", ...).
     bool Settled(std::string* why) const;
-    // Frames until settled, at most 20 s of game time; false (Failure()) otherwise.
+    // Frames until settled, at most the settle limit of game time (20 s unless a
+    // `settle-limit` step set it); false (Failure()) otherwise.
     bool Settle(const std::string& step);
     // A node by [PANEL/]PATH: the panel's path, else the current scene's, else any open panel's.
     TransformNode* Find(const std::string& path) const;
@@ -147,6 +150,7 @@ private:
     size_t keepSingletons_ = 0;
     std::string startDir_;
     uint64_t frame_ = 0;
+    double settleSeconds_ = 20.0;  // `settle-limit`
     std::string failure_;
     std::string where_, step_;
     std::vector<std::string> log_, stepLog_;

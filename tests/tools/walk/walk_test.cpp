@@ -143,6 +143,20 @@ TEST_F(WalkTest, ALockPastTwentySecondsFailsTheStep) {
     EXPECT_EQ(walk_->Failure(), "step: move 100 100: expected settled within 20 s, got level lock");
 }
 
+// `settle-limit` moves the limit for the steps after it, either way.
+TEST_F(WalkTest, TheSettleLimitIsTheWalksToSet) {
+    StartInRoom();
+    ASSERT_TRUE(walk_->Step("settle-limit 0.5")) << walk_->Failure();
+    Level()->LockInputFor(1.5f);
+    EXPECT_FALSE(walk_->Step("move 120 100"));
+    EXPECT_EQ(walk_->Failure(), "step: move 120 100: expected settled within 0.5 s, got level lock");
+    ASSERT_TRUE(walk_->Step("settle-limit 2")) << walk_->Failure();
+    Level()->LockInputFor(1.5f);
+    EXPECT_TRUE(walk_->Step("move 100 100")) << walk_->Failure();
+    EXPECT_FALSE(walk_->Step("settle-limit 0"));
+    EXPECT_EQ(walk_->Failure(), "step: settle-limit 0: expected seconds above 0, got settle-limit 0");
+}
+
 // Each lookup by name that finds nothing lands in the sink as "<kind> <name>",
 // once per lookup; with the sink off nothing is kept.
 TEST_F(WalkTest, EveryKindOfLookupReportsItsMiss) {
