@@ -68,6 +68,8 @@ struct Options {
     // The game's generator (platform::Rand) is seeded with it after every
     // start (the first and each save-reload), so a walk's draws are its own.
     uint32_t seed = 1;
+    // A walk that runs past this many frames fails (0: no limit).
+    uint64_t maxFrames = 0;
 };
 
 class Walk {

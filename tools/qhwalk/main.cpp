@@ -1,6 +1,6 @@
 // qhwalk: plays a walk file on the game in this process (tools/qhwalk/Walk.h).
 //
-//   qhwalk [--shots DIR] [--seed N] RUN_DIR WALK
+//   qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] RUN_DIR WALK
 //                                         exit 0: "walk ok ..."; 1: "walk failed ..."
 //   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //
@@ -17,7 +17,7 @@
 namespace {
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qhwalk [--shots DIR] [--seed N] RUN_DIR WALK\n"
+                 "usage: qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] RUN_DIR WALK\n"
                  "       qhwalk --lint RUN_DIR MANIFEST_DIR\n");
     return 2;
 }
@@ -34,11 +34,19 @@ int main(int argc, char** argv) {
         const std::string option = argv[i];
         if (option == "--shots") {
             options.shotsDir = std::filesystem::absolute(argv[i + 1]).string();
-        } else if (option == "--seed") {
+        } else if (option == "--seed" || option == "--step-ms" || option == "--max-frames") {
             char* end = nullptr;
-            const unsigned long seed = std::strtoul(argv[i + 1], &end, 10);
-            if (*argv[i + 1] == '\0' || *argv[i + 1] == '-' || *end != '\0' || seed > 0xFFFFFFFFul) return Usage();
-            options.seed = static_cast<uint32_t>(seed);
+            const unsigned long long value = std::strtoull(argv[i + 1], &end, 10);
+            if (*argv[i + 1] == '\0' || *argv[i + 1] == '-' || *end != '\0') return Usage();
+            if (option == "--seed") {
+                if (value > 0xFFFFFFFFull) return Usage();
+                options.seed = static_cast<uint32_t>(value);
+            } else if (option == "--step-ms") {
+                if (value == 0 || value > 1000) return Usage();
+                options.stepMs = static_cast<int64_t>(value);
+            } else {
+                options.maxFrames = value;
+            }
         } else {
             return Usage();
         }

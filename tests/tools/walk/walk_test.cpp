@@ -321,6 +321,22 @@ TEST_F(WalkTest, TheSeedDecidesTheDraws) {
     EXPECT_NE(draws(2), first);
 }
 
+// A walk that runs past its frames fails at the step that went past them.
+TEST_F(WalkTest, AWalkPastItsFramesFails) {
+    walk::Options o = Options();
+    walk::Walk probe(o);
+    ASSERT_TRUE(probe.Start()) << probe.Failure();
+    const uint64_t menu = probe.FrameNumber();
+    probe.End();
+    o.maxFrames = menu + 100;
+    walk_ = std::make_unique<walk::Walk>(o);
+    ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("wait 1")) << walk_->Failure();  // 63 frames
+    EXPECT_FALSE(walk_->Step("wait 1"));
+    EXPECT_EQ(walk_->Failure(), "step: wait 1: expected the walk within " + std::to_string(menu + 100) + " frames, got " +
+                                    std::to_string(walk_->FrameNumber()));
+}
+
 // A walk file's first step may set the seed, printed as the log's first line;
 // anywhere else, or without a number, it is a fault.
 TEST_F(WalkTest, ASeedLineComesFirst) {
