@@ -846,6 +846,14 @@ bool Walk::Expect(const std::vector<std::string>& a) {
         }
         return got == v || Fail(a[1] + " " + a[3] + "=" + a[4], std::to_string(got));
     }
+    if (what == "no-item" && a.size() == 2 && a[1] == "*") {
+        // The bar is empty: no record of any item.
+        std::string got;
+        if (qhInventory::Exists())
+            for (const auto& record : qhInventory::Instance()->GetRecords())
+                got += (got.empty() ? "" : ", ") + record.name;
+        return got.empty() || Fail("no item", got);
+    }
     if (what == "item" || what == "no-item") {
         if (a.size() != 2) return Fail("expect " + what + " NAME", step_);
         const bool has = qhInventory::Exists() && qhInventory::Instance()->FindRecord(a[1]) != nullptr;
@@ -859,12 +867,21 @@ bool Walk::Expect(const std::vector<std::string>& a) {
         const std::string got = held ? held->GetName() : "none";
         return got == a[1] || Fail("held " + a[1], got);
     }
-    if (what == "visible" || what == "hidden") {
-        if (a.size() != 2) return Fail("expect " + what + " PATH", step_);
-        TransformNode* node = Find(a[1]);
+    if (what == "visible" || what == "hidden" || what == "node") {
+        // `expect node PATH visible|hidden` says the same as `expect visible|hidden PATH`.
+        std::string path, state = what;
+        if (what == "node") {
+            if (a.size() != 3 || (a[2] != "visible" && a[2] != "hidden")) return Fail("expect node PATH visible|hidden", step_);
+            path = a[1];
+            state = a[2];
+        } else {
+            if (a.size() != 2) return Fail("expect " + what + " PATH", step_);
+            path = a[1];
+        }
+        TransformNode* node = Find(path);
         const bool shown = node && Shown(node);
-        if (what == "visible") return shown || Fail(a[1] + " visible", node ? "hidden" : "no such node");
-        return !shown || Fail(a[1] + " hidden", "visible");
+        if (state == "visible") return shown || Fail(path + " visible", node ? "hidden" : "no such node");
+        return !shown || Fail(path + " hidden", "visible");
     }
     if (what == "sound") {
         if (a.size() != 2) return Fail("expect sound NAME", step_);
@@ -885,7 +902,7 @@ bool Walk::Expect(const std::vector<std::string>& a) {
         const int32_t got = GetGlobalPauseCount();
         return got == v || Fail("pause " + a[1], std::to_string(got));
     }
-    return Fail("level, flag, sceneflag, item, no-item, held, visible, hidden, sound, text, location or pause", what);
+    return Fail("level, flag, sceneflag, item, no-item, held, visible, hidden, node, sound, text, location or pause", what);
 }
 
 bool Walk::NewGame() {

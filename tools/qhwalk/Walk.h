@@ -32,7 +32,8 @@
 //   label NAME                     a name in the log (a story walk's segments); no settling
 //   shot NAME                      the last frame as NAME.png in the shots folder
 //   expect level NAME [N] | flag F V | sceneflag SCENE N F V | item NAME |
-//          no-item NAME | held NAME|none | visible PATH | hidden PATH |
+//          no-item NAME | no-item * (the bar empty) | held NAME|none | visible PATH | hidden PATH |
+//          node PATH visible|hidden |
 //          sound NAME | text ID | location SCENE N | pause N
 //   (sound and text: since the step before)
 // After each step but `wait` the driver settles: it runs frames until no

@@ -321,6 +321,36 @@ TEST_F(WalkTest, TheSeedDecidesTheDraws) {
     EXPECT_NE(draws(2), first);
 }
 
+// `expect no-item *` holds while the bar is empty; `expect node PATH STATE`
+// says what `expect visible|hidden PATH` says.
+TEST_F(WalkTest, TheEmptyBarAndNodeStates) {
+    setenv("QH_PLAYER", "Walker", 1);
+    Start();
+    unsetenv("QH_PLAYER");
+    for (const char* step : {"start DemoHall 1", "expect no-item *", "expect node item_DemoKey visible",
+                             "click item_DemoKey", "expect node item_DemoKey hidden"})
+        ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+    const struct {
+        const char* step;
+        const char* failure;
+    } faults[] = {
+        {"expect no-item *", "step: expect no-item *: expected no item, got DemoKey"},
+        {"expect node item_DemoKey visible", "step: expect node item_DemoKey visible: expected item_DemoKey visible, got hidden"},
+        {"expect node nowhere hidden", nullptr},
+        {"expect node item_DemoKey shown",
+         "step: expect node item_DemoKey shown: expected expect node PATH visible|hidden, got expect node item_DemoKey shown"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.step);
+        if (!fault.failure) {
+            EXPECT_TRUE(walk_->Step(fault.step)) << walk_->Failure();
+            continue;
+        }
+        EXPECT_FALSE(walk_->Step(fault.step));
+        EXPECT_EQ(walk_->Failure(), fault.failure);
+    }
+}
+
 // A walk that runs past its frames fails at the step that went past them.
 TEST_F(WalkTest, AWalkPastItsFramesFails) {
     walk::Options o = Options();
