@@ -80,6 +80,45 @@ protected:
         return false;
     }
 
+    // A walk file of this text played by RunFile: its exit code and the lines it printed.
+    struct FileRun {
+        int code = -1;
+        std::vector<std::string> lines;
+        std::string file;
+        // An expected line with "@" standing for the file's path.
+        std::string At(std::string expected) const {
+            if (const size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, file);
+            return expected;
+        }
+    };
+    FileRun RunText(const std::string& text) {
+        FileRun run;
+        run.file = (home_.path() / "case.walk").string();
+        std::ofstream(run.file) << text;
+        std::ostringstream out;
+        walk::Options o = Options();
+        o.log = &out;
+        walk::Walk walk(o);
+        run.code = walk.RunFile(run.file);
+        EXPECT_FALSE(walk.IsRunning());
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+        return run;
+    }
+
+    // Each step fails, with its failure text.
+    struct Fault {
+        const char* step;
+        const char* failure;
+    };
+    void ExpectFaults(const std::vector<Fault>& faults) {
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(fault.step);
+            EXPECT_FALSE(walk_->Step(fault.step));
+            EXPECT_EQ(walk_->Failure(), fault.failure);
+        }
+    }
+
     testutil::TempDir home_;
     std::optional<std::string> oldHome_;
     std::string allowFile_;
@@ -287,20 +326,13 @@ TEST_F(WalkTest, PointStepsSettleAndLabel) {
     EXPECT_NEAR(at.x, 300.0f, 1.5f);
     EXPECT_NEAR(at.y, 340.0f, 1.5f);
 
-    const struct {
-        const char* step;
-        const char* failure;
-    } faults[] = {
+    ExpectFaults({
         {"click 10 20 30", "step: click 10 20 30: expected [PANEL/]PATH or X Y, got click 10 20 30"},
         {"click 10", "step: click 10: expected node 10, got none"},
         {"drag 1 2 3 x", "step: drag 1 2 3 x: expected PATH X Y or X1 Y1 X2 Y2, got drag 1 2 3 x"},
         {"settle now", "step: settle now: expected 0 arguments, got 1"},
         {"label", "step: label: expected 1 arguments, got 0"},
-    };
-    for (const auto& fault : faults) {
-        EXPECT_FALSE(walk_->Step(fault.step)) << fault.step;
-        EXPECT_EQ(walk_->Failure(), fault.failure);
-    }
+    });
 }
 
 // The generator is seeded with the walk's seed after the start: the same seed
@@ -328,27 +360,14 @@ TEST_F(WalkTest, TheEmptyBarAndNodeStates) {
     Start();
     unsetenv("QH_PLAYER");
     for (const char* step : {"start DemoHall 1", "expect no-item *", "expect node item_DemoKey visible",
-                             "click item_DemoKey", "expect node item_DemoKey hidden"})
+                             "click item_DemoKey", "expect node item_DemoKey hidden", "expect node nowhere hidden"})
         ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
-    const struct {
-        const char* step;
-        const char* failure;
-    } faults[] = {
+    ExpectFaults({
         {"expect no-item *", "step: expect no-item *: expected no item, got DemoKey"},
         {"expect node item_DemoKey visible", "step: expect node item_DemoKey visible: expected item_DemoKey visible, got hidden"},
-        {"expect node nowhere hidden", nullptr},
         {"expect node item_DemoKey shown",
          "step: expect node item_DemoKey shown: expected expect node PATH visible|hidden, got expect node item_DemoKey shown"},
-    };
-    for (const auto& fault : faults) {
-        SCOPED_TRACE(fault.step);
-        if (!fault.failure) {
-            EXPECT_TRUE(walk_->Step(fault.step)) << walk_->Failure();
-            continue;
-        }
-        EXPECT_FALSE(walk_->Step(fault.step));
-        EXPECT_EQ(walk_->Failure(), fault.failure);
-    }
+    });
 }
 
 // A walk that runs past its frames fails at the step that went past them.
@@ -387,21 +406,11 @@ TEST_F(WalkTest, ASeedLineComesFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = (home_.path() / "case.walk").string();
-        std::ofstream(file) << c.walk;
-        std::ostringstream out;
-        walk::Options o = Options();
-        o.log = &out;
-        walk::Walk run(o);
-        EXPECT_EQ(run.RunFile(file), c.code);
-        std::vector<std::string> lines;
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        ASSERT_FALSE(lines.empty());
-        if (c.first) EXPECT_EQ(lines.front(), c.first);
-        std::string expected = c.last;
-        if (const size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, file);
-        EXPECT_EQ(lines.back(), expected);
+        const FileRun run = RunText(c.walk);
+        EXPECT_EQ(run.code, c.code);
+        ASSERT_FALSE(run.lines.empty());
+        if (c.first) EXPECT_EQ(run.lines.front(), c.first);
+        EXPECT_EQ(run.lines.back(), run.At(c.last));
     }
 }
 
@@ -425,21 +434,12 @@ TEST_F(WalkTest, AWalkFileEndsWithOneVerdictLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = (home_.path() / "case.walk").string();
-        std::ofstream(file) << c.walk;
-        std::ostringstream out;
-        walk::Options o = Options();
-        o.log = &out;
-        walk::Walk run(o);
-        EXPECT_EQ(run.RunFile(file), c.code);
-        std::string last, line;
-        std::istringstream lines(out.str());
-        while (std::getline(lines, line))
+        const FileRun run = RunText(c.walk);
+        EXPECT_EQ(run.code, c.code);
+        std::string last;
+        for (const std::string& line : run.lines)
             if (line.rfind("walk ", 0) == 0) last = line;
-        std::string expected = c.last;
-        if (const size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, file);
-        EXPECT_EQ(last, expected);
-        EXPECT_FALSE(run.IsRunning());
+        EXPECT_EQ(last, run.At(c.last));
     }
 }
 
