@@ -483,6 +483,9 @@ bool Walk::Settled(std::string* why) const {
         if (!m->GetTimedCommands().empty()) return no("queued command");
         if (m->GetPendingAfterLoading() || m->GetPendingAfterMovie()) return no("pending command");
         if (m->GetInputBlockTimer() > 0.0f) return no("input block");
+        // Delayed calls run only while the game is not paused: a paused
+        // game's calls wait for the player, not for the walk.
+        if (m->GetDelayedCallCount() > 0 && GetGlobalPauseCount() == 0) return no("delayed call");
     }
     if (panels) {
         for (PaneObject* pane : panels->FindPanels("*"))

@@ -37,9 +37,9 @@
 //          sound NAME | text ID | location SCENE N | pause N
 //   (sound and text: since the step before)
 // After each step but `wait` the driver settles: it runs frames until no
-// fade, queued or pending command, open movie, input block, level lock or
-// texture loading is left, unless a tutorial or a modal panel (a dialog)
-// waits; delayed calls do not count. A trailing `&` skips this; 20 s of game
+// fade, queued or pending command, open movie, input block, level lock,
+// delayed call of the game manager (unless the game is paused) or texture
+// loading is left, unless a tutorial or a modal panel (a dialog) waits. A trailing `&` skips this; 20 s of game
 // time unsettled (or what `settle-limit` sets) fails the step, naming what was
 // still pending.
 #pragma once

@@ -125,8 +125,18 @@ protected:
     std::unique_ptr<walk::Walk> walk_;
 };
 
+// The receiver of a delayed call the settling waits for.
+struct DelayedReceiver {
+    static DelayedReceiver& Instance() {
+        static DelayedReceiver receiver;
+        return receiver;
+    }
+    void Run(int value) { runs += value; }
+    int runs = 0;
+};
+
 // Each condition holds the step back until it ends, and for as long as it lasts.
-TEST_F(WalkTest, SettlingWaitsForBlocksLocksFadesAndMovies) {
+TEST_F(WalkTest, SettlingWaitsForBlocksLocksDelayedCallsFadesAndMovies) {
     StartInRoom();
     struct Case {
         const char* name;
@@ -137,6 +147,9 @@ TEST_F(WalkTest, SettlingWaitsForBlocksLocksFadesAndMovies) {
     const std::vector<Case> cases = {
         {"input block", [] { qhGameManager::Instance()->BlockInput(2.0f); }, "input block", 1.9},
         {"level lock", [] { Level()->LockInputFor(3.0f); }, "level lock", 2.9},
+        {"delayed call",
+         [] { qhGameManager::Instance()->CallLater(1.5f, 1, &DelayedReceiver::Run, &DelayedReceiver::Instance()); },
+         "delayed call", 1.4},
         {"movie",
          [] {
              auto menu = std::make_unique<GameCommand>("NewPanel", "MainMenu", -1, 0.0f, -1.0f, 0);
@@ -156,8 +169,9 @@ TEST_F(WalkTest, SettlingWaitsForBlocksLocksFadesAndMovies) {
         EXPECT_GE(static_cast<double>(walk_->FrameNumber() - from) * 0.016, c.seconds);
         EXPECT_EQ(Why(), "settled");
     }
-    // The movie's command ran once it was over.
+    // The movie's command ran once it was over, the delayed call once its time came.
     EXPECT_TRUE(Logged("cmd NewPanel MainMenu -1"));
+    EXPECT_EQ(DelayedReceiver::Instance().runs, 1);
 }
 
 // A fade through black: `&` comes back in the middle of it; without `&` the
