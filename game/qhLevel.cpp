@@ -53,6 +53,8 @@ void qhLevel::LockInputFor(float seconds) {
     unlockCountdown_ = seconds;
 }
 
+std::string qhLevel::PendingWork() const { return inputLocked_ ? "level lock" : ""; }
+
 bool qhLevel::TakeItem(TransformNode*) { return false; }
 
 void qhLevel::OnDialogEnd() {

@@ -64,6 +64,11 @@ public:
     virtual void CloseTutorialText();
     virtual void OnTutorialTextAnimDone();
     virtual void SetHudPanel(PaneObject* panel);
+    // What the level still does on its own before the player is asked again
+    // (a short reason: "level lock", "win countdown"...), or empty. A level
+    // with timers of its own overrides it and asks the base too; a walk
+    // settles only when it is empty.
+    virtual std::string PendingWork() const;
 
     PaneObject* GetMainPane() const { return mainPane_.Get(); }
     void SetMainPane(PaneObject* pane) { mainPane_ = pane; }

@@ -273,6 +273,16 @@ bool qhLockBox::Update(float dt) {
     return true;
 }
 
+std::string qhLockBox::PendingWork() const {
+    if (breakApart_) {
+        PaneObject* panel = GetMainPane();
+        if (panel && panel->FindByPath<ElementsDestroy>("ed")) return "burst";
+    } else if (solved_ && winCountdown_ > 0.0f && !IsFinished()) {
+        return "win countdown";
+    }
+    return qhMinigame::PendingWork();
+}
+
 void qhLockBox::Complete() {
     DisableBackZone();
     SetGlobalFlag("ch1_LockBox_finished", 1);

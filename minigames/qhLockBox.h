@@ -77,6 +77,8 @@ public:
     bool Update(float dt) override;
     void OnBack(PanelControl* button) override;
     void ShowInstructions() override;
+    // The burst still running, or the win's countdown to Complete.
+    std::string PendingWork() const override;
 
     // The action "lockbox" of the panel's controls.
     static void OnControlClick(PanelControl* control);

@@ -28,6 +28,13 @@ Animator::~Animator() {
     }
 }
 
+bool Animator::IsAwaited() const {
+    if (paused_ || !IsSet() || !node_.Get()) return false;
+    for (const Entry& entry : entries_)
+        if (entry.animation && !entry.animation->IsLoop()) return true;
+    return false;
+}
+
 void Animator::AddAnimation(IAnimation* animation) {
     Entry entry{animation, nullptr};
     if (animation) {
@@ -248,6 +255,13 @@ Animator* AnimationManager::AnimateObject(IAnimation* animation, TransformNode* 
     animator->Assign(done);
     animator->AddAnimation(animation);
     return animator;
+}
+
+size_t AnimationManager::GetAwaitedCount() const {
+    size_t count = 0;
+    for (const ref<Animator>& entry : animators_)
+        if (const Animator* animator = entry.Get(); animator && animator->IsAwaited()) ++count;
+    return count;
 }
 
 void AnimationManager::Update() {

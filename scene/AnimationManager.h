@@ -54,6 +54,9 @@ public:
 
     TransformNode* GetNode() const { return node_.Get(); }
     size_t GetEntryCount() const { return entries_.size(); }
+    // Someone waits for this Animator's end: a completion callback is set,
+    // it is not paused and something in it ends (a loop alone never does).
+    bool IsAwaited() const;
 
 private:
     struct Entry {
@@ -107,6 +110,9 @@ public:
     void RemoveAnimator(TransformNode* node);
     // The Animators held (tests and the soak watch it for growth).
     size_t GetAnimatorCount() const { return animators_.size(); }
+    // The Animators whose end someone waits for (Animator::IsAwaited): a walk
+    // settles only once they have run out.
+    size_t GetAwaitedCount() const;
 
     // A new Animator for node playing the animation, with the completion
     // callback. None of these touches the node's clock.

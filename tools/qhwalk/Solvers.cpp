@@ -92,6 +92,9 @@ bool SolveLockBox(Walk& walk) {
     };
     for (const std::string& name : slots) {
         for (int tries = 0;; ++tries) {
+            // The last piece placed wins the board, and settling runs on
+            // through the win's countdown and the way back: the board is gone.
+            if (!pane()) return true;
             TransformNode* slot = named(name);
             if (!slot) return walk.Fail("slot " + name, "none");
             const int32_t wanted = Plain(slot->GetValue());
@@ -115,7 +118,7 @@ bool SolveLockBox(Walk& walk) {
             if (!click(named(name))) return false;
         }
     }
-    if (carried()) {
+    if (pane() && carried()) {
         if (TransformNode* button = pane()->FindChild<TransformNode>("board"); !button || !click(button)) return false;
     }
     return true;

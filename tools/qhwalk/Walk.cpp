@@ -35,6 +35,7 @@
 #include "platform/win/InputScript.h"
 #include "platform/win/Keys.h"
 #include "platform/win/Window.h"
+#include "scene/AnimationManager.h"
 #include "tools/qhwalk/Frames.h"
 #include "tools/scenekit/Lint.h"
 #include "ui/PanelDescriptors.h"
@@ -458,7 +459,7 @@ bool Walk::Settled(std::string* why) const {
         for (const std::string& name : tutorials->GetActiveNames()) {
             Tutorial* tutorial = tutorials->GetTutorial(name.c_str());
             PaneObject* pane = tutorial ? tutorial->GetPanel() : nullptr;
-            if (pane && !pane->IsClosing() && Shown(pane)) return true;
+            if (pane && !pane->IsClosing() && Shown(pane) && GetGlobalPauseCount() > 0) return true;
         }
     }
     if (panels) {
@@ -491,7 +492,11 @@ bool Walk::Settled(std::string* why) const {
         for (PaneObject* pane : panels->FindPanels("*"))
             if (pane->IsClosing()) return no("fade");
     }
-    if (qhLevel* level = CurrentLevel(); level && level->IsInputLocked()) return no("level lock");
+    if (AnimationManager::Exists() && AnimationManager::Instance()->GetAwaitedCount() > 0) return no("animation");
+    if (qhLevel* level = CurrentLevel()) {
+        const std::string work = level->PendingWork();
+        if (!work.empty()) return no(work.c_str());
+    }
     return true;
 }
 

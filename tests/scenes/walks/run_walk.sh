@@ -15,7 +15,7 @@ golden="${5:?golden dir}"
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 mkdir -p "$T/Documents" "$T/shots"
-env HOME="$T" "$qhwalk" --shots "$T/shots" "$run_dir" "$walk" >"$T/out" 2>"$T/err"
+env HOME="$T" "$qhwalk" --seed 1 --shots "$T/shots" "$run_dir" "$walk" >"$T/out" 2>"$T/err"
 rc=$?
 cat "$T/out"
 if [ $rc -ne 0 ]; then
