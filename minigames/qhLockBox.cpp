@@ -10,7 +10,9 @@
 #include "core/Mouse.h"
 #include "game/GameCallbacks.h"
 #include "game/GameFlags.h"
+#include "game/PublishedValues.h"
 #include "game/SceneFactory.h"
+#include "game/qhApplication.h"
 #include "game/qhGameManager.h"
 #include "minigames/BoardRecords.h"
 #include "scene/AnimationManager.h"
@@ -83,6 +85,32 @@ GameActionRegistration s_action("lockbox", &qhLockBox::OnControlClick);
 
 qhLevel* MakeLockBox() { return new qhLockBox(); }
 MinigameClassRegistration s_class("qhLockBox", &MakeLockBox);
+
+// What the board shows, for tools and tests: the slots holding their own
+// piece and the switches at their mark, while a lock box is the current level.
+int32_t CountMarked(const std::vector<ref<TransformNode>>& nodes) {
+    int32_t count = 0;
+    for (const ref<TransformNode>& node : nodes)
+        if (node.IsValid() && qhLockBox::HasMark(node.Get())) ++count;
+    return count;
+}
+const qhLockBox* CurrentLockBox() {
+    return qhApplication::Exists() ? dynamic_cast<const qhLockBox*>(qhApplication::Instance()->GetCurrentLevel())
+                                   : nullptr;
+}
+[[maybe_unused]] const bool kPublished = [] {
+    published::Publish("lockbox.placed", [](int32_t* value) {
+        const qhLockBox* box = CurrentLockBox();
+        if (box) *value = CountMarked(box->GetSlots());
+        return box != nullptr;
+    });
+    published::Publish("lockbox.switches", [](int32_t* value) {
+        const qhLockBox* box = CurrentLockBox();
+        if (box) *value = CountMarked(box->GetSwitches());
+        return box != nullptr;
+    });
+    return true;
+}();
 
 }  // namespace
 

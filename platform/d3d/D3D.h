@@ -530,4 +530,15 @@ void SetPresentCallback(PresentCallback callback);  // empty: presents are only 
 // band thread; the band tests set their counts on the device.
 void SetDefaultBandCount(int bands);
 
+// Off: every device drops the draws of a flush that writes only its back
+// buffer and depth buffers instead of replaying them; a flush into another
+// render target still runs, since a later frame may sample it. Recording,
+// validation and Present are unchanged, so a program runs alike; only the back
+// buffer's pixels (and the skipped pixel counts) stay behind until drawing is
+// on again. A program that clears and redraws its frame whole (the game does)
+// then shows the frame it would have shown. For tools that need only some
+// frames' pixels.
+void SetRasterEnabled(bool on);
+bool IsRasterEnabled();
+
 }  // namespace platform::d3d

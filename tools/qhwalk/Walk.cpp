@@ -20,6 +20,8 @@
 #include "core/app/Application.h"
 #include "game/GameFlags.h"
 #include "game/GameMain.h"
+#include "game/PublishedValues.h"
+#include "game/qhDiary.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
@@ -29,6 +31,7 @@
 #include "gfx/Gfx.h"
 #include "platform/Platform.h"
 #include "platform/base/Crt.h"
+#include "platform/d3d/D3D.h"
 #include "platform/sys/Diag.h"
 #include "platform/sys/Fs.h"
 #include "platform/sys/PngWrite.h"
@@ -248,6 +251,7 @@ void Walk::End() {
     platform::win::SetFrameInputHook(nullptr);
     platform::SetDebugSink(nullptr);
     platform::Shutdown();
+    platform::d3d::SetRasterEnabled(true);
     ResetGlobalPause();
     PanelControl::SetMouseOwner(nullptr);
     if (!startDir_.empty()) platform::SetWorkingDir(startDir_);
@@ -263,6 +267,8 @@ void Walk::Frame() {
         quit_ = true;
         return;
     }
+    platform::d3d::SetRasterEnabled(drawFrames_);
+    lastFrameDrawn_ = drawFrames_;
     if (qhApplication::Exists()) qhApplication::Instance()->OnIdle();
     ++frame_;
     // What the screen shows that no call reports: a level's text, a tutorial.
@@ -548,7 +554,11 @@ bool Walk::Step(const std::string& raw, const std::string& where) {
     if (words.empty()) return true;
     if (options_.log) *options_.log << frame_ << " " << raw << "\n";
     // Sounds and texts are asked for since the last step that was no expectation.
-    if (words[0] != "expect") stepLog_.clear();
+    // A label is no step: what the step before it brought stays asked for.
+    if (words[0] != "expect" && words[0] != "label") {
+        stepLog_.clear();
+        lastVerb_ = words[0];
+    }
     if (!running_ && words[0] != "expect" && words[0] != "label") return Fail("a running game", "none");
     const std::string verb = words[0];
     words.erase(words.begin());
@@ -600,6 +610,7 @@ bool Walk::Run(const std::string& verb, const std::vector<std::string>& a, bool*
     }
     // A walk file's first step, taken before the start (RunFile).
     if (verb == "seed") return Fail("seed N as the walk's first step", step_);
+    if (verb == "include") return Fail("include in a walk file (RunFile)", step_);
     if (verb == "label") {
         *settle = false;
         if (!arity(1)) return false;
@@ -905,12 +916,46 @@ bool Walk::Expect(const std::vector<std::string>& a) {
         const std::string got = player->GetLocationScene() + " " + std::to_string(player->GetLocationChapter());
         return got == a[1] + " " + a[2] || Fail("location " + a[1] + " " + a[2], got);
     }
+    if (what == "saved-location") {
+        // What the player's file holds: read back by the save-reload just before.
+        if (a.size() != 3 || !ToInt(a[2], &n)) return Fail("expect saved-location SCENE N", step_);
+        if (lastVerb_ != "save-reload") return Fail("a save-reload before it", lastVerb_.empty() ? "none" : lastVerb_);
+        if (!player) return Fail("a player", "none");
+        const std::string got = player->GetLocationScene() + " " + std::to_string(player->GetLocationChapter());
+        return got == a[1] + " " + a[2] || Fail("saved location " + a[1] + " " + a[2], got);
+    }
+    if (what == "clue") {
+        // The diary's clue N of the current chapter in one of its four states.
+        static const char* const kStates[] = {"unseen", "active", "early", "done"};
+        int32_t state = -1;
+        if (a.size() == 3)
+            for (int32_t i = 0; i < 4; ++i)
+                if (a[2] == kStates[i]) state = i;
+        if (state < 0 || !ToInt(a[1], &n) || n < 0 || n >= qhDiaryNS::kClueCount)
+            return Fail("expect clue N (0-19) unseen|active|early|done", step_);
+        if (!qhDiary::Exists()) return Fail("a diary", "none");
+        const int32_t got = qhDiary::Instance()->GetState().clues[static_cast<size_t>(n)];
+        return got == state || Fail("clue " + a[1] + " " + a[2], got >= 0 && got < 4 ? kStates[got] : std::to_string(got));
+    }
+    if (what == "value") {
+        // A value a scene or minigame publishes (game/PublishedValues.h).
+        const std::string& op = a.size() == 4 ? a[2] : std::string();
+        if ((op != "=" && op != "!=" && op != "<" && op != ">") || !ToInt(a[3], &v))
+            return Fail("expect value NAME =|!=|<|> N", step_);
+        if (!published::IsKnown(a[1])) return Fail("a published value " + a[1], "none of that name");
+        int32_t got = 0;
+        if (!published::Read(a[1], &got)) return Fail("value " + a[1] + " " + op + " " + a[3], "no value now");
+        const bool ok = op == "=" ? got == v : op == "!=" ? got != v : op == "<" ? got < v : got > v;
+        return ok || Fail("value " + a[1] + " " + op + " " + a[3], std::to_string(got));
+    }
     if (what == "pause") {
         if (a.size() != 2 || !ToInt(a[1], &v)) return Fail("expect pause N", step_);
         const int32_t got = GetGlobalPauseCount();
         return got == v || Fail("pause " + a[1], std::to_string(got));
     }
-    return Fail("level, flag, sceneflag, item, no-item, held, visible, hidden, node, sound, text, location or pause", what);
+    return Fail("level, flag, sceneflag, item, no-item, held, visible, hidden, node, sound, text, location, "
+                "saved-location, clue, value or pause",
+                what);
 }
 
 bool Walk::NewGame() {
@@ -968,6 +1013,7 @@ bool Walk::SaveReload() {
 
 bool Walk::Shot(const std::string& name) {
     if (options_.shotsDir.empty()) return true;
+    if (!lastFrameDrawn_) return Fail("a drawn last frame (--no-raster draws it for a shot in a walk file)", "none");
     const platform::win::Image frame = platform::win::LastPresented();
     if (frame.pixels.empty()) return Fail("a presented frame", "none");
     std::error_code ec;
@@ -980,29 +1026,85 @@ bool Walk::Shot(const std::string& name) {
     return true;
 }
 
-int Walk::RunFile(const std::string& path) {
+namespace {
+constexpr size_t kIncludeDepth = 8;
+
+std::string Dir(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+}  // namespace
+
+bool Walk::ReadWalk(const std::string& path, const std::string& from, std::vector<std::string>& stack,
+                    std::vector<WalkLine>& out) {
     std::ifstream in(path);
+    if (!in) return Fail("a walk file " + path, "none");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    size_t first = 0;
+    if (!from.empty()) {
+        // From the line `label FROM` on: the set-up before it is the including walk's.
+        first = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::vector<std::string> words = Words(StripComment(lines[i]));
+            if (words.size() == 2 && words[0] == "label" && words[1] == from) {
+                first = i;
+                break;
+            }
+        }
+        if (first == lines.size()) return Fail("a line label " + from + " in " + path, "none");
+    }
+    const std::string via = stack.empty() ? std::string() : " (included at " + where_ + ")";
+    stack.push_back(path);
+    for (size_t i = first; i < lines.size(); ++i) {
+        const std::string where = path + ":" + std::to_string(i + 1);
+        const std::vector<std::string> words = Words(StripComment(lines[i]));
+        if (words.empty() || words[0] != "include") {
+            out.push_back({lines[i], where + via});
+            continue;
+        }
+        where_ = where + via;
+        step_ = StripComment(lines[i]);
+        if (words.size() != 2 && !(words.size() == 4 && words[2] == "from"))
+            return Fail("include FILE [from LABEL]", step_);
+        std::filesystem::path target = words[1];
+        if (target.is_relative()) target = std::filesystem::path(Dir(path)) / target;
+        const std::string name = target.lexically_normal().string();
+        if (std::find(stack.begin(), stack.end(), name) != stack.end())
+            return Fail("no include cycle", name + " includes itself");
+        if (stack.size() >= kIncludeDepth)
+            return Fail("includes at most " + std::to_string(kIncludeDepth) + " deep", "deeper");
+        if (!ReadWalk(name, words.size() == 4 ? words[3] : std::string(), stack, out)) return false;
+    }
+    stack.pop_back();
+    return true;
+}
+
+int Walk::RunFile(const std::string& path) {
     std::ostream& out = options_.log ? *options_.log : std::cout;
-    if (!in) {
+    if (!std::ifstream(path)) {
         out << "walk failed " << path << ":0: open: expected a walk file, got none\n";
         return 1;
     }
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<WalkLine> lines;
+    std::vector<std::string> stack;
+    where_ = path + ":0";
+    step_ = "read";
+    failure_.clear();
+    bool ok = ReadWalk(std::filesystem::path(path).lexically_normal().string(), "", stack, lines);
     // A first step `seed N` sets the seed before the start.
     size_t first = 0;
-    while (first < lines.size() && Words(StripComment(lines[first])).empty()) ++first;
-    bool ok = true;
+    while (first < lines.size() && Words(StripComment(lines[first].text)).empty()) ++first;
     size_t seedLine = lines.size();
-    if (first < lines.size()) {
-        const std::vector<std::string> words = Words(StripComment(lines[first]));
+    if (ok && first < lines.size()) {
+        const std::vector<std::string> words = Words(StripComment(lines[first].text));
         int32_t seed = 0;
         if (words[0] == "seed") {
             seedLine = first;
             if (words.size() != 2 || !ToInt(words[1], &seed) || seed < 0) {
-                where_ = path + ":" + std::to_string(first + 1);
-                step_ = lines[first];
-                ok = Fail("seed N (0 or more)", lines[first]);
+                where_ = lines[first].where;
+                step_ = lines[first].text;
+                ok = Fail("seed N (0 or more)", lines[first].text);
             } else {
                 options_.seed = static_cast<uint32_t>(seed);
             }
@@ -1012,10 +1114,28 @@ int Walk::RunFile(const std::string& path) {
         out << "seed " << options_.seed << "\n";
         where_ = path + ":0";
         step_ = "start";
+        drawFrames_ = !options_.noRaster;
         ok = Start();
     }
-    for (size_t i = 0; ok && i < lines.size(); ++i)
-        if (i != seedLine) ok = Step(lines[i], path + ":" + std::to_string(i + 1));
+    // Without raster, a step is drawn when a shot takes its last frame: the
+    // shot comes after it with nothing between that could run frames of its own.
+    std::vector<bool> draw(lines.size(), !options_.noRaster);
+    if (options_.noRaster) {
+        bool need = false;
+        for (size_t i = lines.size(); i-- > 0;) {
+            const std::vector<std::string> words = Words(StripComment(lines[i].text));
+            const std::string verb = words.empty() ? std::string() : words[0];
+            if (verb == "shot") need = true;
+            draw[i] = need;
+            if (!verb.empty() && verb != "shot" && verb != "expect" && verb != "label" && verb != "settle-limit")
+                need = false;
+        }
+    }
+    for (size_t i = 0; ok && i < lines.size(); ++i) {
+        drawFrames_ = draw[i];
+        if (i != seedLine) ok = Step(lines[i].text, lines[i].where);
+    }
+    drawFrames_ = true;
     const std::string level = running_ ? LevelText() : "level=none chapter=0";
     if (ok) {
         TakeMisses();

@@ -20,9 +20,11 @@
 //   move X Y                       the pointer to a game point
 //   use ITEM [PANEL/]PATH          the item taken from the bar, clicked on the node
 //   find * | KEY                   the search's findable objects (all, or that key)
-//   solve NAME                     a minigame's rule solver (Solvers.h)
+//   solve NAME                     a puzzle's rule solver (a minigame's or a scene's: reads
+//                                  the drawn values from the game, presses through pointer
+//                                  input only, true once solved)
 //   key VK | type TEXT | focus off|on   VK: a code, or ESC, RETURN, SPACE, TAB, BACK, F1
-//   wait S                         S seconds of game time
+//   wait S                         S seconds of game time (only where time itself is tested)
 //   menu                           the HUD menu button's actions (pause, "MainMenu")
 //   save-reload                    normal exit, then the game again on the same HOME
 //   seed N                         (the first step only) the generator's seed, in place of
@@ -30,17 +32,24 @@
 //   settle-limit S                 the settling's limit for the rest of the walk (default 20 s)
 //   settle                         nothing but the settling (after an expect or a step with &)
 //   label NAME                     a name in the log (a story walk's segments); no settling
+//   include FILE [from LABEL]      (walk files) FILE's lines here, relative to this file's
+//                                  folder, from its line `label LABEL` on when given; a cycle,
+//                                  more than 8 deep or a missing label is a fault
 //   shot NAME                      the last frame as NAME.png in the shots folder
 //   expect level NAME [N] | flag F V | sceneflag SCENE N F V | item NAME |
 //          no-item NAME | no-item * (the bar empty) | held NAME|none | visible PATH | hidden PATH |
-//          node PATH visible|hidden |
-//          sound NAME | text ID | location SCENE N | pause N
-//   (sound and text: since the step before)
+//          node PATH visible|hidden | sound NAME | text ID | location SCENE N |
+//          saved-location SCENE N (right after a save-reload) | clue N unseen|active|early|done |
+//          value NAME =|!=|<|> N (game/PublishedValues.h) | pause N
+//   (sound and text: since the start of the last step that was no expect or label)
 // After each step but `wait` the driver settles: it runs frames until no
-// fade, queued or pending command, open movie, input block, level lock,
-// delayed call of the game manager (unless the game is paused) or texture
-// loading is left, unless a tutorial or a modal panel (a dialog) waits. A trailing `&` skips this; 20 s of game
-// time unsettled (or what `settle-limit` sets) fails the step, naming what was
+// fade, queued or pending command, open movie, input block, delayed call of
+// the game manager (unless the game is paused), texture loading, animation
+// whose end a completion callback awaits (not paused, not only loops) or work
+// the current level reports (qhLevel::PendingWork: its lock, a minigame's
+// countdown) is left, unless a dialog or a tutorial that pauses the game
+// waits for the player. A trailing `&` skips this; 20 s of game time
+// unsettled (or what `settle-limit` sets) fails the step, naming what was
 // still pending.
 #pragma once
 
@@ -71,6 +80,9 @@ struct Options {
     uint32_t seed = 1;
     // A walk that runs past this many frames fails (0: no limit).
     uint64_t maxFrames = 0;
+    // Frames are not drawn (platform::d3d::SetRasterEnabled) unless a `shot`
+    // needs one: RunFile draws the steps whose last frame a shot takes.
+    bool noRaster = false;
 };
 
 class Walk {
@@ -128,6 +140,15 @@ public:
 
 private:
     struct Pending;
+    struct WalkLine {
+        std::string text;
+        std::string where;  // "file:line", with the include that brought it
+    };
+    // The file's lines with its includes in place (from its line `label FROM`
+    // when given); false (Failure()) on a missing file or label, a cycle or
+    // includes deeper than 8.
+    bool ReadWalk(const std::string& path, const std::string& from, std::vector<std::string>& stack,
+                  std::vector<WalkLine>& out);
     bool Run(const std::string& verb, const std::vector<std::string>& args, bool* settle);
     bool Expect(const std::vector<std::string>& args);
     bool Given(const std::vector<std::string>& args);
@@ -156,6 +177,9 @@ private:
     double settleSeconds_ = 20.0;  // `settle-limit`
     std::string failure_;
     std::string where_, step_;
+    std::string lastVerb_;  // the last step that was no expectation or label
+    bool drawFrames_ = true;      // the frames of the step under way are drawn
+    bool lastFrameDrawn_ = true;  // the last frame run was
     std::vector<std::string> log_, stepLog_;
     std::vector<std::string> misses_;
     std::map<std::string, std::string> allowed_;  // name -> reason

@@ -1,15 +1,20 @@
 // qhwalk: plays a walk file on the game in this process (tools/qhwalk/Walk.h).
 //
-//   qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] RUN_DIR WALK
+//   qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] [--repeat] [--no-raster] RUN_DIR WALK
 //                                         exit 0: "walk ok ..."; 1: "walk failed ..."
+//   --repeat: the walk twice, each from a fresh HOME; the two logs must be the same.
+//   --no-raster: frames are drawn only where a shot takes one (a faster walk, the same log).
 //   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //
 // The game's player files go under the environment's HOME.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/qhwalk/Walk.h"
 #include "tools/scenekit/Lint.h"
@@ -17,14 +22,80 @@
 namespace {
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] RUN_DIR WALK\n"
+                 "usage: qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] [--repeat] [--no-raster] RUN_DIR WALK\n"
                  "       qhwalk --lint RUN_DIR MANIFEST_DIR\n");
     return 2;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// One run from a fresh HOME (a folder of its own, removed after); its log.
+int RunInFreshHome(const walk::Options& base, const std::string& file, std::string* log) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qhwalk-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        *log = "walk failed " + file + ":0: repeat: expected a fresh HOME, got none\n";
+        return 1;
+    }
+    std::filesystem::create_directories(pattern + "/Documents");
+    const char* oldHome = std::getenv("HOME");
+    const std::string keep = oldHome ? oldHome : "";
+    setenv("HOME", pattern.c_str(), 1);
+    std::ostringstream out;
+    walk::Options options = base;
+    options.log = &out;
+    int code = 1;
+    {
+        walk::Walk run(options);
+        code = run.RunFile(file);
+    }
+    if (oldHome) setenv("HOME", keep.c_str(), 1);
+    else unsetenv("HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    *log = out.str();
+    return code;
+}
+
+// The walk twice; the first run's log is printed, then the verdict: a failed
+// run, or the first line where the second run's log differs.
+int Repeat(const walk::Options& options, const std::string& file) {
+    std::string first, second;
+    const int code = RunInFreshHome(options, file, &first);
+    std::vector<std::string> a = Lines(first);
+    if (code != 0) {
+        std::cout << first;
+        return code;
+    }
+    const int again = RunInFreshHome(options, file, &second);
+    std::vector<std::string> b = Lines(second);
+    for (size_t i = 0; i + 1 < a.size(); ++i) std::cout << a[i] << "\n";
+    if (again != 0) {
+        std::cout << "walk failed " << file << ":0: repeat: expected the second run to pass, got "
+                  << (b.empty() ? std::string("nothing") : b.back()) << "\n";
+        return 1;
+    }
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const std::string x = i < a.size() ? a[i] : "(end)";
+        const std::string y = i < b.size() ? b[i] : "(end)";
+        if (x != y) {
+            std::cout << "walk failed " << file << ":0: repeat: expected the same log twice, got line " << i + 1
+                      << " \"" << x << "\" then \"" << y << "\"\n";
+            return 1;
+        }
+    }
+    std::cout << a.back() << "\n";
+    return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     walk::Options options;
+    bool repeat = false;
     int i = 1;
     if (i < argc && std::string(argv[i]) == "--lint") {
         if (argc != 4) return Usage();
@@ -32,6 +103,12 @@ int main(int argc, char** argv) {
     }
     while (i + 1 < argc && argv[i][0] == '-') {
         const std::string option = argv[i];
+        if (option == "--repeat" || option == "--no-raster") {
+            if (option == "--repeat") repeat = true;
+            else options.noRaster = true;
+            ++i;
+            continue;
+        }
         if (option == "--shots") {
             options.shotsDir = std::filesystem::absolute(argv[i + 1]).string();
         } else if (option == "--seed" || option == "--step-ms" || option == "--max-frames") {
@@ -56,6 +133,11 @@ int main(int argc, char** argv) {
     options.runDir = std::filesystem::absolute(argv[i]).string();
     const std::string file = std::filesystem::absolute(argv[i + 1]).string();
     options.allowFile = std::string(QH_SOURCE_DIR) + "/data/scenes/lint-allow.txt";
+    if (repeat) {
+        const int code = Repeat(options, file);
+        std::cout.flush();
+        return code;
+    }
     options.log = &std::cout;
     walk::Walk run(options);
     const int code = run.RunFile(file);

@@ -20,6 +20,10 @@ std::mutex g_hookMutex;
 AdapterInfo* g_adapter = nullptr;  // null: the headless default
 PresentCallback* g_present = nullptr;
 std::atomic<int> g_defaultBands{0};  // 0: the hardware's
+// Each switch on starts a new generation: a device forgets the flushes it
+// kept to recognise repeats, since the back buffer missed the ones between.
+std::atomic<bool> g_raster{true};
+std::atomic<uint64_t> g_rasterGeneration{0};
 
 }  // namespace
 
@@ -58,6 +62,13 @@ void SetPresentCallback(PresentCallback callback) {
 }
 
 void SetDefaultBandCount(int bands) { g_defaultBands.store(std::clamp(bands, 0, 8)); }
+
+void SetRasterEnabled(bool on) {
+    if (on && !g_raster.exchange(true)) g_rasterGeneration.fetch_add(1);
+    if (!on) g_raster.store(false);
+}
+
+bool IsRasterEnabled() { return g_raster.load(); }
 
 namespace {
 
@@ -1244,6 +1255,15 @@ void SwDevice::KeepReplayed(std::vector<Command>&& commands, uint64_t pixels) {
     *oldest = std::move(kept);
 }
 
+bool SwDevice::OnlyFrameStores() const {
+    // A depth buffer is never sampled: what a skipped frame leaves in one
+    // matters only to a frame that tests against it without clearing it.
+    const PixelStore* colour = backBuffer_ ? backBuffer_->Store().get() : nullptr;
+    for (const StoreUse& u : UsesOf(pending_))
+        if (u.written && u.store != colour && !u.store->IsDepth()) return false;
+    return true;
+}
+
 void SwDevice::Flush() {
     if (pending_.empty()) return;
     auto done = [](const StorePtr& s) {
@@ -1258,7 +1278,11 @@ void SwDevice::Flush() {
             for (int s = 0; s < c.state.numStages; ++s) done(c.state.stages[s].texture);
         }
     };
-    if (fastPaths_ && SkipRepeat()) {
+    if (const uint64_t generation = g_rasterGeneration.load(); generation != rasterGeneration_) {
+        rasterGeneration_ = generation;
+        replayed_.clear();
+    }
+    if ((!g_raster.load() && OnlyFrameStores()) || (fastPaths_ && SkipRepeat())) {
         release(pending_);
         pending_.clear();
         return;

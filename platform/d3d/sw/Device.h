@@ -146,8 +146,12 @@ private:
     bool SkipRepeat();
     void KeepReplayed(std::vector<Command>&& commands, uint64_t pixels);
 
+    // Every store the pending draws write is the back buffer or a depth buffer.
+    bool OnlyFrameStores() const;
+
     std::vector<Command> pending_;
     std::vector<Replayed> replayed_;
+    uint64_t rasterGeneration_ = 0;  // SetRasterEnabled's, when replayed_ was last valid
     uint64_t flushes_ = 0;
     std::vector<Scratch> scratch_;
     BandPool pool_;

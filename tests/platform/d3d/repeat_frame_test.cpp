@@ -184,8 +184,10 @@ protected:
         dev()->SetTexture(0, nullptr);
     }
 
-    // Runs the script; answers every presented frame.
-    std::vector<Image> Run(const std::vector<Step>& script, bool fast, int bands) {
+    // Runs the script (each step drawn or not, when `draw` is given); answers
+    // every presented frame.
+    std::vector<Image> Run(const std::vector<Step>& script, bool fast, int bands,
+                           const std::vector<bool>* draw = nullptr) {
         dev()->SetFastPaths(fast);
         dev()->SetBandCount(bands);
         target_ = MakeTarget(80, 60);
@@ -199,7 +201,9 @@ protected:
         EXPECT_EQ(dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), platform::S_OK);
         std::vector<Image> frames;
         uint32_t seed = 2;
-        for (Step s : script) {
+        for (size_t i = 0; i < script.size(); ++i) {
+            const Step s = script[i];
+            if (draw) platform::d3d::SetRasterEnabled((*draw)[i]);
             switch (s) {
                 case Step::Menu: Menu(back.get()); break;
                 case Step::ChangeTexels: {
@@ -238,6 +242,7 @@ protected:
             EXPECT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
             frames.push_back(dev()->LastPresented());
         }
+        platform::d3d::SetRasterEnabled(true);
         sprite_.Reset();
         background_.Reset();
         depth_.Reset();
@@ -292,6 +297,25 @@ TEST_F(RepeatedFrames, EveryFrameShowsTheBytesOfTheDeviceThatReplaysAll) {
             }
         }
     }
+}
+
+// Without raster the back buffer's frames are skipped, a target texture's
+// drawing is not: a frame that redraws the back buffer whole shows the bytes of
+// the device that drew every frame, whatever was skipped before it, repeats
+// and texel changes included.
+TEST_F(RepeatedFrames, AFrameDrawnAfterSkippedOnesShowsWhatDrawingAllShows) {
+    const std::vector<Step> script = {Step::Menu,     Step::Menu,  Step::ChangeTexels, Step::Menu, Step::ReplaceSprite,
+                                      Step::Smear,    Step::Menu,  Step::Depth,        Step::Depth, Step::Feedback,
+                                      Step::Feedback, Step::Tilted, Step::Menu};
+    const std::vector<bool> draw = {true, false, false, true, false, false, true, false, true, false, true, false, true};
+    const std::vector<Image> want = Run(script, true, 1);
+    const std::vector<Image> got = Run(script, true, 1, &draw);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        if (draw[i]) EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i << " (" << Name(script[i]) << ")";
+    // The skipping has teeth: a skipped frame still shows the one before it.
+    EXPECT_NE(got[2].pixels, want[2].pixels);
+    EXPECT_EQ(got[2].pixels, want[0].pixels);
 }
 
 // A repeat that is not replayed still counts its pixels, as the device that replays it does.

@@ -23,13 +23,17 @@
 #include "core/app/Application.h"
 #include "game/GameCommand.h"
 #include "core/Mouse.h"
+#include "game/PublishedValues.h"
 #include "game/qhAdventure.h"
+#include "game/qhDiary.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
 #include "game/qhLevel.h"
 #include "platform/base/Crt.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
+#include "scene/Animation.h"
+#include "scene/AnimationManager.h"
 #include "scene/Model.h"
 #include "scene/ParticleManager.h"
 #include "ui/PaneObject.h"
@@ -91,10 +95,15 @@ protected:
             return expected;
         }
     };
+    // A file beside the walk files RunText plays; its path.
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const std::string path = (home_.path() / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
     FileRun RunText(const std::string& text) {
         FileRun run;
-        run.file = (home_.path() / "case.walk").string();
-        std::ofstream(run.file) << text;
+        run.file = WriteFile("case.walk", text);
         std::ostringstream out;
         walk::Options o = Options();
         o.log = &out;
@@ -382,6 +391,129 @@ TEST_F(WalkTest, TheEmptyBarAndNodeStates) {
         {"expect node item_DemoKey shown",
          "step: expect node item_DemoKey shown: expected expect node PATH visible|hidden, got expect node item_DemoKey shown"},
     });
+}
+
+// Animations whose end a callback waits for hold the step back; paused ones
+// and loops do not. The lock box's win counts down to its way back: a
+// solved board settles in the scene the win leads to.
+int g_animationEnds = 0;
+void OnAnimationEnd(TransformNode*) { ++g_animationEnds; }
+
+TEST_F(WalkTest, SettlingWaitsForAwaitedAnimationsAndAMinigamesWin) {
+    StartInRoom();
+    PaneObject* pane = Level()->GetMainPane();
+    ASSERT_NE(pane, nullptr);
+    g_animationEnds = 0;
+    pane->PlayAnimationIdNotify(-1, 1.5f, &OnAnimationEnd);
+    EXPECT_EQ(Why(), "animation");
+    uint64_t from = walk_->FrameNumber();
+    ASSERT_TRUE(walk_->Step("settle")) << walk_->Failure();
+    EXPECT_GE(static_cast<double>(walk_->FrameNumber() - from) * 0.016, 1.4);
+    EXPECT_EQ(g_animationEnds, 1);
+
+    // Paused, or looping: nobody waits for an end.
+    pane->PlayAnimationIdNotify(-1, 1.5f, &OnAnimationEnd)->SetPaused(true);
+    EXPECT_EQ(Why(), "settled");
+    Animator* looping = AnimationManager::Instance()->CreateAnimator(pane);
+    auto* loop = new AnimEmpty();
+    loop->SetLoop(true);
+    looping->AddAnimation(loop);
+    loop->Release();
+    looping->Assign(CompletionFunction(&OnAnimationEnd));
+    EXPECT_EQ(Why(), "settled");
+    AnimationManager::Instance()->RemoveAnimator(pane);
+    walk_.reset();
+
+    // The lock box solved with no wait: the win's countdown and the way back
+    // are part of the last press's settling.
+    Start();
+    for (const char* step : {"new-game", "given flag ch1_EntranceHO1_finished 1", "start-mg LockBox 1",
+                             "expect value lockbox.placed = 0", "solve LockBox", "expect flag ch1_LockBox_finished 1",
+                             "expect level Entrance 1"})
+        ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+}
+
+// A walk file runs another's steps in place of an include line (relative to
+// its own folder, from a label when one is given); a failure inside names the
+// included line and the include; cycles, depth and missing labels are faults.
+TEST_F(WalkTest, IncludesRunAnotherWalksSteps) {
+    const std::string part = WriteFile("part.walk", "start DemoRoom 1\nlabel inside\nexpect level DemoRoom 1\n");
+    WriteFile("later.walk", "expect level Attic\nlabel go\nstart DemoHall 1\n");
+    WriteFile("wrong.walk", "start DemoRoom 1\nexpect level Attic\n");
+    const std::string a = WriteFile("a.walk", "include b.walk\n");
+    const std::string b = WriteFile("b.walk", "include a.walk\n");
+    for (int i = 0; i < 9; ++i)
+        WriteFile("d" + std::to_string(i) + ".walk", "include d" + std::to_string(i + 1) + ".walk\n");
+    WriteFile("d9.walk", "expect pause 1\n");
+    struct Case {
+        const char* name;
+        const char* walk;
+        std::string last;
+    };
+    const std::vector<Case> cases = {
+        {"in place", "include part.walk\nexpect level DemoRoom 1\n", "walk ok level=DemoRoom chapter=1 misses=0"},
+        {"from a label", "include later.walk from go\nexpect level DemoHall 1\n",
+         "walk ok level=DemoHall chapter=1 misses=0"},
+        {"a failure inside", "include wrong.walk\n",
+         "walk failed " + (home_.path() / "wrong.walk").string() +
+             ":2 (included at @:1): expect level Attic: expected level Attic, got DemoRoom"},
+        {"a cycle", "include a.walk\n",
+         "walk failed " + b + ":1 (included at " + a + ":1 (included at @:1)): include a.walk: expected no include cycle, got " + a + " includes itself"},
+        {"too deep", "include d0.walk\n", ""},
+        {"no such label", "include part.walk from nowhere\n",
+         "walk failed @:1: include part.walk from nowhere: expected a line label nowhere in " + part + ", got none"},
+        {"no such file", "include none.walk\n",
+         "walk failed @:1: include none.walk: expected a walk file " + (home_.path() / "none.walk").string() + ", got none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileRun run = RunText(c.walk);
+        ASSERT_FALSE(run.lines.empty());
+        if (c.last.empty()) {
+            EXPECT_EQ(run.code, 1);
+            EXPECT_THAT(run.lines.back(), ::testing::HasSubstr("expected includes at most 8 deep, got deeper"));
+        } else {
+            EXPECT_EQ(run.code, c.last.rfind("walk ok", 0) == 0 ? 0 : 1);
+            EXPECT_EQ(run.lines.back(), run.At(c.last));
+        }
+    }
+    Start();
+    EXPECT_FALSE(walk_->Step("include part.walk"));
+}
+
+// The diary's clues, values the game publishes and the location the player's
+// file holds, each passing and failing with what it found.
+TEST_F(WalkTest, CluesValuesAndTheSavedLocation) {
+    int32_t count = 4;
+    bool present = true;
+    published::Publish("walk_test.count", [&count, &present](int32_t* value) {
+        *value = count;
+        return present;
+    });
+    Start();
+    ASSERT_TRUE(walk_->Step("new-game")) << walk_->Failure();
+    qhDiary::Instance()->ActivateClue(3);
+    for (const char* step : {"expect clue 3 active", "expect clue 4 unseen", "expect value walk_test.count = 4",
+                             "expect value walk_test.count != 5", "expect value walk_test.count < 5",
+                             "expect value walk_test.count > 3"})
+        EXPECT_TRUE(walk_->Step(step)) << walk_->Failure();
+    ExpectFaults({
+        {"expect clue 3 done", "step: expect clue 3 done: expected clue 3 done, got active"},
+        {"expect clue 20 done", "step: expect clue 20 done: expected expect clue N (0-19) unseen|active|early|done, got expect clue 20 done"},
+        {"expect value walk_test.count > 4", "step: expect value walk_test.count > 4: expected value walk_test.count > 4, got 4"},
+        {"expect value walk_test.count = 3", "step: expect value walk_test.count = 3: expected value walk_test.count = 3, got 4"},
+        {"expect value walk_test.count >= 3", "step: expect value walk_test.count >= 3: expected expect value NAME =|!=|<|> N, got expect value walk_test.count >= 3"},
+        {"expect value nothing = 1", "step: expect value nothing = 1: expected a published value nothing, got none of that name"},
+        {"expect saved-location HouseStairs 1", "step: expect saved-location HouseStairs 1: expected a save-reload before it, got new-game"},
+    });
+    present = false;
+    ExpectFaults({{"expect value walk_test.count = 4",
+                   "step: expect value walk_test.count = 4: expected value walk_test.count = 4, got no value now"}});
+    ASSERT_TRUE(walk_->Step("save-reload")) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("expect saved-location HouseStairs 1")) << walk_->Failure();
+    ExpectFaults({{"expect saved-location Entrance 1",
+                   "step: expect saved-location Entrance 1: expected saved location Entrance 1, got HouseStairs 1"}});
+    published::Publish("walk_test.count", nullptr);
 }
 
 // A walk that runs past its frames fails at the step that went past them.
