@@ -16,7 +16,9 @@
 // The scene manifests of SRC/scenes/ (ch<N>/, mg/, ui/ *.scn) are read first
 // and packed never: the scene kit makes their panels, models, pictures,
 // sounds, animations, tutorials, particles and clips under OUT/data/scenes/,
-// adds their texts to data/EN/texts.txt and names the files in data/config.xml.
+// adds their texts to data/EN/texts.txt and names the files in data/config.xml;
+// picture recipes beside the manifests are drawn into OUT/data/scenes/ and the
+// hit masks of `hit=alpha` nodes written to OUT/mask/ from their pictures.
 // --scenes DIR reads the manifests from DIR instead (a test's own scenes
 // over the demo's data).
 // The recipe language is described in data/README.md. The same sources always
@@ -37,6 +39,7 @@
 #include "tools/qhdatagen/Files.h"
 #include "tools/qhdatagen/JpegWrite.h"
 #include "tools/qhdatagen/Labels.h"
+#include "tools/qhdatagen/Masks.h"
 #include "tools/qhdatagen/Recipes.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/Manifest.h"
@@ -202,6 +205,7 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
         for (const scenekit::GeneratedFile& f : scenes.files) outputs.push_back(f.path);
         for (const scenekit::RecipeJob& j : scenes.pictures) outputs.push_back(j.path);
         for (const scenekit::RecipeJob& j : scenes.clips) outputs.push_back(j.path);
+        for (const scenekit::MaskJob& j : scenes.masks) outputs.push_back(j.path);
         for (const std::string& o : outputs) {
             const auto [it, added] = made.emplace(Lower(o), scenesShown);
             if (!added) throw Failure{scenesShown + ": makes " + o + ", as " + it->second + " does"};
@@ -218,14 +222,24 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
 
     qhdatagen::Labels labels(fontgen, kFont);
     qhdatagen::ScratchDir scratch;
+    // The pictures the hit masks are made from, kept once drawn.
+    std::map<std::string, std::unique_ptr<qhdatagen::Canvas>> maskPictures;
+    for (const scenekit::MaskJob& j : scenes.masks) maskPictures[j.picture];
+    auto keep = [&maskPictures](const std::string& path, std::unique_ptr<qhdatagen::Canvas> canvas) {
+        auto it = maskPictures.find(path);
+        if (it != maskPictures.end()) it->second = std::move(canvas);
+    };
     for (const Source& s : sources) {
         const fs::path target = out / s.outRel;
         fs::create_directories(target.parent_path(), ec);
         if (ec) throw Failure{target.parent_path().string() + ": cannot make the folder"};
         switch (s.kind) {
-            case Kind::Picture:
-                WritePicture(target, *Draw(s, ReadSource(s, src), labels));
+            case Kind::Picture: {
+                std::unique_ptr<qhdatagen::Canvas> canvas = Draw(s, ReadSource(s, src), labels);
+                WritePicture(target, *canvas);
+                keep(s.outRel, std::move(canvas));
                 break;
+            }
             case Kind::JpegPicture: {
                 const std::unique_ptr<qhdatagen::Canvas> canvas = Draw(s, ReadSource(s, src), labels);
                 Write(target, qhdatagen::EncodeBaselineJpeg(canvas->Pixels(), canvas->Width(), canvas->Height()));
@@ -321,8 +335,21 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
     }
     for (const scenekit::RecipeJob& j : scenes.pictures) {
         fs::create_directories((out / j.path).parent_path(), ec);
-        WritePicture(out / j.path, *Draw(Source{j.path, scenesShown + ": " + j.path, Kind::Picture, j.path},
-                                         j.recipe, labels));
+        // A recipe beside a manifest names its own lines in a fault.
+        const std::string shown = j.source.empty() ? scenesShown + ": " + j.path : j.source;
+        std::unique_ptr<qhdatagen::Canvas> canvas = Draw(Source{j.path, shown, Kind::Picture, j.path}, j.recipe, labels);
+        WritePicture(out / j.path, *canvas);
+        keep(j.path, std::move(canvas));
+    }
+    for (const scenekit::MaskJob& j : scenes.masks) {
+        const qhdatagen::Canvas* picture = maskPictures[j.picture].get();
+        if (!picture)
+            throw Failure{j.where + ": hit=alpha needs a picture drawn from a recipe, and \"" + j.picture +
+                          "\" is none"};
+        if (j.w < 1 || j.h < 1 || j.w > 32767 || j.h > 32767)
+            throw Failure{j.where + ": a hit mask is 1..32767 cells wide and high"};
+        fs::create_directories((out / j.path).parent_path(), ec);
+        Write(out / j.path, qhdatagen::MaskFile(*picture, j.x, j.y, j.w, j.h));
     }
     for (const scenekit::RecipeJob& j : scenes.clips) {
         const Source clip{j.path, scenesShown + ": " + j.path, Kind::Video, j.path};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -19,6 +20,12 @@ namespace {
 // Game coordinates of the screen and of a scene's picture above the HUD.
 const int kScreenW = kScreenWidth, kScreenH = kScreenHeight, kSceneH = 520;
 const unsigned kSharedBlock = 0x200;
+// A close-up's pane: the game puts it at (-266, -199) from the centre of the
+// close-ups' frame "Minigame" (qhGameManager::StartMiniAdventure), so it
+// shows the 532 x 398 inside the frame's border. The game's code fixes it,
+// not the frame's data.
+const int kCloseupW = 532, kCloseupH = 398;
+const char kCloseupFrame[] = "Minigame";
 
 std::string Esc(const std::string& text) {
     std::string out;
@@ -256,14 +263,15 @@ std::string CleanText(const std::string& text) {
 struct Placer {
     // Boxes already taken in a scene: pool objects are put clear of them.
     std::vector<std::array<int, 4>> taken;
+    int areaW = kScreenW, areaH = kSceneH;  // the scene's picture (a close-up's is smaller)
     bool Free(int x, int y, int w, int h) const {
         for (const auto& b : taken)
             if (x < b[0] + b[2] + 4 && b[0] < x + w + 4 && y < b[1] + b[3] + 4 && b[1] < y + h + 4) return false;
         return true;
     }
     bool Place(int w, int h, int& x, int& y) {
-        for (int yy = 16; yy + h <= kSceneH - 16; yy += 8)
-            for (int xx = 16; xx + w <= kScreenW - 16; xx += 8)
+        for (int yy = 16; yy + h <= areaH - 16; yy += 8)
+            for (int xx = 16; xx + w <= areaW - 16; xx += 8)
                 if (Free(xx, yy, w, h)) {
                     x = xx;
                     y = yy;
@@ -293,6 +301,8 @@ public:
             for (const Text& t : m.texts)
                 texts_.Declared(t.id, CleanText(t.value), Where(m.file, t.line), faults_, m.file, t.line);
         CheckEdges();
+        CloseupEdges();
+        BesideRecipes();
         for (const Manifest& m : tree_.manifests)
             for (const std::string& panel : {m.PanelName(), m.MainPanelName()})
                 if (!panel.empty() && known_.panels.count(panel))
@@ -306,6 +316,7 @@ public:
             }
         }
         for (const Manifest& m : tree_.manifests) Uses(m);
+        CheckPlays();
         Finish();
     }
 
@@ -349,20 +360,17 @@ private:
         std::string inner;
         std::string texture;
         int w = n.w, h = n.h;
+        int tx = 0, ty = 0, dx = 0, dy = 0;
         if (!n.art.empty()) {
-            if (!known_.files.count(n.art)) {
-                faults_.push_back({m.file, n.line, "art \"" + n.art + "\" is no picture of the data"});
-                return std::string();
-            }
-            texture = n.art;
-            int tx = 0, ty = 0;
+            texture = ArtTexture(m, n);
+            if (texture.empty()) return std::string();
             if (n.hasArtRect) tx = n.artX, ty = n.artY, w = n.artW, h = n.artH;
-            const int dx = n.pivotCenter ? -w / 2 : 0, dy = n.pivotCenter ? -h / 2 : 0;
+            dx = n.pivotCenter ? -w / 2 : 0, dy = n.pivotCenter ? -h / 2 : 0;
             inner = set.Sprite(texture, w, h, sort, dx, dy, tx, ty);
         } else {
             if (w <= 0 || h <= 0) return std::string();
-            const int dx = n.pivotCenter || kind == Kind::Silhouette ? -w / 2 : 0;
-            const int dy = n.pivotCenter || kind == Kind::Silhouette ? -h / 2 : 0;
+            dx = n.pivotCenter || kind == Kind::Silhouette ? -w / 2 : 0;
+            dy = n.pivotCenter || kind == Kind::Silhouette ? -h / 2 : 0;
             const Frames* frames = nullptr;
             for (const Frames& f : m.frames)
                 if (f.node == n.path) frames = &f;
@@ -401,12 +409,9 @@ private:
                         break;
                 }
             }
-            if (n.hit == Hit::Poly) {
-                inner += "<Senszone>";
-                for (const Point2& p : n.poly) inner += "<Vector" + A("x", p.x + dx) + A("y", p.y + dy) + "/>";
-                inner += "</Senszone>";
-            }
         }
+        if (n.hit == Hit::Poly) inner += HitZones(n, w, h, dx, dy);
+        if (n.hit == Hit::Alpha) out_.masks.push_back({"mask/" + id + ".msk", texture, tx, ty, w, h, Where(m.file, n.line)});
         std::string positions;
         for (const NamedPoint& p : m.points)
             if (p.node == n.path) positions += "<Vector" + A("id", p.name) + A("x", p.x) + A("y", p.y) + "/>";
@@ -456,6 +461,7 @@ private:
             if (kind == Kind::Progress) c.type = "Progress";
             c.label = kind == Kind::Label && n.text.empty();
             c.model = NodeModel(set, panel, n, kind, sort, m);
+            if (!n.play.empty()) c.extra += A("animation", n.play);
             flat.push_back({c, parent, n.path});
         }
         // Build the tree from the flat list, children after their parents.
@@ -471,12 +477,13 @@ private:
         return top;
     }
 
-    void AddBackdrop(ModelSet& set, const std::string& panel, const Manifest& m, std::vector<Control>& controls) {
+    void AddBackdrop(ModelSet& set, const std::string& panel, const Manifest& m, std::vector<Control>& controls,
+                     int w = kScreenW, int h = kSceneH) {
         for (const Node& n : m.nodes)
             if (!n.main && n.path == "bg_back") return;
         const std::string id = panel + ".bg_back";
-        const std::string texture = set.Picture(PanelFolder(panel), "bg_back", BackdropRecipe(panel, kScreenW, kSceneH));
-        set.Add(id, set.Sprite(texture, kScreenW, kSceneH, 1));
+        const std::string texture = set.Picture(PanelFolder(panel), "bg_back", BackdropRecipe(panel, w, h));
+        set.Add(id, set.Sprite(texture, w, h, 1));
         Control c;
         c.name = "bg_back";
         c.model = id;
@@ -515,10 +522,17 @@ private:
         PanelOut scene;
         scene.name = panel;
         scene.comment = "\"" + m.name + (m.stub ? "\" (a scene still to come), from " : "\", from ") + Source(m);
+        if (m.closeup)
+            scene.comment = "the close-up \"" + m.name + "\" (in the frame \"" + kCloseupFrame + "\"" +
+                            (m.stub ? ", still to come" : "") + "), from " + Source(m);
         scene.controls = Controls(set, m, panel, false);
-        AddBackdrop(set, panel, m, scene.controls);
+        if (m.closeup)
+            AddBackdrop(set, panel, m, scene.controls, kCloseupW, kCloseupH);
+        else
+            AddBackdrop(set, panel, m, scene.controls);
 
         Placer placer;
+        if (m.closeup) placer.areaW = kCloseupW, placer.areaH = kCloseupH;
         for (const Node& n : m.nodes)
             if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) != Kind::Decoration &&
                 KindOf(n.Name(), !n.actions.empty()) != Kind::Label)
@@ -527,8 +541,9 @@ private:
         for (const Item& i : m.items) placer.taken.push_back({i.x, i.y, 64, 64});
 
         std::vector<Way> ways = m.ways;
-        if (m.stub) {
-            // A stub leads back wherever a way into it comes from.
+        if (m.stub && !m.closeup) {
+            // A stub leads back wherever a way into it comes from (a close-up
+            // by the frame's close).
             int slot = 0;
             for (const Manifest& other : tree_.manifests) {
                 if (other.kind != ManifestKind::Scene || other.chapter != m.chapter || &other == &m) continue;
@@ -564,13 +579,15 @@ private:
         Pools(set, m, panel, placer, scene.controls);
         SearchTexts(m);
 
-        PanelOut mainPanel;
-        mainPanel.name = m.MainPanelName();
-        mainPanel.controls = Controls(set, m, mainPanel.name, true);
         chapterPanels_[m.chapter].push_back(scene);
-        chapterPanels_[m.chapter].push_back(mainPanel);
         madePanels_.insert(scene.name);
-        madePanels_.insert(mainPanel.name);
+        if (!m.closeup) {
+            PanelOut mainPanel;
+            mainPanel.name = m.MainPanelName();
+            mainPanel.controls = Controls(set, m, mainPanel.name, true);
+            chapterPanels_[m.chapter].push_back(mainPanel);
+            madePanels_.insert(mainPanel.name);
+        }
         DecorationRule(m);
     }
 
@@ -593,8 +610,7 @@ private:
         for (const Pool& p : m.pools) {
             if (p.kind == PoolKind::Labels) continue;
             for (int i = 0; i < p.count; ++i) {
-                const std::string name = p.kind == PoolKind::Object ? (i == 0 ? p.name : p.name + "_" + std::to_string(i))
-                                                                    : "decoy" + std::to_string(i + 1);
+                const std::string name = p.NodeName(i);
                 const int w = 56, h = 40;
                 int x = 0, y = 0;
                 if (!placer.Place(w, h, x, y)) {
@@ -612,8 +628,26 @@ private:
                 c.y = y;
                 c.hide = p.hidden;
                 controls.push_back(c);
+                if (p.shapes) PoolSilhouette(set, panel, p.ShapeName(i), x, y, w, h, controls);
             }
         }
+    }
+
+    // A pool object's silhouette "Shape_<object>" beside it: the object's
+    // size in grey, centred on the object and hidden (the silhouette search
+    // shows the ones it chooses along the bottom of the screen).
+    void PoolSilhouette(ModelSet& set, const std::string& panel, const std::string& name, int x, int y, int w, int h,
+                        std::vector<Control>& controls) {
+        const std::string id = panel + "." + name;
+        const std::string texture = set.Picture(PanelFolder(panel), name, SilhouetteRecipe(w, h, Shape::Rect, 0, {}));
+        set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Silhouette), -w / 2, -h / 2));
+        Control c;
+        c.name = name;
+        c.model = id;
+        c.x = x + w / 2;
+        c.y = y + h / 2;
+        c.hide = true;
+        controls.push_back(c);
     }
 
     // The list texts of a scene with a list search: "ID_CH<N>_<Scene>_<key>"
@@ -774,7 +808,12 @@ private:
                     if (u.pause && known_.panels.count(u.name) && !known_.resumingPanels.count(u.name))
                         faults_.push_back({m.file, u.line, "\"" + u.name +
                                                                "\" is opened under a pause but its destroyFunc is not \"resume\""});
-                    if (!PanelKnown(u.name)) MakePanel(u, m);
+                    if (u.plain)
+                        PlainPanel(u, m);
+                    else if (plainPanels_.count(u.name))
+                        PlainClash(u, m);
+                    else if (!PanelKnown(u.name))
+                        MakePanel(u, m);
                     break;
                 case UseKind::Tutorial:
                     if (!known_.tutorials.count(u.name)) MakeTutorial(u, m, false);
@@ -999,7 +1038,7 @@ private:
                 Anim a;
                 a.name = name;
                 a.secs = 1;
-                a.kind = AnimKind::Pulse;
+                a.kind = UsedAnimKind(name);
                 all[name] = a;
             }
             std::ostringstream list;
@@ -1008,7 +1047,8 @@ private:
                 const std::string file = dir + "/anim/" + name + ".xml";
                 list << "  <Animation" << A("name", file) << "/>\n";
                 // The chain is named after its file (as the list names it, case kept).
-                out_.files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Splines>\n  " + Spline(a) +
+                out_.files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Splines" +
+                                                (a.loop ? A("loop", "true") : std::string()) + ">\n  " + Spline(a) +
                                                 "\n</Splines>\n"});
             }
             list << "</Animations>\n";
@@ -1081,6 +1121,189 @@ private:
         for (const std::string& key : texts_.order) out_.texts.push_back(texts_.entries[key]);
     }
 
+    // ---- Recipes beside the manifests, hit shapes, close-ups, plain panels, played animations ----
+
+    // A path relative to the manifest's folder, "." and ".." resolved, below
+    // the manifest tree ("ch1/lamp.png"); empty when it leaves the tree.
+    static std::string BesidePath(const Manifest& m, const std::string& art) {
+        if (m.rel.empty()) return std::string();
+        const std::string joined = m.rel.substr(0, m.rel.rfind('/') + 1) + art;
+        std::vector<std::string> parts;
+        for (size_t start = 0;;) {
+            const size_t slash = joined.find('/', start);
+            const std::string part = joined.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (part == "..") {
+                if (parts.empty()) return std::string();
+                parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        std::string path;
+        for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
+        return path;
+    }
+
+    // The texture of a node's `art=`: the picture of a recipe beside its
+    // manifest, else a picture of the data.
+    std::string ArtTexture(const Manifest& m, const Node& n) {
+        const std::string beside = BesidePath(m, n.art);
+        if (!beside.empty() && tree_.recipes.count(beside + ".img")) return std::string(kOutDir) + "/" + beside;
+        if (known_.files.count(n.art)) return n.art;
+        faults_.push_back({m.file, n.line, "art \"" + n.art + "\" is no picture of the data nor a recipe beside the manifest"});
+        return std::string();
+    }
+
+    // Each recipe beside the manifests makes its picture below data/scenes/
+    // (whether an `art=` shows it or not), where the same recipe under the
+    // data's data/scenes/ would put it.
+    void BesideRecipes() {
+        for (const auto& [rel, recipe] : tree_.recipes)
+            out_.pictures.push_back({std::string(kOutDir) + "/" + rel.substr(0, rel.size() - 4), recipe,
+                                     tree_.display + "/" + rel});
+    }
+
+    // `hit=poly`: the polygon of `shape=poly`, or a `shape=ring:R` as 16
+    // convex quads around its hole, so that a click in the hole misses. The
+    // ring is the picture's: centred in the w x h sprite, its outer radius
+    // half the smaller side. Corners go round as the engine's polygons take
+    // them (clockwise on the screen); the angles' cosines are written out, so
+    // every machine writes the same numbers.
+    static std::string HitZones(const Node& n, int w, int h, int dx, int dy) {
+        std::string x;
+        if (n.shape == Shape::Poly) {
+            x += "<Senszone>";
+            for (const Point2& p : n.poly) x += "<Vector" + A("x", p.x + dx) + A("y", p.y + dy) + "/>";
+            return x + "</Senszone>";
+        }
+        static const double kCos[16] = {1.0,
+                                        0.92387953251128674,
+                                        0.70710678118654752,
+                                        0.38268343236508977,
+                                        0.0,
+                                        -0.38268343236508977,
+                                        -0.70710678118654752,
+                                        -0.92387953251128674,
+                                        -1.0,
+                                        -0.92387953251128674,
+                                        -0.70710678118654752,
+                                        -0.38268343236508977,
+                                        0.0,
+                                        0.38268343236508977,
+                                        0.70710678118654752,
+                                        0.92387953251128674};
+        const int cx = w / 2 + dx, cy = h / 2 + dy;
+        const int outer = std::max(1, std::min(w, h) / 2), inner = std::max(0, outer - n.ring);
+        // Corner k of a circle of this radius: the angle k x 22.5 degrees, sin = cos(angle - 90).
+        auto corner = [&](int radius, int k) {
+            return "<Vector" + A("x", Num(cx + radius * kCos[k % 16])) + A("y", Num(cy + radius * kCos[(k + 12) % 16])) +
+                   "/>";
+        };
+        for (int k = 0; k < 16; ++k) {
+            x += "<Senszone>" + corner(outer, k) + corner(outer, k + 1);
+            x += inner > 0 ? corner(inner, k + 1) + corner(inner, k) : corner(0, 0);
+            x += "</Senszone>";
+        }
+        return x;
+    }
+
+    // A close-up opens in the close-ups' frame through a "gomini" way; a
+    // scene that is none is gone to by "goto".
+    void CloseupEdges() {
+        for (const Manifest& m : tree_.manifests) {
+            if (m.closeup && !known_.panels.count(kCloseupFrame))
+                faults_.push_back({m.file, m.line, std::string("a close-up opens in the frame \"") + kCloseupFrame +
+                                                       "\", which the data does not define"});
+            for (const Way& w : m.ways) {
+                const Manifest* to = w.verb == "gomg" ? nullptr : tree_.FindScene(w.target, m.chapter);
+                if (!to) continue;  // CheckEdges names a way to nowhere
+                if (to->closeup && w.verb == "goto")
+                    faults_.push_back({m.file, w.line, "\"" + w.NodeName() + "\" goes to the close-up \"" + w.target +
+                                                           "\", which opens in its frame by 'gomini'"});
+                else if (!to->closeup && w.verb == "gomini")
+                    faults_.push_back({m.file, w.line, "\"" + w.NodeName() + "\" opens \"" + w.target +
+                                                           "\" in the close-ups' frame, but it is no close-up "
+                                                           "('scene " + w.target + " " + std::to_string(m.chapter) +
+                                                           " closeup')"});
+            }
+        }
+    }
+
+    // The layer a manifest's panel shows on, as made (0 without a "layer"
+    // attribute); a close-up's is its frame's, in which it lies.
+    int PanelLayer(const Manifest& m) const {
+        if (m.closeup) {
+            auto frame = known_.panelLayers.find(kCloseupFrame);
+            return frame == known_.panelLayers.end() ? 0 : frame->second;
+        }
+        const std::vector<PanelOut>* made = &uiPanels_;
+        if (m.kind != ManifestKind::Panel) {
+            auto chapter = chapterPanels_.find(m.chapter);
+            if (chapter == chapterPanels_.end()) return 0;
+            made = &chapter->second;
+        }
+        for (const PanelOut& p : *made) {
+            if (p.name != m.PanelName()) continue;
+            const size_t at = p.attrs.find(" layer=\"");
+            return at == std::string::npos ? 0 : std::atoi(p.attrs.c_str() + at + 8);
+        }
+        return 0;
+    }
+
+    // `uses panel NAME plain`: an empty, see-through panel, not modal, one
+    // layer above the panel of the manifest that opens it; the scene fills
+    // and closes it. Made only where nothing defines the name.
+    void PlainPanel(const Use& u, const Manifest& m) {
+        if (plainPanels_.count(u.name)) return;
+        if (PanelKnown(u.name)) {
+            faults_.push_back({m.file, u.line, "\"" + u.name + "\" is a plain panel here, but " +
+                                                   (madePanels_.count(u.name) ? "a framed one is made for it"
+                                                                              : "the data or a manifest defines it") +
+                                                   ": 'plain' makes one only where nothing else does"});
+            return;
+        }
+        PanelOut p;
+        p.name = u.name;
+        p.comment = "a plain panel, opened by " + Where(Source(m), u.line);
+        p.attrs = A("layer", PanelLayer(m) + 1) + (u.pause ? A("destroyFunc", "resume") : std::string());
+        uiPanels_.push_back(p);
+        madePanels_.insert(p.name);
+        plainPanels_.insert(p.name);
+    }
+
+    // A framed panel asked for where a plain one of the name is made.
+    void PlainClash(const Use& u, const Manifest& m) {
+        faults_.push_back({m.file, u.line, "\"" + u.name +
+                                               "\" is made as a plain panel for another 'uses panel' line: say "
+                                               "'plain' on each or on none"});
+    }
+
+    // `play=ANIM` starts an animation the data has or the manifests make.
+    void CheckPlays() {
+        for (const Manifest& m : tree_.manifests)
+            for (const Node& n : m.nodes)
+                if (!n.play.empty() && !known_.anims.count(n.play) && !anims_.count(n.play) &&
+                    !defaultAnims_.count(n.play))
+                    faults_.push_back({m.file, n.line, "\"" + n.Name() + "\" plays \"" + n.play +
+                                                           "\", which neither the data nor an 'anim' or 'uses anim' "
+                                                           "line makes"});
+    }
+
+    // What `uses anim NAME` makes when the data lacks it: a 1-s pulse, but
+    // for the names the game gives a fixed meaning (the table in
+    // data/README.md, "Scene manifests").
+    static AnimKind UsedAnimKind(const std::string& name) {
+        static const struct {
+            const char* name;
+            AnimKind kind;
+        } kFixed[] = {{"hide", AnimKind::FadeOut}, {"show", AnimKind::FadeIn}};
+        for (const auto& f : kFixed)
+            if (name == f.name) return f.kind;
+        return AnimKind::Pulse;
+    }
+
     // A short tone: 0.15 s of a triangle wave, 22050 Hz, 16-bit mono, faded
     // in and out; integer arithmetic, so the same bytes everywhere.
     static std::string ToneWav(int tone) {
@@ -1131,7 +1354,7 @@ private:
     ModelSet shared_, items_;
     std::map<int, std::vector<PanelOut>> chapterPanels_;
     std::vector<PanelOut> uiPanels_, moviePanels_;
-    std::set<std::string> madePanels_, madeTutorials_;
+    std::set<std::string> madePanels_, madeTutorials_, plainPanels_;
     std::set<std::string> sounds_, defaultAnims_;
     std::map<std::string, Anim> anims_;
     std::map<std::string, std::string> animWhere_;
@@ -1160,11 +1383,16 @@ std::vector<std::pair<std::string, int>> SearchKeys(const Manifest& m) {
         if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) == Kind::Object) add(n.Name());
     for (const Pool& p : m.pools) {
         if (p.kind == PoolKind::Labels) continue;
-        for (int i = 0; i < p.count; ++i)
-            add(p.kind == PoolKind::Object ? (i == 0 ? p.name : p.name + "_" + std::to_string(i))
-                                           : "decoy" + std::to_string(i + 1));
+        for (int i = 0; i < p.count; ++i) add(p.NodeName(i));
     }
     return keys;
+}
+
+bool IsSearchObject(const Manifest& m, const Node& n) {
+    bool search = false;
+    for (const Pool& p : m.pools) search = search || p.kind == PoolKind::Labels;
+    return search && m.kind == ManifestKind::Scene && !n.main && n.Parent().empty() &&
+           KindOf(n.Name(), !n.actions.empty()) == Kind::Object;
 }
 
 unsigned ChapterBlock(int chapter) { return chapter >= 1 && chapter <= 16 ? 1u << (chapter - 1) : 0u; }

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/scenekit/Manifest.h"
@@ -25,6 +26,7 @@ extern const char kOutDir[];  // "data/scenes"
 struct Known {
     std::set<std::string> panels, models, anims, sounds, particles, fonts, tutorials, texts;
     std::set<std::string> resumingPanels;  // panels whose destroyFunc is "resume"
+    std::map<std::string, int> panelLayers;  // panels with a "layer" attribute: its value
     // Tutorials: true when every state has a rectangle over the whole screen
     // (the pointer stays free while it waits for the scene).
     std::map<std::string, bool> tutorialFullScreen;
@@ -46,8 +48,24 @@ struct GeneratedFile {
 
 // A picture (PNG) or a clip (OGV) to draw from a recipe.
 struct RecipeJob {
+    RecipeJob() = default;
+    RecipeJob(std::string p, std::string r, std::string s = std::string())
+        : path(std::move(p)), recipe(std::move(r)), source(std::move(s)) {}
+
     std::string path;    // the output below the tree's root
     std::string recipe;  // picture recipe; for a clip, a video recipe (a "clip" line first)
+    std::string source;  // a recipe file beside the manifests (faults name its lines); empty: a made one
+};
+
+// A model's hit mask, the engine's mask file "mask/<model>.msk" (the bytes
+// "KSAM", the block size n = w x h + 4, the 16-bit w and h, then a byte per
+// cell: 0xFF where the picture's alpha is not 0), made from the rectangle of
+// a picture that the model's first sprite shows.
+struct MaskJob {
+    std::string path;     // below the tree's root: "mask/ch1_Hall.cabinet.msk"
+    std::string picture;  // the picture below the tree's root
+    int x = 0, y = 0, w = 0, h = 0;
+    std::string where;    // "file:line" of the node
 };
 
 struct TextEntry {
@@ -60,6 +78,7 @@ struct Output {
     std::vector<GeneratedFile> files;  // XML and WAV files
     std::vector<RecipeJob> pictures;
     std::vector<RecipeJob> clips;
+    std::vector<MaskJob> masks;  // drawn after the pictures they are made from
     std::vector<TextEntry> texts;  // join the EN strings table
     // The definition files for data/config.xml, in load order: those that
     // must be read before the loading panel (models of block 0x200) and the rest.
@@ -83,6 +102,16 @@ unsigned ChapterBlock(int chapter);
 // to find (a name up to its first '_') with how many objects share each, in
 // order. Empty for a scene without one.
 std::vector<std::pair<std::string, int>> SearchKeys(const Manifest& m);
+
+// A node of the scene panel that a list search offers to find (no zone,
+// item, label, silhouette, decoration, part or child of a control) in a
+// scene with a `pool labels` line.
+bool IsSearchObject(const Manifest& m, const Node& n);
+
+// Whether the code of a node's manifest loads its hit mask (Model::LoadMask),
+// so that `hit=alpha` means something: a list search's things to find, and
+// the minigames' nodes of the table in Known.cpp.
+bool LoadsHitMask(const Manifest& m, const Node& n);
 
 // The game coordinates of the screen.
 extern const int kScreenWidth, kScreenHeight;

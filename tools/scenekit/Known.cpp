@@ -1,7 +1,9 @@
-// The names a data tree defines, read from its definition files.
+// The names a data tree defines, read from its definition files; and which
+// nodes the game's code loads a hit mask for.
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +48,8 @@ void Collect(const TiXmlElement* e, const std::string& rootTag, Known& known) {
             known.panels.insert(name);
             const char* destroy = e->Attribute("destroyFunc");
             if (destroy && std::string(destroy) == "resume") known.resumingPanels.insert(name);
+            int layer = 0;
+            if (e->QueryIntAttribute("layer", &layer) == TIXML_SUCCESS) known.panelLayers[name] = layer;
         }
         if (tag == "Sound" && parentTag == "Sounds" && name) known.sounds.insert(name);
         if (tag == "Particle" && name) known.particles.insert(name);
@@ -129,7 +133,9 @@ Known ReadKnown(const std::string& root, bool skipGenerated) {
     std::sort(files.begin(), files.end());
     const std::string generated = std::string(kOutDir) + "/";
     for (const std::string& rel : files) {
-        if (skipGenerated && rel.compare(0, generated.size(), generated) == 0) continue;
+        // A hand-written recipe there stands for its picture all the same (a
+        // twin of a recipe beside a manifest).
+        if (skipGenerated && rel.compare(0, generated.size(), generated) == 0 && !EndsWith(rel, ".png.img")) continue;
         // A source tree's recipes stand for what they make.
         std::string made = rel;
         if (EndsWith(rel, ".png.img") || EndsWith(rel, ".jpg.img") || EndsWith(rel, ".wav.snd") ||
@@ -150,6 +156,35 @@ Known ReadKnown(const std::string& root, bool skipGenerated) {
         if (rel == "data/EN/texts.txt") ReadKeys(ReadAll(base / rel), true, known);
     }
     return known;
+}
+
+// The minigames whose code loads the hit masks of some of their nodes
+// (Model::LoadMask): the node's name begins with PREFIX and it lies below
+// the node path UNDER ("" for either: any). A list search's things to find
+// load theirs too (IsSearchObject). A minigame that comes to load masks adds
+// its row here.
+namespace {
+const struct {
+    const char* minigame;
+    const char* under;
+    const char* prefix;
+} kMaskLoaders[] = {
+    {"PaperCracked", "pp_bg", "pp_"},       // the torn paper's pieces
+    {"MuseumCorridor", "mask/stroke", ""},  // the mask painting's spots
+    {"GerbMG", "", "oskolki_"},             // the emblem jigsaw's fragments
+};
+}  // namespace
+
+bool LoadsHitMask(const Manifest& m, const Node& n) {
+    if (IsSearchObject(m, n)) return true;
+    if (m.kind != ManifestKind::Minigame) return false;
+    for (const auto& row : kMaskLoaders) {
+        if (m.name != row.minigame) continue;
+        const std::string under = row.under;
+        if (!under.empty() && ("/" + n.Parent() + "/").find("/" + under + "/") == std::string::npos) continue;
+        if (n.Name().compare(0, std::strlen(row.prefix), row.prefix) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace scenekit

@@ -271,6 +271,7 @@ private:
         for (const GeneratedFile& f : out.files) have(f.path);
         for (const RecipeJob& j : out.pictures) have(j.path);
         for (const RecipeJob& j : out.clips) have(j.path);
+        for (const MaskJob& j : out.masks) have(j.path);
         const std::string config = ReadAll(fs::path(in_.tree) / "data/config.xml");
         for (const std::vector<std::string>* list : {&out.early, &out.late})
             for (const std::string& f : *list)
@@ -338,6 +339,19 @@ private:
                 }
             if (m.kind == ManifestKind::Minigame && m.name == "LockBox") LockBoxBoard(m);
         }
+        HitMasks();
+    }
+
+    // `hit=alpha` writes a mask file that only a node whose code loads its
+    // mask reads (LoadsHitMask); elsewhere the click still hits the box.
+    void HitMasks() {
+        for (const Manifest& m : tree_.manifests)
+            for (const Node& n : m.nodes)
+                if (n.hit == Hit::Alpha && !LoadsHitMask(m, n))
+                    faults_.push_back({m.file, n.line, "hit=alpha on " + Q(n.path) +
+                                                           ", whose code loads no hit mask (a list search's things "
+                                                           "to find and the minigames' nodes of tools/scenekit/"
+                                                           "Known.cpp do); hit=poly shapes the others"});
     }
 
     // The lock box's board: "Background" holds the slots "z*" (each's value
@@ -456,8 +470,8 @@ private:
         const Manifest& m = *own[0];
         const int keys = static_cast<int>(SearchKeys(m).size());
         int shapes = 0;
-        for (const Node& n : m.nodes)
-            if (n.Name().find("Shape_") != std::string::npos) ++shapes;
+        for (const std::string& n : m.NodeNames())
+            if (n.find("Shape_") != std::string::npos) ++shapes;
         int at = m.line;
         for (const Pool& p : m.pools)
             if (p.kind != PoolKind::Labels) at = p.line;

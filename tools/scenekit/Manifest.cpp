@@ -42,25 +42,51 @@ std::string Manifest::PanelName() const {
 }
 
 std::string Manifest::MainPanelName() const {
-    return kind == ManifestKind::Scene ? "Main_" + PanelName() : std::string();
+    return kind == ManifestKind::Scene && !closeup ? "Main_" + PanelName() : std::string();
 }
 
 namespace {
 
-std::string PoolNodeName(const Pool& pool, int i) {
+// A `names=` pattern's one number field: "%d" or "%0Wd" (W 1..9, padded
+// with zeros). Its start and length; false unless the pattern holds exactly
+// one field and no other '%'.
+bool NumberField(const std::string& pattern, size_t& at, size_t& length) {
+    bool found = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') continue;
+        size_t j = i + 1;
+        if (j + 1 < pattern.size() && pattern[j] == '0' && pattern[j + 1] >= '1' && pattern[j + 1] <= '9') j += 2;
+        if (j >= pattern.size() || pattern[j] != 'd' || found) return false;
+        found = true;
+        at = i;
+        length = j + 1 - i;
+        i = j;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string Pool::NodeName(int i) const {
     // i counts from 0.
-    switch (pool.kind) {
+    switch (kind) {
         case PoolKind::Labels:
-            return pool.name + std::to_string(i + 1);
-        case PoolKind::Object:
-            return i == 0 ? pool.name : pool.name + "_" + std::to_string(i);
+            return name + std::to_string(i + 1);
+        case PoolKind::Object: {
+            size_t at = 0, length = 0;
+            if (names.empty() || !NumberField(names, at, length)) return i == 0 ? name : name + "_" + std::to_string(i);
+            const size_t width = length == 4 ? static_cast<size_t>(names[at + 2] - '0') : 0;
+            std::string number = std::to_string(i);
+            if (number.size() < width) number.insert(0, width - number.size(), '0');
+            return names.substr(0, at) + number + names.substr(at + length);
+        }
         case PoolKind::Decoys:
             return "decoy" + std::to_string(i + 1);
     }
     return std::string();
 }
 
-}  // namespace
+std::string Pool::ShapeName(int i) const { return "Shape_" + NodeName(i); }
 
 std::vector<std::string> Manifest::NodeNames() const {
     std::vector<std::string> names;
@@ -69,7 +95,10 @@ std::vector<std::string> Manifest::NodeNames() const {
     for (const Way& w : ways) names.push_back(w.NodeName());
     for (const Item& i : items) names.push_back("item_" + i.name);
     for (const Pool& p : pools)
-        for (int i = 0; i < p.count; ++i) names.push_back(PoolNodeName(p, i));
+        for (int i = 0; i < p.count; ++i) {
+            names.push_back(p.NodeName(i));
+            if (p.shapes) names.push_back(p.ShapeName(i));
+        }
     return names;
 }
 
@@ -297,11 +326,15 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
         } else if (key == "pivot") {
             if (value != "center") throw LineFault{"unknown pivot '" + value + "' (center)"};
             node.pivotCenter = true;
+        } else if (key == "play") {
+            CheckName(value, "animation name");
+            node.play = value;
         } else {
             throw LineFault{"unknown node option '" + key + "'"};
         }
     }
-    if (node.hit == Hit::Poly && node.shape != Shape::Poly) throw LineFault{"hit=poly needs shape=poly:..."};
+    if (node.hit == Hit::Poly && node.shape != Shape::Poly && node.shape != Shape::Ring)
+        throw LineFault{"hit=poly needs shape=poly:... or shape=ring:R"};
 }
 
 void ParseBox(const std::vector<std::string>& w, size_t at, int& x, int& y, int& width, int& height) {
@@ -333,6 +366,7 @@ public:
         } else if (verb == "main") {
             if (w.size() < 2 || w[1] != "node") throw LineFault{"usage: main node PATH X Y W H [options]"};
             SceneOnly("main node");
+            if (m_.closeup) throw LineFault{"a close-up has no \"Main_\" panel for 'main node'"};
             AddNode(line, w, 2, true);
         } else if (verb == "goto" || verb == "gomini" || verb == "gomg") {
             Need(w, 6, 7, "goto|gomini|gomg TARGET X Y W H [hidden]");
@@ -407,7 +441,7 @@ public:
                 if (other.id == t.id) throw LineFault{"text '" + t.id + "' given twice"};
             m_.texts.push_back(t);
         } else if (verb == "anim") {
-            Need(w, 4, 4, "anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG");
+            Need(w, 4, 5, "anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG [loop]");
             Anim a;
             a.line = line;
             a.name = w[1];
@@ -433,6 +467,10 @@ public:
             } else {
                 throw LineFault{"unknown animation '" + k + "' (fadein, fadeout, pulse, move:DX,DY, turn:DEG)"};
             }
+            if (w.size() == 5) {
+                if (w[4] != "loop") throw LineFault{"unknown option '" + w[4] + "' (loop)"};
+                a.loop = true;
+            }
             for (const Anim& other : m_.anims)
                 if (other.name == a.name) throw LineFault{"animation '" + a.name + "' given twice"};
             m_.anims.push_back(a);
@@ -456,11 +494,15 @@ private:
         const std::string& verb = w[0];
         m_.line = line;
         if (verb == "scene") {
-            Need(w, 3, 3, "scene NAME N");
+            Need(w, 3, 4, "scene NAME N [closeup]");
             m_.kind = ManifestKind::Scene;
             m_.name = w[1];
             CheckName(m_.name, "scene name");
             m_.chapter = Int(w[2], "chapter", 0, 99);
+            if (w.size() == 4) {
+                if (w[3] != "closeup") throw LineFault{"unknown option '" + w[3] + "' (closeup)"};
+                m_.closeup = true;
+            }
         } else if (verb == "minigame") {
             Need(w, 3, 4, "minigame NAME N [panel=P]");
             m_.kind = ManifestKind::Minigame;
@@ -545,15 +587,12 @@ private:
             CheckName(p.name, "label prefix");
             p.count = Int(w[3], "count", 1, 100);
         } else if (w[1] == "object") {
-            Need(w, 4, 5, "pool object KEY N [hidden]");
+            Need(w, 4, 7, "pool object KEY N [hidden] [shapes] [names=PATTERN]");
             p.kind = PoolKind::Object;
             p.name = w[2];
             CheckName(p.name, "object key");
             p.count = Int(w[3], "count", 1, 100);
-            if (w.size() == 5) {
-                if (w[4] != "hidden") throw LineFault{"unknown option '" + w[4] + "' (hidden)"};
-                p.hidden = true;
-            }
+            PoolOptions(w, p);
         } else if (w[1] == "decoys") {
             Need(w, 3, 3, "pool decoys N");
             p.kind = PoolKind::Decoys;
@@ -563,8 +602,37 @@ private:
         } else {
             throw LineFault{"unknown pool '" + w[1] + "' (labels, object, decoys)"};
         }
-        for (int i = 0; i < p.count; ++i) Claim(PoolNodeName(p, i));
+        for (int i = 0; i < p.count; ++i) {
+            Claim(p.NodeName(i));
+            if (p.shapes) Claim(p.ShapeName(i));
+        }
         m_.pools.push_back(p);
+    }
+
+    // `pool object`'s options after KEY N: `hidden`, `shapes`, `names=PATTERN`.
+    static void PoolOptions(const std::vector<std::string>& w, Pool& p) {
+        std::set<std::string> seen;
+        for (size_t i = 4; i < w.size(); ++i) {
+            std::string key, value;
+            const bool has = SplitOption(w[i], key, value);
+            if (!seen.insert(key).second) throw LineFault{"option '" + key + "' given twice"};
+            if (!has && key == "hidden") {
+                p.hidden = true;
+            } else if (!has && key == "shapes") {
+                p.shapes = true;
+            } else if (has && key == "names") {
+                CheckName(value, "names pattern");
+                size_t at = 0, length = 0;
+                if (!NumberField(value, at, length))
+                    throw LineFault{"names pattern '" + value + "' needs one number field (%d or %02d) and no other '%'"};
+                if (value.compare(0, p.name.size() + 1, p.name + "_") != 0)
+                    throw LineFault{"names pattern '" + value + "' does not begin with the key '" + p.name +
+                                    "_' (the objects share one list entry)"};
+                p.names = value;
+            } else {
+                throw LineFault{"unknown option '" + w[i] + "' (hidden, shapes, names=PATTERN)"};
+            }
+        }
     }
 
     void AddUse(int line, const std::vector<std::string>& w) {
@@ -596,11 +664,15 @@ private:
                 u.burst = true;
             }
         } else if (k == "panel") {
-            Need(w, 3, 4, "uses panel NAME [pause]");
+            Need(w, 3, 5, "uses panel NAME [pause] [plain]");
             u.kind = UseKind::Panel;
-            if (w.size() == 4) {
-                if (w[3] != "pause") throw LineFault{"unknown option '" + w[3] + "' (pause)"};
-                u.pause = true;
+            for (size_t i = 3; i < w.size(); ++i) {
+                if (w[i] == "pause" && !u.pause)
+                    u.pause = true;
+                else if (w[i] == "plain" && !u.plain)
+                    u.plain = true;
+                else
+                    throw LineFault{"unknown or repeated option '" + w[i] + "' (pause, plain)"};
             }
         } else if (k == "tutorial") {
             Need(w, 3, 4, "uses tutorial NAME [wait]");
@@ -707,6 +779,34 @@ void Collect(const fs::path& dir, const std::string& rel, std::vector<std::strin
     }
 }
 
+// The picture recipes beside the manifests ("ch1/lamp.png.img", ...), read
+// into the tree; one in another place, or of another kind, is a fault.
+void CollectRecipes(const fs::path& dir, const std::string& rel, Tree& out, std::vector<Fault>& faults) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec)) entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename().string() < b.path().filename().string();
+    });
+    for (const fs::directory_entry& e : entries) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        if (e.is_directory(ec)) {
+            CollectRecipes(e.path(), rel + name + "/", out, faults);
+            continue;
+        }
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".img") != 0) continue;
+        const std::string file = out.display + "/" + rel + name;
+        const std::string top = rel.substr(0, rel.find('/'));
+        if (name.size() <= 8 || name.compare(name.size() - 8, 8, ".png.img") != 0)
+            faults.push_back({file, 0, "a picture recipe beside the manifests is named NAME.png.img"});
+        else if (rel.empty() || (ChapterFolder(top) < 0 && top != "mg" && top != "ui"))
+            faults.push_back({file, 0, "picture recipes live below ch<N>/, mg/ or ui/, beside their manifests"});
+        else if (!ReadFile(e.path(), out.recipes[rel + name]))
+            faults.push_back({file, 0, "cannot read"});
+    }
+}
+
 }  // namespace
 
 bool ParseTree(const std::string& dir, Tree& out, std::vector<Fault>& faults, const std::string& display) {
@@ -719,6 +819,8 @@ bool ParseTree(const std::string& dir, Tree& out, std::vector<Fault>& faults, co
         faults.push_back({shown, 0, "not a folder"});
         return false;
     }
+    out.display = shown;
+    CollectRecipes(dir, "", out, faults);
     std::vector<std::string> files;
     Collect(dir, "", files);
     std::map<std::string, std::string> panels;  // panel name -> file

@@ -16,6 +16,7 @@
 // walk driver read the same model.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct Node {
     bool hasArtRect = false;
     int artX = 0, artY = 0, artW = 0, artH = 0;  // `art=FILE@X,Y,W,H`: a part of it
     bool pivotCenter = false;
+    std::string play;            // `play=ANIM`: an animation started on it when its panel is made
 
     std::string Name() const;    // the last part of the path
     std::string Parent() const;  // the path before the last '/' (empty: the panel)
@@ -112,14 +114,23 @@ struct Frames {
 enum class PoolKind { Labels, Object, Decoys };
 
 // `pool labels PREFIX N` (nodes PREFIX1..PREFIXN) · `pool object KEY N
-// [hidden]` (KEY, KEY_1..KEY_<N-1>: one list entry) · `pool decoys N`
-// (decoy1..decoyN: one entry each, for the list's refills).
+// [hidden] [shapes] [names=PATTERN]` (KEY, KEY_1..KEY_<N-1>: one list entry;
+// with `names=`, PATTERN with its one number field "%d", "%2d" or "%02d"
+// filled with 0..N-1, "screwdriver_00"...; with `shapes`, each object's
+// silhouette "Shape_<object>" beside it) · `pool decoys N` (decoy1..decoyN:
+// one entry each, for the list's refills).
 struct Pool {
     int line = 0;
     PoolKind kind = PoolKind::Labels;
     std::string name;  // PREFIX or KEY; empty for decoys
     int count = 0;
     bool hidden = false;
+    bool shapes = false;  // object pools: a silhouette per object
+    std::string names;    // object pools: the names' pattern (empty: KEY, KEY_1...)
+
+    // The name of node i (from 0) and, for a pool with shapes, of its silhouette.
+    std::string NodeName(int i) const;
+    std::string ShapeName(int i) const;
 };
 
 enum class UseKind { Text, Sound, Anim, Model, Particle, Font, Item, Panel, Tutorial, Dialog, Movie };
@@ -133,6 +144,7 @@ struct Use {
     bool burst = false;  // particle ... burst
     bool pause = false;  // panel ... pause
     bool wait = false;   // tutorial ... wait
+    bool plain = false;  // panel ... plain: empty, see-through, not modal
     double secs = 0;     // movie NAME SECS
 };
 
@@ -145,7 +157,7 @@ struct Text {
 
 enum class AnimKind { FadeIn, FadeOut, Pulse, Move, Turn };
 
-// `anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG`.
+// `anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG [loop]`.
 struct Anim {
     int line = 0;
     std::string name;
@@ -153,6 +165,7 @@ struct Anim {
     AnimKind kind = AnimKind::FadeIn;
     int dx = 0, dy = 0;
     int deg = 0;
+    bool loop = false;  // starts again at its end until it is stopped
 };
 
 struct Manifest {
@@ -163,6 +176,9 @@ struct Manifest {
     std::string name;
     int chapter = 0;      // scenes and minigames
     std::string panel;    // minigame: the panel's name (default the minigame's)
+    // `scene NAME N closeup`: opened inside the close-ups' frame "Minigame"
+    // (zone "_gomini_"), no "Main_" twin, the frame's close its way back.
+    bool closeup = false;
     // Front-end panel options.
     bool modal = false;
     bool hasLayer = false;
@@ -183,7 +199,8 @@ struct Manifest {
     std::vector<Anim> anims;
 
     // The panel names: a scene's "ch<N>_NAME" and "Main_ch<N>_NAME"; a
-    // minigame's panel; a front-end panel's NAME (MainPanel empty but for scenes).
+    // minigame's panel; a front-end panel's NAME (MainPanel empty but for
+    // scenes that are no close-ups).
     std::string PanelName() const;
     std::string MainPanelName() const;
     // Every node name of the scene panel (nodes, ways, items, pools, in order).
@@ -199,8 +216,15 @@ bool ParseManifest(const std::string& text, const std::string& file, Manifest& o
 // is its manifest's name; a `.scn` elsewhere, a name twice or a chapter
 // other than the folder's is a fault. Faults name files as DISPLAY/rel
 // (DISPLAY defaults to dir).
+//
+// Picture recipes (`NAME.png.img`) below ch<N>/, mg/ and ui/ sit beside the
+// manifests that name them (`art=` relative to the manifest's folder); each
+// makes data/scenes/<its path>.png, as the same recipe under the data's
+// data/scenes/ would.
 struct Tree {
     std::vector<Manifest> manifests;
+    std::string display;                        // the folder as faults name it
+    std::map<std::string, std::string> recipes;  // "ch1/lamp.png.img" -> its text
     const Manifest* Find(ManifestKind kind, const std::string& name) const;
     // A scene by name; chapter -1: the first of any chapter.
     const Manifest* FindScene(const std::string& name, int chapter = -1) const;

@@ -222,4 +222,75 @@ TEST_F(Lint, LockBoxBoard) {
     }
 }
 
+
+// `hit=alpha` only where the code loads the node's hit mask: a list
+// search's things to find and the minigames' nodes of Known.cpp's table.
+TEST_F(Lint, HitAlphaOnlyWhereTheCodeLoadsAMask) {
+    struct Case {
+        const char* what;
+        const char* file;  // below the manifests
+        const char* text;
+        const char* fault;  // empty: none about hit=alpha
+    };
+    const Case cases[] = {
+        {"a thing to find of the hall's search", "ch1/Hall.scn", nullptr, ""},
+        {"a zone", "ch1/Hall.scn", "node zone_hole 10 10 40 40 hit=alpha",
+         "/ch1/Hall.scn:31: hit=alpha on \"zone_hole\", whose code loads no hit mask"},
+        {"a part of a control", "ch1/Hall.scn", "node cabinet/knob 4 4 10 10 hit=alpha",
+         "/ch1/Hall.scn:31: hit=alpha on \"cabinet/knob\", whose code loads no hit mask"},
+        {"a node of the Main_ twin", "ch1/Hall.scn", "main node lamp 10 10 40 40 hit=alpha",
+         "/ch1/Hall.scn:31: hit=alpha on \"lamp\", whose code loads no hit mask"},
+        {"an object of a scene without a search", "ch1/Attic.scn", "node lamp 10 10 40 40 hit=alpha",
+         "/ch1/Attic.scn:3: hit=alpha on \"lamp\", whose code loads no hit mask"},
+        {"a torn paper's piece", "mg/PaperCracked.scn",
+         "minigame PaperCracked 1\nnode pp_bg 0 0 400 300\nnode pp_bg/pp_3 10 10 40 40 hit=alpha", ""},
+        {"a torn paper's node off the paper", "mg/PaperCracked.scn",
+         "minigame PaperCracked 1\nnode pp_bg 0 0 400 300\nnode pp_4 10 10 40 40 hit=alpha",
+         "/mg/PaperCracked.scn:3: hit=alpha on \"pp_4\", whose code loads no hit mask"},
+        {"a mask painting's spot", "mg/MuseumCorridor.scn",
+         "minigame MuseumCorridor 5\nnode mask 0 0 400 300\nnode mask/stroke 0 0 1 1\nnode mask/stroke/eye 4 4 20 20 "
+         "hit=alpha",
+         ""},
+        {"a jigsaw's fragment", "mg/GerbMG.scn", "minigame GerbMG 8\nnode oskolki_01 10 10 40 40 hit=alpha", ""},
+        {"another minigame's node", "mg/Box.scn", "minigame Box 1\nnode piece 10 10 40 40 hit=alpha",
+         "/mg/Box.scn:2: hit=alpha on \"piece\", whose code loads no hit mask"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (!c.text) {
+            Replace("m/ch1/Hall.scn", "node cabinet 520 120 160 200 value=0x10002",
+                    "node cabinet 520 120 160 200 value=0x10002 hit=alpha");
+        } else if (std::string(c.file).compare(0, 3, "mg/") == 0) {
+            Put("m/" + std::string(c.file), std::string(c.text) + "\n");
+        } else {
+            // After the file's last line.
+            std::ifstream in(base_ / "m" / c.file);
+            std::stringstream s;
+            s << in.rdbuf();
+            Put("m/" + std::string(c.file), s.str() + c.text + "\n");
+        }
+        std::string out;
+        Run(out);
+        if (*c.fault == 0)
+            EXPECT_EQ(out.find("hit=alpha"), std::string::npos) << out;
+        else
+            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+    }
+}
+
+
+// A pool's silhouettes count for the refill as "Shape_" nodes do.
+TEST_F(Lint, PoolSilhouettesFillTheRefill) {
+    Replace("m/ch1/Hall.scn", "node Shape_vase 0 0 56 56 shape=disc\n", "");
+    Replace("m/ch1/Hall.scn", "pool object vase 2", "pool object vase 2 shapes");
+    Replace("code/scenes/ch1/Hall.cpp", "RefillList(4, 1)", "RefillList(4, 2)");
+    std::string out;
+    Run(out);
+    EXPECT_EQ(out.find("silhouettes, fewer than"), std::string::npos) << out;
+    Replace("code/scenes/ch1/Hall.cpp", "RefillList(4, 2)", "RefillList(4, 3)");
+    Run(out);
+    EXPECT_NE(out.find("/ch1/Hall.scn:17: 2 silhouettes, fewer than the 3 of the refill"), std::string::npos) << out;
+}
+
 #endif

@@ -162,7 +162,7 @@ TEST(Manifest, BadLinesNameFileAndLine) {
         {"pool things x 3\n", 2, "unknown pool 'things'"},
         {"uses colour red\n", 2, "unknown 'uses' kind 'colour'"},
         {"uses text ID_A:x\n", 2, "text count is not a whole number"},
-        {"uses panel P now\n", 2, "unknown option 'now' (pause)"},
+        {"uses panel P now\n", 2, "unknown or repeated option 'now' (pause, plain)"},
         {"uses movie M -1\n", 2, "not a number of seconds"},
         {"anim a 0 fadein\n", 2, "more than 0 seconds"},
         {"anim a 1 wobble\n", 2, "unknown animation 'wobble'"},
@@ -312,4 +312,95 @@ TEST_F(ManifestTree, PanelMadeTwice) {
     EXPECT_FALSE(ParseTree(dir_.string(), tree, faults, "m"));
     ASSERT_EQ(faults.size(), 1u) << Faults(faults);
     EXPECT_EQ(faults[0].Text(), "m/ui/ch1_Cellar.scn:1: panel 'ch1_Cellar' is made by m/ch1/Cellar.scn too");
+}
+
+// The kit's lines and options as written, one accepted form each.
+TEST(Manifest, KitOptionsAccepted) {
+    const Manifest m = Parse(
+        "scene Drawer 1 closeup\n"
+        "stub\n"
+        "node fan 0 0 40 40 play=spin\n"
+        "node well 0 0 80 80 shape=ring:20 hit=poly\n"
+        "node lamp 0 0 64 64 art=lamp.png hit=alpha\n"
+        "pool object screwdriver 12 names=screwdriver_%02d shapes\n"
+        "pool object cup 2 shapes hidden\n"
+        "pool object nail 3 names=nail_%d\n"
+        "uses panel Overlay plain\n"
+        "uses panel Sheet pause plain\n"
+        "anim spin 2 turn:360 loop\n"
+        "anim blink 0.5 pulse\n");
+    EXPECT_TRUE(m.closeup);
+    EXPECT_TRUE(m.stub);
+    EXPECT_EQ(m.PanelName(), "ch1_Drawer");
+    EXPECT_EQ(m.MainPanelName(), "") << "a close-up has no Main_ twin";
+    ASSERT_EQ(m.nodes.size(), 3u);
+    EXPECT_EQ(m.nodes[0].play, "spin");
+    EXPECT_EQ(m.nodes[1].hit, Hit::Poly);
+    EXPECT_EQ(m.nodes[1].shape, Shape::Ring);
+    EXPECT_EQ(m.nodes[2].hit, Hit::Alpha);
+    ASSERT_EQ(m.pools.size(), 3u);
+    EXPECT_TRUE(m.pools[0].shapes);
+    EXPECT_EQ(m.pools[0].NodeName(0), "screwdriver_00");
+    EXPECT_EQ(m.pools[0].NodeName(11), "screwdriver_11");
+    EXPECT_EQ(m.pools[0].ShapeName(7), "Shape_screwdriver_07");
+    EXPECT_TRUE(m.pools[1].hidden);
+    EXPECT_EQ(m.pools[1].NodeName(1), "cup_1");
+    EXPECT_EQ(m.pools[2].NodeName(10), "nail_10");
+    ASSERT_EQ(m.uses.size(), 2u);
+    EXPECT_TRUE(m.uses[0].plain);
+    EXPECT_FALSE(m.uses[0].pause);
+    EXPECT_TRUE(m.uses[1].plain && m.uses[1].pause);
+    ASSERT_EQ(m.anims.size(), 2u);
+    EXPECT_TRUE(m.anims[0].loop);
+    EXPECT_FALSE(m.anims[1].loop);
+    // The pools' objects and silhouettes are nodes of the panel, in order.
+    const std::vector<std::string> names = m.NodeNames();
+    ASSERT_EQ(names.size(), 3u + 24u + 4u + 3u);
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 3, names.begin() + 7),
+              (std::vector<std::string>{"screwdriver_00", "Shape_screwdriver_00", "screwdriver_01", "Shape_screwdriver_01"}));
+    EXPECT_EQ(names.back(), "nail_2");
+}
+
+// Each misuse of the kit's lines, named by file and line.
+TEST(Manifest, KitOptionFaults) {
+    struct Case {
+        const char* text;
+        const char* fault;  // the whole "file:line: reason"
+    };
+    const Case cases[] = {
+        {"scene S 1 zoom\n", "ch1/S.scn:1: unknown option 'zoom' (closeup)"},
+        {"scene S 1 closeup\nmain node a 1 2 3 4\n", "ch1/S.scn:2: a close-up has no \"Main_\" panel for 'main node'"},
+        {"scene S 1\nnode a 1 2 3 4 play=\n", "ch1/S.scn:2: animation name is empty"},
+        {"scene S 1\nnode a 1 2 3 4 shape=disc hit=poly\n", "ch1/S.scn:2: hit=poly needs shape=poly:... or shape=ring:R"},
+        {"scene S 1\npool object cup 2 shapes shapes\n", "ch1/S.scn:2: option 'shapes' given twice"},
+        {"scene S 1\npool object cup 2 round\n", "ch1/S.scn:2: unknown option 'round' (hidden, shapes, names=PATTERN)"},
+        {"scene S 1\npool object cup 2 names=cup_%02d names=cup_%d\n", "ch1/S.scn:2: option 'names' given twice"},
+        {"scene S 1\npool object cup 2 names=cup_\n",
+         "ch1/S.scn:2: names pattern 'cup_' needs one number field (%d or %02d) and no other '%'"},
+        {"scene S 1\npool object cup 2 names=cup_%d_%d\n",
+         "ch1/S.scn:2: names pattern 'cup_%d_%d' needs one number field (%d or %02d) and no other '%'"},
+        {"scene S 1\npool object cup 2 names=cup_%2d\n",
+         "ch1/S.scn:2: names pattern 'cup_%2d' needs one number field (%d or %02d) and no other '%'"},
+        {"scene S 1\npool object cup 2 names=cup_%s\n",
+         "ch1/S.scn:2: names pattern 'cup_%s' needs one number field (%d or %02d) and no other '%'"},
+        {"scene S 1\npool object cup 2 names=mug_%d\n",
+         "ch1/S.scn:2: names pattern 'mug_%d' does not begin with the key 'cup_' (the objects share one list entry)"},
+        {"scene S 1\npool object cup 2 names=cup%d\n",
+         "ch1/S.scn:2: names pattern 'cup%d' does not begin with the key 'cup_' (the objects share one list entry)"},
+        {"scene S 1\nnode Shape_cup_1 0 0 10 10\npool object cup 2 shapes\n", "ch1/S.scn:3: node 'Shape_cup_1' declared twice"},
+        {"scene S 1\nnode cup_01 0 0 10 10\npool object cup 2 names=cup_%02d\n", "ch1/S.scn:3: node 'cup_01' declared twice"},
+        {"scene S 1\nuses panel P plain plain\n", "ch1/S.scn:2: unknown or repeated option 'plain' (pause, plain)"},
+        {"scene S 1\nuses panel P plain pause now\n", "ch1/S.scn:2: usage: uses panel NAME [pause] [plain]"},
+        {"scene S 1\nanim a 1 pulse again\n", "ch1/S.scn:2: unknown option 'again' (loop)"},
+        {"scene S 1\nanim a 1 pulse loop loop\n",
+         "ch1/S.scn:2: usage: anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG [loop]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Manifest m;
+        std::vector<Fault> faults;
+        EXPECT_FALSE(ParseManifest(c.text, "ch1/S.scn", m, faults));
+        ASSERT_EQ(faults.size(), 1u) << Faults(faults);
+        EXPECT_EQ(faults[0].Text(), c.fault);
+    }
 }

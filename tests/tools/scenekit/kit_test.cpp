@@ -1,0 +1,341 @@
+// The kit's options on a fixture of their own (fixtures/kit): a pool named
+// by a pattern and pools with silhouettes, a recipe beside its manifest, hit
+// masks and a ring's hit polygons, a close-up, a plain panel, looping and
+// played animations and the fixed meanings of used ones. The generator gives
+// the expected files twice; misuse is named by file and line; qhdatagen
+// draws the same tree from a recipe beside the manifest as from its twin
+// under the data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/TempDir.h"
+#include "tools/scenekit/Generate.h"
+#include "tools/scenekit/Manifest.h"
+
+namespace fs = std::filesystem;
+using namespace scenekit;
+
+namespace {
+
+const std::string kKit = std::string(QH_SCENEKIT_FIXTURES) + "/kit";
+
+std::string FaultText(const std::vector<Fault>& faults) {
+    std::string text;
+    for (const Fault& f : faults) text += f.Text() + "\n";
+    return text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// What the generator hands back, as files: the XML files, the recipes (with
+// the file a recipe beside a manifest comes from), the masks, the texts and
+// the configuration's entries.
+std::map<std::string, std::string> Listing(const Output& out) {
+    std::map<std::string, std::string> files;
+    for (const GeneratedFile& f : out.files)
+        if (f.path.size() > 4 && f.path.compare(f.path.size() - 4, 4, ".wav") != 0) files[f.path] = f.bytes;
+    std::string recipes;
+    for (const RecipeJob& j : out.pictures)
+        recipes += "== " + j.path + (j.source.empty() ? "" : " from " + j.source) + "\n" + j.recipe;
+    for (const RecipeJob& j : out.clips) recipes += "== " + j.path + "\n" + j.recipe;
+    files["recipes.txt"] = recipes;
+    std::string masks;
+    for (const MaskJob& j : out.masks)
+        masks += j.path + " <- " + j.picture + " @" + std::to_string(j.x) + "," + std::to_string(j.y) + "," +
+                 std::to_string(j.w) + "," + std::to_string(j.h) + " (" + j.where + ")\n";
+    files["masks.txt"] = masks;
+    std::string texts;
+    for (const TextEntry& t : out.texts) texts += t.key + ";" + t.value + "\n";
+    files["texts.txt"] = texts;
+    std::string config;
+    for (const std::string& f : out.early) config += "early " + f + "\n";
+    for (const std::string& f : out.late) config += "late " + f + "\n";
+    files["config.txt"] = config;
+    return files;
+}
+
+bool GenerateKit(Output& out, std::vector<Fault>& faults) {
+    Tree tree;
+    if (!ParseTree(kKit + "/src/scenes", tree, faults, "data/scenes")) return false;
+    return Generate(tree, ReadKnown(kKit + "/src", true), out, faults);
+}
+
+// The text of a generated file; empty when it is not made.
+std::string Made(const Output& out, const std::string& path) {
+    for (const GeneratedFile& f : out.files)
+        if (f.path == path) return f.bytes;
+    return std::string();
+}
+
+// The element of a panel control or model that begins with HEAD, up to its end.
+std::string Element(const std::string& xml, const std::string& head, const std::string& end) {
+    const size_t at = xml.find(head);
+    if (at == std::string::npos) return std::string();
+    return xml.substr(at, xml.find(end, at) + end.size() - at);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The expected files were read through once by hand; SCENEKIT_WRITE_EXPECTED=1
+// writes new ones in place for a look.
+TEST(KitOptions, FixtureMakesTheExpectedFilesTwice) {
+    Output first, second;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(GenerateKit(first, faults)) << FaultText(faults);
+    ASSERT_TRUE(GenerateKit(second, faults)) << FaultText(faults);
+    const std::map<std::string, std::string> a = Listing(first), b = Listing(second);
+    EXPECT_EQ(a, b);
+    const fs::path expected = kKit + "/expected";
+    if (std::getenv("SCENEKIT_WRITE_EXPECTED")) {
+        fs::remove_all(expected);
+        for (const auto& [path, bytes] : a) WriteFile(expected / path, bytes);
+    }
+    std::vector<std::string> want;
+    for (const auto& entry : fs::recursive_directory_iterator(expected))
+        if (entry.is_regular_file()) want.push_back(fs::relative(entry.path(), expected).generic_string());
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> got;
+    for (const auto& [path, bytes] : a) got.push_back(path);
+    EXPECT_EQ(got, want);
+    for (const auto& [path, bytes] : a) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(bytes, ReadFile(expected / path));
+    }
+}
+
+// What each option stands for, beyond the bytes above.
+TEST(KitOptions, EachOptionMakesWhatItSays) {
+    Output out;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(GenerateKit(out, faults)) << FaultText(faults);
+    const std::string panels = Made(out, "data/scenes/ch1/panels.xml");
+    const std::string models = Made(out, "data/scenes/ch1/models.xml");
+
+    // The named pool's objects and every pool object's hidden silhouette,
+    // centred on its object.
+    for (const char* name : {"screwdriver_00", "screwdriver_01", "screwdriver_02", "cup", "cup_1"}) {
+        SCOPED_TRACE(name);
+        const std::string object = Element(panels, "<PanelControl name=\"" + std::string(name) + "\"", "/>");
+        const std::string shape = Element(panels, "<PanelControl name=\"Shape_" + std::string(name) + "\"", "/>");
+        ASSERT_FALSE(object.empty()) << panels;
+        ASSERT_FALSE(shape.empty()) << panels;
+        EXPECT_NE(shape.find("hide=\"true\""), std::string::npos) << shape;
+        const int ox = std::atoi(object.c_str() + object.find(" x=\"") + 4);
+        const int sx = std::atoi(shape.c_str() + shape.find(" x=\"") + 4);
+        EXPECT_EQ(sx, ox + 28) << object << "\n" << shape;
+    }
+    // ...and the list's keys: one entry per pool.
+    Tree tree;
+    ASSERT_TRUE(ParseTree(kKit + "/src/scenes", tree, faults, "data/scenes")) << FaultText(faults);
+    const std::vector<std::pair<std::string, int>> keys = SearchKeys(*tree.FindScene("Shed", 1));
+    EXPECT_EQ(keys, (std::vector<std::pair<std::string, int>>{{"lamp", 1}, {"jar", 1}, {"fan", 1},
+                                                               {"screwdriver", 3}, {"cup", 2}}));
+
+    // The lamp shows the picture of the recipe beside its manifest.
+    EXPECT_NE(Element(models, "<Model id=\"ch1_Shed.lamp\">", "</Model>").find("texture=\"data/scenes/ch1/lamp.png\""),
+              std::string::npos)
+        << models;
+    bool drawn = false;
+    for (const RecipeJob& j : out.pictures) drawn = drawn || j.path == "data/scenes/ch1/lamp.png";
+    EXPECT_TRUE(drawn);
+
+    // A hit mask per hit=alpha node, from its sprite's rectangle.
+    ASSERT_EQ(out.masks.size(), 2u);
+    EXPECT_EQ(out.masks[0].path, "mask/ch1_Shed.lamp.msk");
+    EXPECT_EQ(out.masks[0].picture, "data/scenes/ch1/lamp.png");
+    EXPECT_EQ(out.masks[0].w, 64);
+    EXPECT_EQ(out.masks[1].path, "mask/ch1_Shed.jar.msk");
+    EXPECT_EQ(out.masks[1].w, 60);
+
+    // The ring's hit: 16 quads.
+    const std::string well = Element(models, "<Model id=\"ch1_Shed.zone_well\">", "</Model>");
+    EXPECT_EQ(Count(well, "<Senszone>"), 16u) << well;
+    EXPECT_EQ(Count(well, "<Vector"), 64u) << well;
+
+    // The fan turns from the start, for ever.
+    EXPECT_NE(Element(panels, "<PanelControl name=\"fan\"", "/>").find("animation=\"spin\""), std::string::npos);
+    EXPECT_NE(Made(out, "data/scenes/anim/spin.xml").find("<Splines loop=\"true\">"), std::string::npos);
+    // "hide" fades out and "show" fades in.
+    EXPECT_NE(Made(out, "data/scenes/anim/hide.xml").find("<Point t=\"0\" x=\"FFFFFFFF\"/><Point t=\"1\" x=\"00FFFFFF\"/>"),
+              std::string::npos);
+    EXPECT_NE(Made(out, "data/scenes/anim/show.xml").find("<Point t=\"0\" x=\"00FFFFFF\"/><Point t=\"1\" x=\"FFFFFFFF\"/>"),
+              std::string::npos);
+
+    // The close-up: no "Main_" twin, a backdrop the size of the frame's
+    // inside, no way back of its own although it is a stub.
+    EXPECT_NE(panels.find("<Panel name=\"ch1_Drawer\">"), std::string::npos);
+    EXPECT_EQ(panels.find("Main_ch1_Drawer"), std::string::npos);
+    EXPECT_NE(Element(models, "<Model id=\"ch1_Drawer.bg_back\">", "</Model>").find("w=\"532\" h=\"398\""),
+              std::string::npos)
+        << models;
+    EXPECT_EQ(Element(panels, "<Panel name=\"ch1_Drawer\">", "</Panel>").find("zone_goto"), std::string::npos);
+
+    // The plain panels: one layer above the scene's, not modal, empty; the
+    // close-up's above its frame (layer 5 in the data).
+    const std::string ui = Made(out, "data/scenes/ui.xml");
+    EXPECT_NE(ui.find("<Panel name=\"Overlay\" layer=\"1\">\n  </Panel>"), std::string::npos) << ui;
+    EXPECT_NE(ui.find("<Panel name=\"Lid\" layer=\"6\">\n  </Panel>"), std::string::npos) << ui;
+}
+
+// Each misuse is named by its manifest's file and line.
+TEST(KitOptions, FaultsNameFileAndLine) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;  // below the tree
+        const char* fault;
+    };
+    const Case cases[] = {
+        {{{"scenes/ch1/A.scn", "scene A 1\nnode fan 0 0 10 10 play=whirl\n"}},
+         "scenes/ch1/A.scn:2: \"fan\" plays \"whirl\", which neither the data nor an 'anim' or 'uses anim' line makes"},
+        {{{"scenes/ch1/A.scn", "scene A 1 closeup\n"}},
+         "scenes/ch1/A.scn:1: a close-up opens in the frame \"Minigame\", which the data does not define"},
+        {{{"scenes/ch1/A.scn", "scene A 1\ngoto B 0 0 10 10\n"},
+          {"scenes/ch1/B.scn", "scene B 1 closeup\n"},
+          {"data/panels/frame.xml", "<Panels><Panel name=\"Minigame\"/></Panels>"}},
+         "scenes/ch1/A.scn:2: \"zone_goto_B\" goes to the close-up \"B\", which opens in its frame by 'gomini'"},
+        {{{"scenes/ch1/A.scn", "scene A 1\ngomini B 0 0 10 10\n"}, {"scenes/ch1/B.scn", "scene B 1\n"}},
+         "scenes/ch1/A.scn:2: \"zone_gomini_B\" opens \"B\" in the close-ups' frame, but it is no close-up "
+         "('scene B 1 closeup')"},
+        {{{"scenes/ch1/A.scn", "scene A 1\nuses panel Over plain\n"}, {"scenes/ch1/B.scn", "scene B 1\nuses panel Over\n"}},
+         "scenes/ch1/B.scn:2: \"Over\" is made as a plain panel for another 'uses panel' line"},
+        {{{"scenes/ch1/A.scn", "scene A 1\nuses panel Hand plain\n"},
+          {"data/panels/hand.xml", "<Panels><Panel name=\"Hand\"/></Panels>"}},
+         "scenes/ch1/A.scn:2: \"Hand\" is a plain panel here, but the data or a manifest defines it"},
+        {{{"scenes/ch1/A.scn", "scene A 1\nnode pic 0 0 10 10 art=gone.png\n"}, {"scenes/ch2/gone.png.img", "size 1 1\n"}},
+         "scenes/ch1/A.scn:2: art \"gone.png\" is no picture of the data nor a recipe beside the manifest"},
+        {{{"scenes/ch1/A.scn", "scene A 1\nnode pic 0 0 10 10 art=../../x.png\n"}, {"x.png.img", "size 1 1\n"}},
+         "scenes/ch1/A.scn:2: art \"../../x.png\" is no picture of the data nor a recipe beside the manifest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        testutil::TempDir temp;
+        const fs::path root = temp.path();
+        WriteFile(root / "data/EN/texts.txt.utf8", "ID_OK;OK\n");
+        for (const auto& [rel, text] : c.files) WriteFile(root / rel, text);
+        Tree tree;
+        std::vector<Fault> faults;
+        ASSERT_TRUE(ParseTree((root / "scenes").string(), tree, faults, "scenes")) << FaultText(faults);
+        Output out;
+        EXPECT_FALSE(Generate(tree, ReadKnown(root.string(), true), out, faults));
+        const std::string text = FaultText(faults);
+        EXPECT_NE(text.find(c.fault), std::string::npos) << text;
+    }
+}
+
+// Recipes beside the manifests: in a manifest's folder or below it, PNG only.
+TEST(KitOptions, RecipesBesideTheManifests) {
+    testutil::TempDir temp;
+    const fs::path root = temp.path();
+    WriteFile(root / "ch1/A.scn", "scene A 1\nnode a 0 0 8 8 art=art/a.png\nnode b 0 0 8 8 art=../mg/b.png\n");
+    WriteFile(root / "ch1/art/a.png.img", "size 8 8\n");
+    WriteFile(root / "mg/b.png.img", "size 8 8\n");
+    Tree tree;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(ParseTree(root.string(), tree, faults, "m")) << FaultText(faults);
+    EXPECT_EQ(tree.recipes.size(), 2u);
+    Output out;
+    ASSERT_TRUE(Generate(tree, Known(), out, faults)) << FaultText(faults);
+    const std::string models = Made(out, "data/scenes/ch1/models.xml");
+    EXPECT_NE(models.find("texture=\"data/scenes/ch1/art/a.png\""), std::string::npos) << models;
+    EXPECT_NE(models.find("texture=\"data/scenes/mg/b.png\""), std::string::npos) << models;
+
+    WriteFile(root / "top.png.img", "size 1 1\n");
+    WriteFile(root / "ch1/photo.jpg.img", "size 1 1\n");
+    EXPECT_FALSE(ParseTree(root.string(), tree, faults, "m"));
+    const std::string text = FaultText(faults);
+    EXPECT_NE(text.find("m/top.png.img: picture recipes live below ch<N>/, mg/ or ui/, beside their manifests"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("m/ch1/photo.jpg.img: a picture recipe beside the manifests is named NAME.png.img"),
+              std::string::npos)
+        << text;
+}
+
+#ifdef QHDATAGEN_EXE
+namespace {
+
+bool RunQhdatagen(const fs::path& src, const fs::path& out, const fs::path& log) {
+    const std::string command =
+        std::string(QHDATAGEN_EXE) + " " + src.string() + " " + out.string() + " 2>" + log.string();
+    return std::system(command.c_str()) == 0;
+}
+
+std::vector<std::string> TreeFiles(const fs::path& root) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+// The lamp's recipe beside its manifest (art=lamp.png) or under the data at
+// data/scenes/ch1/ (art=data/scenes/ch1/lamp.png): the same tree, byte for
+// byte, and its hit mask the picture's alpha.
+TEST(KitOptions, QhdatagenDrawsTheSameTreeFromARecipeBesideTheManifestOrUnderTheData) {
+    testutil::TempDir temp;
+    const fs::path base = temp.path();
+    fs::copy(kKit + "/src", base / "beside", fs::copy_options::recursive);
+    fs::copy(kKit + "/src", base / "under", fs::copy_options::recursive);
+    fs::create_directories(base / "under/data/scenes/ch1");
+    fs::rename(base / "under/scenes/ch1/lamp.png.img", base / "under/data/scenes/ch1/lamp.png.img");
+    const fs::path shed = base / "under/scenes/ch1/Shed.scn";
+    std::string text = ReadFile(shed);
+    const size_t at = text.find("art=lamp.png");
+    ASSERT_NE(at, std::string::npos);
+    WriteFile(shed, text.replace(at, 12, "art=data/scenes/ch1/lamp.png"));
+
+    ASSERT_TRUE(RunQhdatagen(base / "beside", base / "a", base / "log.txt")) << ReadFile(base / "log.txt");
+    ASSERT_TRUE(RunQhdatagen(base / "under", base / "b", base / "log.txt")) << ReadFile(base / "log.txt");
+    const std::vector<std::string> files = TreeFiles(base / "a");
+    EXPECT_EQ(files, TreeFiles(base / "b"));
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(ReadFile(base / "a" / f), ReadFile(base / "b" / f));
+    }
+
+    // The lamp's mask: 64 x 64 cells, clear in the corner, solid in the middle.
+    const std::string mask = ReadFile(base / "a/mask/ch1_Shed.lamp.msk");
+    ASSERT_EQ(mask.size(), 12u + 64u * 64u);
+    EXPECT_EQ(mask.substr(0, 12), std::string("KSAM\x04\x10\x00\x00\x40\x00\x40\x00", 12));
+    EXPECT_EQ(static_cast<unsigned char>(mask[12 + 2 * 64 + 2]), 0x00);
+    EXPECT_EQ(static_cast<unsigned char>(mask[12 + 32 * 64 + 32]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(mask[12 + 32 * 64 + 7]), 0x00) << "left of the disc";
+    EXPECT_EQ(static_cast<unsigned char>(mask[12 + 32 * 64 + 9]), 0xFF) << "the disc's left edge";
+}
+
+// A fault in a recipe beside a manifest names the recipe's own line.
+TEST(KitOptions, QhdatagenNamesTheLineOfARecipeBesideItsManifest) {
+    testutil::TempDir temp;
+    const fs::path base = temp.path();
+    fs::copy(kKit + "/src", base / "src", fs::copy_options::recursive);
+    WriteFile(base / "src/scenes/ch1/lamp.png.img", "size 64 64\ncircle 32 32\n");
+    EXPECT_FALSE(RunQhdatagen(base / "src", base / "out", base / "log.txt"));
+    const std::string log = ReadFile(base / "log.txt");
+    EXPECT_NE(log.find("/src/scenes/ch1/lamp.png.img:2: "), std::string::npos) << log;
+}
+#endif
