@@ -1,7 +1,7 @@
 // The minigame base: the hover zones and the pointer, a press closing the
 // instructions, instructions once per profile, each minigame's own skip
-// timer flag, the HUD's "MGMenu" buttons, a skip that stays off, and one
-// Complete however the minigame ends.
+// timer flag, the HUD's "MGMenu" buttons, the reward's "prisonmine", a skip
+// that stays off, and one Complete however the minigame ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -255,8 +255,34 @@ TEST_F(base, DisableBackZoneDisablesTheBackControl) {
     EXPECT_FALSE(back->IsEnabled());
 }
 
+TEST_F(base, TheRewardOnPrisonmineCompletesItsMinigameOnceAndEndsTheSkip) {
+    // Which control is pressed, and whether the minigame owning its panel completes.
+    const struct {
+        const char* control;
+        int completes;
+    } cases[] = {{"item", 1}, {"icon0", 0}, {"mini_back", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        ProbeGame* game = StartProbe();
+        qhHintSkipTimer* timer = SkipTimer();
+        ASSERT_NE(timer, nullptr);
+        ASSERT_FALSE(timer->IsDisabled());
+        Act("prisonmine", Control("MGTest", c.control));
+        Act("prisonmine", Control("MGTest", c.control));
+        EXPECT_EQ(game->completes, c.completes);
+        EXPECT_EQ(timer->IsDisabled(), c.completes == 1);
+        Open("MGTest")->Release();
+        Open("MinigameMenu")->Release();
+    }
+    // The reward of a panel no minigame owns, and no control: nothing.
+    Panels()->AddPanel("MGTest", nullptr);
+    Act("prisonmine", Control("MGTest", "item"));
+    Act("prisonmine", nullptr);
+    EXPECT_EQ(LogText().find("not built yet"), std::string::npos);
+}
+
 TEST_F(base, WithoutAnInstalledBodyTheActionsAreStandIns) {
-    const char* const names[] = {"MGMenu", "lockbox"};
+    const char* const names[] = {"MGMenu", "lockbox", "prisonmine"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         ActionFunction body = InstalledGameAction(name);
