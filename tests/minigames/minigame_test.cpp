@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/SceneFactory.h"
 #include "tests/minigames/MinigameFixture.h"
 
 namespace mgtest {
@@ -245,6 +246,44 @@ TEST_F(base, OneCompleteHoweverTheMinigameEnds) {
         Open("MGTest")->Release();
         Open("MinigameMenu")->Release();
     }
+}
+
+// A minigame whose panel the data lacks, standing in for the torn paper's class.
+class PanelLessGame : public ProbeGame {
+public:
+    void Enter(std::string name, int32_t chapter, std::string) override {
+        SetSceneName(name);
+        SetChapter(chapter);
+        if (PaneObject* panel = OpenMainPanel("MGMissing")) BindHudZones(panel);
+    }
+};
+qhLevel* MakePanelLess() { return new PanelLessGame(); }
+
+// Logged and released as it enters (a minigame nothing deleted would stay
+// current, and the leak check of the sanitizer build names it); the player
+// goes back to the scene the minigame was started from, or to the menu.
+TEST_F(base, AMinigameWithoutItsPanelIsReleasedAndThePlayerGoesBack) {
+    ASSERT_EQ(FindMinigameClass("qhPaperCracked"), nullptr);
+    ASSERT_TRUE(RegisterMinigameClass("qhPaperCracked", &MakePanelLess));
+    const struct {
+        const char* from;  // the scene the minigame starts from ("" none)
+    } cases[] = {{""}, {"Hall"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        for (ref<PaneObject>& r : Panels()->FindPanelRefs("*"))
+            if (PaneObject* pane = r.Get()) pane->Release();
+        if (*c.from) LevelOnPanel("scene", "MGTest")->Enter(c.from, 1, "");
+        ClearLog();
+        EXPECT_EQ(manager_->StartMinigame("PaperCracked", 1, false), nullptr);
+        const std::string log = LogText();
+        const size_t logged = log.find("panel not found:MGMissing\n");
+        EXPECT_NE(logged, std::string::npos);
+        EXPECT_EQ(log.find("panel not found:MGMissing\n", logged + 1), std::string::npos);
+        EXPECT_EQ(app_->GetCurrentLevel(), nullptr);
+        EXPECT_EQ(PendingScene(), c.from);
+        EXPECT_EQ(Open("MainMenu") != nullptr, !*c.from);
+    }
+    UnregisterMinigameClass("qhPaperCracked");
 }
 
 TEST_F(base, DisableBackZoneDisablesTheBackControl) {
