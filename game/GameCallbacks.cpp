@@ -36,21 +36,29 @@ void NotBuiltPanel(PaneObject*) {
     ReportNotBuiltYet(GameCallbacks()[Row - 1].name);
 }
 
-// The rows whose body a library above the game installs (counted from 1).
-constexpr size_t kLockBoxRow = 35;
-constexpr size_t kMinigameMenuRow = 37;
-
-std::map<std::string, ActionFunction>& Installed() {
-    static std::map<std::string, ActionFunction> bodies;
+// The bodies installed by the libraries above the game, by row (from 0).
+struct InstalledBody {
+    ActionFunction action = nullptr;
+    PanelFunction panel = nullptr;
+};
+std::map<size_t, InstalledBody>& Installed() {
+    static std::map<size_t, InstalledBody> bodies;
     return bodies;
 }
 
-// The row's installed body, or the stand-in's report while there is none.
+// The body of row Row (counted from 1) that a library above installs, or
+// the stand-in's report while there is none.
 template <size_t Row>
 void InstalledAction(PanelControl* control) {
-    const char* name = GameCallbacks()[Row - 1].name;
-    if (ActionFunction body = InstalledGameAction(name)) body(control);
-    else ReportNotBuiltYet(name);
+    auto it = Installed().find(Row - 1);
+    if (it != Installed().end() && it->second.action) it->second.action(control);
+    else ReportNotBuiltYet(GameCallbacks()[Row - 1].name);
+}
+template <size_t Row>
+void InstalledPanel(PaneObject* pane) {
+    auto it = Installed().find(Row - 1);
+    if (it != Installed().end() && it->second.panel) it->second.panel(pane);
+    else ReportNotBuiltYet(GameCallbacks()[Row - 1].name);
 }
 
 constexpr CallbackTable A = CallbackTable::Action;
@@ -69,7 +77,7 @@ std::vector<GameCallback> MakeTable() {
         Panel("mainmenu", E, &MainMenuAnimComplete),
         Action("HRbutton", &HRButtonAction),
         Panel("OnStartAnimComplete", E, &OnStartAnimComplete),
-        Panel("ch6_Vamp_anim", E, &NotBuiltPanel<6>),           // a chapter-6 scene's
+        Panel("ch6_Vamp_anim", E, &InstalledPanel<6>),          // a chapter-6 scene's
         Panel("Intro", E, &movies::IntroAnimComplete),          // the intro's next step
         Action("Intro", &movies::IntroAction),
         Panel("OnVideoCreate", C, &Nothing<PaneObject>),
@@ -79,7 +87,7 @@ std::vector<GameCallback> MakeTable() {
         Panel("AdvTutAnimComplete", E, &AdvTutAnimComplete),
         Action("OnDialogEnd", &OnDialogEnd),
         Action("MGBack", &MGBack),
-        Action("LiftNoteClose", &NotBuiltAction<16>),           // a chapter-3 scene's
+        Action("LiftNoteClose", &InstalledAction<16>),          // a chapter-3 scene's
         Action("HOHint", &HOHint),                              // the scenes' hint button
         Action("TestHO", &TestHO),
         Panel("profile", C, &ProfileCreated),
@@ -98,9 +106,9 @@ std::vector<GameCallback> MakeTable() {
         Panel("demo", C, &DemoCreated),
         Action("demo_ok", &DemoOk),
         Action("Difficulty", &movies::DifficultyAction),
-        Action("lockbox", &InstalledAction<kLockBoxRow>),       // minigames' controls
-        Action("prisonmine", &NotBuiltAction<36>),
-        Action("MGMenu", &InstalledAction<kMinigameMenuRow>),
+        Action("lockbox", &InstalledAction<35>),                // minigames' controls
+        Action("prisonmine", &InstalledAction<36>),
+        Action("MGMenu", &InstalledAction<37>),
         Panel("logo", C, &LogoCreated),
         Panel("load", C, &LoadCreated),
         Panel("logo", D, &LogoDestroyed),
@@ -137,6 +145,38 @@ std::array<ActionFunction, kRowCount> ActionStandIns(std::index_sequence<I...>) 
 template <size_t... I>
 std::array<PanelFunction, kRowCount> PanelStandIns(std::index_sequence<I...>) {
     return {{&NotBuiltPanel<I + 1>...}};
+}
+
+template <size_t... I>
+std::array<ActionFunction, kRowCount> InstalledActions(std::index_sequence<I...>) {
+    return {{&InstalledAction<I + 1>...}};
+}
+template <size_t... I>
+std::array<PanelFunction, kRowCount> InstalledPanels(std::index_sequence<I...>) {
+    return {{&InstalledPanel<I + 1>...}};
+}
+
+// Whether the row (from 0) takes a body a library above installs.
+bool TakesInstalledBody(size_t row) {
+    static const std::array<ActionFunction, kRowCount> actions =
+        InstalledActions(std::make_index_sequence<kRowCount>());
+    static const std::array<PanelFunction, kRowCount> panels = InstalledPanels(std::make_index_sequence<kRowCount>());
+    const std::vector<GameCallback>& table = GameCallbacks();
+    if (row >= table.size() || row >= kRowCount) return false;
+    const GameCallback& c = table[row];
+    return c.table == CallbackTable::Action ? c.action == actions[row] : c.panel == panels[row];
+}
+
+// The row of that name in that table which takes an installed body; false when none does.
+bool InstallableRow(const char* name, CallbackTable table, size_t* row) {
+    if (!name) return false;
+    const std::vector<GameCallback>& rows = GameCallbacks();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].table == table && std::string(rows[i].name) == name && TakesInstalledBody(i)) {
+            *row = i;
+            return true;
+        }
+    return false;
 }
 
 std::set<std::string>& Reported() {
@@ -176,24 +216,35 @@ bool IsStandInCallback(size_t row) {
     const std::vector<GameCallback>& table = GameCallbacks();
     if (row >= table.size() || row >= kRowCount) return false;
     const GameCallback& c = table[row];
-    if (c.table == CallbackTable::Action &&
-        (c.action == &InstalledAction<kLockBoxRow> || c.action == &InstalledAction<kMinigameMenuRow>))
-        return InstalledGameAction(c.name) == nullptr;
+    if (TakesInstalledBody(row)) {
+        auto it = Installed().find(row);
+        return it == Installed().end() || (c.table == CallbackTable::Action ? !it->second.action : !it->second.panel);
+    }
     return c.table == CallbackTable::Action ? c.action == actions[row] : c.panel == panels[row];
 }
 
 void InstallGameAction(const char* name, ActionFunction body) {
-    if (!name) return;
-    const std::string key = name;
-    if (key != GameCallbacks()[kLockBoxRow - 1].name && key != GameCallbacks()[kMinigameMenuRow - 1].name) return;
-    if (body) Installed()[key] = body;
-    else Installed().erase(key);
+    size_t row = 0;
+    if (InstallableRow(name, CallbackTable::Action, &row)) Installed()[row].action = body;
 }
 
 ActionFunction InstalledGameAction(const char* name) {
-    if (!name) return nullptr;
-    auto it = Installed().find(name);
-    return it == Installed().end() ? nullptr : it->second;
+    size_t row = 0;
+    if (!InstallableRow(name, CallbackTable::Action, &row)) return nullptr;
+    auto it = Installed().find(row);
+    return it == Installed().end() ? nullptr : it->second.action;
+}
+
+void InstallGamePanelFunction(const char* name, CallbackTable table, PanelFunction body) {
+    size_t row = 0;
+    if (table != CallbackTable::Action && InstallableRow(name, table, &row)) Installed()[row].panel = body;
+}
+
+PanelFunction InstalledGamePanelFunction(const char* name, CallbackTable table) {
+    size_t row = 0;
+    if (table == CallbackTable::Action || !InstallableRow(name, table, &row)) return nullptr;
+    auto it = Installed().find(row);
+    return it == Installed().end() ? nullptr : it->second.panel;
 }
 
 void ReportNotBuiltYet(const char* name) {

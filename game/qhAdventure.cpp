@@ -68,6 +68,11 @@ void qhAdventure::Enter(std::string scene, int32_t chapter, std::string) {
     if (!pane) LogPrintf("panel not found:%s", main.c_str());
     // Opening a panel may end this level (its panel closed at once).
     if (!self.IsValid()) return;
+    if (!pane) {
+        // Nothing would own the scene: it goes, and the player goes back.
+        manager->ReleaseLevelWithoutPanel(this);
+        return;
+    }
     mainPane_ = pane;
     const std::string second = StrFormat("Main_ch%i_%s", chapter, scene.c_str());
     mainPanel_ = panels->AddPanel(second.c_str(), nullptr);

@@ -1,5 +1,7 @@
 // The base of every painted scene of the story. A scene opens its panel
-// "ch<chapter>_<scene>" (owned by the scene) and "Main_ch<chapter>_<scene>",
+// "ch<chapter>_<scene>" (owned by the scene; when it is missing the scene
+// logs it and is released in Enter, qhGameManager::ReleaseLevelWithoutPanel)
+// and "Main_ch<chapter>_<scene>",
 // sorts the panel's controls by name into hotspot kinds, restores their states
 // from the scene's flag map, and each frame turns the player's presses and
 // mouse movement into calls of its virtual operations, which the chapter

@@ -1,6 +1,7 @@
 #include "game/qhGameManager.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/app/Application.h"
 #include "core/Log.h"
@@ -24,6 +25,17 @@ qhLevel* CurrentLevel() { return qhApplication::Exists() ? qhApplication::Instan
 qhGameManager::CommandTrace& CommandTraceHook() {
     static qhGameManager::CommandTrace trace;
     return trace;
+}
+
+// A started scene or minigame was released as it entered (its panel is
+// missing, which it logged). The player goes back to the scene the start
+// left, behind a fade as the ways go, or, without one, to the main menu.
+void BackFromReleasedStart(qhGameManager* manager, const std::string& scene, int32_t chapter) {
+    if (!scene.empty()) {
+        manager->StartAdventure(scene, chapter, true);
+        return;
+    }
+    if (!PanelManager::Instance()->NewPanel("MainMenu", nullptr)) LogPrintf("can't open panel:%s", "MainMenu");
 }
 
 bool IsStarter(const std::string& name) {
@@ -220,16 +232,25 @@ qhLevel* qhGameManager::StartAdventure(const std::string& scene, int32_t chapter
     const std::string previousName = previous ? previous->GetSceneName() : std::string();
     const int32_t previousChapter = previous ? previous->GetChapter() : -1;
 
+    // Only a scene is gone back to; a minigame's name is no scene.
+    const bool previousScene = dynamic_cast<qhAdventure*>(previous) != nullptr;
+
     ReleaseHeldItem();
     Gfx::Instance()->ShowCursor();
     HideHuds();
     SwitchHud(nullptr, "Inventory", 0.3f, true);
-    if (qhUnique* player = qhUnique::Current()) player->SetLocation(scene, chapter);
-    qhLevel* made = CreateScene(scene, chapter, previousName, previousChapter);
-    ref<qhLevel> level(made);
+    qhUnique* player = qhUnique::Current();
+    const std::string leftScene = player ? player->GetLocationScene() : std::string();
+    const int32_t leftChapter = player ? player->GetLocationChapter() : 0;
+    if (player) player->SetLocation(scene, chapter);
+    levelReleased_ = false;
+    ref<qhLevel> level(CreateScene(scene, chapter, previousName, previousChapter));
+    const bool released = std::exchange(levelReleased_, false);
+    if (released && player && qhUnique::Current() == player) player->SetLocation(leftScene, leftChapter);
     if (Profile::Exists()) Profile::Instance()->Save();
     SetGlobalPause(false);
     platform::DebugOutput("qhGameManager::StartAdventure pause:false\n");
+    if (released) BackFromReleasedStart(this, previousScene ? previousName : std::string(), previousChapter);
     return level.Get();
 }
 
@@ -241,7 +262,11 @@ qhLevel* qhGameManager::StartMiniAdventure(const std::string& scene, int32_t cha
     ReleaseHeldItem();
     LockLevelInput(-1.0f);
     Gfx::Instance()->ShowCursor();
+    levelReleased_ = false;
     ref<qhLevel> level(CreateScene(scene, chapter, std::string(), -1));
+    // A close-up released for its missing panel has left the scene below
+    // current, unlocked and resumed: no frame opens over it.
+    if (std::exchange(levelReleased_, false)) return nullptr;
     PaneObject* frame = PanelManager::Instance()->AddPanel("Minigame", nullptr);
     if (!frame) LogPrintf("panel not found:%s", "Minigame");
     if (qhLevel* made = level.Get()) {
@@ -276,11 +301,20 @@ qhLevel* qhGameManager::StartMinigame(const std::string& name, int32_t chapter, 
     Gfx::Instance()->ShowCursor();
     HideHuds();
     SwitchHud(nullptr, "MinigameMenu", 0.3f, true);
+    levelReleased_ = false;
     game->Enter(name, chapter, returnScene);
+    const bool released = std::exchange(levelReleased_, false);
     if (qhLevel* entered = game.Get()) qhApplication::Instance()->AddLevel(entered);
     SetGlobalPause(false);
     platform::DebugOutput("qhGameManager::StartMinigame pause:false\n");
+    if (released) BackFromReleasedStart(this, returnScene, chapter);
     return game.Get();
+}
+
+void qhGameManager::ReleaseLevelWithoutPanel(qhLevel* level) {
+    if (!level) return;
+    levelReleased_ = true;
+    delete level;
 }
 
 PaneObject* qhGameManager::StartMovie(const std::string& movie, int32_t chapter, bool transition, bool skippable) {

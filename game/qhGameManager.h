@@ -89,9 +89,18 @@ public:
     Model* GetBlackScreen() const { return blackScreen_.Get(); }
 
     // ---- the starters: while an input block runs they do nothing (null) ----
+    // A scene or minigame whose panel is missing is released as it enters
+    // (ReleaseLevelWithoutPanel; null): StartAdventure and StartMinigame
+    // then take the player back to the scene they left (behind a fade) or,
+    // without one, to the main menu, and the player's location stays the
+    // one left; StartMiniAdventure opens no frame over the scene below.
     qhLevel* StartAdventure(const std::string& scene, int32_t chapter, bool pause);
     qhLevel* StartMiniAdventure(const std::string& scene, int32_t chapter);
     qhLevel* StartMinigame(const std::string& name, int32_t chapter, bool pause);
+    // Called by a level's Enter after it logged that its own panel is
+    // missing: nothing would own the level, so it is deleted here, and the
+    // starter entering it takes the player back (above).
+    void ReleaseLevelWithoutPanel(qhLevel* level);
     PaneObject* StartMovie(const std::string& movie, int32_t chapter, bool transition, bool skippable);
     PaneObject* StartMovieThen(const std::string& movie, int32_t chapter, std::unique_ptr<GameCommand> command,
                                bool transition, bool skippable);
@@ -221,6 +230,7 @@ private:
     std::vector<std::unique_ptr<GameCommand>> timedCommands_;
     std::unique_ptr<GameCommand> pendingAfterMovie_;
     float inputBlockTimer_ = -1.0f;
+    bool levelReleased_ = false;  // ReleaseLevelWithoutPanel ran since a starter's entry began
     std::string heldItemName_;
     int32_t requestedCursor_ = 0;
     int32_t shownCursor_ = 0;

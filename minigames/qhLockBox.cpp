@@ -203,12 +203,9 @@ qhLockBox::~qhLockBox() = default;
 void qhLockBox::Enter(std::string name, int32_t chapter, std::string) {
     SetSceneName(std::move(name));
     SetChapter(chapter);
-    PaneObject* panel = PanelManager::Instance()->AddPanel("LockBox", this);
-    if (!panel) {
-        LogPrintf("panel not found:%s", "LockBox");
-        return;
-    }
-    SetMainPane(panel);
+    // Without its panel the lock box is released here.
+    PaneObject* panel = OpenMainPanel("LockBox");
+    if (!panel) return;
     BindHudZones(panel);
     breakApart_ = GetGlobalFlag("ch1_EntranceHO1_finished") < 1;
 

@@ -10,6 +10,7 @@
 #include "scene/Model.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
+#include "ui/PanelManager.h"
 
 namespace {
 
@@ -67,6 +68,20 @@ void qhMinigame::CompleteOnce() {
     if (finished_) return;
     finished_ = true;
     Complete();
+}
+
+PaneObject* qhMinigame::OpenMainPanel(const char* name) {
+    ref<qhLevel> self(this);
+    PaneObject* panel = PanelManager::Instance()->AddPanel(name, this);
+    if (!panel) LogPrintf("panel not found:%s", name);
+    if (!self.IsValid()) return nullptr;
+    if (!panel) {
+        // Nothing would own the minigame: it goes, and the player goes back.
+        qhGameManager::Instance()->ReleaseLevelWithoutPanel(this);
+        return nullptr;
+    }
+    SetMainPane(panel);
+    return panel;
 }
 
 void qhMinigame::BindHudZones(PaneObject* panel) {

@@ -42,6 +42,12 @@ public:
     // Shows the minigame's instruction text.
     virtual void ShowInstructions() = 0;
 
+    // Opens the minigame's panel with the minigame as its owner and makes it
+    // the main pane. When the panel is missing (or closes at once) the
+    // minigame is gone on return (null): a missing one is logged ("panel
+    // not found:<name>") and the minigame released, and the game manager
+    // takes the player back (qhGameManager::ReleaseLevelWithoutPanel).
+    PaneObject* OpenMainPanel(const char* name);
     // The zones "mini_back" and "mini_btns" found by path under the panel; a
     // missing one is never hit.
     void BindHudZones(PaneObject* panel);

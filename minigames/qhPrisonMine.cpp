@@ -1,8 +1,17 @@
 #include "minigames/qhPrisonMine.h"
 
+#include <cstring>
+
+#include "core/Ref.h"
+#include "game/GameCallbacks.h"
 #include "minigames/BoardRecords.h"
+#include "minigames/qhMinigame.h"
+#include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
 
 namespace {
+
+GameActionRegistration s_action("prisonmine", &qhPrisonMine::OnItemClick);
 
 void Write(Saver& s, const qhPrisonMine::Record& r) {
     s.WriteInt(r.number);
@@ -26,3 +35,14 @@ void qhPrisonMine::SaveState(Saver& stream) { boards::SaveRecords(stream, Record
 void qhPrisonMine::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
 
 void qhPrisonMine::RestoreState(std::nullptr_t) { Records().clear(); }
+
+void qhPrisonMine::OnItemClick(PanelControl* control) {
+    if (!control || std::strncmp(control->GetName(), "item", 4) != 0) return;
+    PaneObject* panel = control->GetPanel();
+    auto* game = panel ? dynamic_cast<qhMinigame*>(panel->GetCustomData()) : nullptr;
+    if (!game) return;
+    // Completing may end the minigame (and its HUD with it).
+    ref<qhLevel> alive(game);
+    game->CompleteOnce();
+    if (alive.IsValid()) game->DisableSkip();
+}

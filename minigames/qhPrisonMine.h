@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+class PanelControl;
 class Saver;
 
 class qhPrisonMine {
@@ -25,4 +26,9 @@ public:
     static void RestoreState(std::nullptr_t);
 
     static constexpr size_t kRecordSize = 10;  // two ints
+
+    // The game's action "prisonmine" of the board's controls: a control
+    // whose name begins with "item" (the reward) completes the minigame
+    // that owns its panel and turns its skip off; others do nothing.
+    static void OnItemClick(PanelControl* control);
 };

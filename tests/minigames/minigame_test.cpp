@@ -1,12 +1,13 @@
 // The minigame base: the hover zones and the pointer, a press closing the
 // instructions, instructions once per profile, each minigame's own skip
-// timer flag, the HUD's "MGMenu" buttons, a skip that stays off, and one
-// Complete however the minigame ends.
+// timer flag, the HUD's "MGMenu" buttons, the reward's "prisonmine", a skip
+// that stays off, and one Complete however the minigame ends.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/SceneFactory.h"
 #include "tests/minigames/MinigameFixture.h"
 
 namespace mgtest {
@@ -247,6 +248,44 @@ TEST_F(base, OneCompleteHoweverTheMinigameEnds) {
     }
 }
 
+// A minigame whose panel the data lacks, standing in for the torn paper's class.
+class PanelLessGame : public ProbeGame {
+public:
+    void Enter(std::string name, int32_t chapter, std::string) override {
+        SetSceneName(name);
+        SetChapter(chapter);
+        if (PaneObject* panel = OpenMainPanel("MGMissing")) BindHudZones(panel);
+    }
+};
+qhLevel* MakePanelLess() { return new PanelLessGame(); }
+
+// Logged and released as it enters (a minigame nothing deleted would stay
+// current, and the leak check of the sanitizer build names it); the player
+// goes back to the scene the minigame was started from, or to the menu.
+TEST_F(base, AMinigameWithoutItsPanelIsReleasedAndThePlayerGoesBack) {
+    ASSERT_EQ(FindMinigameClass("qhPaperCracked"), nullptr);
+    ASSERT_TRUE(RegisterMinigameClass("qhPaperCracked", &MakePanelLess));
+    const struct {
+        const char* from;  // the scene the minigame starts from ("" none)
+    } cases[] = {{""}, {"Hall"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        for (ref<PaneObject>& r : Panels()->FindPanelRefs("*"))
+            if (PaneObject* pane = r.Get()) pane->Release();
+        if (*c.from) LevelOnPanel("scene", "MGTest")->Enter(c.from, 1, "");
+        ClearLog();
+        EXPECT_EQ(manager_->StartMinigame("PaperCracked", 1, false), nullptr);
+        const std::string log = LogText();
+        const size_t logged = log.find("panel not found:MGMissing\n");
+        EXPECT_NE(logged, std::string::npos);
+        EXPECT_EQ(log.find("panel not found:MGMissing\n", logged + 1), std::string::npos);
+        EXPECT_EQ(app_->GetCurrentLevel(), nullptr);
+        EXPECT_EQ(PendingScene(), c.from);
+        EXPECT_EQ(Open("MainMenu") != nullptr, !*c.from);
+    }
+    UnregisterMinigameClass("qhPaperCracked");
+}
+
 TEST_F(base, DisableBackZoneDisablesTheBackControl) {
     ProbeGame* game = StartProbe();
     PanelControl* back = Control("MGTest", "mini_back");
@@ -255,8 +294,34 @@ TEST_F(base, DisableBackZoneDisablesTheBackControl) {
     EXPECT_FALSE(back->IsEnabled());
 }
 
+TEST_F(base, TheRewardOnPrisonmineCompletesItsMinigameOnceAndEndsTheSkip) {
+    // Which control is pressed, and whether the minigame owning its panel completes.
+    const struct {
+        const char* control;
+        int completes;
+    } cases[] = {{"item", 1}, {"icon0", 0}, {"mini_back", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        ProbeGame* game = StartProbe();
+        qhHintSkipTimer* timer = SkipTimer();
+        ASSERT_NE(timer, nullptr);
+        ASSERT_FALSE(timer->IsDisabled());
+        Act("prisonmine", Control("MGTest", c.control));
+        Act("prisonmine", Control("MGTest", c.control));
+        EXPECT_EQ(game->completes, c.completes);
+        EXPECT_EQ(timer->IsDisabled(), c.completes == 1);
+        Open("MGTest")->Release();
+        Open("MinigameMenu")->Release();
+    }
+    // The reward of a panel no minigame owns, and no control: nothing.
+    Panels()->AddPanel("MGTest", nullptr);
+    Act("prisonmine", Control("MGTest", "item"));
+    Act("prisonmine", nullptr);
+    EXPECT_EQ(LogText().find("not built yet"), std::string::npos);
+}
+
 TEST_F(base, WithoutAnInstalledBodyTheActionsAreStandIns) {
-    const char* const names[] = {"MGMenu", "lockbox"};
+    const char* const names[] = {"MGMenu", "lockbox", "prisonmine"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         ActionFunction body = InstalledGameAction(name);

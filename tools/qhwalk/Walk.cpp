@@ -156,8 +156,6 @@ std::map<std::string, Solver>& Solvers() {
 void RegisterSolver(const std::string& name, Solver solver) { Solvers()[name] = std::move(solver); }
 
 const Solver* FindSolver(const std::string& name) {
-    static const bool known = (AddKnownSolvers(), true);
-    (void)known;
     auto it = Solvers().find(name);
     return it == Solvers().end() ? nullptr : &it->second;
 }

@@ -20,9 +20,15 @@
 //   move X Y                       the pointer to a game point
 //   use ITEM [PANEL/]PATH          the item taken from the bar, clicked on the node
 //   find * | KEY                   the search's findable objects (all, or that key)
-//   solve NAME                     a puzzle's rule solver (a minigame's or a scene's: reads
-//                                  the drawn values from the game, presses through pointer
-//                                  input only, true once solved)
+//   solve NAME                     the solver NAME plays a puzzle to its end: a minigame's
+//                                  board or a scene's puzzle (a safe's digits, a code
+//                                  lock). It reads the drawn values from the game's state
+//                                  (never guesses, never tries by clicking), presses
+//                                  only through pointer input, and answers true when the
+//                                  puzzle is solved. A solver registers itself
+//                                  (SolverRegistration) in a file of its own beside its
+//                                  game code's test helpers: tests/minigames/solvers/,
+//                                  tests/scenes/ch<N>/solvers/
 //   key VK | type TEXT | focus off|on   VK: a code, or ESC, RETURN, SPACE, TAB, BACK, F1
 //   wait S                         S seconds of game time (only where time itself is tested)
 //   menu                           the HUD menu button's actions (pause, "MainMenu")
@@ -59,6 +65,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Math.h"
@@ -195,12 +202,17 @@ private:
     std::set<std::string> activeTutorials_;
 };
 
-// Minigame rule solvers by name (`solve NAME`): pointer input only.
+// Puzzle solvers by name (`solve NAME`): pointer input only.
 using Solver = std::function<bool(Walk& walk)>;
+// A later registration of a name takes the earlier one's place.
 void RegisterSolver(const std::string& name, Solver solver);
 // Null when none is registered under the name.
 const Solver* FindSolver(const std::string& name);
-// The solvers of tools/qhwalk/Solvers.cpp (FindSolver adds them first).
-void AddKnownSolvers();
+
+// At namespace scope in the solver's file: static SolverRegistration reg("LockBox", &SolveLockBox);
+// The walk driver's library links every solver file whole, so the registration is kept.
+struct SolverRegistration {
+    SolverRegistration(const std::string& name, Solver solver) { RegisterSolver(name, std::move(solver)); }
+};
 
 }  // namespace walk

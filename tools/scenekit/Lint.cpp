@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/scenekit/Boards.h"
 #include "tools/scenekit/Generate.h"
 
 namespace fs = std::filesystem;
@@ -337,7 +338,9 @@ private:
                         faults_.push_back({m.file, p.line, "the \"eraser\" lasts " + std::to_string(it->second) +
                                                                " s, more than 0.5 s"});
                 }
-            if (m.kind == ManifestKind::Minigame && m.name == "LockBox") LockBoxBoard(m);
+            // A minigame's own board rules, when it registered some (Boards.h).
+            if (m.kind == ManifestKind::Minigame)
+                if (BoardCheck check = FindBoardCheck(m.name)) check(m, faults_);
         }
         HitMasks();
     }
@@ -352,54 +355,6 @@ private:
                                                            ", whose code loads no hit mask (a list search's things "
                                                            "to find and the minigames' nodes of tools/scenekit/"
                                                            "Known.cpp do); hit=poly shapes the others"});
-    }
-
-    // The lock box's board: "Background" holds the slots "z*" (each's value
-    // names one piece "el<v>") and the switches "s*" (two states or more,
-    // the value a state's index, bit 0x10000 aside); "place" holds at least
-    // as many places as there are slots; nothing else begins with 's' or 'z'.
-    void LockBoxBoard(const Manifest& m) {
-        std::map<std::string, int> children;
-        std::map<std::string, int> pieces;
-        for (const Node& n : m.nodes) {
-            ++children[n.Parent()];
-            if (StartsWith(n.Name(), "el")) ++pieces[n.Name()];
-        }
-        int slots = 0;
-        bool background = false;
-        for (const Node& n : m.nodes) {
-            if (n.path == "Background") background = true;
-            const std::string name = n.Name();
-            const bool onBoard = n.Parent() == "Background";
-            if (!onBoard) {
-                if ((name[0] == 's' || name[0] == 'z') && !n.main)
-                    faults_.push_back({m.file, n.line, Q(n.path) +
-                                                           " begins with 's' or 'z' but is no switch or slot under "
-                                                           "\"Background\""});
-                continue;
-            }
-            const long long value = n.value & ~0x10000LL;
-            if (name[0] == 'z') {
-                ++slots;
-                const std::string piece = "el" + std::to_string(value);
-                if (!n.hasValue || pieces[piece] != 1)
-                    faults_.push_back({m.file, n.line, "slot " + Q(name) + " names piece " + Q(piece) + ", which is " +
-                                                           (pieces[piece] == 0 ? "not on the board" : "there twice")});
-            } else if (name[0] == 's') {
-                const int states = children[n.path];
-                if (states < 2)
-                    faults_.push_back({m.file, n.line, "switch " + Q(name) + " has " + std::to_string(states) +
-                                                           " state(s), fewer than 2"});
-                else if (value < 0 || value >= states)
-                    faults_.push_back({m.file, n.line, "switch " + Q(name) + " has the value " + std::to_string(value) +
-                                                           ", not a state 0.." + std::to_string(states - 1)});
-            }
-        }
-        if (!background) faults_.push_back({m.file, m.line, "the board \"Background\" is missing"});
-        const int places = children["place"];
-        if (places < slots)
-            faults_.push_back({m.file, m.line, std::to_string(places) + " places under \"place\" for " +
-                                                   std::to_string(slots) + " slots"});
     }
 
     void Code() {
@@ -506,7 +461,8 @@ std::vector<std::string> QuotedNames(const std::string& reason) {
 
 }  // namespace
 
-bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& allowed, std::vector<Fault>& faults) {
+bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& allowed, std::vector<Fault>& faults,
+                   std::map<std::string, int>* lines) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return true;
     const size_t before = faults.size();
@@ -541,6 +497,7 @@ bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& 
             continue;
         }
         allowed[name] = reason;
+        if (lines) (*lines)[name] = number;
     }
     return faults.size() == before;
 }
@@ -549,18 +506,31 @@ int LintTree(const LintInput& input, std::ostream& out) {
     std::vector<Fault> faults;
     Linter(input, faults).Run();
     std::map<std::string, std::string> allowed;
+    std::map<std::string, int> allowLines;
     std::vector<Fault> allowFaults;
-    ReadLintAllow((fs::path(input.manifests) / "lint-allow.txt").string(), allowed, allowFaults);
+    const std::string allowFile = (fs::path(input.manifests) / "lint-allow.txt").string();
+    ReadLintAllow(allowFile, allowed, allowFaults, &allowLines);
     std::vector<Fault> kept = allowFaults;
+    std::set<std::string> used;   // the allowances some fault needs
     std::set<std::string> lines;  // one fault a line is enough (the generator and the lint may both see it)
     for (const Fault& f : faults) {
-        if (f.line > 0 && !lines.insert(f.file + ":" + std::to_string(f.line)).second) continue;
         bool pass = false;
-        for (const std::string& name : QuotedNames(f.reason)) pass = pass || allowed.count(name);
-        if (f.reason.find("() draws from the C library") != std::string::npos)
-            pass = allowed.count(f.reason.substr(0, f.reason.find('('))) > 0;
+        auto allow = [&](const std::string& name) {
+            if (!allowed.count(name)) return false;
+            used.insert(name);
+            return true;
+        };
+        if (f.reason.find("() draws from the C library") != std::string::npos) {
+            pass = allow(f.reason.substr(0, f.reason.find('(')));
+        } else {
+            for (const std::string& name : QuotedNames(f.reason)) pass = allow(name) || pass;
+        }
+        if (f.line > 0 && !lines.insert(f.file + ":" + std::to_string(f.line)).second) continue;
         if (!pass) kept.push_back(f);
     }
+    // An allowance no fault needs any more would let a later fault of that name pass unseen.
+    for (const auto& [name, line] : allowLines)
+        if (!used.count(name)) kept.push_back({allowFile, line, Q(name) + " is allowed but no fault names it any more"});
     for (const Fault& f : kept) out << f.Text() << "\n";
     if (kept.empty()) {
         out << "lint ok\n";

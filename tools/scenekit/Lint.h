@@ -8,8 +8,9 @@
 //   - the data rules: search decorations, pools that fill the refills the
 //     code asks for, panels opened under a pause release it, waiting
 //     tutorials leave the whole screen to the pointer, the eraser lasts at
-//     most 0.5 s, the minigames' boards, `hit=alpha` only on nodes whose
-//     code loads their hit mask (LoadsHitMask);
+//     most 0.5 s, each minigame's own board rules where it registered some
+//     (Boards.h), `hit=alpha` only on nodes whose code loads their hit mask
+//     (LoadsHitMask);
 //   - in scenes/ and minigames/ every string literal that names a node, a
 //     panel or a text ("zone_", "bg_", "item_", "label_", "Shape_",
 //     "shadow_", "Main_", "$ID_", "ID_", "..._Parts") is in its own
@@ -22,7 +23,8 @@
 // folder <build>/game, <build>/demo-data. The code is read from the source
 // root QH_SOURCE_DIR given at compile time (manifests may be a copy
 // elsewhere). A fault whose name the manifest folder's lint-allow.txt
-// lists (with a reason) is left out.
+// lists (with a reason) is left out; an entry there that no fault needs is
+// a fault of its own.
 #pragma once
 
 #include <map>
@@ -47,8 +49,11 @@ struct LintInput {
 int LintTree(const LintInput& input, std::ostream& out);
 
 // lint-allow.txt: one `NAME: reason` a line (NAME may be quoted; `#`
-// comments). A name without a reason is a fault. The walk driver reads
-// the same file for the misses it may let pass.
-bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& allowed, std::vector<Fault>& faults);
+// comments). A name without a reason is a fault, and so is a name that no
+// fault of the lint names any more (LintTree). The walk driver reads the
+// same file for the misses it may let pass. lines, when given, gets each
+// allowed name's line.
+bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& allowed, std::vector<Fault>& faults,
+                   std::map<std::string, int>* lines = nullptr);
 
 }  // namespace scenekit

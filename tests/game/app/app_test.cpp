@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Functors.h"
+#include "game/GameCallbacks.h"
 #include "game/GameFlags.h"
 #include "game/GameMain.h"
 #include "game/qhUnique.h"
@@ -56,9 +57,10 @@ const Row kRows[] = {
     {"wmainmenu", T::PanelCreate}, {"Sound_create", T::PanelCreate}, {"SoundBtn", T::Action},
 };
 
-// The rows (from 1) whose parts of the game are still to come ("lockbox" and
-// "MGMenu" are filled in by the minigames, linked here).
-const std::set<size_t> kStandInRows{6, 16, 36};
+// The rows (from 1) whose parts of the game are still to come ("lockbox",
+// "prisonmine" and "MGMenu" are filled in by the minigames, linked here;
+// "ch6_Vamp_anim" and "LiftNoteClose" wait for their chapters' scenes).
+const std::set<size_t> kStandInRows{6, 16};
 
 int Count(const std::string& text, const std::string& needle) {
     int n = 0;
@@ -112,6 +114,60 @@ TEST_F(AppTest, AStandInLogsItsNameOncePerName) {
     for (const std::string& name : names)
         EXPECT_EQ(Count(log, "callback " + name + ": not built yet\n"), 1) << name;
     EXPECT_EQ(Count(log, "not built yet"), static_cast<int>(names.size()));
+}
+
+// Rows a chapter still to come fills in: an installed body runs in place of
+// the stand-in's line, and removing it brings the line back.
+int g_bodyRuns = 0;
+void CountedAction(PanelControl*) { ++g_bodyRuns; }
+void CountedPanel(PaneObject*) { ++g_bodyRuns; }
+
+TEST_F(AppTest, ARowOfAChapterToComeRunsTheBodyInstalledForIt) {
+    const struct {
+        size_t row;  // from 1
+        CallbackTable table;
+    } cases[] = {{6, T::PanelAnimComplete}, {16, T::Action}};
+    const std::vector<GameCallback>& table = GameCallbacks();
+    for (const auto& c : cases) {
+        const GameCallback& row = table[c.row - 1];
+        SCOPED_TRACE(row.name);
+        auto run = [&row] {
+            if (row.action) row.action(nullptr);
+            else row.panel(nullptr);
+        };
+        auto install = [&](bool on) {
+            if (c.table == T::Action) InstallGameAction(row.name, on ? &CountedAction : nullptr);
+            else InstallGamePanelFunction(row.name, c.table, on ? &CountedPanel : nullptr);
+        };
+        g_bodyRuns = 0;
+        ResetNotBuiltReports();
+        ClearLog();
+        install(true);
+        EXPECT_FALSE(IsStandInCallback(c.row - 1));
+        run();
+        EXPECT_EQ(g_bodyRuns, 1);
+        EXPECT_EQ(Count(LogText(), "not built yet"), 0);
+        install(false);
+        EXPECT_TRUE(IsStandInCallback(c.row - 1));
+        run();
+        EXPECT_EQ(g_bodyRuns, 1);
+        EXPECT_EQ(Count(LogText(), std::string("callback ") + row.name + ": not built yet\n"), 1);
+    }
+}
+
+TEST_F(AppTest, OnlyTheRowsThatTakeAnInstalledBodyTakeOne) {
+    // A built row, a name of another table, a name the table lacks.
+    InstallGamePanelFunction("Intro", T::PanelAnimComplete, &CountedPanel);
+    EXPECT_EQ(InstalledGamePanelFunction("Intro", T::PanelAnimComplete), nullptr);
+    InstallGamePanelFunction("ch6_Vamp_anim", T::PanelCreate, &CountedPanel);
+    EXPECT_EQ(InstalledGamePanelFunction("ch6_Vamp_anim", T::PanelCreate), nullptr);
+    EXPECT_EQ(InstalledGamePanelFunction("ch6_Vamp_anim", T::PanelAnimComplete), nullptr);
+    InstallGameAction("ch6_Vamp_anim", &CountedAction);
+    EXPECT_EQ(InstalledGameAction("ch6_Vamp_anim"), nullptr);
+    InstallGameAction("NoSuchRow", &CountedAction);
+    EXPECT_EQ(InstalledGameAction("NoSuchRow"), nullptr);
+    InstallGameAction(nullptr, &CountedAction);
+    EXPECT_TRUE(IsStandInCallback(5));
 }
 
 TEST_F(AppTest, ASecondRegistrationIsRefusedAndTheFirstStays) {

@@ -383,6 +383,62 @@ TEST_F(DoomedSceneTest, ALevelDyingInItsEnterIsNeitherPlacedNorReturned) {
     EXPECT_EQ(frame->FindChild<PaneObject>("*"), nullptr);
 }
 
+// A scene whose panel the data lacks ("ch1_Nowhere") is logged and released
+// as it enters; the player goes back to the scene the start left, or to the
+// main menu without one, and keeps the location left. (A released scene no
+// one deleted would stay current, and the leak check of the sanitizer
+// build names it.)
+TEST_F(ManagerTest, ASceneWithoutItsPanelIsReleasedAndThePlayerGoesBack) {
+    app_->SetUpProfiles();
+    Profile::Instance()->Add(u"P");
+    const struct {
+        const char* name;
+        const char* from;  // the scene entered first ("" none): the one gone back to
+    } cases[] = {{"from the menu", ""}, {"from a scene", "Room"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseAllPanels();
+        SetGlobalPause(false);  // as the action that leaves the menu does
+        if (*c.from) {
+            manager_->StartAdventure(c.from, 1, true);
+            Run(0.35f);
+            ASSERT_NE(app_->GetCurrentLevel(), nullptr);
+        }
+        qhUnique::Current()->SetLocation(*c.from ? c.from : "Room", 1);
+        ClearLog();
+        manager_->StartAdventure("Nowhere", 1, true);
+        Run(0.35f);
+        EXPECT_NE(LogText().find("panel not found:ch1_Nowhere\n"), std::string::npos);
+        EXPECT_EQ(Levels(), 0u);
+        EXPECT_EQ(qhUnique::Current()->GetLocationScene(), "Room");
+        GameCommand* back = manager_->GetFadeCommand();
+        if (*c.from) {
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->name, "StartAdventure");
+            EXPECT_EQ(back->argument, c.from);
+            Run(0.35f);
+            ASSERT_NE(app_->GetCurrentLevel(), nullptr);
+            EXPECT_EQ(app_->GetCurrentLevel()->GetSceneName(), c.from);
+        } else {
+            EXPECT_EQ(back, nullptr);
+            EXPECT_NE(Open("MainMenu"), nullptr);
+        }
+        EXPECT_EQ(GetGlobalPauseCount(), 0);
+    }
+}
+
+TEST_F(ManagerTest, ACloseUpWithoutItsPanelLeavesTheSceneBelowAsItWas) {
+    TestLevel* below = NewLevel("below");
+    Trace();
+    EXPECT_EQ(manager_->StartMiniAdventure("Nowhere", 1), nullptr);
+    EXPECT_EQ(app_->GetCurrentLevel(), below);
+    EXPECT_EQ(Levels(), 1u);
+    EXPECT_FALSE(below->IsInputLocked());
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"level below lock", "level below unlock", "level below resume"}));
+    EXPECT_EQ(Open("Minigame"), nullptr);
+    delete below;
+}
+
 TEST_F(ManagerTest, SwitchHudSwapsTheHudPanel) {
     const struct {
         const char* label;

@@ -1,5 +1,7 @@
 // The lint over a generated fixture tree, its manifests and a small code
-// tree: clean, it says "lint ok"; each broken name or rule is named.
+// tree: clean, it says "lint ok"; each broken name or rule is named, and
+// so is an allowance nothing needs; each minigame answers to its own board
+// check.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "tests/common/TempDir.h"
+#include "tools/scenekit/Boards.h"
 #include "tools/scenekit/Lint.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +145,8 @@ TEST_F(Lint, EachFaultIsNamed) {
          "/tree: \"data/scenes/ch1/gfx/ch1_porch/bg_back.png\" is not in the generated tree"},
         {"an allowance without a reason", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_window\n"); },
          "/lint-allow.txt:2: \"zone_window\" is allowed without a reason"},
+        {"an allowance nothing needs", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_gone: it was there once\n"); },
+         "/lint-allow.txt:2: \"zone_gone\" is allowed but no fault names it any more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,6 +172,53 @@ TEST_F(Lint, PatternsAndAllowances) {
     Put("code/scenes/ch1/Hall.cpp", std::string(kHallCode) + "void X() { FindNode(\"zone_window\"); GetSceneFlag(\"m_ghost\"); }\n");
     Put("m/lint-allow.txt", "zone_window: the window comes with the next chapter\n\"m_ghost\": written by the save file\n");
     EXPECT_EQ(Run(text), 0) << text;
+}
+
+// Only the allowance that no fault needs is named; those that let a fault
+// pass (a name, the C library's rand) are not.
+TEST_F(Lint, AnAllowanceNoFaultNeedsIsItselfAFault) {
+    Put("code/scenes/ch1/Hall.cpp", std::string(kHallCode) + "void X() { FindNode(\"zone_window\"); }\n");
+    Put("code/minigames/qhBox.cpp", "int Deal() {\n    return std::rand() % 6;\n}\n");
+    Put("m/lint-allow.txt",
+        "zone_window: the window comes with the next chapter\nrand: the box deals as it did\n"
+        "\"m_ghost\": its reader is gone\n");
+    std::string text;
+    EXPECT_EQ(Run(text), 1) << text;
+    EXPECT_EQ(text, (base_ / "m/lint-allow.txt").string() +
+                        ":3: \"m_ghost\" is allowed but no fault names it any more\nlint: 1 fault\n");
+}
+
+namespace {
+// A board check of the tests' own: a "Dials" board needs a node "dial".
+void CheckDials(const Manifest& m, std::vector<Fault>& faults) {
+    for (const Node& n : m.nodes)
+        if (n.Name() == "dial") return;
+    faults.push_back({m.file, m.line, "the board has no \"dial\""});
+}
+}  // namespace
+
+// Each minigame answers to the board check registered under its name, and
+// to no other; one without a check is held only to the common rules.
+TEST_F(Lint, AMinigameIsCheckedByTheBoardCheckOfItsName) {
+    // Nodes that break the lock box's rules, on three boards.
+    const std::string nodes = "node Background 0 0 10 10\nnode Background/s1 0 0 10 10\nnode shelf 20 0 10 10\n";
+    Put("m/mg/LockBox.scn", "minigame LockBox 1\n" + nodes);
+    Put("m/mg/Dials.scn", "minigame Dials 1\n" + nodes);
+    Put("m/mg/Plain.scn", "minigame Plain 1\n" + nodes);
+    RegisterBoardCheck("Dials", &CheckDials);
+    std::string text;
+    EXPECT_EQ(Run(text), 1);
+    const std::string mg = (base_ / "m/mg").string();
+    EXPECT_NE(text.find(mg + "/LockBox.scn:3: switch \"s1\" has 0 state(s), fewer than 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(mg + "/LockBox.scn:4: \"shelf\" begins with 's' or 'z'"), std::string::npos) << text;
+    EXPECT_NE(text.find(mg + "/Dials.scn:1: the board has no \"dial\"\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(mg + "/Dials.scn:3"), std::string::npos) << text;
+    EXPECT_EQ(text.find(mg + "/Plain.scn:"), std::string::npos) << text;
+    // Without its check, the board is held to the common rules only.
+    RegisterBoardCheck("Dials", nullptr);
+    Run(text);
+    EXPECT_EQ(text.find(mg + "/Dials.scn:"), std::string::npos) << text;
+    EXPECT_NE(text.find(mg + "/LockBox.scn:3:"), std::string::npos) << text;
 }
 
 TEST_F(Lint, LockBoxBoard) {

@@ -278,6 +278,24 @@ TEST_F(WalkTest, AMissFailsTheWalkUnlessAReasonAllowsIt) {
     EXPECT_FALSE(walk_->Step("start-mg NoReason 1"));
 }
 
+// A scene the data has no panels for (its miss allowed): logged and
+// released, and the game goes back, to the main menu from the menu and to
+// the scene it was started from otherwise. Under the sanitizer build a
+// scene left unreleased fails the run at its exit too (the leak check).
+TEST_F(WalkTest, AStartedSceneWithoutPanelsIsReleasedAndTheGameGoesBack) {
+    const std::string allow = (home_.path() / "allow.txt").string();
+    std::ofstream(allow) << "ch1_Nowhere: a scene no data has\n";
+    allowFile_ = allow;
+    Start();
+    ASSERT_TRUE(walk_->Step("start Nowhere 1")) << walk_->Failure();
+    EXPECT_TRUE(Logged("miss panel ch1_Nowhere"));
+    EXPECT_TRUE(walk_->Step("expect level none")) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("expect visible MainMenu/mm_Start")) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("start DemoRoom 1")) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("start Nowhere 1")) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("expect level DemoRoom 1")) << walk_->Failure();
+}
+
 // The normal exit stores the player; the new start on the same HOME finds it.
 TEST_F(WalkTest, SaveReloadKeepsThePlayerAcrossANewStart) {
     Start();

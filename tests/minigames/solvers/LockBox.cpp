@@ -1,6 +1,6 @@
-// The minigames' rule solvers of `solve NAME`: each plays its board to the
-// win with pointer input only, reading the board's nodes as the player sees
-// them. A minigame adds its solver here.
+// The lock box's solver (`solve LockBox`, tools/qhwalk/Walk.h): it plays the
+// board to the win with pointer input only, reading the board's nodes as the
+// player sees them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -124,8 +124,7 @@ bool SolveLockBox(Walk& walk) {
     return true;
 }
 
+SolverRegistration s_solver("LockBox", &SolveLockBox);
+
 }  // namespace
-
-void AddKnownSolvers() { RegisterSolver("LockBox", &SolveLockBox); }
-
 }  // namespace walk

@@ -1,0 +1,190 @@
+// The fixture of a chapter's scene tests (tests/scenes/ch<N>/): the chapter
+// fixture (tests/game/chapter/ChapterFixture.h: a current player, sounds
+// traced on the null output, the chapter tracks) without chapter loading,
+// with the inventory's models and panels and the chapter's own hand-written
+// fixture files (tests/fixtures/game/), and a stand-in for each minigame
+// the chapter's scenes start, which records its hooks as a test level
+// named after the minigame in lower case ("level lockbox enter LockBox 1
+// LockBox"). Scenes are entered as the game enters them: behind the fade
+// through black.
+//
+// A chapter's tests derive a fixture that names its setup:
+//   class Ch2Test : public scenetest::ChapterSceneTest {
+//   protected:
+//       Ch2Test() : ChapterSceneTest({2, {"ch2_models.xml"}, {"ch2_panels.xml"}, {}, {"PaperCracked"}}) {}
+//   };
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Timer.h"
+#include "core/app/Application.h"
+#include "game/GameFlags.h"
+#include "game/SceneFactory.h"
+#include "game/qhDiary.h"
+#include "game/qhInventory.h"
+#include "gfx/Gfx.h"
+#include "platform/base/Crt.h"
+#include "tests/game/chapter/ChapterFixture.h"
+#include "ui/PanelControl.h"
+#include "ui/PanelManager.h"
+
+namespace scenetest {
+
+// What a chapter's scene tests load.
+struct ChapterSetup {
+    int32_t chapter = 1;
+    // Hand-written fixture files of tests/fixtures/game/: models and panels
+    // after the inventory's (a panel of the chapter's named "Inventory" is
+    // the one the scenes get), then splines.
+    std::vector<std::string> models;
+    std::vector<std::string> panels;
+    std::vector<std::string> splines;
+    // The minigames (by the game's names: "LockBox") whose classes a
+    // stand-in replaces for the test, linked in or not.
+    std::vector<std::string> minigames;
+};
+
+class ChapterSceneTest : public chaptertest::ChapterTest {
+protected:
+    explicit ChapterSceneTest(ChapterSetup setup) : setup_(std::move(setup)) {}
+
+    void LoadData() override {
+        ChapterTest::LoadData();
+        manager_->SetChapterSwitching(false);
+        ASSERT_TRUE(LoadModelsFile("inv_models.xml"));
+        for (const std::string& file : setup_.models) ASSERT_TRUE(LoadModelsFile(file.c_str())) << file;
+        ASSERT_TRUE(LoadPanels("inv_panels.xml"));
+        for (const std::string& file : setup_.panels) ASSERT_TRUE(LoadPanels(file.c_str())) << file;
+        for (const std::string& file : setup_.splines) ASSERT_TRUE(LoadSplinesFile(file.c_str())) << file;
+        ASSERT_LE(setup_.minigames.size(), kStandInSlots) << "more minigames than stand-in slots";
+        for (size_t i = 0; i < setup_.minigames.size(); ++i) {
+            const std::string& name = setup_.minigames[i];
+            const std::string className = MinigameClassFor(name);
+            ASSERT_FALSE(className.empty()) << "no minigame " << name;
+            std::string label = name;
+            std::transform(label.begin(), label.end(), label.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            StandInLabels()[i] = label;
+            replaced_.push_back({className, FindMinigameClass(className)});
+            UnregisterMinigameClass(className.c_str());
+            ASSERT_TRUE(RegisterMinigameClass(className.c_str(), StandInMaker(i))) << className;
+        }
+        Gfx::Instance()->ShowCursor();
+    }
+    void TearDown() override {
+        // The minigames' own classes come back for the next test.
+        for (const auto& [className, maker] : replaced_) {
+            UnregisterMinigameClass(className.c_str());
+            if (maker) RegisterMinigameClass(className.c_str(), maker);
+        }
+        replaced_.clear();
+        ChapterTest::TearDown();
+    }
+
+    int32_t Chapter() const { return setup_.chapter; }
+
+    // The scene of the chapter entered behind the fade, as the game's ways
+    // enter it, and past the lock the fade leaves (0.3 s each); null when
+    // the current level is not of that class then.
+    template <class T>
+    T* Go(const char* scene) {
+        manager_->StartAdventure(scene, setup_.chapter, true);
+        Run(0.8f, 0.02f);
+        return dynamic_cast<T*>(app_->GetCurrentLevel());
+    }
+    // Frames that are drawn too: frame animations (the search's eraser) step
+    // only when their sprites were drawn, as in the game's frame.
+    void Play(float seconds, float dt = 0.05f) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += dt) {
+            Frame(dt);
+            Timer::Instance()->SetDelta(dt);
+            gfx_->Render();
+            gfx_->UpdateAnimatedSprites();
+        }
+    }
+    qhLevel* Current() const { return app_->GetCurrentLevel(); }
+    std::string CurrentScene() const { return Current() ? Current()->GetSceneName() : std::string(); }
+
+    // The current player's difficulty, set as the choice sets it.
+    void Difficulty(int32_t difficulty) { manager_->SetDifficulty(difficulty); }
+
+    // A flag of a scene of the chapter.
+    int32_t SceneFlag(const char* scene, const char* name) const {
+        SelectSceneFlags(scene, setup_.chapter);
+        return GetSceneFlag(name);
+    }
+    void SetFlagOf(const char* scene, const char* name, int32_t value) const {
+        SelectSceneFlags(scene, setup_.chapter);
+        SetSceneFlag(name, value);
+    }
+    // The diary's clue n of the current chapter.
+    static int32_t Clue(int32_t n) { return qhDiary::Instance()->GetState().clues[static_cast<size_t>(n)]; }
+    static qhInventory* Inv() { return qhInventory::Instance(); }
+    static bool Has(const char* item) { return Inv()->FindRecord(item) != nullptr; }
+
+    // The item put on the bar and taken from its first slot into the hand.
+    TransformNode* HoldFromBar(qhAdventure* scene, const char* item) {
+        if (!Has(item) && !Inv()->AddFromCenter(item, false)) return nullptr;
+        Run(0.2f, 0.02f);
+        PaneObject* bar = Inv()->GetPanel();
+        Inv()->OnSlotClicked(bar ? bar->FindChild<PanelControl>("btn_0") : nullptr);
+        Run(0.2f, 0.02f);
+        return scene->GetHeldItem();
+    }
+    // A press inside the scene zone (the fixtures' zones are 40 x 30 from their
+    // top left corner), then frames past the 0.1 s lock that taking in hand sets.
+    void ClickZone(qhAdventure* scene, const char* name) {
+        PanelControl* zone = scene->FindNode(name);
+        ASSERT_NE(zone, nullptr) << name;
+        const math::vector2 at = zone->GetWorldPosition();
+        Click(static_cast<int>(at.x) + 10, static_cast<int>(at.y) + 10);
+        Run(0.2f, 0.02f);
+    }
+    static bool Visible(qhAdventure* scene, const char* name) {
+        PanelControl* node = scene->FindNode(name);
+        return node && node->IsOwnVisible();
+    }
+    // The number of nodes of that name anywhere below the scene root.
+    static size_t NodesNamed(const char* name) {
+        TransformNode* root = TransformNode::GetSceneRoot();
+        size_t count = 0;
+        if (root) {
+            for (TransformNode* node : root->FindChildren<TransformNode>(name, true)) count += node ? 1 : 0;
+        }
+        return count;
+    }
+    static size_t Count(const std::vector<std::string>& names, const std::string& name) {
+        return static_cast<size_t>(std::count(names.begin(), names.end(), name));
+    }
+
+private:
+    // The factory keeps plain makers: a slot's maker makes the test level
+    // of the label its slot holds.
+    static constexpr size_t kStandInSlots = 4;
+    static std::vector<std::string>& StandInLabels() {
+        static std::vector<std::string> labels(kStandInSlots);
+        return labels;
+    }
+    template <size_t Slot>
+    static qhLevel* MakeStandIn() {
+        return new gametest::TestLevel(StandInLabels()[Slot]);
+    }
+    static MinigameMaker StandInMaker(size_t slot) {
+        static const MinigameMaker makers[kStandInSlots] = {&MakeStandIn<0>, &MakeStandIn<1>, &MakeStandIn<2>,
+                                                            &MakeStandIn<3>};
+        return makers[slot];
+    }
+
+    ChapterSetup setup_;
+    std::vector<std::pair<std::string, MinigameMaker>> replaced_;
+};
+
+}  // namespace scenetest
