@@ -8,7 +8,8 @@
 //   - the data rules: search decorations, pools that fill the refills the
 //     code asks for, panels opened under a pause release it, waiting
 //     tutorials leave the whole screen to the pointer, the eraser lasts at
-//     most 0.5 s, the minigames' boards;
+//     most 0.5 s, the minigames' boards, every generated text fits its box
+//     in its font (TextFit.h);
 //   - in scenes/ and minigames/ every string literal that names a node, a
 //     panel or a text ("zone_", "bg_", "item_", "label_", "Shape_",
 //     "shadow_", "Main_", "$ID_", "ID_", "..._Parts") is in its own
