@@ -26,6 +26,18 @@ const unsigned kSharedBlock = 0x200;
 // not the frame's data.
 const int kCloseupW = 532, kCloseupH = 398;
 const char kCloseupFrame[] = "Minigame";
+// Panel layers (a sprite draws at layer x 2000 + its sort): the scenes at 0
+// (their highlights and found objects' flights up to 12010), the minigames
+// above all of that, the text popup and the tutorials at 8, modal panels at
+// 10 and the movies at 31.
+const int kMinigameLayer = 7, kTutorialLayer = 8, kModalLayer = 10;
+// The search HUD's list of captions: the strip between "Menu" and the
+// counters (data/panels/game.xml, "Gameplay").
+const int kListLeft = 116, kListWidth = 460;
+// A text box's text keeps this far from its edges.
+const int kTextPadX = 8, kTextPadY = 4;
+// Scene nodes the generator places go below the backdrop's title line.
+const int kBelowTitle = 40;
 
 std::string Esc(const std::string& text) {
     std::string out;
@@ -83,6 +95,21 @@ Kind KindOf(const std::string& name, bool hasActions) {
     return Kind::Object;
 }
 
+// A box for text: a plain node (no button, zone, label, item, silhouette,
+// part or bar) drawn by the generator that shows a caption (`text=`) or
+// whose name ends in "text" (its code writes into it). It is drawn opaque
+// and without its name, its text wrapped inside it.
+bool IsTextBox(const Node& n, Kind kind) {
+    if ((kind != Kind::Object && kind != Kind::Decoration) || !n.art.empty()) return false;
+    const std::string lower = LowerText(n.Name());
+    return !n.text.empty() || (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, "text") == 0);
+}
+
+// Whether two boxes share some area (touching edges do not count).
+bool Overlap(int x1, int y1, int w1, int h1, int x2, int y2, int w2, int h2) {
+    return x1 < x2 + w2 && x2 < x1 + w1 && y1 < y2 + h2 && y2 < y1 + h1;
+}
+
 int DefaultSort(Kind kind) {
     switch (kind) {
         case Kind::Decoration: return 2;
@@ -106,6 +133,9 @@ struct Control {
     std::string extra;  // further attributes, written as they are
     std::string text;  // "$ID" shown on it
     bool label = false;  // a text control of its own (no model)
+    bool textBox = false;  // a box the code writes its texts into (a Text element without a text)
+    std::string font;    // the Text's font: default "small"
+    std::string align;   // the Text's alignment: default centred, wrapped in the box ("Expand")
     std::vector<Action> actions;
     std::vector<Control> children;
 };
@@ -119,16 +149,17 @@ void WriteControl(std::ostringstream& x, const Control& c, int depth) {
     if (c.hide) x << A("hide", "true");
     if (c.hasData) x << A("data", std::to_string(static_cast<int32_t>(static_cast<uint32_t>(c.data))));
     x << c.extra;
-    const bool inner = !c.text.empty() || c.label || !c.actions.empty() || !c.children.empty();
+    const bool inner = !c.text.empty() || c.label || c.textBox || !c.actions.empty() || !c.children.empty();
     if (!inner) {
         x << "/>\n";
         return;
     }
     x << ">\n";
-    if (c.label)
+    if (c.label && c.align.empty())
         x << pad << "  <Text" << A("font", "small") << A("color", "FFF5F0E0") << "/>\n";
-    else if (!c.text.empty())
-        x << pad << "  <Text" << A("text", c.text) << A("font", "small") << A("align", "Center")
+    else if (!c.text.empty() || c.textBox || c.label)
+        x << pad << "  <Text" << (c.text.empty() ? std::string() : A("text", c.text))
+          << A("font", c.font.empty() ? "small" : c.font) << A("align", c.align.empty() ? "Expand" : c.align)
           << A("color", "FFF5F0E0") << "/>\n";
     for (const Action& a : c.actions) {
         x << pad << "  <Action" << A("name", a.name);
@@ -270,7 +301,7 @@ struct Placer {
         return true;
     }
     bool Place(int w, int h, int& x, int& y) {
-        for (int yy = 16; yy + h <= areaH - 16; yy += 8)
+        for (int yy = kBelowTitle; yy + h <= areaH - 16; yy += 8)
             for (int xx = 16; xx + w <= areaW - 16; xx += 8)
                 if (Free(xx, yy, w, h)) {
                     x = xx;
@@ -393,7 +424,8 @@ private:
                         inner = set.Sprite(texture, w, h, sort, dx, dy);
                         break;
                     case Kind::Button: {
-                        texture = set.Picture(PanelFolder(panel), n.path, ButtonPictureRecipe(n.Name(), w, h));
+                        texture =
+                            set.Picture(PanelFolder(panel), n.path, ButtonPictureRecipe(n.Name(), w, h, n.text.empty()));
                         static const char* const kLooks[] = {"B_NORMAL", "B_ACTIVE", "B_PRESSED", "B_DISABLED"};
                         for (int i = 0; i < 4; ++i) inner += set.Sprite(texture, w, h, sort, dx, dy, 0, i * (h + 4), kLooks[i]);
                         break;
@@ -403,8 +435,14 @@ private:
                         inner = set.Sprite(texture, w, h, sort, dx, dy, 0, 0, "", "ALPHAREF");
                         break;
                     default:
+                        if (IsTextBox(n, kind)) {
+                            texture = set.Picture(PanelFolder(panel), n.path, TextBoxRecipe(w, h));
+                            inner = set.Sprite(texture, w, h, sort, dx, dy) + TextArea(dx, dy, w, h, sort + 1);
+                            break;
+                        }
                         texture = set.Picture(PanelFolder(panel), n.path,
-                                              ShapePictureRecipe(n.Name(), w, h, n.shape, n.ring, n.poly));
+                                              ShapePictureRecipe(n.Name(), w, h, n.shape, n.ring, n.poly,
+                                                                 Labelled(n, m)));
                         inner = set.Sprite(texture, w, h, sort, dx, dy);
                         break;
                 }
@@ -422,6 +460,30 @@ private:
 
     static std::string PanelFolder(const std::string& panel) { return SafeName(panel); }
 
+    // A text box's padding, where the box is large enough to spare it.
+    static int PadX(int w) { return w > 4 * kTextPadX ? kTextPadX : 0; }
+    static int PadY(int h) { return h > 4 * kTextPadY ? kTextPadY : 0; }
+    // A model's text area: the box less its padding. Its sort is the text
+    // sprite's when that is made before the model's pictures (else their
+    // highest + 2): above every picture of the model, so the text shows.
+    static std::string TextArea(int x, int y, int w, int h, int sort, bool padded = true) {
+        const int padX = padded ? PadX(w) : 0, padY = padded ? PadY(h) : 0;
+        return "<Rect" + A("xmin", x + padX) + A("ymin", y + padY) + A("xmax", x + w - padX) +
+               A("ymax", y + h - padY) + A("sort", sort) + "/>";
+    }
+
+    // A node's picture carries its name unless the node shows a caption, or
+    // it is the backdrop of a panel whose title says what it is.
+    static bool Labelled(const Node& n, const Manifest& m) {
+        return n.text.empty() && !(m.kind == ManifestKind::Panel && !m.title.empty() && n.path == "bg_back");
+    }
+
+    // A text the data lays out in a box, for the lint to measure.
+    void TextInBox(const Manifest& m, int line, const std::string& panel, const std::string& control,
+                   const std::string& key, int w, int h, bool wrap, const std::string& font = "small") {
+        out_.textBoxes.push_back({m.file, line, panel, control, key, font, w, h, wrap});
+    }
+
     // The controls of one panel from the manifest's nodes (main or not).
     std::vector<Control> Controls(ModelSet& set, const Manifest& m, const std::string& panel, bool main) {
         std::vector<Control> top;
@@ -435,13 +497,24 @@ private:
             std::string path;
         };
         std::vector<Flat> flat;
+        // Pictures and decorations laid before: a later one without a sort of
+        // its own draws above those it overlaps, as the manifest lists them.
+        struct Laid {
+            int x, y, w, h, sort;
+        };
+        std::vector<Laid> laid;
         for (const Node& n : m.nodes) {
             if (n.main != main) continue;
             const std::string parent = n.Parent();
             const bool underControl = !parent.empty();
             const Kind kind = KindOf(n.Name(), !n.actions.empty());
-            const int base = underControl ? sorts[parent] + 1 : DefaultSort(kind);
+            int base = underControl ? sorts[parent] + 1 : DefaultSort(kind);
+            const bool painted = !underControl && (kind == Kind::Object || kind == Kind::Decoration);
+            if (painted && !n.hasSort)
+                for (const Laid& l : laid)
+                    if (Overlap(n.x, n.y, n.w, n.h, l.x, l.y, l.w, l.h)) base = std::max(base, l.sort + 1);
             const int sort = n.hasSort ? n.sort : base;
+            if (painted) laid.push_back({n.x, n.y, n.w, n.h, sort});
             sorts[n.path] = sort;
             const std::pair<int, int> at = underControl ? origin[parent] : std::make_pair(0, 0);
             Control c;
@@ -457,6 +530,10 @@ private:
                 c.text = "$" + n.text;
                 texts_.Default(n.text, n.text, Where(m.file, n.line));
             }
+            c.textBox = n.w > 0 && n.h > 0 && IsTextBox(n, kind);
+            if (!n.text.empty() && n.art.empty() && n.w > 0 && n.h > 0 && kind != Kind::Label)
+                TextInBox(m, n.line, panel, n.path, n.text, n.w - (c.textBox ? 2 * PadX(n.w) : 0),
+                          n.h - (c.textBox ? 2 * PadY(n.h) : 0), true);
             if (kind == Kind::Button) c.type = "Button";
             if (kind == Kind::Progress) c.type = "Progress";
             c.label = kind == Kind::Label && n.text.empty();
@@ -493,8 +570,12 @@ private:
     void AddZoneControl(ModelSet& set, const std::string& panel, const std::string& name, int x, int y, int w, int h,
                         bool hidden, bool arrow, std::vector<Control>& controls) {
         const std::string id = panel + "." + name;
+        // A way in the scene's lowest quarter leads back: its arrow points
+        // down, as the navigation pointer does; any other points up, and its
+        // value makes the pointer the up arrow over it (cursor kind 13).
+        const bool down = y + h / 2 >= kSceneH * 3 / 4;
         const std::string texture =
-            set.Picture(PanelFolder(panel), name, ZonePictureRecipe(w, h, Shape::Rect, 0, {}, arrow));
+            set.Picture(PanelFolder(panel), name, ZonePictureRecipe(w, h, Shape::Rect, 0, {}, arrow, down));
         set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Zone)));
         Control c;
         c.name = name;
@@ -502,6 +583,10 @@ private:
         c.x = x;
         c.y = y;
         c.hide = hidden;
+        if (arrow && !down) {
+            c.hasData = true;
+            c.data = 13;
+        }
         controls.push_back(c);
     }
 
@@ -595,16 +680,26 @@ private:
                std::vector<Control>& controls) {
         for (const Pool& p : m.pools) {
             if (p.kind != PoolKind::Labels) continue;
-            // Labels along the search HUD's strip: one row up to four, two rows beyond.
+            // Labels along the search HUD's list, each centred in a column of
+            // its own: one row up to four, two rows beyond.
             const int perRow = p.count <= 4 ? p.count : (p.count + 1) / 2;
+            const int column = kListWidth / std::max(1, perRow);
             for (int i = 0; i < p.count; ++i) {
                 Control c;
                 c.name = p.name + std::to_string(i + 1);
                 c.label = true;
                 const int col = i % perRow, row = i / perRow;
-                c.x = 110 + col * (560 / perRow);
-                c.y = (p.count <= perRow ? 560 : 544) + row * 28;
+                c.x = kListLeft + col * column + column / 2;
+                c.y = (p.count <= perRow ? 566 : 550) + row * 28;  // a label's text ends at its y
                 controls.push_back(c);
+            }
+            // Every caption the list may show must fit its column.
+            const std::string prefix = "ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_";
+            for (const auto& [key, count] : SearchKeys(m)) {
+                TextInBox(m, p.line, "Gameplay", p.name + "*", prefix + key, column - 4, 28, false);
+                for (int n = 2; n <= count; ++n)
+                    TextInBox(m, p.line, "Gameplay", p.name + "*", prefix + key + "_" + std::to_string(n), column - 4,
+                              28, false);
             }
         }
         for (const Pool& p : m.pools) {
@@ -687,6 +782,8 @@ private:
         PanelOut out;
         out.name = panel;
         out.comment = "the minigame \"" + m.name + "\", from " + Source(m);
+        // Above every scene panel, so nothing of the scene it opens over shows through.
+        out.attrs = A("layer", kMinigameLayer);
         out.controls = Controls(set, m, panel, false);
         AddBackdrop(set, panel, m, out.controls);
         bool back = false, btns = false;
@@ -730,7 +827,8 @@ private:
     std::string PanelAttrs(const Manifest& m, const std::string& destroy) {
         std::string a;
         if (m.modal) a += A("modal", "true");
-        if (m.hasLayer) a += A("layer", m.layer);
+        // A modal panel draws above the scenes' highlights unless it says otherwise.
+        if (m.hasLayer || m.modal) a += A("layer", m.hasLayer ? m.layer : kModalLayer);
         if (!m.createFunc.empty()) a += A("createFunc", m.createFunc);
         if (!destroy.empty()) a += A("destroyFunc", destroy);
         if (!m.animFunc.empty()) a += A("animFunc", m.animFunc);
@@ -758,8 +856,33 @@ private:
             out.transitions = "<Transitions><FadeIn" + A("name", "fadein") +
                               A("duration", static_cast<long long>(m.fade * 1000 + 0.5)) + "/></Transitions>";
         out.controls = Controls(shared_, m, m.name, false);
+        if (!m.title.empty()) AddTitle(m, out.controls);
         uiPanels_.push_back(out);
         madePanels_.insert(out.name);
+    }
+
+    // A panel's title: its text across the top of the panel's backdrop
+    // "bg_back" (the screen's top without one), in the menus' font.
+    void AddTitle(const Manifest& m, std::vector<Control>& controls) {
+        int x = 0, y = 0, w = kScreenW, sort = DefaultSort(Kind::Decoration);
+        for (const Node& n : m.nodes)
+            if (!n.main && n.path == "bg_back") {
+                x = n.x, y = n.y, w = n.w;
+                if (n.hasSort) sort = n.sort;
+            }
+        const int h = 40;
+        const std::string id = m.name + ".title";
+        shared_.Add(id, TextArea(0, 0, w, h, sort + 1));
+        Control c;
+        c.name = "title";
+        c.model = id;
+        c.x = x;
+        c.y = y + 4;
+        c.text = "$" + m.title;
+        c.font = known_.fonts.count("menu") ? "menu" : "small";
+        controls.push_back(c);
+        texts_.Default(m.title, m.title, Where(m.file, m.line));
+        TextInBox(m, m.line, m.name, "title", m.title, w - 2 * PadX(w), h - 2 * PadY(h), true, c.font);
     }
 
     void Uses(const Manifest& m) {
@@ -885,6 +1008,13 @@ private:
             const std::string key = "ID_" + u.name + "_" + std::to_string(i);
             texts_.Default(key, key, where);
         }
+        // The text's place: in the frame ("Dialog", 480 x 320 at 160, 60)
+        // inside its margin, above it; a tutorial that waits for the scene has
+        // no frame, its text an opaque box at the top of the screen.
+        const bool framed = dialog || !u.wait;
+        // Framed: below the frame's corner studs; waiting: a box under the scene's title line.
+        const int textX = framed ? 190 : 160, textY = framed ? 116 : kBelowTitle;
+        const int boxW = framed ? 420 : 480, boxH = framed ? 176 : 64;    // above the buttons (y 300)
         std::ostringstream t;
         t << "  <Tutorial" << A("name", u.name) << A("panel", panel) << A("prefix", "$ID_" + u.name + "_")
           << A("animin", 0) << A("animout", 0) << ">\n";
@@ -893,16 +1023,16 @@ private:
             for (int i = 0; i < pages; ++i) {
                 const bool last = i + 1 == pages;
                 t << "    <State" << A("val", i) << A("plus", "CLICK") << (last ? A("ok", "true") : A("click", "true"))
-                  << A("text", i) << A("x", 190) << A("y", 90) << "/>\n";
+                  << A("text", i) << A("x", textX) << A("y", textY) << "/>\n";
             }
         } else if (u.wait) {
             // Shown at the start; the scene event that follows (signal 13) ends it.
-            t << "    <State" << A("val", 0) << A("plus", "CLICK") << A("text", 0) << A("x", 190) << A("y", 24) << ">"
-              << rect << "</State>\n";
+            t << "    <State" << A("val", 0) << A("plus", "CLICK") << A("text", 0) << A("x", textX) << A("y", textY)
+              << ">" << rect << "</State>\n";
             t << "    <State" << A("val", 1) << A("plus", "CLICK") << ">" << rect << "</State>\n";
         } else {
-            t << "    <State" << A("val", 0) << A("plus", "CLICK") << A("ok", "true") << A("text", 0) << A("x", 190)
-              << A("y", 90) << "/>\n";
+            t << "    <State" << A("val", 0) << A("plus", "CLICK") << A("ok", "true") << A("text", 0) << A("x", textX)
+              << A("y", textY) << "/>\n";
         }
         t << "  </Tutorial>\n";
         tutorials_.push_back(t.str());
@@ -910,13 +1040,26 @@ private:
         PanelOut p;
         p.name = panel;
         p.comment = (dialog ? "the dialog \"" : "the tutorial \"") + u.name + "\"";
-        p.attrs = A("layer", 8);
+        p.attrs = A("layer", kTutorialLayer);
+        const std::string textModel = panel + ".text";
+        if (framed) {
+            // No picture: the text sprite draws above the frame (sort 5).
+            shared_.Add(textModel, TextArea(0, 0, boxW, boxH, 6, false));
+        } else {
+            const std::string texture = shared_.Picture("panels", panel + "_text", TextBoxRecipe(boxW, boxH));
+            shared_.Add(textModel, shared_.Sprite(texture, boxW, boxH, 1) + TextArea(0, 0, boxW, boxH, 2));
+        }
+        const int areaW = framed ? boxW : boxW - 2 * PadX(boxW), areaH = framed ? boxH : boxH - 2 * PadY(boxH);
+        for (int i = 0; i < pages; ++i)
+            TextInBox(m, u.line, panel, "text_1", "ID_" + u.name + "_" + std::to_string(i), areaW, areaH, true);
         Control text;
         text.name = "text_1";
-        text.x = 190;
-        text.y = dialog || !u.wait ? 90 : 24;
+        text.model = textModel;
+        text.x = textX;
+        text.y = textY;
         text.label = true;
-        if (dialog || !u.wait) {
+        text.align = "LEFT|TOP|EXPAND";
+        if (framed) {
             Control frame;
             frame.name = "frame";
             frame.model = "Dialog";
@@ -925,7 +1068,7 @@ private:
             p.controls.push_back(frame);
         }
         p.controls.push_back(text);
-        if (dialog || !u.wait) {
+        if (framed) {
             Control click;
             click.name = "click_1";
             click.type = "Button";

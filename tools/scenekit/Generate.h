@@ -74,12 +74,26 @@ struct TextEntry {
     std::string where;  // "file:line" of the line that made it
 };
 
+// A text the generated data lays out in a box of a panel: the lint measures
+// it in its font (data/README.md, "Data rules").
+struct TextBox {
+    std::string file;     // the manifest line that made it
+    int line = 0;
+    std::string panel;    // the panel that shows it
+    std::string control;  // the control (a pattern for the search list's labels)
+    std::string key;      // the strings-table key of the text
+    std::string font;     // a font of data/fonts/fonts.xml
+    int w = 0, h = 0;     // the box the text must stay in
+    bool wrap = false;    // words wrap at the box's width (else one line per line break)
+};
+
 struct Output {
     std::vector<GeneratedFile> files;  // XML and WAV files
     std::vector<RecipeJob> pictures;
     std::vector<RecipeJob> clips;
     std::vector<MaskJob> masks;  // drawn after the pictures they are made from
     std::vector<TextEntry> texts;  // join the EN strings table
+    std::vector<TextBox> textBoxes;
     // The definition files for data/config.xml, in load order: those that
     // must be read before the loading panel (models of block 0x200) and the rest.
     std::vector<std::string> early, late;

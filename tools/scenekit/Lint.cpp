@@ -7,8 +7,11 @@
 #include <set>
 #include <sstream>
 
+#include <tinyxml.h>
+
 #include "tools/scenekit/Boards.h"
 #include "tools/scenekit/Generate.h"
+#include "tools/scenekit/TextFit.h"
 
 namespace fs = std::filesystem;
 
@@ -281,6 +284,47 @@ private:
         for (const TextEntry& t : out.texts)
             if (!tree_known_.texts.count(t.key))
                 faults_.push_back({in_.tree + "/data/EN/texts.txt", 0, "text " + Q(t.key) + " is not in the table"});
+        TextsFit(out);
+    }
+
+    // Every text the generated data lays out in a box fits it, measured in
+    // its font as the game lays it out (the tree's strings table, the
+    // manifests' own texts first).
+    void TextsFit(const Output& out) {
+        std::map<std::string, std::u32string> strings = ReadStringsTable(ReadAll(fs::path(in_.tree) / "data/EN/texts.txt"));
+        for (const TextEntry& t : out.texts) strings[t.key] = Utf32(t.value);
+        std::map<std::string, std::string> fontFiles;  // registry name -> definition file
+        {
+            TiXmlDocument doc;
+            doc.Parse(ReadAll(fs::path(in_.tree) / "data/fonts/fonts.xml").c_str());
+            if (const TiXmlElement* root = doc.RootElement())
+                for (const TiXmlElement* e = root->FirstChildElement("Font"); e; e = e->NextSiblingElement("Font"))
+                    if (e->Attribute("name") && e->Attribute("file")) fontFiles[e->Attribute("name")] = e->Attribute("file");
+        }
+        std::map<std::string, FontMetrics> fonts;
+        std::set<std::string> missing;
+        for (const TextBox& box : out.textBoxes) {
+            const auto text = strings.find(box.key);
+            if (text == strings.end()) continue;  // named above, when the table lacks it
+            auto font = fonts.find(box.font);
+            if (font == fonts.end()) {
+                FontMetrics metrics;
+                const auto file = fontFiles.find(box.font);
+                if (file == fontFiles.end() || !ReadFontMetrics(ReadAll(fs::path(in_.tree) / file->second), metrics)) {
+                    if (missing.insert(box.font).second)
+                        faults_.push_back({box.file, box.line, "font " + Q(box.font) +
+                                                                   " of the generated texts is not in the tree"});
+                    continue;
+                }
+                font = fonts.emplace(box.font, metrics).first;
+            }
+            const std::string why = TextOverflow(font->second, text->second, box.w, box.h, box.wrap);
+            if (!why.empty())
+                faults_.push_back({box.file, box.line, "text " + Q(box.key) + " does not fit its box " +
+                                                           Q(box.panel + "/" + box.control) + " (" +
+                                                           std::to_string(box.w) + " x " + std::to_string(box.h) +
+                                                           " in font " + Q(box.font) + "): " + why});
+        }
     }
 
     void Uses() {

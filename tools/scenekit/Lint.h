@@ -10,7 +10,8 @@
 //     tutorials leave the whole screen to the pointer, the eraser lasts at
 //     most 0.5 s, each minigame's own board rules where it registered some
 //     (Boards.h), `hit=alpha` only on nodes whose code loads their hit mask
-//     (LoadsHitMask);
+//     (LoadsHitMask), every generated text fits its box in its font
+//     (TextFit.h);
 //   - in scenes/ and minigames/ every string literal that names a node, a
 //     panel or a text ("zone_", "bg_", "item_", "label_", "Shape_",
 //     "shadow_", "Main_", "$ID_", "ID_", "..._Parts") is in its own

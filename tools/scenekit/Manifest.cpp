@@ -515,7 +515,7 @@ private:
                 CheckName(m_.panel, "panel name");
             }
         } else if (verb == "panel") {
-            Need(w, 2, 8, "panel NAME [modal] [layer=L] [create=F] [destroy=F] [anim=F] [fade=S]");
+            Need(w, 2, 9, "panel NAME [modal] [layer=L] [create=F] [destroy=F] [anim=F] [fade=S] [title=ID]");
             m_.kind = ManifestKind::Panel;
             m_.name = w[1];
             CheckName(m_.name, "panel name");
@@ -535,6 +535,9 @@ private:
                 } else if (has && key == "fade") {
                     m_.hasFade = true;
                     m_.fade = Secs(value, "fade");
+                } else if (has && key == "title") {
+                    CheckName(value, "title text id");
+                    m_.title = value;
                 } else {
                     throw LineFault{"unknown panel option '" + w[i] + "'"};
                 }

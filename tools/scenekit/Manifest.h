@@ -186,6 +186,7 @@ struct Manifest {
     std::string createFunc, destroyFunc, animFunc;
     bool hasFade = false;
     double fade = 0;
+    std::string title;  // `title=ID`: the text the panel shows as its title
 
     bool stub = false;
     std::vector<Node> nodes;  // in file order (`main node` ones have main set)

@@ -36,6 +36,30 @@ Rgb NameColour(const std::string& name) {
     return {r + m, g + m, b + m};
 }
 
+// DejaVu Sans's advances at 100 pixels for the codes 0x20..0x7E, as the
+// font generator rasterises them; other codes are taken as wide as 'W'.
+const int kAdvance100[95] = {
+    32, 40, 46, 84, 64, 95, 78, 27, 39, 39, 50, 84, 32, 36, 32, 34,
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 34, 34, 84, 84, 84, 53,
+    100, 68, 69, 70, 77, 63, 58, 77, 75, 30, 30, 66, 56, 86, 75, 79,
+    60, 79, 69, 63, 61, 73, 68, 99, 69, 61, 69, 39, 34, 39, 84, 50,
+    50, 61, 63, 55, 63, 62, 35, 63, 63, 28, 28, 58, 28, 97, 63, 61,
+    63, 63, 41, 52, 39, 63, 59, 82, 59, 59, 52, 64, 34, 64, 84,
+};
+
+int TextWidth(const std::string& text, int size) {
+    long long sum = 0, count = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte
+        sum += c >= 0x20 && c <= 0x7E ? kAdvance100[c - 0x20] : 99;
+        ++count;
+    }
+    // Each letter's advance is rounded on its own: at most half a pixel more.
+    return static_cast<int>((sum * size + 52 * count + 99) / 100);
+}
+
+int LineHeight(int size) { return (117 * size + 99) / 100; }
+
 namespace {
 
 std::string Hex(int a, const Rgb& c) {
@@ -66,14 +90,73 @@ int TextSize(int w, int h) {
     return 0;
 }
 
+// The name split where a line may break: after each '_' and at blanks.
+std::vector<std::string> Pieces(const std::string& name) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : name) {
+        if (c == ' ') {
+            if (!piece.empty()) pieces.push_back(piece);
+            piece.clear();
+            continue;
+        }
+        piece += c;
+        if (c == '_') {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+// The name in lines no wider than w at this size (greedy); empty when a
+// piece alone is wider.
+std::vector<std::string> BreakLines(const std::string& name, int size, int w) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& piece : Pieces(name)) {
+        const bool glue = !line.empty() && line.back() == '_';
+        const std::string joined = line.empty() ? piece : line + (glue ? "" : " ") + piece;
+        if (TextWidth(joined, size) <= w) {
+            line = joined;
+            continue;
+        }
+        if (line.empty() || TextWidth(piece, size) > w) return {};
+        lines.push_back(line);
+        line = piece;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 std::string Label(const std::string& name, int x, int y, int w, int h, const char* colour = "FFFFFFFF") {
-    int size = TextSize(w, h);
-    if (size == 0) return std::string();
-    // A long name gets smaller letters (about 0.6 of the size wide each), down to 8 pixels.
-    const int letters = static_cast<int>(name.size());
-    while (size > 8 && letters * size * 6 / 10 > w - 4) --size;
-    return "text " + std::to_string(x + w / 2) + " " + std::to_string(y + (h - size) / 2) + " " +
-           std::to_string(size) + " center " + colour + " " + Quote(name) + "\n";
+    const int top = TextSize(w, h);
+    if (top == 0) return std::string();
+    // The name on one line if it fits, else in lines broken after '_' and at
+    // blanks; else smaller letters, down to 8 pixels, where it is cut to fit.
+    const int room = w - 6;
+    std::vector<std::string> lines;
+    int size = top;
+    for (; size >= 8; --size) {
+        lines = BreakLines(name, size, room);
+        if (!lines.empty() && static_cast<int>(lines.size()) * LineHeight(size) <= h - 2) break;
+    }
+    if (size < 8) {
+        size = 8;
+        std::string cut = name;
+        while (cut.size() > 1 && TextWidth(cut, size) > room) cut.pop_back();
+        lines = {cut};
+    }
+    const int height = static_cast<int>(lines.size()) * LineHeight(size);
+    int lineY = y + (h - height) / 2;
+    std::string r;
+    for (const std::string& line : lines) {
+        r += "text " + std::to_string(x + w / 2) + " " + std::to_string(lineY) + " " + std::to_string(size) +
+             " center " + colour + " " + Quote(line) + "\n";
+        lineY += LineHeight(size);
+    }
+    return r;
 }
 
 std::string PolyLine(const std::string& colour, const std::vector<Point2>& poly, int dx = 0, int dy = 0) {
@@ -125,15 +208,23 @@ std::string FilledShape(int x, int y, int w, int h, Shape shape, int ring, const
 }  // namespace
 
 std::string ShapePictureRecipe(const std::string& name, int w, int h, Shape shape, int ring,
-                               const std::vector<Point2>& poly) {
+                               const std::vector<Point2>& poly, bool labelled) {
     const Rgb c = NameColour(name);
     std::string r = Size(w, h);
     r += FilledShape(0, 0, w, h, shape, ring, poly, Hex(0xFF, c), Hex(0xFF, Darker(c)), w >= 12 && h >= 12 ? 2 : 0);
-    r += Label(name, 0, 0, w, h);
+    if (labelled) r += Label(name, 0, 0, w, h);
     return r;
 }
 
-std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::vector<Point2>& poly, bool arrow) {
+std::string TextBoxRecipe(int w, int h) {
+    std::string r = Size(w, h);
+    r += "rect 0 0 " + std::to_string(w) + " " + std::to_string(h) + " FF1E1A2A\n";
+    if (w >= 8 && h >= 8) r += "frame 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 2 FF8A7A9E\n";
+    return r;
+}
+
+std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::vector<Point2>& poly, bool arrow,
+                              bool down) {
     std::string r = Size(w, h);
     const std::string faint = "50FFFFFF";
     const int cx = w / 2, cy = h / 2, radius = std::max(1, std::min(w, h) / 2);
@@ -154,13 +245,12 @@ std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::ve
             break;
     }
     if (arrow && w >= 16 && h >= 16) {
-        // An arrow pointing up, a third of the smaller side.
+        // An arrow a third of the smaller side, pointing up or (mirrored) down.
         const int s = std::min(w, h) / 3;
-        r += "poly 60FFFFFF " + std::to_string(cx) + "," + std::to_string(cy - s) + " " + std::to_string(cx + s) +
-             "," + std::to_string(cy) + " " + std::to_string(cx + s / 3) + "," + std::to_string(cy) + " " +
-             std::to_string(cx + s / 3) + "," + std::to_string(cy + s) + " " + std::to_string(cx - s / 3) + "," +
-             std::to_string(cy + s) + " " + std::to_string(cx - s / 3) + "," + std::to_string(cy) + " " +
-             std::to_string(cx - s) + "," + std::to_string(cy) + "\n";
+        const int d = down ? -1 : 1;
+        auto at = [&](int dx, int dy) { return " " + std::to_string(cx + dx) + "," + std::to_string(cy + d * dy); };
+        r += "poly 60FFFFFF" + at(0, -s) + at(s, 0) + at(s / 3, 0) + at(s / 3, s) + at(-s / 3, s) + at(-s / 3, 0) +
+             at(-s, 0) + "\n";
     }
     return r;
 }
@@ -171,7 +261,7 @@ std::string SilhouetteRecipe(int w, int h, Shape shape, int ring, const std::vec
     return r;
 }
 
-std::string ButtonPictureRecipe(const std::string& name, int w, int h) {
+std::string ButtonPictureRecipe(const std::string& name, int w, int h, bool labelled) {
     const Rgb c = NameColour(name);
     const Rgb looks[4] = {c, Lighter(c), Darker(c), {128, 128, 128}};
     std::string r = Size(w, h * 4 + 12);
@@ -179,7 +269,7 @@ std::string ButtonPictureRecipe(const std::string& name, int w, int h) {
         const int y = i * (h + 4);
         r += FilledShape(0, y, w, h, Shape::Rect, 0, {}, Hex(0xFF, looks[i]), Hex(0xFF, Darker(looks[i])),
                          w >= 12 && h >= 12 ? 2 : 0);
-        r += Label(name, 0, y, w, h);
+        if (labelled) r += Label(name, 0, y, w, h);
     }
     return r;
 }

@@ -19,16 +19,27 @@ struct Rgb {
 uint32_t NameHash(const std::string& name);  // FNV-1a, 32 bits
 Rgb NameColour(const std::string& name);     // a mid-bright colour of a hue from the hash
 
-// A node's picture: its shape filled, framed darker, the name on it.
+// A line of text in the pictures' font (DejaVu Sans) at SIZE pixels: its
+// width (never less than drawn) and the height of a line.
+int TextWidth(const std::string& text, int size);
+int LineHeight(int size);
+
+// A node's picture: its shape filled, framed darker, the name on it unless
+// it carries a caption of its own (labelled false).
 std::string ShapePictureRecipe(const std::string& name, int w, int h, Shape shape, int ring,
-                               const std::vector<Point2>& poly);
-// A zone: only a faint outline of its hit shape (an arrow inside for ways).
-std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::vector<Point2>& poly, bool arrow);
+                               const std::vector<Point2>& poly, bool labelled = true);
+// A zone: only a faint outline of its hit shape (an arrow inside for ways,
+// pointing up, or down when `down`).
+std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::vector<Point2>& poly, bool arrow,
+                              bool down = false);
+// A text box: opaque and plain, so nothing behind shows through its text.
+std::string TextBoxRecipe(int w, int h);
 // A silhouette of the hidden-object search: the shape in flat grey.
 std::string SilhouetteRecipe(int w, int h, Shape shape, int ring, const std::vector<Point2>& poly);
 // A button: four looks stacked (normal, hovered, pressed, disabled), each
-// h high with 4 pixels between them.
-std::string ButtonPictureRecipe(const std::string& name, int w, int h);
+// h high with 4 pixels between them; the name on each unless labelled is
+// false (the button shows a caption).
+std::string ButtonPictureRecipe(const std::string& name, int w, int h, bool labelled = true);
 // A progress bar drawn with ALPHAREF: an alpha ramp filling from the left.
 std::string ProgressPictureRecipe(int w, int h);
 // An item's icon, 64 x 64.

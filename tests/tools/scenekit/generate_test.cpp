@@ -190,6 +190,143 @@ TEST(Generate, KnownNamesAreNotMadeAgain) {
     EXPECT_NE(models.find("<Model id=\"Fresh\">"), std::string::npos);
 }
 
+// What a player sees of the generated data: captions once, texts in boxes
+// that hold them, panels and tutorials on their layers, arrows matching the
+// pointer. Each case names what it looks for in one generated file.
+TEST(Generate, LayoutOfTheGeneratedData) {
+    testutil::TempDir tempDir;
+    const fs::path root = tempDir.path();
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"ch1/Close.scn",
+         "scene Close 1\n"
+         "node bg_cover 100 40 400 400\n"
+         "node bg_screw 120 60 40 40\n"
+         "node bg_lid 120 60 40 40 sort=2\n"
+         "node sign 200 300 200 60 text=ID_SIGN\n"
+         "node Hint_text 200 380 200 40\n"
+         "node Go 520 40 120 48 action=close text=ID_GO\n"
+         "node Stay 520 120 120 48 action=close\n"
+         "goto Search 600 200 120 120\n"
+         "goto Search2 340 460 120 56\n"
+         "uses tutorial Wait1 wait\n"
+         "uses tutorial Told1\n"
+         "uses dialog Talk1 2\n"},
+        {"ch1/Search.scn", "scene Search 1\ngoto Close 340 460 120 56\npool labels label_ 8\npool decoys 13\n"},
+        {"ch1/Search2.scn", "scene Search2 1\nstub\n"},
+        {"mg/Box.scn", "minigame Box 1\nnode board 600 40 100 400 action=lockbox\n"},
+        {"ui/Ask.scn", "panel Ask modal title=ID_ASK_TITLE\nnode bg_back 200 150 400 240\n"},
+        {"ui/Own.scn", "panel Own modal layer=3\n"},
+    };
+    for (const auto& [rel, text] : files) {
+        fs::create_directories((root / "scenes" / rel).parent_path());
+        std::ofstream(root / "scenes" / rel) << text;
+    }
+    fs::create_directories(root / "data");
+    fs::copy(kFixtures + "/src/data", root / "data", fs::copy_options::recursive);
+    Tree tree;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(ParseTree((root / "scenes").string(), tree, faults)) << FaultText(faults);
+    Output out;
+    ASSERT_TRUE(Generate(tree, ReadKnown(root.string(), true), out, faults)) << FaultText(faults);
+    const std::map<std::string, std::string> made = Flatten(out);
+    auto file = [&](const std::string& path) {
+        const auto it = made.find(path);
+        return it == made.end() ? std::string() : it->second;
+    };
+    // The recipe of one picture (up to the next "== ").
+    auto recipe = [&](const std::string& path) {
+        const std::string all = file("recipes.txt");
+        const size_t at = all.find("== " + path + "\n");
+        if (at == std::string::npos) return std::string();
+        const size_t end = all.find("== ", at + 3);
+        return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    const std::string ch1 = "data/scenes/ch1/", gfx = "data/scenes/ch1/gfx/ch1_close/";
+    struct Case {
+        const char* what;
+        std::string text;  // where to look
+        const char* has;   // must be there
+        const char* lacks; // must not be there (may be empty)
+    };
+    const Case cases[] = {
+        {"a button with a caption shows only the caption", recipe(gfx + "go.png"), "rect 0 0 120 48", "\"Go\""},
+        {"a button without one keeps its name", recipe(gfx + "stay.png"), "\"Stay\"", ""},
+        {"a caption wraps in its button", file(ch1 + "panels.xml"),
+         "<PanelControl name=\"Go\" type=\"Button\" mdl_idx=\"ch1_Close.Go\" x=\"520\" y=\"40\">\n"
+         "      <Text text=\"$ID_GO\" font=\"small\" align=\"Expand\"",
+         ""},
+        {"a text box is opaque and nameless", recipe(gfx + "sign.png"), "rect 0 0 200 60 FF1E1A2A", "\"sign\""},
+        {"its text lies inside it, above its picture", file(ch1 + "models.xml"),
+         "<Model id=\"ch1_Close.sign\"><Sprite texture=\"data/scenes/ch1/gfx/ch1_close/sign.png\" w=\"200\" h=\"60\" "
+         "sort=\"3\" txt_block=\"1\"/><Rect xmin=\"8\" ymin=\"4\" xmax=\"192\" ymax=\"56\" sort=\"4\"/></Model>",
+         ""},
+        {"a box named for a text is one too", recipe(gfx + "hint_text.png"), "FF1E1A2A", "\"Hint_text\""},
+        {"a decoration on an earlier one draws above it", file(ch1 + "models.xml"),
+         "ch1_close/bg_screw.png\" w=\"40\" h=\"40\" sort=\"3\"", ""},
+        {"an own sort stays", file(ch1 + "models.xml"), "ch1_close/bg_lid.png\" w=\"40\" h=\"40\" sort=\"2\"", ""},
+        {"a way up: the up arrow's pointer", file(ch1 + "panels.xml"),
+         "<PanelControl name=\"zone_goto_Search\" mdl_idx=\"ch1_Close.zone_goto_Search\" x=\"600\" y=\"200\" "
+         "data=\"13\"/>",
+         ""},
+        {"a way back: the down arrow, the navigation pointer", file(ch1 + "panels.xml"),
+         "<PanelControl name=\"zone_goto_Search2\" mdl_idx=\"ch1_Close.zone_goto_Search2\" x=\"340\" y=\"460\"/>", ""},
+        {"the way back's arrow points down", recipe(gfx + "zone_goto_search2.png"), "poly 60FFFFFF 60,46 ", ""},
+        {"the way up's arrow points up", recipe(gfx + "zone_goto_search.png"), "poly 60FFFFFF 60,20 ", ""},
+        {"a minigame above every scene", file(ch1 + "panels.xml"), "<Panel name=\"Box\" layer=\"7\">", ""},
+        {"a modal panel above the highlights", file("data/scenes/ui.xml"),
+         "<Panel name=\"Ask\" modal=\"true\" layer=\"10\">", ""},
+        {"a modal panel's own layer stays", file("data/scenes/ui.xml"), "<Panel name=\"Own\" modal=\"true\" layer=\"3\">",
+         ""},
+        {"a title across the top of the backdrop", file("data/scenes/ui.xml"),
+         "<PanelControl name=\"title\" mdl_idx=\"Ask.title\" x=\"200\" y=\"154\">\n"
+         "      <Text text=\"$ID_ASK_TITLE\" font=\"small\" align=\"Expand\"",
+         ""},
+        {"the titled backdrop carries no name", recipe("data/scenes/gfx/ask/bg_back.png"), "rect 0 0 400 240",
+         "\"bg_back\""},
+        {"a waiting tutorial's text: a box at its place", file("data/scenes/tutorials.xml"),
+         "<State val=\"0\" plus=\"CLICK\" text=\"0\" x=\"160\" y=\"40\">", ""},
+        {"... wrapped from its left edge", file("data/scenes/ui.xml"),
+         "<PanelControl name=\"text_1\" mdl_idx=\"Tut_Wait1.text\" x=\"160\" y=\"40\">\n"
+         "      <Text font=\"small\" align=\"LEFT|TOP|EXPAND\"",
+         ""},
+        {"... opaque, the text above it", file("data/scenes/items.xml"),
+         "<Model id=\"Tut_Wait1.text\"><Sprite texture=\"data/scenes/gfx/panels/tut_wait1_text.png\" w=\"480\" h=\"64\" "
+         "sort=\"1\" txt_block=\"512\"/><Rect xmin=\"8\" ymin=\"4\" xmax=\"472\" ymax=\"60\" sort=\"2\"/>",
+         ""},
+        {"a framed tutorial's text inside the frame's margin", file("data/scenes/ui.xml"),
+         "<PanelControl name=\"text_1\" mdl_idx=\"Tut_Told1.text\" x=\"190\" y=\"116\">", ""},
+        {"... above the frame (sort 5)", file("data/scenes/items.xml"),
+         "<Model id=\"Tut_Told1.text\"><Rect xmin=\"0\" ymin=\"0\" xmax=\"420\" ymax=\"176\" sort=\"6\"/>", ""},
+        {"a dialog's pages at the text's place", file("data/scenes/tutorials.xml"),
+         "<State val=\"1\" plus=\"CLICK\" ok=\"true\" text=\"1\" x=\"190\" y=\"116\"/>", ""},
+        {"eight labels in four columns of the list", file(ch1 + "panels.xml"),
+         "<PanelControl name=\"label_4\" x=\"518\" y=\"550\">", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.text.find(c.has), std::string::npos) << c.text;
+        if (*c.lacks) EXPECT_EQ(c.text.find(c.lacks), std::string::npos) << c.text;
+    }
+    // The decoys stay below the backdrop's title line.
+    const std::string panels = file(ch1 + "panels.xml");
+    for (size_t at = panels.find("name=\"decoy"); at != std::string::npos; at = panels.find("name=\"decoy", at + 1)) {
+        const size_t y = panels.find(" y=\"", at);
+        EXPECT_GE(std::atoi(panels.c_str() + y + 4), 40) << panels.substr(at, 80);
+    }
+    // The texts the lint measures: the boxes' captions, the tutorials' pages
+    // in their areas, the list's captions in a column each.
+    std::map<std::string, std::string> boxes;
+    for (const TextBox& b : out.textBoxes)
+        boxes[b.panel + "/" + b.control + " " + b.key] =
+            std::to_string(b.w) + "x" + std::to_string(b.h) + (b.wrap ? " wrap" : "");
+    EXPECT_EQ(boxes["ch1_Close/sign ID_SIGN"], "184x52 wrap");
+    EXPECT_EQ(boxes["ch1_Close/Go ID_GO"], "120x48 wrap");
+    EXPECT_EQ(boxes["Tut_Wait1/text_1 ID_Wait1_0"], "464x56 wrap");
+    EXPECT_EQ(boxes["Dlg_Talk1/text_1 ID_Talk1_1"], "420x176 wrap");
+    EXPECT_EQ(boxes["Gameplay/label_* ID_CH1_Search_decoy13"], "111x28");
+    EXPECT_EQ(boxes["Ask/title ID_ASK_TITLE"], "384x32 wrap");
+}
+
 #ifdef QHDATAGEN_EXE
 // The whole tool: pictures drawn, tones written, texts joined, the same bytes twice.
 TEST(Generate, QhdatagenWritesTheSameTreeTwice) {

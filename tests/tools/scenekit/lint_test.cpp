@@ -143,6 +143,11 @@ TEST_F(Lint, EachFaultIsNamed) {
          "/ui/Ask.scn:2: usage: node PATH X Y W H [options]"},
         {"a generated file the tree lacks", [](Lint& t) { t.Put("m/ch1/Porch.scn", "scene Porch 1\n"); },
          "/tree: \"data/scenes/ch1/gfx/ch1_porch/bg_back.png\" is not in the generated tree"},
+        {"a text wider than its box", [](Lint& t) { t.Replace("m/ui/Ask.scn", "question 200 160 400 200", "question 200 160 40 20"); },
+         "/ui/Ask.scn:2: text \"ID_ASK\" does not fit its box \"Ask/question\" (24 x 12 in font \"small\"): the word "
+         "\"ID_ASK\" is"},
+        {"a caption taller than its box", [](Lint& t) { t.Replace("m/ui/Ask.scn", "question 200 160 400 200", "question 200 160 400 12"); },
+         "/ui/Ask.scn:2: text \"ID_ASK\" does not fit its box \"Ask/question\" (384 x 12 in font \"small\"): its lines take"},
         {"an allowance without a reason", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_window\n"); },
          "/lint-allow.txt:2: \"zone_window\" is allowed without a reason"},
         {"an allowance nothing needs", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_gone: it was there once\n"); },

@@ -123,7 +123,7 @@ TEST(Manifest, MinigameAndPanelHeads) {
     EXPECT_EQ(mg.kind, ManifestKind::Minigame);
     EXPECT_EQ(mg.PanelName(), "LockBoxPanel");
     EXPECT_EQ(mg.MainPanelName(), "");
-    Manifest ui = Parse("panel Difficulty modal layer=3 create=hintskip destroy=resume anim=fd fade=0.3\n");
+    Manifest ui = Parse("panel Difficulty modal layer=3 create=hintskip destroy=resume anim=fd fade=0.3 title=ID_DIF\n");
     EXPECT_EQ(ui.kind, ManifestKind::Panel);
     EXPECT_TRUE(ui.modal);
     EXPECT_EQ(ui.layer, 3);
@@ -131,6 +131,7 @@ TEST(Manifest, MinigameAndPanelHeads) {
     EXPECT_EQ(ui.destroyFunc, "resume");
     EXPECT_EQ(ui.animFunc, "fd");
     EXPECT_DOUBLE_EQ(ui.fade, 0.3);
+    EXPECT_EQ(ui.title, "ID_DIF");
 }
 
 // Each bad line is named by its file and line; the good lines around it still read.
@@ -204,6 +205,8 @@ TEST(Manifest, HeadFaults) {
         {"minigame M 1 board=x\n", 1, "unknown option 'board=x' (panel=P)"},
         {"panel P modal modal\n", 1, "option 'modal' given twice"},
         {"panel P layer=\n", 1, "layer is not a whole number"},
+        {"panel P title=\n", 1, "title text id is empty"},
+        {"panel P title=A title=B\n", 1, "option 'title' given twice"},
         {"panel P\nstub\n", 2, "'stub' belongs in a scene manifest"},
         {"minigame M 1\nmain node a 1 2 3 4\n", 2, "'main node' belongs in a scene manifest"},
         {"panel P\npool decoys 3\n", 2, "'pool' belongs in a scene manifest"},
