@@ -198,6 +198,7 @@ void Gfx::AddToDrawList(Sprite* sprite) {
 }
 
 void Gfx::UpdateAnimatedSprites() {
+    ++spriteUpdates_;
     // Index-based: an update may destroy sprites, which empties their entries.
     for (size_t i = 0; i < animated_.size(); ++i)
         if (Sprite* s = animated_[i]) g_scene->UpdateSprite(s);

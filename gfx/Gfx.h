@@ -289,6 +289,8 @@ public:
     void AddToDrawList(Sprite* sprite);
     // Sprite::Update of every listed sprite in order, then the list is emptied.
     void UpdateAnimatedSprites();
+    // How many times UpdateAnimatedSprites ran (a frame's sprite pass).
+    uint64_t GetSpriteUpdateCount() const { return spriteUpdates_; }
     // Empties the sprite's entries in the update list (the list keeps its length).
     void RemoveAnimatedSprite(Sprite* sprite);
     // Custom draws told about device resets (mesh sprites, for their lifetime).
@@ -491,6 +493,7 @@ protected:
 
     std::vector<Sprite*> drawList_;
     std::vector<BatchEntry> batch_;
+    uint64_t spriteUpdates_ = 0;
     std::vector<Sprite*> animated_;
     // The draw list's keys while it is sorted.
     std::vector<std::pair<GfxDrawOrder, Sprite*>> drawOrder_;

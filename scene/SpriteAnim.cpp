@@ -163,6 +163,15 @@ uint32_t SpriteAnim::GetFrameAtTime() const {
     return reverse_ ? count - 1 - r : r;
 }
 
+namespace {
+uint64_t g_awaitedPass = 0;
+size_t g_awaited = 0;
+}  // namespace
+
+size_t SpriteAnim::AwaitedInLastPass() {
+    return Gfx::Exists() && Gfx::Instance()->GetSpriteUpdateCount() == g_awaitedPass ? g_awaited : 0;
+}
+
 void SpriteAnim::Update() {
     // Without frames there is nothing to step through.
     if (frameCount_ == 0) return;
@@ -176,6 +185,15 @@ void SpriteAnim::Update() {
         const auto f = static_cast<int64_t>(GetFrameAtTime());
         // Played once, the frame never steps back after the time wrapped past the end.
         if (!playOnce_ || (reverse_ ? f < current_ : f > current_)) SetFrame(static_cast<uint32_t>(f));
+    }
+    // Still running after this step: its end is yet to come.
+    if (playOnce_ && playing_ && IsSet() && Gfx::Exists()) {
+        const uint64_t pass = Gfx::Instance()->GetSpriteUpdateCount();
+        if (pass != g_awaitedPass) {
+            g_awaitedPass = pass;
+            g_awaited = 0;
+        }
+        ++g_awaited;
     }
     if (finished_) {
         finished_ = false;

@@ -56,6 +56,11 @@ public:
     virtual void SetFrame(uint32_t index);
     virtual uint32_t GetFrameCount();
 
+    // The play-once animations with a completion callback that the last
+    // sprite pass stepped and that have not ended: someone waits for them.
+    // (Only a drawn sprite is stepped; a hidden one waits for nobody.)
+    static size_t AwaitedInLastPass();
+
     void SetPlaying(bool on) { playing_ = on; }
     bool IsPlaying() const { return playing_; }
     void SetPlayOnce(bool on) { playOnce_ = on; }

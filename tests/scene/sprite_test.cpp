@@ -385,6 +385,35 @@ TEST_F(FrameAnimTest, APlayOnceAnimationStopsOnItsLastFrameThenCallsBackAndSigna
     EXPECT_EQ(g_calls, (std::vector<std::string>{"done owner", "signal 7 owner"}));
 }
 
+// Someone waits for a play-once animation with a callback from the sprite
+// pass that steps it until the pass in which it ends; for a loop, an
+// animation without a callback, or one no pass stepped, nobody does.
+TEST_F(FrameAnimTest, APlayOnceAnimationWithACallbackIsAwaitedUntilItEnds) {
+    const ANIM_DESCRIPTOR once = Frames(4, 4.0f, SPRITE_A_ONCE);
+    const ANIM_DESCRIPTOR loop = Frames(4, 4.0f, 0);
+    SpriteAnim* awaited = MakeAnim(once);
+    awaited->SetFunction(&OnDone);
+    SpriteAnim* noCallback = MakeAnim(once);
+    SpriteAnim* looping = MakeAnim(loop);
+    looping->SetFunction(&OnDone);
+    auto pass = [&](std::initializer_list<SpriteAnim*> stepped) {
+        Gfx::Instance()->UpdateAnimatedSprites();
+        for (SpriteAnim* anim : stepped) Step(anim, 0.3f);
+        return SpriteAnim::AwaitedInLastPass();
+    };
+    EXPECT_EQ(pass({noCallback, looping}), 0u);
+    EXPECT_EQ(pass({awaited, noCallback, looping}), 1u);
+    EXPECT_EQ(pass({}), 0u) << "not stepped: hidden, or off the screen";
+    std::vector<size_t> counts;
+    for (int i = 0; i < 4; ++i) counts.push_back(pass({awaited}));
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 0}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"done owner", "signal 7 owner"}));
+    awaited->SetPlaying(true);
+    awaited->SetTime(0.0f);
+    awaited->SetPlaying(false);
+    EXPECT_EQ(pass({awaited}), 0u) << "stopped";
+}
+
 TEST_F(FrameAnimTest, RewindAtEndReversedShowsTheLastFrame) {
     const ANIM_DESCRIPTOR a = Frames(4, 4.0f, SPRITE_A_ONCE | SPRITE_A_RESET);
     SpriteAnim* anim = MakeAnim(a);

@@ -39,6 +39,7 @@
 #include "platform/win/Keys.h"
 #include "platform/win/Window.h"
 #include "scene/AnimationManager.h"
+#include "scene/SpriteAnim.h"
 #include "tools/qhwalk/Frames.h"
 #include "tools/scenekit/Lint.h"
 #include "ui/PanelDescriptors.h"
@@ -497,6 +498,7 @@ bool Walk::Settled(std::string* why) const {
             if (pane->IsClosing()) return no("fade");
     }
     if (AnimationManager::Exists() && AnimationManager::Instance()->GetAwaitedCount() > 0) return no("animation");
+    if (SpriteAnim::AwaitedInLastPass() > 0) return no("frame animation");
     if (qhLevel* level = CurrentLevel()) {
         const std::string work = level->PendingWork();
         if (!work.empty()) return no(work.c_str());

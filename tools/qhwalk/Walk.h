@@ -51,7 +51,8 @@
 // After each step but `wait` the driver settles: it runs frames until no
 // fade, queued or pending command, open movie, input block, delayed call of
 // the game manager (unless the game is paused), texture loading, animation
-// whose end a completion callback awaits (not paused, not only loops) or work
+// whose end a completion callback awaits (not paused, not only loops; node
+// animations and drawn play-once frame animations alike) or work
 // the current level reports (qhLevel::PendingWork: its lock, a minigame's
 // countdown) is left, unless a dialog or a tutorial that pauses the game
 // waits for the player. A trailing `&` skips this; 20 s of game time
