@@ -765,13 +765,20 @@ int ChapterFolder(const std::string& name) {
     return n;
 }
 
-void Collect(const fs::path& dir, const std::string& rel, std::vector<std::string>& files) {
+// A folder's entries in name order, so that every run meets them alike.
+std::vector<fs::directory_entry> SortedEntries(const fs::path& dir) {
     std::vector<fs::directory_entry> entries;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec)) entries.push_back(*it);
     std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
         return a.path().filename().string() < b.path().filename().string();
     });
+    return entries;
+}
+
+void Collect(const fs::path& dir, const std::string& rel, std::vector<std::string>& files) {
+    std::error_code ec;
+    const std::vector<fs::directory_entry> entries = SortedEntries(dir);
     for (const fs::directory_entry& e : entries) {
         const std::string name = e.path().filename().string();
         if (name.empty() || name[0] == '.') continue;
@@ -785,12 +792,8 @@ void Collect(const fs::path& dir, const std::string& rel, std::vector<std::strin
 // The picture recipes beside the manifests ("ch1/lamp.png.img", ...), read
 // into the tree; one in another place, or of another kind, is a fault.
 void CollectRecipes(const fs::path& dir, const std::string& rel, Tree& out, std::vector<Fault>& faults) {
-    std::vector<fs::directory_entry> entries;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec)) entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return a.path().filename().string() < b.path().filename().string();
-    });
+    const std::vector<fs::directory_entry> entries = SortedEntries(dir);
     for (const fs::directory_entry& e : entries) {
         const std::string name = e.path().filename().string();
         if (name.empty() || name[0] == '.') continue;

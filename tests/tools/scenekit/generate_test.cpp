@@ -13,48 +13,19 @@
 #include <vector>
 
 #include "tests/common/TempDir.h"
+#include "tests/tools/scenekit/ExpectedTree.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/Manifest.h"
 
 namespace fs = std::filesystem;
 using namespace scenekit;
+using scenekit_test::FaultText;
+using scenekit_test::ReadFile;
+using scenekit_test::WriteFile;
 
 namespace {
 
 const std::string kFixtures = QH_SCENEKIT_FIXTURES;
-
-std::string FaultText(const std::vector<Fault>& faults) {
-    std::string text;
-    for (const Fault& f : faults) text += f.Text() + "\n";
-    return text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Everything the generator hands back, as files: the XML and WAV files, one
-// listing of the picture and clip recipes, the texts, the config entries.
-std::map<std::string, std::string> Flatten(const Output& out) {
-    std::map<std::string, std::string> files;
-    for (const GeneratedFile& f : out.files)
-        if (f.path.size() > 4 && f.path.compare(f.path.size() - 4, 4, ".wav") != 0) files[f.path] = f.bytes;
-    std::string recipes;
-    for (const RecipeJob& j : out.pictures) recipes += "== " + j.path + "\n" + j.recipe;
-    for (const RecipeJob& j : out.clips) recipes += "== " + j.path + "\n" + j.recipe;
-    files["recipes.txt"] = recipes;
-    std::string texts;
-    for (const TextEntry& t : out.texts) texts += t.key + ";" + t.value + "\n";
-    files["texts.txt"] = texts;
-    std::string config;
-    for (const std::string& f : out.early) config += "early " + f + "\n";
-    for (const std::string& f : out.late) config += "late " + f + "\n";
-    files["config.txt"] = config;
-    return files;
-}
 
 bool GenerateFixture(Output& out, std::vector<Fault>& faults) {
     Tree tree;
@@ -68,31 +39,7 @@ bool GenerateFixture(Output& out, std::vector<Fault>& faults) {
 // the generator that changes them shows here. SCENEKIT_WRITE_EXPECTED=1
 // writes the new ones in place for a look.
 TEST(Generate, FixtureMakesTheExpectedFilesTwice) {
-    Output first, second;
-    std::vector<Fault> faults;
-    ASSERT_TRUE(GenerateFixture(first, faults)) << FaultText(faults);
-    ASSERT_TRUE(GenerateFixture(second, faults)) << FaultText(faults);
-    const std::map<std::string, std::string> a = Flatten(first), b = Flatten(second);
-    EXPECT_EQ(a, b);
-    const fs::path expected = kFixtures + "/expected";
-    if (std::getenv("SCENEKIT_WRITE_EXPECTED")) {
-        fs::remove_all(expected);
-        for (const auto& [path, bytes] : a) {
-            fs::create_directories((expected / path).parent_path());
-            std::ofstream(expected / path, std::ios::binary) << bytes;
-        }
-    }
-    std::vector<std::string> want;
-    for (const auto& entry : fs::recursive_directory_iterator(expected))
-        if (entry.is_regular_file()) want.push_back(fs::relative(entry.path(), expected).generic_string());
-    std::sort(want.begin(), want.end());
-    std::vector<std::string> got;
-    for (const auto& [path, bytes] : a) got.push_back(path);
-    EXPECT_EQ(got, want);
-    for (const auto& [path, bytes] : a) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(bytes, ReadFile(expected / path));
-    }
+    scenekit_test::ExpectGeneratedTwice(&GenerateFixture, kFixtures + "/expected");
 }
 
 TEST(Generate, ConfigNamesEachFileInItsPlace) {
@@ -228,7 +175,7 @@ TEST(Generate, LayoutOfTheGeneratedData) {
     ASSERT_TRUE(ParseTree((root / "scenes").string(), tree, faults)) << FaultText(faults);
     Output out;
     ASSERT_TRUE(Generate(tree, ReadKnown(root.string(), true), out, faults)) << FaultText(faults);
-    const std::map<std::string, std::string> made = Flatten(out);
+    const std::map<std::string, std::string> made = scenekit_test::Listing(out);
     auto file = [&](const std::string& path) {
         const auto it = made.find(path);
         return it == made.end() ? std::string() : it->second;

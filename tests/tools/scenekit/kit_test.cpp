@@ -17,60 +17,19 @@
 #include <vector>
 
 #include "tests/common/TempDir.h"
+#include "tests/tools/scenekit/ExpectedTree.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/Manifest.h"
 
 namespace fs = std::filesystem;
 using namespace scenekit;
+using scenekit_test::FaultText;
+using scenekit_test::ReadFile;
+using scenekit_test::WriteFile;
 
 namespace {
 
 const std::string kKit = std::string(QH_SCENEKIT_FIXTURES) + "/kit";
-
-std::string FaultText(const std::vector<Fault>& faults) {
-    std::string text;
-    for (const Fault& f : faults) text += f.Text() + "\n";
-    return text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// What the generator hands back, as files: the XML files, the recipes (with
-// the file a recipe beside a manifest comes from), the masks, the texts and
-// the configuration's entries.
-std::map<std::string, std::string> Listing(const Output& out) {
-    std::map<std::string, std::string> files;
-    for (const GeneratedFile& f : out.files)
-        if (f.path.size() > 4 && f.path.compare(f.path.size() - 4, 4, ".wav") != 0) files[f.path] = f.bytes;
-    std::string recipes;
-    for (const RecipeJob& j : out.pictures)
-        recipes += "== " + j.path + (j.source.empty() ? "" : " from " + j.source) + "\n" + j.recipe;
-    for (const RecipeJob& j : out.clips) recipes += "== " + j.path + "\n" + j.recipe;
-    files["recipes.txt"] = recipes;
-    std::string masks;
-    for (const MaskJob& j : out.masks)
-        masks += j.path + " <- " + j.picture + " @" + std::to_string(j.x) + "," + std::to_string(j.y) + "," +
-                 std::to_string(j.w) + "," + std::to_string(j.h) + " (" + j.where + ")\n";
-    files["masks.txt"] = masks;
-    std::string texts;
-    for (const TextEntry& t : out.texts) texts += t.key + ";" + t.value + "\n";
-    files["texts.txt"] = texts;
-    std::string config;
-    for (const std::string& f : out.early) config += "early " + f + "\n";
-    for (const std::string& f : out.late) config += "late " + f + "\n";
-    files["config.txt"] = config;
-    return files;
-}
 
 bool GenerateKit(Output& out, std::vector<Fault>& faults) {
     Tree tree;
@@ -103,28 +62,7 @@ size_t Count(const std::string& text, const std::string& part) {
 // The expected files were read through once by hand; SCENEKIT_WRITE_EXPECTED=1
 // writes new ones in place for a look.
 TEST(KitOptions, FixtureMakesTheExpectedFilesTwice) {
-    Output first, second;
-    std::vector<Fault> faults;
-    ASSERT_TRUE(GenerateKit(first, faults)) << FaultText(faults);
-    ASSERT_TRUE(GenerateKit(second, faults)) << FaultText(faults);
-    const std::map<std::string, std::string> a = Listing(first), b = Listing(second);
-    EXPECT_EQ(a, b);
-    const fs::path expected = kKit + "/expected";
-    if (std::getenv("SCENEKIT_WRITE_EXPECTED")) {
-        fs::remove_all(expected);
-        for (const auto& [path, bytes] : a) WriteFile(expected / path, bytes);
-    }
-    std::vector<std::string> want;
-    for (const auto& entry : fs::recursive_directory_iterator(expected))
-        if (entry.is_regular_file()) want.push_back(fs::relative(entry.path(), expected).generic_string());
-    std::sort(want.begin(), want.end());
-    std::vector<std::string> got;
-    for (const auto& [path, bytes] : a) got.push_back(path);
-    EXPECT_EQ(got, want);
-    for (const auto& [path, bytes] : a) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(bytes, ReadFile(expected / path));
-    }
+    scenekit_test::ExpectGeneratedTwice(&GenerateKit, kKit + "/expected");
 }
 
 // What each option stands for, beyond the bytes above.
