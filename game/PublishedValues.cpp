@@ -19,10 +19,4 @@ bool Read(const std::string& name, int32_t* value) {
 
 bool IsKnown(const std::string& name) { return Readers().count(name) != 0; }
 
-std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& entry : Readers()) names.push_back(entry.first);
-    return names;
-}
-
 }  // namespace published

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace published {
 
@@ -20,7 +19,5 @@ void Publish(const std::string& name, Reader reader);
 // False when the name is unknown or its reader has no value now.
 bool Read(const std::string& name, int32_t* value);
 bool IsKnown(const std::string& name);
-// Every published name, sorted.
-std::vector<std::string> Names();
 
 }  // namespace published
