@@ -154,10 +154,10 @@ focus_pause)
     menu_run QH_INPUT_SCRIPT="$T/off.txt" QH_SCREENSHOT="$T/menu.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (focus lost on the menu)"
     same_as_golden "$T/menu.png" main_menu.png
-    # In the demo room ("Demo room" at (512, 668), then chapter 1's loading
+    # In the demo room ("Chapter select" at (865, 317), "Demo room" at (512, 668), then chapter 1's loading
     # screen for 3 s) losing the focus opens the pause panel; "Resume" is at
     # (512, 489).
-    room='200 move 512 668\n201 down left\n202 up left\n'
+    room='160 move 865 317\n161 down left\n162 up left\n200 move 512 668\n201 down left\n202 up left\n'
     printf "$room"'268 focus off\n' >"$T/off.txt"
     room_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=298 QH_PLAYER=Player "$@"; }
     room_run QH_INPUT_SCRIPT="$T/off.txt" QH_SCREENSHOT="$T/paused.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
@@ -337,7 +337,7 @@ instance_names)
 lockbox_menu)
     # "StartMG_LockBox" opens the lock box under the minigame HUD; without a
     # player it bursts, and the run ends before it leaves for the search.
-    env QH_VIDEO=headless QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=430 \
+    env QH_VIDEO=headless QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=480 \
         QH_INPUT_SCRIPT="$script_dir/lockbox_menu.txt" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc"
     expect_line "$T/err" "dbg: qhGameManager::StartMinigame pause:true"

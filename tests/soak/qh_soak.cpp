@@ -576,6 +576,11 @@ private:
         // chapter, not growth. Samples are taken without it, or the counts
         // would follow which chapter the random run entered last.
         if (Gfx::Exists()) Gfx::Instance()->ReleaseBlockTextures(~0u, 0);
+        // The same for the fades' black picture: the game manager makes it at
+        // the first fade and keeps it for every later one. At the settled menu
+        // no fade runs; the next one makes it again.
+        if (qhGameManager::Exists())
+            if (Model* black = qhGameManager::Instance()->GetBlackScreen()) black->Release();
         Sample s;
         s.frame = frame;
         s.heap = __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0;

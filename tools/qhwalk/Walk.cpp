@@ -963,8 +963,11 @@ bool Walk::NewGame() {
         // A HOME that already has a player (an earlier walk's): chapter 1's
         // own button starts that player's game afresh, and the difficulty is
         // forgotten, so the walk meets the game a new player meets.
-        TransformNode* chapter = Find("MainMenu/Start1");
-        if (!chapter) return Fail("the main menu's Start1", "none");
+        TransformNode* page = Find("MainMenu/chapters");
+        if (!page) return Fail("the main menu's chapters", "none");
+        if (!ClickNode(page) || !Settle("the chapter select")) return false;
+        TransformNode* chapter = Find("ChapterSelect/Start1");
+        if (!chapter) return Fail("the chapter select's Start1", "none");
         qhGameManager::Instance()->SetDifficulty(-1);
         if (!ClickNode(chapter)) return false;
         const int limit = static_cast<int>(120000 / options_.stepMs);

@@ -9,8 +9,8 @@
 // Steps, one a line (walk files, or Step() from C++); '#' starts a comment:
 //   new-game                       "mm_Start" without a player, the intro
 //                                  skipped, "Walker" typed, into the first scene;
-//                                  with a player already there, "Start1" (a fresh
-//                                  chapter 1 for that player)
+//                                  with a player already there, the chapter
+//                                  select's "Start1" (a fresh chapter 1 for that player)
 //   start SCENE N | start-mg NAME N    as the menu's test buttons do (paused form)
 //   given flag F V | given sceneflag SCENE N F V | given item NAME | given difficulty D
 //   click|rclick [PANEL/]PATH      at a point passing the node's hit test

@@ -10,11 +10,12 @@
 #include "game/qhApplication.h"
 #include "tests/common/GameRun.h"
 #include "ui/PaneObject.h"
+#include "ui/PanelManager.h"
 
 namespace testutil {
 
-// A run of the game whose checks ask which screen is up: the main menu
-// ready for input, or the scene being played.
+// A run of the game whose checks ask which screen is up: the main menu or
+// its chapter select ready for input, or the scene being played.
 class ScreenRunTest : public GameRunTest {
 protected:
     void TearDown() override {
@@ -24,6 +25,15 @@ protected:
     static bool MenuUp() {
         PaneObject* menu = FindPanelNode("MainMenu");
         return menu && menu->IsInteractive(true) && !menu->IsClosing();
+    }
+    // The menu's chapter select opened (as its "Chapter select" button
+    // does) and ready for input: where the scripts that start in the demo's
+    // room begin, its "Demo room" under their first click.
+    static bool ChapterSelectUp() {
+        if (!MenuUp() && !FindPanelNode("ChapterSelect")) return false;
+        PaneObject* page = FindPanelNode("ChapterSelect");
+        if (!page) page = PanelManager::Instance()->AddPanel("ChapterSelect", nullptr);
+        return page && page->IsInteractive(true) && !page->IsClosing();
     }
     static qhAdventure* Scene() {
         return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());

@@ -29,6 +29,7 @@ TEST_F(FlowTest, TheDemoRoomItsPauseAndBackToTheMenu) {
     ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
     EXPECT_EQ(GetGlobalPauseCount(), 1);
     EXPECT_EQ(Levels(), 0u);
+    ASSERT_TRUE(RunUntil(&ChapterSelectUp, 3000)) << "no chapter select";
     TakeTrace();
 
     const std::string script = std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_demo.txt";

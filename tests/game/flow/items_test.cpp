@@ -65,7 +65,7 @@ protected:
 
 TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
     StartGame();
-    ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
+    ASSERT_TRUE(RunUntil(&ChapterSelectUp, 3000)) << "no chapter select";
     ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_items.txt"));
     BeginScript();
     RunTo(246);
@@ -130,9 +130,10 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
     EXPECT_EQ(OnSlot(0), "DemoGear");
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoGear 3/3 @0"}));
 
-    // At the menu: the player saved and loaded back.
+    // At the menu's chapter select: the player saved and loaded back.
     RunTo(923);
-    ASSERT_TRUE(MenuUp());
+    ASSERT_NE(FindPanelNode("MainMenu"), nullptr);
+    ASSERT_NE(FindPanelNode("ChapterSelect"), nullptr);
     EXPECT_EQ(Flag("DemoBox", "item_DemoGear_index3_3"), 2);
     EXPECT_EQ(Flag("DemoHall", "item_DemoGear_index2_3"), 2);
     EXPECT_EQ(Flag("DemoHall", "item_DemoKey"), 2);
@@ -169,7 +170,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     using Ints = std::vector<int32_t>;
     using Names = std::vector<std::string>;
     StartGame();
-    ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
+    ASSERT_TRUE(RunUntil(&ChapterSelectUp, 3000)) << "no chapter select";
     ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_hatch_search.txt"));
     BeginScript();
     RunTo(246);
@@ -261,9 +262,10 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Inventory"));
     EXPECT_EQ(Clues(), (Ints{3, 3}));
 
-    // At the menu: the player saved and loaded back.
+    // At the menu's chapter select: the player saved and loaded back.
     RunTo(2483);
-    ASSERT_TRUE(MenuUp());
+    ASSERT_NE(FindPanelNode("MainMenu"), nullptr);
+    ASSERT_NE(FindPanelNode("ChapterSelect"), nullptr);
     EXPECT_EQ(Flag("DemoSearch", "$m_stage"), 3);
     qhUnique* player = qhUnique::Current();
     ASSERT_NE(player, nullptr);
@@ -309,7 +311,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
 // relative to it: its close button is on screen and ends the close-up.
 TEST_F(FlowItems, TheCloseUpsOwnButtonClosesIt) {
     StartGame();
-    ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
+    ASSERT_TRUE(RunUntil(&ChapterSelectUp, 3000)) << "no chapter select";
     ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_closeup.txt"));
     BeginScript();
     RunTo(358);

@@ -25,7 +25,7 @@ protected:
 
 TEST_F(FlowRoom, TheHallsKeyThePlugAndTheBellThenASecondEntry) {
     StartGame();
-    ASSERT_TRUE(RunUntil(&MenuUp, 3000)) << "no main menu";
+    ASSERT_TRUE(RunUntil(&ChapterSelectUp, 3000)) << "no chapter select";
     ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_room.txt"));
     BeginScript();
     RunTo(246);

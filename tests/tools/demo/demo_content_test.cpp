@@ -444,11 +444,12 @@ TEST_F(DemoContent, TheSearchSceneHoldsWhatTheSearchReads) {
 }
 
 // ---- The movies, the chapters' loading screens, their sounds and music ----
-// The movie panels and the callback each ends through: the intro's "Intro",
-// the others "OnVideoOver".
+// The movie panels and the callback each ends through: every one
+// "OnVideoOver", so that what follows a movie is decided in one place (the
+// intro's steps, the way back to the gallery, the story's order).
 const std::pair<const char*, const char*> kMoviePanels[] = {
-    {"Main_Intro1", "Intro"},        {"Main_Intro2", "Intro"},     {"Main_Intro3", "Intro"},
-    {"Main_Intro4", "Intro"},        {"Main_Credits", "OnVideoOver"}, {"Main_HR01", "OnVideoOver"}};
+    {"Main_Intro1", "OnVideoOver"},  {"Main_Intro2", "OnVideoOver"},  {"Main_Intro3", "OnVideoOver"},
+    {"Main_Intro4", "OnVideoOver"},  {"Main_Credits", "OnVideoOver"}, {"Main_HR01", "OnVideoOver"}};
 const char* const kMovieModels[] = {"LCDay", "LCNight"};
 const char* const kMovieAnimations[] = {"show", "video_skip_blink"};
 const char* const kChapterSounds[] = {"inter-chapter", "rain_wind"};
@@ -654,14 +655,25 @@ TEST_F(DemoContent, TheMainMenuHoldsWhatItsCallbacksRead) {
     std::map<std::string, const TiXmlElement*> controls = ControlsOf(elements);
     ASSERT_EQ(controls.count("mm_tv"), 1u);
     EXPECT_STRNE(Attr(controls["mm_tv"], "hide"), "true");
-    for (const char* name : {"mm_Start", "Start1", "Start2", "Start3", "Start4", "Start5", "Start6", "Start7",
-                             "Start8", "StartMG_LockBox", "StartMG_Reset"}) {
+    ASSERT_EQ(controls.count("mm_Start"), 1u);
+    EXPECT_TRUE(HasAction(controls["mm_Start"], "start"));
+    // The buttons that start a chapter over, reset the game or leave for the
+    // demo's room live on their own page, which the menu opens; none of them
+    // stands among the player's buttons.
+    ASSERT_EQ(controls.count("chapters"), 1u);
+    EXPECT_TRUE(HasAction(controls["chapters"], "addpanel"));
+    ASSERT_EQ(panels_.count("ChapterSelect"), 1u);
+    const std::map<std::string, const TiXmlElement*> page = ControlsOf(PanelElements("ChapterSelect"));
+    for (const char* name : {"Start1", "Start2", "Start3", "Start4", "Start5", "Start6", "Start7", "Start8",
+                             "StartMG_LockBox", "StartMG_Reset", "TE1_DemoRoom", "close"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(controls.count(name), 1u);
-        EXPECT_STREQ(Attr(controls[name], "type"), "Button");
-        EXPECT_TRUE(HasAction(controls[name], "start"));
+        EXPECT_EQ(controls.count(name), 0u);
+        ASSERT_EQ(page.count(name), 1u);
+        EXPECT_STREQ(Attr(page.at(name), "type"), "Button");
+        if (std::string(name).rfind("Start", 0) == 0) EXPECT_TRUE(HasAction(page.at(name), "start"));
     }
-    EXPECT_EQ(IntAttr(controls["StartMG_LockBox"], "data"), 1);
+    EXPECT_TRUE(HasAction(page.at("TE1_DemoRoom"), "TestHO"));
+    EXPECT_EQ(IntAttr(page.at("StartMG_LockBox"), "data"), 1);
     for (const char* name : {"HRbutton", "HRbutton_disabled"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(controls.count(name), 1u);
