@@ -1,6 +1,7 @@
 #include "audio/Decode.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -34,17 +35,26 @@ long TellCallback(void* source) { return file::Tell(static_cast<file::Handle>(so
 
 const ov_callbacks kFileLayer = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
 
-// Opens vf on path; the file is closed again when vorbisfile refuses it.
-bool OpenDecoder(const char* path, OggVorbis_File* vf) {
+// Opens vf on path; the file is closed again when vorbisfile refuses it
+// (error gets its code; 0 when the file cannot be opened).
+bool OpenDecoder(const char* path, OggVorbis_File* vf, int* error) {
+    if (error) *error = 0;
     if (!path) return false;
     file::Handle handle = file::Open(path, "rb");
     if (!handle) return false;
-    if (ov_open_callbacks(handle, vf, nullptr, 0, kFileLayer) < 0) {
+    if (const int result = ov_open_callbacks(handle, vf, nullptr, 0, kFileLayer); result < 0) {
         file::Close(handle);
+        if (error) *error = result;
         return false;
     }
     return true;
 }
+
+void Say(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+}
+
+std::string Number(long long value) { return std::to_string(value); }
 
 uint32_t Read32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -74,9 +84,9 @@ Buffer* CreateBuffer(Device* device, const WaveFormat& format, uint32_t bytes, u
 
 // ---- Ogg streams ----
 
-bool OggStream::Open(const char* path) {
+bool OggStream::Open(const char* path, int* error) {
     Close();
-    open = OpenDecoder(path, &file);
+    open = OpenDecoder(path, &file, error);
     return open;
 }
 
@@ -90,8 +100,9 @@ bool OggStream::Rewind() { return open && ov_pcm_seek(&file, 0) == 0; }
 
 // ---- WAV ----
 
-bool ParseWav(const uint8_t* data, size_t size, WavData* out) {
-    if (!data || !out) return false;
+bool ParseWav(const uint8_t* data, size_t size, WavData* out, std::string* why) {
+    if (!out) return false;
+    if (!data) size = 0;
     size_t at = 0;
     auto take = [&](size_t n) -> const uint8_t* {
         if (size - at < n) return nullptr;
@@ -99,32 +110,40 @@ bool ParseWav(const uint8_t* data, size_t size, WavData* out) {
         at += n;
         return p;
     };
+    auto refuse = [why](const char* text) {
+        Say(why, text);
+        return false;
+    };
     const uint8_t* riff = take(12);
-    if (!riff || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return false;
+    if (!riff || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return refuse("not a RIFF WAVE file");
     const uint8_t* fmt = take(8);
-    if (!fmt || std::memcmp(fmt, "fmt ", 4) != 0) return false;
+    if (!fmt || std::memcmp(fmt, "fmt ", 4) != 0) return refuse("the first chunk is not \"fmt \"");
     const uint32_t fmtSize = Read32(fmt + 4);
-    if (fmtSize == 0) return false;
+    if (fmtSize == 0) return refuse("an empty \"fmt \" chunk");
     WaveFormat format;
     const size_t recordBytes = std::min<size_t>(fmtSize, sizeof(WaveFormat));
     const uint8_t* record = take(recordBytes);
-    if (!record) return false;
+    if (!record) return refuse("the \"fmt \" chunk is cut short");
     std::memcpy(&format, record, recordBytes);
-    if (format.formatTag != platform::dsound::WAVE_FORMAT_PCM) return false;
+    if (format.formatTag != platform::dsound::WAVE_FORMAT_PCM) {
+        Say(why, platform::dsound::FormatProblem(format));
+        return false;
+    }
     // The rest of a longer record, skipped up to the end of the file.
     at += std::min<size_t>(fmtSize - recordBytes, size - at);
 
     while (at < size) {
         const uint8_t* chunk = take(8);
-        if (!chunk) return false;
+        if (!chunk) break;
         const uint32_t chunkSize = Read32(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             // A size that claims more than the file holds is cut to what
             // follows, in whole frames: the file never steers the allocation.
-            if (format.blockAlign == 0) return false;
+            if (format.blockAlign == 0) return refuse("block align 0");
             size_t bytes = std::min<size_t>(chunkSize, size - at);
             bytes -= bytes % format.blockAlign;
-            if (bytes == 0) return false;
+            if (bytes == 0) return refuse("no whole frame in the \"data\" chunk");
             out->format = format;
             out->pcm = data + at;
             out->bytes = static_cast<uint32_t>(bytes);
@@ -133,18 +152,27 @@ bool ParseWav(const uint8_t* data, size_t size, WavData* out) {
         // No pad byte after an odd size.
         at += std::min<size_t>(chunkSize, size - at);
     }
-    return false;
+    return refuse("no \"data\" chunk");
 }
 
-Buffer* MakeWavBuffer(Device* device, const uint8_t* data, size_t size) {
+Buffer* MakeWavBuffer(Device* device, const uint8_t* data, size_t size, std::string* why) {
     WavData wav;
-    if (!device || !ParseWav(data, size, &wav)) return nullptr;
+    if (!device) {
+        Say(why, "without a sound device");
+        return nullptr;
+    }
+    if (!ParseWav(data, size, &wav, why)) return nullptr;
     Buffer* buffer = CreateBuffer(device, wav.format, wav.bytes, kWholeWavFlags);
-    if (!buffer) return nullptr;
+    if (!buffer) {
+        const std::string problem = platform::dsound::FormatProblem(wav.format);
+        Say(why, problem.empty() ? "the sound device made no buffer of " + Number(wav.bytes) + " bytes" : problem);
+        return nullptr;
+    }
     void* p1 = nullptr;
     uint32_t n1 = 0;
     if (platform::Failed(buffer->Lock(0, 0, &p1, &n1, nullptr, nullptr, platform::dsound::DSBLOCK_ENTIREBUFFER))) {
         buffer->Release();
+        Say(why, "the sound buffer could not be locked");
         return nullptr;
     }
     std::memcpy(p1, wav.pcm, std::min(n1, wav.bytes));
@@ -161,14 +189,40 @@ Buffer* LoadWavBuffer(Device* device, const char* path) {
 
 // ---- Ogg Vorbis ----
 
-bool DecodeInto(uint8_t* data, uint32_t length, OggVorbis_File* decoder, uint32_t* decoded) {
+std::string VorbisError(long code) {
+    const char* name = "an unknown code";
+    switch (code) {
+        case OV_FALSE: name = "OV_FALSE: no data"; break;
+        case OV_EOF: name = "OV_EOF: the end of the stream"; break;
+        case OV_HOLE: name = "OV_HOLE: a gap or damaged page in the data"; break;
+        case OV_EREAD: name = "OV_EREAD: a read error"; break;
+        case OV_EFAULT: name = "OV_EFAULT: an internal fault of the decoder"; break;
+        case OV_EIMPL: name = "OV_EIMPL: a feature the decoder lacks"; break;
+        case OV_EINVAL: name = "OV_EINVAL: an invalid argument"; break;
+        case OV_ENOTVORBIS: name = "OV_ENOTVORBIS: not Vorbis data"; break;
+        case OV_EBADHEADER: name = "OV_EBADHEADER: a damaged Vorbis header"; break;
+        case OV_EVERSION: name = "OV_EVERSION: a Vorbis version the decoder does not read"; break;
+        case OV_ENOTAUDIO: name = "OV_ENOTAUDIO: not audio"; break;
+        case OV_EBADPACKET: name = "OV_EBADPACKET: a damaged packet"; break;
+        case OV_EBADLINK: name = "OV_EBADLINK: a damaged link between streams"; break;
+        case OV_ENOSEEK: name = "OV_ENOSEEK: the stream cannot seek"; break;
+        default: break;
+    }
+    return "Vorbis error " + Number(code) + " (" + name + ")";
+}
+
+bool DecodeInto(uint8_t* data, uint32_t length, OggVorbis_File* decoder, uint32_t* decoded, long* error) {
+    if (error) *error = 0;
     uint32_t position = 0;
     while (position < length) {
         int bitstream = 0;
         const uint32_t left = length - position;
         const int ask = static_cast<int>(std::min<uint32_t>(left, 1u << 30));
         const long got = ov_read(decoder, reinterpret_cast<char*>(data + position), ask, 0, 2, 1, &bitstream);
-        if (got < 0) return false;
+        if (got < 0) {
+            if (error) *error = got;
+            return false;
+        }
         if (got == 0) break;
         position += static_cast<uint32_t>(got);
     }
@@ -178,24 +232,28 @@ bool DecodeInto(uint8_t* data, uint32_t length, OggVorbis_File* decoder, uint32_
 }
 
 Buffer* DecodeOggBuffer(Device* device, const char* path, OggStream* stream, Buffer* buffer, uint32_t bytes,
-                        uint32_t divisor) {
-    auto fail = [&]() -> Buffer* {
+                        uint32_t divisor, std::string* why) {
+    auto fail = [&](std::string reason) -> Buffer* {
         if (buffer) buffer->Release();
+        Say(why, std::move(reason));
         return nullptr;
     };
-    if (!device) return fail();
+    if (!device) return fail("without a sound device");
     OggStream local;
     OggStream& decoder = stream ? *stream : local;
-    if (!decoder.Open(path)) return fail();
+    int openError = 0;
+    if (!decoder.Open(path, &openError)) return fail(openError ? VorbisError(openError) : "the file cannot be opened");
 
     const vorbis_info* info = ov_info(&decoder.file, -1);
-    if (!info || info->channels < 1 || info->rate < 1) return fail();
+    if (!info || info->channels < 1 || info->rate < 1) return fail("no channel or no sample rate in the Vorbis header");
     const auto channels = static_cast<uint16_t>(std::min(info->channels, 0xFFFF));
     const auto rate = static_cast<uint32_t>(info->rate);
     uint32_t size = bytes;
     if (!stream) {
         const ogg_int64_t total = ov_pcm_total(&decoder.file, -1);
-        if (total <= 0 || total > kMaxWholeOggBytes / 4) return fail();
+        if (total <= 0) return fail(total < 0 ? VorbisError(static_cast<long>(total)) + " for the length" : "no samples");
+        if (total > kMaxWholeOggBytes / 4)
+            return fail(Number(total) + " samples (a whole sound holds at most " + Number(kMaxWholeOggBytes / 4) + ")");
         size = static_cast<uint32_t>(total * 4);
     }
     // A buffer of another shape would play the stream at the wrong speed.
@@ -212,22 +270,28 @@ Buffer* DecodeOggBuffer(Device* device, const char* path, OggStream* stream, Buf
         format.blockAlign = static_cast<uint16_t>(channels * 2);
         format.avgBytesPerSec = rate * format.blockAlign;
         buffer = CreateBuffer(device, format, size, kOggFlags);
-        if (!buffer) return nullptr;
+        if (!buffer) {
+            const std::string problem = platform::dsound::FormatProblem(format);
+            return fail(problem.empty() ? "the sound device made no buffer of " + Number(size) + " bytes" : problem);
+        }
     }
 
     void* p1 = nullptr;
     uint32_t n1 = 0;
     if (platform::Failed(buffer->Lock(0, 0, &p1, &n1, nullptr, nullptr, platform::dsound::DSBLOCK_ENTIREBUFFER)))
-        return fail();
+        return fail("the sound buffer could not be locked");
     const uint32_t length = stream ? std::min(n1, bytes / std::max(divisor, 1u)) : n1;
     uint32_t decoded = 0;
-    const bool ok = DecodeInto(static_cast<uint8_t*>(p1), length, &decoder.file, &decoded);
+    long decodeError = 0;
+    const bool ok = DecodeInto(static_cast<uint8_t*>(p1), length, &decoder.file, &decoded, &decodeError);
     buffer->Unlock(p1, ok ? decoded : 0, nullptr, 0);
-    if (!ok) return fail();
+    if (!ok) return fail(decodeError ? VorbisError(decodeError) + " while decoding" : "no sample decoded");
     return buffer;
 }
 
-Buffer* DecodeOggWhole(Device* device, const char* path) { return DecodeOggBuffer(device, path, nullptr, nullptr, 0, 1); }
+Buffer* DecodeOggWhole(Device* device, const char* path, std::string* why) {
+    return DecodeOggBuffer(device, path, nullptr, nullptr, 0, 1, why);
+}
 
 int64_t RefillPart(Buffer* buffer, uint32_t offset, uint32_t bytes, OggStream* stream, bool loop) {
     void* p1 = nullptr;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/dsound/DSound.h"
 
@@ -33,8 +34,9 @@ struct OggStream {
     OggStream& operator=(const OggStream&) = delete;
 
     // Opens the decoder on the file (closing an open one first); false, with
-    // nothing open, when the file is missing or is not Ogg Vorbis.
-    bool Open(const char* path);
+    // nothing open, when the file is missing or is not Ogg Vorbis (then error,
+    // when given, gets vorbisfile's code, or 0 for a file that cannot be opened).
+    bool Open(const char* path, int* error = nullptr);
     void Close();
     // Back to the first sample; false when the stream cannot seek.
     bool Rewind();
@@ -54,14 +56,17 @@ struct WavData {
 // cut to the bytes that follow it, in whole frames of the format's block
 // align. False when a check fails, the header is cut short, or no whole frame
 // of data is left. The format itself is checked by the buffer creation.
-bool ParseWav(const uint8_t* data, size_t size, WavData* out);
+// On false, why (when given) says which check failed.
+bool ParseWav(const uint8_t* data, size_t size, WavData* out, std::string* why = nullptr);
 
 // A buffer (control of frequency, pan and volume, global focus) holding the
 // WAV file at path; null when the file cannot be read or parsed, or the
 // device refuses its format. Null without a device.
 platform::dsound::Buffer* LoadWavBuffer(platform::dsound::Device* device, const char* path);
-// The same for WAV bytes already read.
-platform::dsound::Buffer* MakeWavBuffer(platform::dsound::Device* device, const uint8_t* data, size_t size);
+// The same for WAV bytes already read; on null, why (when given) says why
+// (ParseWav's reason, or what the device refuses in the format).
+platform::dsound::Buffer* MakeWavBuffer(platform::dsound::Device* device, const uint8_t* data, size_t size,
+                                        std::string* why = nullptr);
 
 // Decodes Ogg Vorbis from path into a buffer of 16-bit samples (control of
 // pan and volume, global focus; no frequency control).
@@ -74,17 +79,25 @@ platform::dsound::Buffer* MakeWavBuffer(platform::dsound::Device* device, const 
 //    new one made.
 // The result is the buffer when at least one byte was decoded; otherwise null
 // and no buffer is left over (a given one is released too). On failure an
-// open stream stays open (its caller closes it). Null without a device.
+// open stream stays open (its caller closes it). Null without a device. On
+// null, why (when given) says why: vorbisfile's error code and its name, a
+// length outside the limits, or no decoded sample.
 platform::dsound::Buffer* DecodeOggBuffer(platform::dsound::Device* device, const char* path, OggStream* stream,
-                                          platform::dsound::Buffer* buffer, uint32_t bytes, uint32_t divisor);
-// DecodeOggBuffer(device, path, null, null, 0, 1).
-platform::dsound::Buffer* DecodeOggWhole(platform::dsound::Device* device, const char* path);
+                                          platform::dsound::Buffer* buffer, uint32_t bytes, uint32_t divisor,
+                                          std::string* why = nullptr);
+// DecodeOggBuffer(device, path, null, null, 0, 1, why).
+platform::dsound::Buffer* DecodeOggWhole(platform::dsound::Device* device, const char* path,
+                                         std::string* why = nullptr);
 
 // Fills data with up to length bytes of 16-bit signed little-endian samples
 // from the decoder, reading until the length is filled or the stream ends. A
-// decoding error fails the whole call. False when nothing was decoded;
+// decoding error fails the whole call (error, when given, gets its code; 0
+// when the stream simply had nothing). False when nothing was decoded;
 // otherwise *decoded gets the byte count.
-bool DecodeInto(uint8_t* data, uint32_t length, OggVorbis_File* decoder, uint32_t* decoded);
+bool DecodeInto(uint8_t* data, uint32_t length, OggVorbis_File* decoder, uint32_t* decoded, long* error = nullptr);
+
+// A vorbisfile error code in words: "Vorbis error -132 (OV_ENOTVORBIS: not Vorbis data)".
+std::string VorbisError(long code);
 
 // Refills bytes bytes of buffer from offset with the stream's next samples;
 // a looping stream rewinds at its end and goes on from its start, otherwise

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "audio/AudioHooks.h"
 #include "audio/Decode.h"
@@ -102,9 +104,13 @@ bool SoundManager::AddSound(std::unique_ptr<SOUND_DESCRIPTOR> record, const char
     record->handles.assign(count, -1);
     record->name = name ? name : "";
     Device* device = GetDevice();
+    // Why the bytes made no buffer, as WAV and as Ogg Vorbis: the log names
+    // the one the file's first bytes claim to be.
+    std::string wavWhy;
+    std::string oggWhy;
     for (size_t i = 0; i < count; ++i) {
         SoundInstance& instance = record->instances[i];
-        if (Buffer* wav = audio::MakeWavBuffer(device, bytes.GetData(), bytes.GetSize())) {
+        if (Buffer* wav = audio::MakeWavBuffer(device, bytes.GetData(), bytes.GetSize(), &wavWhy)) {
             // A WAV file is never streamed.
             record->DropStreamState();
             for (SoundInstance& each : record->instances) each.streamSlot = false;
@@ -115,7 +121,7 @@ bool SoundManager::AddSound(std::unique_ptr<SOUND_DESCRIPTOR> record, const char
             record->parts[i] = 0;
             record->dry[i] = 0;
         } else {
-            instance.buffer = audio::DecodeOggWhole(device, where);
+            instance.buffer = audio::DecodeOggWhole(device, where, &oggWhy);
             if (i == 0 && instance.buffer) instance.buffer->GetFrequency(&record->baseFrequency);
         }
     }
@@ -123,6 +129,9 @@ bool SoundManager::AddSound(std::unique_ptr<SOUND_DESCRIPTOR> record, const char
         for (const SoundInstance& instance : record->instances) {
             if (instance.buffer) continue;
             LogPrintf("Can't load sound buffer:%s", where);
+            const bool riff = bytes.GetSize() >= 4 && std::memcmp(bytes.GetData(), "RIFF", 4) == 0;
+            const std::string& why = riff || oggWhy.empty() ? wavWhy : oggWhy;
+            LogPrintf("sound refused:%s: %s", where, why.empty() ? "no buffer was made" : why.c_str());
             ReleaseBuffers(record.get());
             return false;
         }

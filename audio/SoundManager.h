@@ -104,7 +104,9 @@ public:
     // Makes the definition's buffers from the file at path and adds it under
     // name (the first definition of a name wins). False, with the log lines,
     // when the file cannot be read, or a sound that is not streamed gets no
-    // buffer. An instance count above kMaxInstances is cut to it, with the log
+    // buffer ("Can't load sound buffer:<path>", then "sound refused:<path>:
+    // <reason>": the WAV reader's reason for a RIFF file, else vorbisfile's).
+    // An instance count above kMaxInstances is cut to it, with the log
     // line "Sound multi capped:<name> <count> -> <kMaxInstances>".
     bool AddSound(std::unique_ptr<SOUND_DESCRIPTOR> record, const char* name, const char* path);
 

@@ -319,6 +319,21 @@ void Walk(IDocumentLoad& document, Tree& tree, typename Tree::Node root, const s
 // than this is refused before it is parsed.
 constexpr int kMaxXmlDepth = 256;
 
+// Bytes that are no XML text at all (a pack, a picture, a sound named as a
+// document): past a UTF-8 byte-order mark and white space the first byte is
+// not '<', or a control byte other than TAB, LF and CR occurs. Asked only of
+// a file that is refused anyway, so that its log line says what it is.
+static bool IsNotXmlText(const uint8_t* bytes, size_t size) {
+    size_t i = size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (i < size && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r')) ++i;
+    if (i == size || bytes[i] != '<') return true;
+    for (; i < size; ++i) {
+        const uint8_t c = bytes[i];
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+    }
+    return false;
+}
+
 int XmlDepth(const char* text, size_t size, int limit) {
     int depth = 0, deepest = 0;
     size_t i = 0;
@@ -436,12 +451,19 @@ bool XMLDocumentLoad::Load(const char* path, bool background) {
     FileBuffer buffer(path);
     if (!buffer.IsLoaded()) return false;
     if (XmlDepth(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize(), kMaxXmlDepth) > kMaxXmlDepth) {
-        LogPrintf("document too deep:%s", path);
+        if (IsNotXmlText(buffer.GetData(), buffer.GetSize())) {
+            LogPrintf("not a document:%s", path);
+        } else {
+            LogPrintf("document too deep:%s", path);
+        }
         return false;
     }
     TiXmlDocument xml;
     xml.Parse(reinterpret_cast<const char*>(buffer.GetData()), nullptr, TIXML_DEFAULT_ENCODING);
-    if (xml.Error()) return false;
+    if (xml.Error()) {
+        if (IsNotXmlText(buffer.GetData(), buffer.GetSize())) LogPrintf("not a document:%s", path);
+        return false;
+    }
     const TiXmlElement* root = xml.RootElement();
     if (!root) return true;  // nothing to walk
     XmlTree tree{this, background};
@@ -467,8 +489,10 @@ bool BinDocumentLoad::Load(const char* path, bool background) {
     FileBuffer buffer(path);
     if (!buffer.IsLoaded()) return false;
     // The magic and a whole root record.
-    if (buffer.GetSize() < 4 + kRecordSize) return false;
-    if (std::memcmp(buffer.GetData(), "_NIB", 4) != 0) return false;
+    if (buffer.GetSize() < 4 + kRecordSize || std::memcmp(buffer.GetData(), "_NIB", 4) != 0) {
+        LogPrintf("not a document:%s", path);
+        return false;
+    }
 
     BinFile file;
     file.data = buffer.GetData();

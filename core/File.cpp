@@ -1,6 +1,7 @@
 #include "core/File.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "core/Pack.h"
@@ -28,9 +29,11 @@ struct MakeLockEarly {
     MakeLockEarly() { FileLock(); }
 } s_makeLockEarly;
 
+}  // namespace
+
 // Only the first "%%" is replaced, by as many of the code's first two
 // characters as it has.
-std::string WithLanguage(const std::string& path) {
+std::string Localised(const std::string& path) {
     const size_t at = path.find("%%");
     if (at == std::string::npos) return path;
     const char* code = GetLanguage();
@@ -40,8 +43,6 @@ std::string WithLanguage(const std::string& path) {
     out.replace(at, 2, lang);
     return out;
 }
-
-}  // namespace
 
 void SetLanguage(const char* code) { Language() = code ? code : ""; }
 
@@ -54,7 +55,7 @@ platform::CriticalSection& FileLock() {
 }
 
 Handle Open(const std::string& path, const char* mode) {
-    const std::string localised = WithLanguage(path);
+    const std::string localised = Localised(path);
     if (FILE* f = platform::Open(localised, mode)) return reinterpret_cast<Handle>(f);
     platform::CsLock lock(FileLock());
     Storage* pack = MountedPack();
@@ -132,15 +133,22 @@ FileBuffer::FileBuffer(const std::string& path) {
 
 FileBuffer::~FileBuffer() { delete[] data_; }
 
-std::string GetUserDataFolder(const char* name) {
+std::string GetUserDataFolder(const char* name, std::string* why) {
     // The Documents folder may not exist yet (a new account): it is made with
     // the rest, as the log and the profiles would otherwise be lost silently.
     std::string preferred;
+    std::string reason = "no Documents folder: HOME is not set";
     if (platform::DocumentsPath(preferred)) {
         preferred += "\\Brass Otter\\";
         preferred += name ? name : "";
-        if (platform::MakeWritableFolder(preferred)) return preferred;
+        int error = 0;
+        if (platform::MakeWritableFolder(preferred, &error)) {
+            if (why) *why = "the Documents folder";
+            return preferred;
+        }
+        reason = "cannot write " + platform::Native(preferred) + ": " + std::strerror(error);
     }
+    if (why) *why = reason;
     const std::string module = platform::ModulePath();
     const size_t sep = platform::LastSeparator(module);
     const std::string fallback = (sep == std::string::npos ? std::string() : module.substr(0, sep + 1)) + "Data";

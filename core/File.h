@@ -44,6 +44,8 @@ int Error(Handle handle);  // always 0 for pack handles
 // thread starts.
 void SetLanguage(const char* code);
 const char* GetLanguage();
+// The path with its first "%%" made the language code, as Open reads it.
+std::string Localised(const std::string& path);
 
 // The file lock: serialises every use of the pack (its one stream position is
 // shared by all open entries). The innermost lock of the program.
@@ -72,5 +74,8 @@ private:
 // The user's Documents folder + "\\Brass Otter\\" + name, made with every
 // missing parent; when that cannot be written, "Data" beside the executable,
 // made too. When neither can be written, stderr names both and the "Data"
-// path comes back (the log and saves then fail without harm).
-std::string GetUserDataFolder(const char* name);
+// path comes back (the log and saves then fail without harm). why (when
+// given) says why the folder was chosen: "the Documents folder", or, for
+// "Data", what kept the Documents folder out ("cannot write <path>: <errno
+// text>", "no Documents folder: HOME is not set").
+std::string GetUserDataFolder(const char* name, std::string* why = nullptr);

@@ -8,6 +8,7 @@
 #include "core/Mouse.h"
 #include "core/Timer.h"
 #include "gfx/GfxHost.h"
+#include "platform/sys/Diag.h"
 
 using namespace platform::win;
 
@@ -118,8 +119,7 @@ bool Gfx::InitCommon(int32_t width, int32_t height, bool windowed, int32_t, bool
 
     root_ = g_scene ? g_scene->CreateRoot() : nullptr;
     cursorNode_ = root_ ? g_scene->CreatePointerNode(root_) : nullptr;
-    std::fputs("cursor created\n", stdout);
-    std::fflush(stdout);
+    platform::DebugOutput("cursor created\n");
 
     DeleteDebugTextSprite();
     debugTextSprite_ = g_scene ? g_scene->CreateDebugText() : nullptr;

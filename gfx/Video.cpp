@@ -541,14 +541,15 @@ struct gfxVideo::Codec {
         if (headerCount > 0) ogg_stream_pagein(&stream, &page);
     }
 
+    // The stream's comment headers are debugger lines: a player's terminal
+    // does not show them.
     void DumpComments() {
-        std::printf("Encoded by %s\n", comment.vendor ? comment.vendor : "");
+        platform::DebugOutput(DebugFormat("Encoded by %s\n", comment.vendor ? comment.vendor : ""));
         if (comment.comments > 0) {
-            std::printf("theora comment header:\n");
+            platform::DebugOutput("theora comment header:\n");
             for (int i = 0; i < comment.comments; ++i)
-                std::printf("\t%.*s\n", comment.comment_lengths[i], comment.user_comments[i]);
+                platform::DebugOutput(DebugFormat("\t%.*s\n", comment.comment_lengths[i], comment.user_comments[i]));
         }
-        std::fflush(stdout);
     }
 };
 

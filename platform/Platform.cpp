@@ -14,6 +14,7 @@
 
 #include "platform/dsound/DSound.h"
 #include "platform/shell/Shell.h"
+#include "platform/sys/Diag.h"
 #include "platform/sys/PngWrite.h"
 #include "platform/win/Backend.h"
 #include "platform/win/BoxClose.h"
@@ -101,8 +102,9 @@ void WriteScreenshot() {
 }
 
 // Null when there is no usable display: an invisible run nobody asked for
-// would never end by itself.
-std::unique_ptr<win::IWindowBackend> MakeWindowBackend() {
+// would never end by itself. The displays named but not answering go to
+// unanswered.
+std::unique_ptr<win::IWindowBackend> MakeWindowBackend(std::vector<std::string>* unanswered) {
     const char* asked = std::getenv("QH_VIDEO");
     std::string video = asked && *asked ? asked : "";
     if (video.empty()) {
@@ -121,8 +123,9 @@ std::unique_ptr<win::IWindowBackend> MakeWindowBackend() {
     }
     if (video == "sdl") {
 #if QH_WITH_SDL
-        return win::CreateSdlBackend();
+        return win::CreateSdlBackend(unanswered);
 #else
+        (void)unanswered;
         std::fprintf(stderr, "video: this build has no SDL; using the headless window backend\n");
 #endif
     }
@@ -133,6 +136,9 @@ std::unique_ptr<win::IWindowBackend> MakeWindowBackend() {
 
 bool Init() {
     if (g_initialised) return true;
+
+    // Debugger lines reach the terminal only when asked for (QH_DEBUG=1).
+    DebugTerminalFromEnvironment();
 
     // Test hooks first: a malformed one stops the program before any window opens.
     g_failureCode = 2;
@@ -146,9 +152,14 @@ bool Init() {
     if (!win::SetFrameHooks(hooks)) return false;
 
     // Window backend (QH_VIDEO).
-    std::unique_ptr<win::IWindowBackend> backend = MakeWindowBackend();
+    std::vector<std::string> unanswered;
+    std::unique_ptr<win::IWindowBackend> backend = MakeWindowBackend(&unanswered);
     if (!backend) {
-        std::fprintf(stderr, "no display: set DISPLAY, or QH_VIDEO=headless to run without a window\n");
+        // A display that is named but does not answer is not a missing one:
+        // the advice to set DISPLAY would send the player the wrong way.
+        for (const std::string& display : unanswered) std::fprintf(stderr, "cannot open display %s\n", display.c_str());
+        if (unanswered.empty())
+            std::fprintf(stderr, "no display: set DISPLAY, or QH_VIDEO=headless to run without a window\n");
         win::ResetForTests();  // no fixed-step clock left behind
         g_failureCode = 1;
         return false;

@@ -7,6 +7,7 @@
 //   QH_AUDIO=sdl|null         audio output (default sdl; null mixes on the platform clock)
 //   QH_AUDIO_WAV=path         with the null output, the mixed audio is written there at Shutdown
 //   QH_SHELL=system|record    links open with xdg-open (default) or are only recorded (platform/shell/Shell.h)
+//   QH_DEBUG=1                debugger lines also go to stderr (platform/sys/Diag.h)
 #pragma once
 
 namespace platform {

@@ -133,6 +133,8 @@ void OnlineScores::Chain::RunRequest(int32_t code) {
             LogPrintf("online: the %s request failed\n", extracts);
         }
     }
+    // A reply the client does not take says why, once per request.
+    if (!verdict.refusal.empty()) LogPrintf("online: reply refused: %s", verdict.refusal.c_str());
     if (verdict.kind != OnlineReply::kIgnored && ValidPeriod(period)) connection->tables[period].clear();
     if (verdict.copyNumber > 0) {
         int32_t none = 0;

@@ -34,6 +34,22 @@ int HexValue(char c) {
     return -1;
 }
 
+// A value of the reply quoted in a log line: printable ASCII, at most 40
+// characters.
+std::string Quoted(const char* text) {
+    std::string out = "\"";
+    size_t n = 0;
+    for (const char* p = text; *p; ++p, ++n) {
+        if (n == 40) {
+            out += "...";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(*p);
+        out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return out + "\"";
+}
+
 }  // namespace
 
 OnlineWininet::OnlineWininet(std::string host, std::string path, std::string birthmarkText)
@@ -158,26 +174,66 @@ bool OnlineWininet::ParseCopyNumber(const char* text, int32_t* value) {
 
 OnlineReply OnlineWininet::ParseReply(std::string_view reply, const std::string& application) {
     OnlineReply result;
-    if (reply.empty() || reply.size() > platform::inet::kMaxReplyBytes) return result;
+    if (reply.empty()) {
+        result.refusal = "empty";
+        return result;
+    }
+    if (reply.size() > platform::inet::kMaxReplyBytes) {
+        result.refusal = "longer than " + Number(static_cast<int32_t>(platform::inet::kMaxReplyBytes)) + " bytes";
+        return result;
+    }
     std::string document;
-    if (!Unscramble(reply, &document)) return result;
+    if (!Unscramble(reply, &document)) {
+        result.refusal = "not scrambled text (a character that is no hex digit)";
+        return result;
+    }
     result.kind = OnlineReply::kRejected;
-    if (XmlDepth(document.data(), document.size(), kMaxNesting) > kMaxNesting) return result;
+    if (XmlDepth(document.data(), document.size(), kMaxNesting) > kMaxNesting) {
+        result.refusal = "nested deeper than " + Number(kMaxNesting) + " elements";
+        return result;
+    }
     // The parser steps over a character's bytes by its first byte alone: a
     // cut sequence would carry it past the end of the text.
-    if (!platform::IsUtf8(document)) return result;
+    if (!platform::IsUtf8(document)) {
+        result.refusal = "not UTF-8 text";
+        return result;
+    }
 
     TiXmlDocument xml;
     xml.Parse(document.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (xml.Error()) return result;
+    if (xml.Error()) {
+        result.refusal = std::string("bad XML: ") + xml.ErrorDesc();
+        if (xml.ErrorRow() > 0)
+            result.refusal += " (line " + Number(xml.ErrorRow()) + ", column " + Number(xml.ErrorCol()) + ")";
+        return result;
+    }
     const TiXmlElement* root = xml.RootElement();
-    if (!root || std::strcmp(root->Value(), "HighestScores") != 0) return result;
+    if (!root) {
+        result.refusal = "no root element";
+        return result;
+    }
+    if (std::strcmp(root->Value(), "HighestScores") != 0) {
+        result.refusal = "the root element is " + Quoted(root->Value()) + ", not \"HighestScores\"";
+        return result;
+    }
     const char* app = root->Attribute("application");
-    if (!app || application != app) return result;
+    if (!app) {
+        result.refusal = "no \"application\"";
+        return result;
+    }
+    if (application != app) {
+        result.refusal = "for another application: " + Quoted(app);
+        return result;
+    }
 
     result.kind = OnlineReply::kRead;
     int32_t copyNumber = 0;
-    if (ParseCopyNumber(root->Attribute("copy_number"), &copyNumber)) result.copyNumber = copyNumber;
+    const char* copyText = root->Attribute("copy_number");
+    if (ParseCopyNumber(copyText, &copyNumber)) {
+        result.copyNumber = copyNumber;
+    } else if (copyText && std::strcmp(copyText, "0") != 0) {
+        result.refusal = "the copy number " + Quoted(copyText) + " is not a number from 1 to 2147483647";
+    }
     // The entries are walked as the protocol has them; the program keeps none.
     for (const TiXmlElement* mode = root->FirstChildElement("Mode"); mode; mode = mode->NextSiblingElement("Mode")) {
         ++result.modes;

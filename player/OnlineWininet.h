@@ -50,6 +50,9 @@ struct OnlineReply {
     int32_t copyNumber = 0;  // above 0 when the reply hands one out
     int32_t modes = 0;       // "Mode" elements walked
     int32_t players = 0;     // "Player" and "CurrentPlayer" elements walked
+    // Why the reply, or the copy number it carries, was not taken; empty when
+    // nothing was refused. Quotes from the reply are cut short and printable.
+    std::string refusal;
 };
 
 class OnlineWininet {
@@ -104,7 +107,8 @@ public:
     static bool Unscramble(std::string_view reply, std::string* document);
     // A copy number written as decimal digits worth 1 to 2147483647.
     static bool ParseCopyNumber(const char* text, int32_t* value);
-    // Judges and reads a reply body of a status-200 exchange.
+    // Judges and reads a reply body of a status-200 exchange. A copy number
+    // of 0 hands out none; any other that is not 1 to 2147483647 is refused.
     static OnlineReply ParseReply(std::string_view reply, const std::string& application);
 
 private:

@@ -95,8 +95,10 @@ int32_t Profile::GetCurrentId() const {
     return unique ? unique->GetId() : -1;
 }
 
+// The log lines name a profile file as the file system spells it: the data
+// folder's own name is joined with '\\' and may differ in case.
 void Profile::KeepDamaged(const std::string& path, const Saver& stream) {
-    LogPrintf("can't load profile:%s", path.c_str());
+    LogPrintf("can't load profile:%s", platform::Resolve(path).c_str());
     // Only bytes that were really read are kept: a folder or an unreadable
     // file has none, and its place is left alone.
     if (stream.GetPath() == path) platform::ReplaceFile(path + ".bad", stream.GetBytes());
@@ -160,7 +162,7 @@ bool Profile::LoadCommon() {
     const std::string path = GetCommonPath();
     if (!OpenRead(path.c_str())) {
         // No file yet is the normal first start; anything else is worth a line.
-        if (platform::Exists(path)) LogPrintf("can't load profile:%s", path.c_str());
+        if (platform::Exists(path)) LogPrintf("can't load profile:%s", platform::Resolve(path).c_str());
         return false;
     }
     const bool read = ReadCommon();
@@ -183,7 +185,7 @@ void Profile::RemoveMissingPlayers() {
         }
         // There but no file (a folder): kept, so that its name is not given
         // to a new player whose save would take its place.
-        if (platform::IsDirectory(path)) LogPrintf("can't load profile:%s", path.c_str());
+        if (platform::IsDirectory(path)) LogPrintf("can't load profile:%s", platform::Resolve(path).c_str());
         ++i;
     }
     if (!removed) return;
@@ -250,7 +252,7 @@ bool Profile::LoadUnique(uint32_t hash) {
     const std::string path = GetProfilePath(index);
     Saver stream;
     if (!stream.OpenRead(path.c_str())) {
-        LogPrintf("can't load profile:%s", path.c_str());
+        LogPrintf("can't load profile:%s", platform::Resolve(path).c_str());
         return false;
     }
     const bool ok = ReadPlayerFile(stream, *unique_, common_.get());

@@ -39,7 +39,7 @@ bool Saver::OpenWrite(const char* path) {
     bytes_.clear();
     position_ = 0;
     if (path_.empty() || !platform::IsDirectory(FolderOf(path_))) {
-        LogPrintf("can't save profile:%s", path_.c_str());
+        LogPrintf("can't save profile:%s", platform::Resolve(path_).c_str());
         return false;
     }
     mode_ = Mode::Write;
@@ -71,11 +71,11 @@ bool Saver::Close() {
     if (mode != Mode::Write) return true;
     const platform::ReplaceResult result = platform::ReplaceFile(path_, bytes_);
     if (!result.ok) {
-        LogPrintf("can't save profile:%s", path_.c_str());
+        LogPrintf("can't save profile:%s", platform::Resolve(path_).c_str());
         return false;
     }
     // The new bytes are in place; only their folder entry may not be on the disk yet.
-    if (!result.folderSynced) LogPrintf("can't sync profile folder:%s", path_.c_str());
+    if (!result.folderSynced) LogPrintf("can't sync profile folder:%s", platform::Resolve(path_).c_str());
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Diag.h"
 #include "platform/sys/Fs.h"
 #include "scene/AnimationManager.h"
 #include "ui/PaneObject.h"
@@ -50,10 +51,9 @@ struct InstallShellActions {
 constexpr const char* kEngineRevision = "2361";
 constexpr const char* kAppRevision = "$WCREV$";
 
-void WriteLine(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
+// The engine's start-up steps are debugger lines: a player's terminal does not
+// show them.
+void WriteLine(const char* text) { platform::DebugOutput(text); }
 }  // namespace
 
 WindowHandle GetMainWindow() { return g_mainWindow; }
@@ -126,7 +126,10 @@ bool Application::Create(const char* name, const char* dataFolderName, RendererC
     if (!name || !*name) name = "Test";
     if (!dataFolderName || !*dataFolderName) dataFolderName = name;
 
-    if (dataFolder_.empty()) dataFolder_ = GetUserDataFolder(dataFolderName);
+    // Why this folder holds the log and the saves: a player who finds them
+    // beside the program reads here what kept the Documents folder out.
+    std::string why = "set by the program";
+    if (dataFolder_.empty()) dataFolder_ = GetUserDataFolder(dataFolderName, &why);
 
     const std::string logPath = dataFolder_ + "\\" + name + "_log.txt";
     SetLogPath(logPath);
@@ -134,6 +137,7 @@ bool Application::Create(const char* name, const char* dataFolderName, RendererC
         std::fprintf(f, "E:%s A:%s\n", kEngineRevision, kAppRevision);
         std::fclose(f);
     }
+    LogPrintf("data folder:%s (%s)", platform::Resolve(dataFolder_).c_str(), why.c_str());
 
     name_ = name;
     dataFolderName_ = dataFolderName;
@@ -418,15 +422,34 @@ bool Application::LoadConfig(const char* path, bool withLogos) {
     } else {
         Gfx::Instance()->HideCursor();
         NoLogo marker;
+        loadingStarted_ = false;
+        refusedLoad_.clear();
         BeginConfigurationPass();
         const bool ok = LoadDataWith(path, &marker);
         EndConfigurationPass();
         if (!ok) return false;
+        // Nothing would end the loading phase, so the menu would never open
+        // and the screen would stay as it is: the log says what is missing.
+        if (!loadingStarted_) {
+            const std::string missing =
+                refusedLoad_.empty() ? std::string("no \"Loading\" element with load=\"true\"") : refusedLoad_;
+            LogPrintf("config:%s: %s: the loading never ends and the menu never opens", path ? path : "",
+                      missing.c_str());
+        }
     }
     configPath_ = path ? path : "";
     if (withLogos && !HasLogos()) return LoadConfig(path, false);
     ShowFirstLogo();
     return true;
+}
+
+void Application::NoteLoadingElement(bool starts, const char* load) {
+    if (starts) {
+        loadingStarted_ = true;
+    } else if (refusedLoad_.empty()) {
+        refusedLoad_ = load ? "\"Loading\" has load=\"" + std::string(load) + "\", not \"true\""
+                            : std::string("\"Loading\" has no load=\"true\"");
+    }
 }
 
 void Application::NextLogo() {

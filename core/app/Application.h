@@ -137,6 +137,10 @@ public:
     void AddLogo(const LogoRecord& logo);
     std::deque<LogoRecord> GetLogos();
     const char* GetConfigPath() const { return configPath_.c_str(); }
+    // The "Loading" element met in the full pass: whether it starts the
+    // loading, and its "load" text (null when absent). A full pass that
+    // starts none logs why the loading phase will never end.
+    void NoteLoadingElement(bool starts, const char* load);
     void SetPanelAfterLoad(const char* name) override { panelAfterLoad_ = name ? name : ""; }
     const char* GetPanelAfterLoad() const { return panelAfterLoad_.c_str(); }
 
@@ -199,6 +203,10 @@ protected:
     std::string panelAfterLoad_;
     std::deque<LogoRecord> logos_;
     std::string configPath_;
+    // Of the running full pass: a "Loading" element started the loading; the
+    // first "load" text that did not.
+    bool loadingStarted_ = false;
+    std::string refusedLoad_;
     DataLoader loader_;
 
 private:

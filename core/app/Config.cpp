@@ -6,6 +6,7 @@
 #include "audio/MusicManager.h"
 #include "core/app/Application.h"
 #include "core/Document.h"
+#include "core/File.h"
 #include "core/LoadData.h"
 #include "core/Loading.h"
 #include "core/Log.h"
@@ -128,6 +129,7 @@ void LoadingLoad::Begin(ILoadable*, IElementLoad* element) {
     const auto mask = static_cast<uint32_t>(element->Attribute("val").AsInt());
     const float offset = element->Attribute("offset").AsFloat();
     const bool load = element->Attribute("load").AsBool();
+    app->NoteLoadingElement(load, element->Attribute("load").AsString());
 
     if (PaneObject* open = FindPanelNode(name.c_str())) open->Release();
     PaneObject* panel = PanelManager::Instance()->NewPanel(name.c_str(), nullptr);
@@ -155,7 +157,11 @@ void AnimationsLoad::Begin(ILoadable*, IElementLoad* element) {
 }
 
 void LocalisationLoad::Begin(ILoadable*, IElementLoad* element) {
-    PanelManager::Instance()->LoadLocalisation(element->Attribute("name").AsString());
+    const char* name = element->Attribute("name").AsString();
+    // Without its texts every panel shows keys where words belong: the log
+    // names the file that was looked for.
+    if (!PanelManager::Instance()->LoadLocalisation(name))
+        LogPrintf("can't load localisation:%s", name ? file::Localised(name).c_str() : "(no name)");
 }
 
 void ThreadLoad::Begin(ILoadable*, IElementLoad* element) {

@@ -154,6 +154,11 @@ private:
     ~Device() override = default;
 };
 
+// What a device refuses in a format, in words ("format tag 3 (only PCM, 1,
+// plays)", "6 channels (1 or 2 play)"...); empty when the device plays it.
+// Buffer creation refuses exactly the formats this describes.
+std::string FormatProblem(const WaveFormat& format);
+
 // Makes a device for the default output (the device id is not used). The
 // output opens at the first creation (from any thread) and stays open until
 // Shutdown or SetOutputFactory; when it cannot open, creation fails

@@ -32,15 +32,26 @@ void CloseOutputLocked(OutputLayer& l) {
     l.output.reset();
 }
 
-bool ValidFormat(const WaveFormat& f) {
-    if (f.formatTag != WAVE_FORMAT_PCM) return false;
-    if (f.channels < 1 || f.channels > 2) return false;
-    if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return false;
-    if (f.samplesPerSec < DSBFREQUENCY_MIN || f.samplesPerSec > DSBFREQUENCY_MAX) return false;
-    return f.blockAlign == f.channels * f.bitsPerSample / 8;
-}
-
 }  // namespace
+
+std::string FormatProblem(const WaveFormat& f) {
+    char text[96];
+    if (f.formatTag != WAVE_FORMAT_PCM) {
+        std::snprintf(text, sizeof text, "format tag %u (only PCM, %u, plays)", f.formatTag, WAVE_FORMAT_PCM);
+    } else if (f.channels < 1 || f.channels > 2) {
+        std::snprintf(text, sizeof text, "%u channels (1 or 2 play)", f.channels);
+    } else if (f.bitsPerSample != 8 && f.bitsPerSample != 16) {
+        std::snprintf(text, sizeof text, "%u bits a sample (8 or 16 play)", f.bitsPerSample);
+    } else if (f.samplesPerSec < DSBFREQUENCY_MIN || f.samplesPerSec > DSBFREQUENCY_MAX) {
+        std::snprintf(text, sizeof text, "%u Hz (%u to %u play)", f.samplesPerSec, DSBFREQUENCY_MIN, DSBFREQUENCY_MAX);
+    } else if (f.blockAlign != f.channels * f.bitsPerSample / 8) {
+        std::snprintf(text, sizeof text, "block align %u (channels x bits / 8 is %u)", f.blockAlign,
+                      f.channels * f.bitsPerSample / 8u);
+    } else {
+        return std::string();
+    }
+    return text;
+}
 
 Result Device::QueryInterface(const Guid& iid, void** out) {
     if (out && (iid == IID_SoundDevice || iid == IID_SoundDevice8)) {
@@ -59,7 +70,7 @@ Result Device::CreateSoundBuffer(const BufferDesc* desc, Buffer** out, Unknown* 
     if (outer) return DSERR_NOAGGREGATION;
     if (!desc || !desc->format) return DSERR_INVALIDPARAM;
     const WaveFormat& f = *desc->format;
-    if (!ValidFormat(f)) return DSERR_BADFORMAT;
+    if (!FormatProblem(f).empty()) return DSERR_BADFORMAT;
     if (desc->bufferBytes < f.blockAlign || desc->bufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
     std::shared_ptr<detail::Voice> voice;
     try {

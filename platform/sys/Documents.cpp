@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
@@ -57,16 +58,26 @@ bool DocumentsFolder(std::string& out) {
     return true;
 }
 
-bool MakeWritableFolder(const std::string& path) {
+bool MakeWritableFolder(const std::string& path, int* error) {
+    auto fail = [error](int code) {
+        if (error) *error = code;
+        return false;
+    };
     const std::string native = Native(path);
-    if (native.empty()) return false;
-    // Each parent in turn, from the top: every one may be missing.
+    if (native.empty()) return fail(ENOENT);
+    // Each parent in turn, from the top: every one may be missing. A file in
+    // the way is no folder (ENOTDIR), whichever step meets it.
+    auto make = [](const std::string& folder) {
+        if (IsDirectory(folder)) return 0;
+        if (Exists(folder)) return ENOTDIR;
+        return MakeDir(folder) ? 0 : errno;
+    };
     for (size_t at = native.find('/', 1); at != std::string::npos; at = native.find('/', at + 1)) {
-        const std::string parent = native.substr(0, at);
-        if (!IsDirectory(parent) && !MakeDir(parent)) return false;
+        if (const int code = make(native.substr(0, at))) return fail(code);
     }
-    if (!IsDirectory(native) && !MakeDir(native)) return false;
-    return ::access(Resolve(native).c_str(), W_OK | X_OK) == 0;
+    if (const int code = make(native)) return fail(code);
+    if (::access(Resolve(native).c_str(), W_OK | X_OK) != 0) return fail(errno);
+    return true;
 }
 
 }  // namespace platform

@@ -55,8 +55,9 @@ bool DocumentsFolder(std::string& out);
 bool DocumentsPath(std::string& out);
 
 // Makes the folder with every missing parent (an existing one is fine); true
-// when it is a folder that files can be written into afterwards.
-bool MakeWritableFolder(const std::string& path);
+// when it is a folder that files can be written into afterwards. On false,
+// error (when given) gets the errno of the step that failed.
+bool MakeWritableFolder(const std::string& path, int* error = nullptr);
 
 // A private read-only mapping of a whole file.
 class MappedFile {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/Backend.h"
 
@@ -15,8 +16,10 @@ namespace platform::win {
 // systems that DISPLAY (X11, also XWayland) or WAYLAND_DISPLAY name, and null
 // when neither is set or answers (SDL would otherwise fall back to its
 // invisible offscreen driver). A driver that SDL_VIDEODRIVER names ("dummy",
-// "offscreen" for tests) is used as asked.
-std::unique_ptr<IWindowBackend> CreateSdlBackend();
+// "offscreen" for tests) is used as asked. The displays that were named but
+// could not be opened are added to unanswered (DISPLAY's value, then
+// WAYLAND_DISPLAY's), so that the caller can tell them from no display at all.
+std::unique_ptr<IWindowBackend> CreateSdlBackend(std::vector<std::string>* unanswered = nullptr);
 
 // Tests: the colour cursors the SDL backends asked SDL for (once per loaded
 // cursor shown, LoadCursor) and how many they hold until the cursor is

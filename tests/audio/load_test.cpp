@@ -46,16 +46,18 @@ TEST_F(LoadTest, WavFilesOfTheFixtures) {
         bool ok;
         uint16_t channels, bits;
         uint32_t rate, bytes;
+        const char* why;  // the reader's reason when it refuses
     } cases[] = {
-        {"tone16.wav", true, 1, 16, 48000, 9600},
-        {"fmt18.wav", true, 1, 16, 48000, 9600},
-        {"fmt40.wav", true, 1, 16, 48000, 9600},  // its last 22 bytes skipped
-        {"list_before_data.wav", true, 1, 16, 48000, 9600},
-        {"odd_list.wav", false, 0, 0, 0, 0},  // no pad byte is skipped: the next id is off by one
-        {"tag3.wav", false, 0, 0, 0, 0},
-        {"data_past_end.wav", true, 1, 16, 48000, 9600},  // cut to what the file holds
-        {"cut_header.wav", false, 0, 0, 0, 0},
-        {"stereo8.wav", true, 2, 8, 22050, 8820},
+        {"tone16.wav", true, 1, 16, 48000, 9600, ""},
+        {"fmt18.wav", true, 1, 16, 48000, 9600, ""},
+        {"fmt40.wav", true, 1, 16, 48000, 9600, ""},  // its last 22 bytes skipped
+        {"list_before_data.wav", true, 1, 16, 48000, 9600, ""},
+        // No pad byte is skipped: the next id is off by one.
+        {"odd_list.wav", false, 0, 0, 0, 0, "no \"data\" chunk"},
+        {"tag3.wav", false, 0, 0, 0, 0, "format tag 3 (only PCM, 1, plays)"},
+        {"data_past_end.wav", true, 1, 16, 48000, 9600, ""},  // cut to what the file holds
+        {"cut_header.wav", false, 0, 0, 0, 0, "the \"fmt \" chunk is cut short"},
+        {"stereo8.wav", true, 2, 8, 22050, 8820, ""},
     };
     Device* device = MakeDevice();
     for (const auto& c : cases) {
@@ -63,7 +65,9 @@ TEST_F(LoadTest, WavFilesOfTheFixtures) {
         const std::string bytes = FixtureBytes(c.file);
         ASSERT_FALSE(bytes.empty());
         WavData wav;
-        ASSERT_EQ(audio::ParseWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &wav), c.ok);
+        std::string why;
+        ASSERT_EQ(audio::ParseWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &wav, &why), c.ok);
+        EXPECT_EQ(why, c.why);
         Buffer* buffer = audio::LoadWavBuffer(device, SoundFixture(c.file).c_str());
         ASSERT_EQ(buffer != nullptr, c.ok);
         if (!c.ok) continue;
@@ -92,25 +96,38 @@ TEST_F(LoadTest, DamagedWavCopies) {
         Put32(s, at, v);
         return s;
     };
+    auto size16 = [&](size_t at, uint16_t v) {
+        std::string s = good;
+        s[at] = static_cast<char>(v & 0xFF);
+        s[at + 1] = static_cast<char>(v >> 8);
+        return s;
+    };
+    const std::string noData = "no \"data\" chunk";
     const struct {
         const char* what;
         std::string bytes;
         bool ok;
         uint32_t dataBytes;
+        std::string why;  // the reason MakeWavBuffer gives when it makes no buffer
     } cases[] = {
-        {"not RIFF", with(0, "RIFX"), false, 0},
-        {"not WAVE", with(8, "AVI "), false, 0},
-        {"fmt not first", with(12, "LIST"), false, 0},
-        {"fmt size 0", size32(16, 0), false, 0},
-        {"data size 0", size32(40, 0), false, 0},
-        {"data size of half a frame", size32(40, 1), false, 0},
-        {"data size odd", size32(40, 9599), true, 9598},
-        {"data cut inside a frame", good.substr(0, good.size() - 1), true, 9598},
-        {"no data chunk", with(36, "junk"), false, 0},
-        {"cut before data", good.substr(0, 44), false, 0},
-        {"cut inside the data header", good.substr(0, 40), false, 0},
-        {"empty", std::string(), false, 0},
-        {"block align 0", size32(32, 0x00100000), false, 0},  // align 0, bits 16
+        {"not RIFF", with(0, "RIFX"), false, 0, "not a RIFF WAVE file"},
+        {"not WAVE", with(8, "AVI "), false, 0, "not a RIFF WAVE file"},
+        {"fmt not first", with(12, "LIST"), false, 0, "the first chunk is not \"fmt \""},
+        {"fmt size 0", size32(16, 0), false, 0, "an empty \"fmt \" chunk"},
+        {"data size 0", size32(40, 0), false, 0, "no whole frame in the \"data\" chunk"},
+        {"data size of half a frame", size32(40, 1), false, 0, "no whole frame in the \"data\" chunk"},
+        {"data size odd", size32(40, 9599), true, 9598, ""},
+        {"data cut inside a frame", good.substr(0, good.size() - 1), true, 9598, ""},
+        {"no data chunk", with(36, "junk"), false, 0, noData},
+        {"cut before data", good.substr(0, 44), false, 0, "no whole frame in the \"data\" chunk"},
+        {"cut inside the data header", good.substr(0, 40), false, 0, noData},
+        {"empty", std::string(), false, 0, "not a RIFF WAVE file"},
+        {"block align 0", size32(32, 0x00100000), false, 0, "block align 0"},  // align 0, bits 16
+        // Formats the reader passes and the device refuses.
+        {"3 bytes a frame for 16-bit mono", size16(32, 3), true, 9600, "block align 3 (channels x bits / 8 is 2)"},
+        {"6 channels", size16(22, 6), true, 9600, "6 channels (1 or 2 play)"},
+        {"24 bits", size16(34, 24), true, 9600, "24 bits a sample (8 or 16 play)"},
+        {"50 Hz", size32(24, 50), true, 9600, "50 Hz (100 to 200000 play)"},
     };
     Device* device = MakeDevice();
     for (const auto& c : cases) {
@@ -121,17 +138,12 @@ TEST_F(LoadTest, DamagedWavCopies) {
         if (c.ok) {
             EXPECT_EQ(wav.bytes, c.dataBytes);
         }
-        Buffer* buffer = audio::MakeWavBuffer(device, bytes.data(), bytes.size());
-        EXPECT_EQ(buffer != nullptr, c.ok);
+        std::string why;
+        Buffer* buffer = audio::MakeWavBuffer(device, bytes.data(), bytes.size(), &why);
+        EXPECT_EQ(buffer != nullptr, c.why.empty());
+        EXPECT_EQ(why, c.why);
         if (buffer) buffer->Release();
     }
-    // A format the device refuses (3 bytes a frame for 16-bit mono) makes no buffer.
-    std::string odd = good;
-    odd[32] = 3;
-    const std::vector<uint8_t> bytes = AsBytes(odd);
-    WavData wav;
-    EXPECT_TRUE(audio::ParseWav(bytes.data(), bytes.size(), &wav));
-    EXPECT_EQ(audio::MakeWavBuffer(device, bytes.data(), bytes.size()), nullptr);
     // Without a device nothing is made.
     EXPECT_EQ(audio::LoadWavBuffer(nullptr, SoundFixture("tone16.wav").c_str()), nullptr);
 }
@@ -164,11 +176,25 @@ TEST_F(LoadTest, OggFilesDecodedWhole) {
     EXPECT_EQ(stereo->Format().channels, 2);
     stereo->Release();
 
-    for (const char* bad : {"garbage_mid.ogg", "empty.ogg", "cut_headers.ogg", "tone16.wav", "nothing_here.ogg"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_EQ(audio::DecodeOggWhole(device, SoundFixture(bad).c_str()), nullptr);
+    const struct {
+        const char* file;
+        const char* why;
+    } bad[] = {
+        {"garbage_mid.ogg", "Vorbis error -3 (OV_HOLE: a gap or damaged page in the data) while decoding"},
+        {"empty.ogg", "no samples"},
+        {"cut_headers.ogg", "Vorbis error -132 (OV_ENOTVORBIS: not Vorbis data)"},
+        {"tone16.wav", "Vorbis error -132 (OV_ENOTVORBIS: not Vorbis data)"},
+        {"nothing_here.ogg", "the file cannot be opened"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.file);
+        std::string why;
+        EXPECT_EQ(audio::DecodeOggWhole(device, SoundFixture(c.file).c_str(), &why), nullptr);
+        EXPECT_EQ(why, c.why);
     }
-    EXPECT_EQ(audio::DecodeOggWhole(nullptr, SoundFixture("mono22k.ogg").c_str()), nullptr);
+    std::string why;
+    EXPECT_EQ(audio::DecodeOggWhole(nullptr, SoundFixture("mono22k.ogg").c_str(), &why), nullptr);
+    EXPECT_EQ(why, "without a sound device");
 }
 
 // The CRC of an Ogg page (polynomial 0x04C11DB7, no reflection).
@@ -205,7 +231,9 @@ TEST_F(LoadTest, AWholeOggBufferIsLimitedTo64MiB) {
     EXPECT_GT(made->Bytes(), 63u * 1024 * 1024);
     EXPECT_LE(made->Bytes(), 64u * 1024 * 1024);
     made->Release();
-    EXPECT_EQ(audio::DecodeOggWhole(device, above.c_str()), nullptr);
+    std::string why;
+    EXPECT_EQ(audio::DecodeOggWhole(device, above.c_str(), &why), nullptr);
+    EXPECT_EQ(why, "16777217 samples (a whole sound holds at most 16777216)");
 }
 
 // ---- definitions ----
@@ -345,6 +373,17 @@ TEST_F(LoadTest, FilesThatCannotBeReadOrDecodedAreLoggedAndLeftOut) {
     EXPECT_EQ(Count("Can't load sound buffer:" + SoundFixture("garbage_mid.ogg") + "\n"), 2);
     EXPECT_EQ(Count("Can't load sound buffer:" + SoundFixture("tag3.wav") + "\n"), 2);
     EXPECT_EQ(Count("Can't load sound file:" + SoundFixture("nothing_here.ogg") + "\n"), 1);
+    // A file that was read but made no buffer says why, once, after the first
+    // of its two lines: the WAV reader's reason for a RIFF file, vorbisfile's
+    // otherwise; a missing file has its own line already.
+    EXPECT_EQ(Count("Can't load sound buffer:" + SoundFixture("tag3.wav") + "\nsound refused:" +
+                    SoundFixture("tag3.wav") + ": format tag 3 (only PCM, 1, plays)\n"),
+              1);
+    EXPECT_EQ(Count("Can't load sound buffer:" + SoundFixture("garbage_mid.ogg") + "\nsound refused:" +
+                    SoundFixture("garbage_mid.ogg") +
+                    ": Vorbis error -3 (OV_HOLE: a gap or damaged page in the data) while decoding\n"),
+              1);
+    EXPECT_EQ(Count("sound refused:"), 2);
 }
 
 TEST_F(LoadTest, MusicDefinitions) {

@@ -94,6 +94,10 @@ protected:
     Bytes Get(const std::string& name) { return FileBytes(PathIn(name)); }
     bool Has(const std::string& name) { return platform::Exists(PathIn(name)); }
 
+    // A file of the store as the file system spells it, as log lines name it
+    // (the store's folder name is joined with '\\', as the game's is).
+    std::string LoggedPath(const std::string& name) const { return dir_ / ("Profiles/" + name); }
+
     // The log lines about profile files ("can't load profile:...", "can't save profile:...").
     std::vector<std::string> ProfileLog() const {
         std::vector<std::string> lines;

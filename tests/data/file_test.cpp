@@ -232,20 +232,32 @@ TEST_F(UserDataFolderTest, MadeWithItsParentsElseDataBesideTheProgramElseOneLine
     const std::string documents = dir_ / "home/Documents";
     const std::string preferred = documents + "\\Brass Otter\\Quillhart";
     const std::string fallback = dir_ / "run/Data";
+    const std::string spelled = documents + "/Brass Otter/Quillhart";
+    // A read-only HOME keeps even the owner out, unless the tests run as root.
+    const bool honoursModes = ::geteuid() != 0;
     struct Case {
         const char* name;
         bool documentsExists;
         bool documentsBlocked;  // a file where the folder should be
         bool fallbackBlocked;
+        bool homeReadOnly;
+        bool noHome;
         std::string folder;  // the answer
         std::string made;    // the folder that then exists
         std::string err;
+        std::string why;
     } cases[] = {
-        {"Documents exists", true, false, false, preferred, documents + "/Brass Otter/Quillhart", ""},
-        {"no Documents yet", false, false, false, preferred, documents + "/Brass Otter/Quillhart", ""},
-        {"Documents cannot be made", false, true, false, fallback, fallback, ""},
-        {"neither can be written", false, true, true, fallback, "",
-         "cannot write " + documents + "/Brass Otter/Quillhart or " + fallback + ": no log, nothing saved\n"},
+        {"Documents exists", true, false, false, false, false, preferred, spelled, "", "the Documents folder"},
+        {"no Documents yet", false, false, false, false, false, preferred, spelled, "", "the Documents folder"},
+        {"Documents cannot be made", false, true, false, false, false, fallback, fallback, "",
+         "cannot write " + spelled + ": Not a directory"},
+        {"a read-only HOME", false, false, false, true, false, honoursModes ? fallback : preferred,
+         honoursModes ? fallback : spelled, "",
+         honoursModes ? "cannot write " + spelled + ": Permission denied" : "the Documents folder"},
+        {"no HOME", false, false, false, false, true, fallback, fallback, "", "no Documents folder: HOME is not set"},
+        {"neither can be written", false, true, true, false, false, fallback, "",
+         "cannot write " + spelled + " or " + fallback + ": no log, nothing saved\n",
+         "cannot write " + spelled + ": Not a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,12 +266,18 @@ TEST_F(UserDataFolderTest, MadeWithItsParentsElseDataBesideTheProgramElseOneLine
         if (c.documentsExists) std::filesystem::create_directories(documents);
         if (c.documentsBlocked) dir_.Write("home/Documents", "not a folder");
         if (c.fallbackBlocked) dir_.Write("run/Data", "not a folder");
+        if (c.homeReadOnly) ::chmod((dir_ / "home").c_str(), 0555);
+        if (c.noHome) unsetenv("HOME");
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(GetUserDataFolder("Quillhart"), c.folder);
+        std::string why;
+        EXPECT_EQ(GetUserDataFolder("Quillhart", &why), c.folder);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(why, c.why);
         if (!c.made.empty()) {
             EXPECT_TRUE(std::filesystem::is_directory(c.made)) << c.made;
         }
+        ::chmod((dir_ / "home").c_str(), 0755);
+        setenv("HOME", (dir_ / "home").c_str(), 1);
     }
 }
 

@@ -180,29 +180,56 @@ protected:
 };
 
 TEST_F(DepthTest, TwoHundredFiftySixElementsParseTwoHundredFiftySevenDoNot) {
+    // Binary bytes hold '<' bytes as often as any other: a pack's bytes
+    // would count as deep nesting.
+    const std::string binary = std::string("QHPK\x02\0\0\0", 8) + Repeat(std::string("<\x01\xFE\0>", 5), 300);
     struct Case {
         const char* why;
         std::string text;
         bool loads;
+        const char* line;  // the refusal's log line, "" when none
     } cases[] = {
-        {"256 deep", Repeat("<Leaf>", 256) + Repeat("</Leaf>", 256), true},
-        {"257 deep", Repeat("<Leaf>", 257) + Repeat("</Leaf>", 257), false},
-        {"257 deep, never closed", Repeat("<Leaf>", 257), false},
-        {"200,000 deep", Repeat("<a>", 200000), false},
-        {"1,000 empty elements side by side", "<Leaf>" + Repeat("<Leaf/>", 1000) + "</Leaf>", true},
-        {"closing tags count down", Repeat("<Leaf><Leaf></Leaf></Leaf>", 300), true},
-        {"'<' in a comment", "<Leaf><!--" + Repeat("<a>", 300) + "--></Leaf>", true},
-        {"'<' in quoted values", "<Leaf v=\"" + Repeat("<a>", 300) + "\" w='" + Repeat("<b>", 300) + "'/>", true},
-        {"'<' in CDATA", "<Leaf><![CDATA[" + Repeat("<a>", 300) + "]]></Leaf>", true},
-        {"'<' in a declaration", "<?xml version=\"1.0\"?><!DOCTYPE x><Leaf/>", true},
+        {"256 deep", Repeat("<Leaf>", 256) + Repeat("</Leaf>", 256), true, ""},
+        {"257 deep", Repeat("<Leaf>", 257) + Repeat("</Leaf>", 257), false, "document too deep:deep.xml"},
+        {"257 deep, never closed", Repeat("<Leaf>", 257), false, "document too deep:deep.xml"},
+        {"200,000 deep", Repeat("<a>", 200000), false, "document too deep:deep.xml"},
+        {"257 deep after a byte-order mark and a line feed", "\xEF\xBB\xBF\n" + Repeat("<Leaf>", 257), false,
+         "document too deep:deep.xml"},
+        {"1,000 empty elements side by side", "<Leaf>" + Repeat("<Leaf/>", 1000) + "</Leaf>", true, ""},
+        {"closing tags count down", Repeat("<Leaf><Leaf></Leaf></Leaf>", 300), true, ""},
+        {"'<' in a comment", "<Leaf><!--" + Repeat("<a>", 300) + "--></Leaf>", true, ""},
+        {"'<' in quoted values", "<Leaf v=\"" + Repeat("<a>", 300) + "\" w='" + Repeat("<b>", 300) + "'/>", true, ""},
+        {"'<' in CDATA", "<Leaf><![CDATA[" + Repeat("<a>", 300) + "]]></Leaf>", true, ""},
+        {"'<' in a declaration", "<?xml version=\"1.0\"?><!DOCTYPE x><Leaf/>", true, ""},
+        // Bytes that are no document at all say so, deep or not.
+        {"binary bytes full of '<'", binary, false, "not a document:deep.xml"},
+        {"a control byte before deep markup", "\x01" + Repeat("<a>", 300), false, "not a document:deep.xml"},
+        {"binary bytes without '<'", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false,
+         "not a document:deep.xml"},
+        {"plain text", "just some words\n", false, "not a document:deep.xml"},
+        {"a NUL inside the markup", std::string("<Leaf>\0</Leaf>", 14), false, "not a document:deep.xml"},
     };
+    const std::vector<std::string> lines = {"document too deep:deep.xml", "not a document:deep.xml"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         dir_.Write("deep.xml", c.text);
         const std::string before = log_.Text();
         EXPECT_EQ(WalkDocument("deep.xml"), c.loads);
-        const int refusals = Count(log_.Text(), "document too deep:deep.xml") - Count(before, "document too deep:deep.xml");
-        EXPECT_EQ(refusals, c.loads ? 0 : 1);
+        for (const std::string& line : lines) {
+            const int logged = Count(log_.Text(), line) - Count(before, line);
+            EXPECT_EQ(logged, line == c.line ? 1 : 0) << line;
+        }
+    }
+}
+
+// A binary document without its magic or its root record is no document.
+TEST_F(DepthTest, ABinaryDocumentWithoutItsMagicIsNoDocument) {
+    for (const std::string& bytes : {std::string("_NIB"), std::string(24, 'x'), std::string()}) {
+        SCOPED_TRACE(bytes);
+        dir_.Write("bad.xmlb", bytes);
+        const std::string before = log_.Text();
+        EXPECT_FALSE(WalkDocument("bad.xmlb"));
+        EXPECT_EQ(Count(log_.Text(), "not a document:bad.xmlb") - Count(before, "not a document:bad.xmlb"), 1);
     }
 }
 

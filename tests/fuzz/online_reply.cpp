@@ -4,7 +4,8 @@
 // character that is no hex digit in its pairs; a document the parser read
 // unscrambles from the reply, is UTF-8, is nested no deeper than the limit and comes
 // back byte for byte through the client's scrambling; a copy number is
-// handed out only by a document that was read, and only a positive one.
+// handed out only by a document that was read, and only a positive one; a
+// reply not read says why, and a refusal never comes with a copy number.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((verdict.kind == OnlineReply::kIgnored) != ignorable) Fail("ignored a reply it should judge, or the other way");
     if (verdict.copyNumber < 0) Fail("a negative copy number");
     if (verdict.copyNumber > 0 && verdict.kind != OnlineReply::kRead) Fail("a copy number from a document not read");
+    if (verdict.kind != OnlineReply::kRead && verdict.refusal.empty()) Fail("a reply not read without a reason");
+    if (verdict.copyNumber > 0 && !verdict.refusal.empty()) Fail("a copy number taken from a refused reply");
     if (verdict.kind == OnlineReply::kIgnored) return 0;
 
     std::string document;

@@ -6,7 +6,8 @@
 // The last byte is the mode: bit 0 the sound loops, bit 1 both instances
 // play, bits 2-7 a pitch factor for the first (0: none; else 0.25 to 4).
 // Checks: an accepted file's data lies within its bytes in whole frames, and
-// each buffer holds exactly those bytes in the file's format.
+// each buffer holds exactly those bytes in the file's format; a refused file
+// has a reason.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ToolReader(path, size);
 
     audio::WavData wav;
-    const bool parsed = audio::ParseWav(data, size, &wav);
+    std::string why;
+    const bool parsed = audio::ParseWav(data, size, &wav, &why);
     if (parsed) CheckParsed(data, size, wav);
+    if (!parsed && why.empty()) Fail("a refused file without a reason");
 
     SoundManager* sounds = SoundManager::Instance();
     if (!sounds->Init()) Fail("no sound device on the null output");

@@ -20,6 +20,9 @@ export HOME="$T"
 # SDL cases start SDL's audio too, on its dummy driver. Links are only recorded.
 export QH_AUDIO=null
 export QH_SHELL=record
+# The cases read the debugger lines on stderr ("dbg: ..."): a plain run keeps
+# them off the terminal (the quiet_terminal case checks that).
+export QH_DEBUG=1
 # (An array, not a function: env execs the game, so $! is the game's pid.)
 sdl_run=(env QH_AUDIO=sdl SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen)
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$T/out" 2>/dev/null; echo "--- stderr"; cat "$T/err" 2>/dev/null; exit 1; }
@@ -52,7 +55,7 @@ start_first() {
     "$@" >"$T/first.out" 2>"$T/first.err" &
     first=$!
     for _ in $(seq 1 600); do
-        grep -q "init complete" "$T/first.out" 2>/dev/null && return 0
+        grep -q "dbg: init complete" "$T/first.err" 2>/dev/null && return 0
         kill -0 $first 2>/dev/null || break
         sleep 0.1
     done
@@ -69,10 +72,39 @@ case "$case_name" in
 headless)
     headless QH_EXIT_AFTER_FRAMES=5 "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc"
-    expect_line "$T/out" "signals added"
-    expect_line "$T/out" "gfx init"
-    expect_line "$T/out" "init complete"
+    expect_line "$T/err" "dbg: signals added"
+    expect_line "$T/err" "dbg: gfx init"
+    expect_line "$T/err" "dbg: init complete"
     expect_line "$T/err" "dbg: Out app"
+    [ -s "$T/out" ] && fail "stdout is not empty"
+    ;;
+quiet_terminal)
+    # A player's run, without QH_DEBUG: the menu is reached and the terminal
+    # stays empty, no debugger line, start-up step or movie header on it.
+    env -u QH_DEBUG QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=200 "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    [ -s "$T/out" ] && fail "stdout is not empty"
+    [ -s "$T/err" ] && fail "stderr is not empty"
+    expect_line "$L" "Application:Quillhart 1.0 EN"
+    # The new-game road plays the intro movies: their comment headers are
+    # debugger lines too.
+    env -u QH_DEBUG QH_VIDEO=headless QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=100000 \
+        QH_INPUT_SCRIPT="$script_dir/new_game.txt" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (new game)"
+    [ -s "$T/out" ] && fail "stdout is not empty (new game)"
+    [ -s "$T/err" ] && fail "stderr is not empty (new game)"
+    grep -qxF 'wstr "Anna"' <("$qhprofile" dump "$T/Documents/Brass Otter/Quillhart/Profiles/common.dat") ||
+        fail "the new game did not reach its player"
+    ;;
+unreachable_display)
+    # A display that is named but does not answer is named back; exit code 1.
+    # (SDL's attempt leaves a suppressed leak behind: the leak checker of
+    # sanitizer builds is not to count it on stderr.)
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QH_VIDEO DISPLAY=:31999 \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 1 ] || fail "exit $rc, expected 1"
+    [ "$(cat "$T/err")" = "cannot open display :31999" ] || fail "stderr is not the one line"
+    [ -s "$T/out" ] && fail "stdout is not empty"
     ;;
 log_file)
     headless QH_EXIT_AFTER_FRAMES=5 "$game" >"$T/out" 2>"$T/err" || fail "exit $?"
@@ -90,6 +122,10 @@ log_file)
     copy_run "$T/run"
     headless QH_EXIT_AFTER_FRAMES=2 "$T/run/$(basename "$game")" >"$T/out" 2>"$T/err" || fail "fallback exit $?"
     [ -f "$T/run/Data/Quillhart_log.txt" ] || fail "no log in $T/run/Data"
+    # Its first lines say which folder and why.
+    [ "$(sed -n 2p "$T/run/Data/Quillhart_log.txt")" = \
+      "data folder:$T/run/Data (cannot write $T/Documents/Brass Otter/Quillhart: Not a directory)" ] ||
+        fail "second log line: $(sed -n 2p "$T/run/Data/Quillhart_log.txt")"
     # Neither can be written: one line names both, and the game runs on without a log.
     rm -rf "$T/run/Data" && echo "not a folder" >"$T/run/Data"
     headless QH_EXIT_AFTER_FRAMES=2 "$T/run/$(basename "$game")" >"$T/out" 2>"$T/err" || fail "exit $? without a folder"
@@ -307,7 +343,7 @@ bad_input_script)
     headless QH_EXIT_AFTER_FRAMES=5 QH_INPUT_SCRIPT="$T/in.txt" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 2 ] || fail "exit $rc, expected 2"
     grep -q "in.txt:1" "$T/err" || fail "stderr does not name line 1"
-    grep -q "signals added" "$T/out" && fail "a window opened"
+    grep -q "signals added" "$T/err" && fail "a window opened"
     ;;
 sdl_offscreen)
     "${sdl_run[@]}" QH_EXIT_AFTER_FRAMES=3 "$game" >"$T/out" 2>"$T/err"; rc=$?
@@ -328,7 +364,7 @@ instance_names)
     start_first env QH_INSTANCE="$name.a" "${sdl_run[@]}" "$game"
     env QH_INSTANCE="$name.b" QH_EXIT_AFTER_FRAMES=3 "${sdl_run[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || { stop_first; fail "another name: exit $rc, expected 0"; }
-    expect_line "$T/out" "init complete"
+    expect_line "$T/err" "dbg: init complete"
     env QH_INSTANCE="$name.a" "${sdl_run[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
     stop_first
     [ $rc -eq 255 ] || fail "the same name: exit $rc, expected 255"

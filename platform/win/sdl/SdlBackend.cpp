@@ -593,7 +593,7 @@ bool Set(const char* name) {
 }
 }  // namespace
 
-std::unique_ptr<IWindowBackend> CreateSdlBackend() {
+std::unique_ptr<IWindowBackend> CreateSdlBackend(std::vector<std::string>* unanswered) {
     // Our own handlers turn SIGINT and SIGTERM into WM_CLOSE.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // No capture: button-ups outside the client are not ours.
@@ -606,9 +606,11 @@ std::unique_ptr<IWindowBackend> CreateSdlBackend() {
     }
     // X11 first (XWayland too: pure Wayland cannot place windows or warp the pointer).
     for (const char* driver : {"x11", "wayland"}) {
-        if (!Set(std::string(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY")) continue;
+        const char* variable = std::string(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY";
+        if (!Set(variable)) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return std::make_unique<SdlBackend>();
+        if (unanswered) unanswered->push_back(std::getenv(variable));
     }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     return nullptr;

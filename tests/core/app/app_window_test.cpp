@@ -133,14 +133,28 @@ TEST_F(WindowTest, FullScreenCreateIsATopmostPopupOverTheDesktop) {
     EXPECT_TRUE(static_cast<uint32_t>(GetWindowLong(GetMainWindow(), GWL_EXSTYLE)) & WS_EX_TOPMOST);
 }
 
+// The log starts with the revisions, then the data folder as the file system
+// spells it and why it was chosen.
 TEST_F(WindowTest, LogFileStartsWithTheRevisionsAndAnUnwritableFolderIsNoFailure) {
     {
         RecordingApp app;
         ASSERT_TRUE(Create(app));
         LogPrintf("second");
-        const std::string log = testutil::ReadFile(home_ / "Documents/Brass Otter/Quillhart/Quillhart_log.txt");
-        EXPECT_EQ(log, "E:2361 A:$WCREV$\nsecond\n");
+        const std::string folder = home_ / "Documents/Brass Otter/Quillhart";
+        const std::string log = testutil::ReadFile(folder + "/Quillhart_log.txt");
+        EXPECT_EQ(log, "E:2361 A:$WCREV$\ndata folder:" + folder + " (the Documents folder)\nsecond\n");
         EXPECT_EQ(std::string(app.GetDataFolder()), home_.str() + "/Documents\\Brass Otter\\Quillhart");
+        singletons_.Reset();
+        ResetForTests();
+        SetBackend(std::make_unique<HeadlessBackend>());
+    }
+    {
+        RecordingApp app;
+        app.SetDataFolder((home_ / "given").c_str());
+        std::filesystem::create_directories(home_ / "given");
+        ASSERT_TRUE(Create(app));
+        EXPECT_EQ(testutil::ReadFile(home_ / "given/Quillhart_log.txt"),
+                  "E:2361 A:$WCREV$\ndata folder:" + (home_ / "given") + " (set by the program)\n");
         singletons_.Reset();
         ResetForTests();
         SetBackend(std::make_unique<HeadlessBackend>());

@@ -83,18 +83,23 @@ protected:
     static constexpr uint32_t kUntouched = 0x12345678u;
 };
 
-TEST_F(VideoTest, OpeningPrintsTheCommentsAndDescribesTheStreamOnTheDebugOutput) {
-    std::string debug;
-    platform::SetDebugSink([&debug](const char* text) { debug += text; });
+// The comments and the stream's description are debugger lines: nothing
+// reaches the terminal's standard output.
+TEST_F(VideoTest, OpeningTellsTheCommentsAndTheStreamOnTheDebugOutput) {
+    std::vector<std::string> debug;
+    platform::SetDebugSink([&debug](const char* text) { debug.emplace_back(text); });
     testing::internal::CaptureStdout();
     gfxVideo player;
     const bool opened = player.Open(Clip("small.ogv"), 128, 64, false);
     const std::string out = testing::internal::GetCapturedStdout();
     platform::SetDebugSink(nullptr);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(out.rfind("Encoded by ", 0), 0u) << out;
-    EXPECT_NE(out.find("\ntheora comment header:\n\tTITLE=qh_mkogv test video\n"), std::string::npos) << out;
-    EXPECT_EQ(debug,
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(debug.size(), 4u);
+    EXPECT_EQ(debug[0].rfind("Encoded by ", 0), 0u) << debug[0];
+    EXPECT_EQ(debug[1], "theora comment header:\n");
+    EXPECT_EQ(debug[2], "\tTITLE=qh_mkogv test video\n");
+    EXPECT_EQ(debug[3],
               "Ogg logical stream 51484f47 is Theora 112x64 25.00 fps video\n"
               "Encoded frame content is 100x60 with 0x0 offset\n");
 }

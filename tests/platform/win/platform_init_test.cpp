@@ -14,6 +14,7 @@
 #include "platform/win/BoxClose.h"
 #include "platform/win/Headless.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Diag.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Window.h"
 
@@ -22,8 +23,8 @@ namespace {
 using namespace platform::win;
 using ::testing::HasSubstr;
 
-const char* const kVariables[] = {"QH_VIDEO", "QH_EXIT_AFTER_FRAMES", "QH_FIXED_STEP_MS", "QH_INPUT_SCRIPT",
-                                  "SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+const char* const kVariables[] = {"QH_VIDEO",        "QH_EXIT_AFTER_FRAMES", "QH_FIXED_STEP_MS", "QH_INPUT_SCRIPT",
+                                  "SDL_VIDEODRIVER", "DISPLAY",              "WAYLAND_DISPLAY",  "QH_DEBUG"};
 
 class PlatformInit : public ::testing::Test {
 protected:
@@ -146,19 +147,28 @@ TEST_F(PlatformInit, NoDisplayIsAStartUpFailureUnlessHeadlessIsAskedFor) {
     const std::string runtimeDir = runtime.str();
     const char* savedRuntime = getenv("XDG_RUNTIME_DIR");
     const std::string runtimeBefore = savedRuntime ? savedRuntime : "";
+    const std::string unset = "no display: set DISPLAY, or QH_VIDEO=headless to run without a window\n";
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, const char*>> environment;
         bool starts;
+        std::string err;
     } cases[] = {
-        {"nothing set", {}, false},
-        {"sdl asked for", {{"QH_VIDEO", "sdl"}}, false},
-        {"a display that does not answer", {{"DISPLAY", ":31999"}}, false},
+        {"nothing set", {}, false, unset},
+        {"sdl asked for", {{"QH_VIDEO", "sdl"}}, false, unset},
+        // A display that is named but does not answer is named back, not
+        // answered with the advice to set one.
+        {"a display that does not answer", {{"DISPLAY", ":31999"}}, false, "cannot open display :31999\n"},
         {"a Wayland display that does not answer",
          {{"WAYLAND_DISPLAY", "qh-no-such-display"}, {"XDG_RUNTIME_DIR", runtimeDir.c_str()}},
-         false},
-        {"an SDL driver that does not exist", {{"SDL_VIDEODRIVER", "no-such-driver"}}, false},
-        {"headless asked for", {{"QH_VIDEO", "headless"}}, true},
+         false,
+         "cannot open display qh-no-such-display\n"},
+        {"neither display answers",
+         {{"DISPLAY", ":31999"}, {"WAYLAND_DISPLAY", "qh-no-such-display"}, {"XDG_RUNTIME_DIR", runtimeDir.c_str()}},
+         false,
+         "cannot open display :31999\ncannot open display qh-no-such-display\n"},
+        {"an SDL driver that does not exist", {{"SDL_VIDEODRIVER", "no-such-driver"}}, false, unset},
+        {"headless asked for", {{"QH_VIDEO", "headless"}}, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,12 +178,11 @@ TEST_F(PlatformInit, NoDisplayIsAStartUpFailureUnlessHeadlessIsAskedFor) {
         const bool started = platform::Init();
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(started, c.starts);
+        EXPECT_EQ(err, c.err);
         if (c.starts) {
             EXPECT_STREQ(GetBackend()->Name(), "headless");
-            EXPECT_EQ(err, "");
         } else {
             EXPECT_EQ(platform::InitFailureCode(), 1);
-            EXPECT_EQ(err, "no display: set DISPLAY, or QH_VIDEO=headless to run without a window\n");
             EXPECT_EQ(platform::GetClockSource(), nullptr);
         }
         platform::Shutdown();
@@ -182,6 +191,45 @@ TEST_F(PlatformInit, NoDisplayIsAStartUpFailureUnlessHeadlessIsAskedFor) {
         setenv("XDG_RUNTIME_DIR", runtimeBefore.c_str(), 1);
     else
         unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Debugger lines reach the terminal only with QH_DEBUG=1; a sink (a test, the
+// walk driver) gets every line whatever the variable says.
+TEST_F(PlatformInit, DebuggerLinesReachTheTerminalOnlyWithQhDebug) {
+    struct Case {
+        const char* value;  // null: unset
+        bool terminal;
+        std::string initErr;
+    } cases[] = {
+        {nullptr, false, ""},
+        {"", false, ""},
+        {"0", false, ""},
+        {"1", true, ""},
+        {"yes", false, "QH_DEBUG: expected 0 or 1, got 'yes'; debugger lines stay off the terminal\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        setenv("QH_VIDEO", "headless", 1);
+        if (c.value) setenv("QH_DEBUG", c.value, 1);
+        else unsetenv("QH_DEBUG");
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(platform::Init());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.initErr);
+        EXPECT_EQ(platform::IsDebugTerminal(), c.terminal);
+
+        ::testing::internal::CaptureStderr();
+        platform::DebugOutput("signals added\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.terminal ? "dbg: signals added\n" : "");
+
+        std::string captured;
+        platform::SetDebugSink([&captured](const char* text) { captured += text; });
+        ::testing::internal::CaptureStderr();
+        platform::DebugOutput("Out app\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        platform::SetDebugSink(nullptr);
+        EXPECT_EQ(captured, "Out app\n");
+        platform::Shutdown();
+    }
 }
 
 TEST_F(PlatformInit, AMalformedHookStillEndsWithCodeTwo) {

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/Signal.h"
@@ -121,6 +123,15 @@ protected:
             std::this_thread::yield();
         }
         return true;
+    }
+
+    // The log's lines that begin with prefix, in order.
+    std::vector<std::string> LogLines(const std::string& prefix) const {
+        std::vector<std::string> lines;
+        std::istringstream log(ReadFile(dir_ / "log.txt"));
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        return lines;
     }
 
     int signals_ = 0;

@@ -248,24 +248,32 @@ TEST_F(OnlineChain, RepliesThatAreNotReadKeepTheTables) {
         inet::HttpReply reply;
         bool error;
         bool emptied;
+        std::string refusal;  // the line each request logs, "" for none
     };
     inet::HttpReply failed;  // no reply at all
     inet::HttpReply notFound = Reply200(ScrambledReply(ReplyDocument(kApplication)));
     notFound.status = 404;
     inet::HttpReply serverError = notFound;
     serverError.status = 500;
+    const std::string refused = "online: reply refused: ";
     const Case cases[] = {
-        {"a good reply", Reply200(ScrambledReply(ReplyDocument(kApplication))), false, true},
-        {"404 with a valid body", notFound, true, false},
-        {"500 with a valid body", serverError, true, false},
-        {"no reply", failed, true, false},
-        {"HTML", Reply200("<html>down</html>"), false, false},
-        {"not XML", Reply200(ScrambledReply("down")), false, true},
-        {"another application", Reply200(ScrambledReply(ReplyDocument("Other"))), false, true},
+        {"a good reply", Reply200(ScrambledReply(ReplyDocument(kApplication))), false, true, ""},
+        {"404 with a valid body", notFound, true, false, ""},
+        {"500 with a valid body", serverError, true, false, ""},
+        {"no reply", failed, true, false, ""},
+        {"HTML", Reply200("<html>down</html>"), false, false,
+         refused + "not scrambled text (a character that is no hex digit)"},
+        {"not XML", Reply200(ScrambledReply("down")), false, true,
+         refused + "bad XML: Error document empty."},
+        {"another application", Reply200(ScrambledReply(ReplyDocument("Other"))), false, true,
+         refused + "for another application: \"Other\""},
+        {"a negative copy number", Reply200(ScrambledReply(ReplyDocument(kApplication, "-7"))), false, true,
+         refused + "the copy number \"-7\" is not a number from 1 to 2147483647"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         signals_ = 0;
+        const size_t before = LogLines(refused).size();
         Recorder server([&c](size_t, const inet::HttpRequest&) { return c.reply; });
         server.Install();
         ASSERT_TRUE(Client()->Configure("h", "/hs", "demo"));
@@ -278,6 +286,10 @@ TEST_F(OnlineChain, RepliesThatAreNotReadKeepTheTables) {
         for (int32_t period = kOnlineAll; period <= kOnlineDay; ++period) {
             EXPECT_EQ(Client()->GetEntryCount(period, "m0"), c.emptied ? 0 : 1) << period;
         }
+        // One line per request of the chain says why its reply was not taken.
+        std::vector<std::string> lines = LogLines(refused);
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_EQ(lines, c.refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>(4, c.refusal));
     }
 }
 

@@ -131,45 +131,71 @@ TEST(OnlineReplyCheck, RepliesAreJudgedBeforeAnythingIsRead) {
     for (int i = 0; i < 16; ++i) seventeen += "</a>";
     seventeen += "</HighestScores>";
 
+    // refusal: what the reply's refusal says ("" when nothing is refused).
     struct Case {
         const char* what;
         std::string reply;
         OnlineReply::Kind kind;
         int32_t copyNumber;
+        std::string refusal;
     };
+    const std::string range = " is not a number from 1 to 2147483647";
     const Case cases[] = {
-        {"good", good, OnlineReply::kRead, 5},
-        {"lower-case hex", lower, OnlineReply::kRead, 5},
-        {"a last odd character", good + "Z", OnlineReply::kRead, 5},
-        {"empty", "", OnlineReply::kIgnored, 0},
-        {"HTML", "<html><body>Not here</body></html>", OnlineReply::kIgnored, 0},
-        {"the request's prefix", "dat=" + good, OnlineReply::kIgnored, 0},
-        {"a NUL", good.substr(0, 10) + std::string(1, '\0') + good.substr(11), OnlineReply::kIgnored, 0},
-        {"over the cap", std::string(256 * 1024 + 2, '0'), OnlineReply::kIgnored, 0},
-        {"not XML", ScrambledReply("just some text"), OnlineReply::kRejected, 0},
+        {"good", good, OnlineReply::kRead, 5, ""},
+        {"lower-case hex", lower, OnlineReply::kRead, 5, ""},
+        {"a last odd character", good + "Z", OnlineReply::kRead, 5, ""},
+        {"empty", "", OnlineReply::kIgnored, 0, "empty"},
+        {"HTML", "<html><body>Not here</body></html>", OnlineReply::kIgnored, 0,
+         "not scrambled text (a character that is no hex digit)"},
+        {"the request's prefix", "dat=" + good, OnlineReply::kIgnored, 0,
+         "not scrambled text (a character that is no hex digit)"},
+        {"a NUL", good.substr(0, 10) + std::string(1, '\0') + good.substr(11), OnlineReply::kIgnored, 0,
+         "not scrambled text (a character that is no hex digit)"},
+        {"over the cap", std::string(256 * 1024 + 2, '0'), OnlineReply::kIgnored, 0, "longer than 262144 bytes"},
+        {"not XML", ScrambledReply("just some text"), OnlineReply::kRejected, 0,
+         "bad XML: Error document empty."},
         {"broken XML", ScrambledReply("<HighestScores application=\"Quillhart\" copy_number=\"5\"><Mode>"),
-         OnlineReply::kRejected, 0},
+         OnlineReply::kRejected, 0, "bad XML: Error reading"},
+        {"only a comment", ScrambledReply("<!-- nothing -->"), OnlineReply::kRejected, 0, "no root element"},
         {"another root", ScrambledReply("<Scores application=\"Quillhart\" copy_number=\"5\"/>"),
-         OnlineReply::kRejected, 0},
-        {"another application", ScrambledReply(ReplyDocument("Other", "5")), OnlineReply::kRejected, 0},
-        {"no application", ScrambledReply("<HighestScores copy_number=\"5\"/>"), OnlineReply::kRejected, 0},
-        {"40000 nested", ScrambledReply(nested), OnlineReply::kRejected, 0},
-        {"16 deep", ScrambledReply(sixteen), OnlineReply::kRead, 5},
-        {"17 deep", ScrambledReply(seventeen), OnlineReply::kRejected, 0},
-        {"copy number abc", ScrambledReply(ReplyDocument("Quillhart", "abc")), OnlineReply::kRead, 0},
-        {"copy number 5x", ScrambledReply(ReplyDocument("Quillhart", "5x")), OnlineReply::kRead, 0},
-        {"copy number 99999999999", ScrambledReply(ReplyDocument("Quillhart", "99999999999")), OnlineReply::kRead, 0},
-        {"copy number 0", ScrambledReply(ReplyDocument("Quillhart", "0")), OnlineReply::kRead, 0},
-        {"copy number -3", ScrambledReply(ReplyDocument("Quillhart", "-3")), OnlineReply::kRead, 0},
+         OnlineReply::kRejected, 0, "the root element is \"Scores\", not \"HighestScores\""},
+        {"another application", ScrambledReply(ReplyDocument("Other", "5")), OnlineReply::kRejected, 0,
+         "for another application: \"Other\""},
+        {"an application with control bytes", ScrambledReply(ReplyDocument("A\x01" + std::string(60, 'b'), "5")),
+         OnlineReply::kRejected, 0, "for another application: \"A?" + std::string(38, 'b') + "...\""},
+        {"no application", ScrambledReply("<HighestScores copy_number=\"5\"/>"), OnlineReply::kRejected, 0,
+         "no \"application\""},
+        {"40000 nested", ScrambledReply(nested), OnlineReply::kRejected, 0, "nested deeper than 16 elements"},
+        {"16 deep", ScrambledReply(sixteen), OnlineReply::kRead, 5, ""},
+        {"17 deep", ScrambledReply(seventeen), OnlineReply::kRejected, 0, "nested deeper than 16 elements"},
+        {"not UTF-8", ScrambledReply("<HighestScores application=\"Quillhart\">\xC0\xAF</HighestScores>"),
+         OnlineReply::kRejected, 0, "not UTF-8 text"},
+        {"copy number abc", ScrambledReply(ReplyDocument("Quillhart", "abc")), OnlineReply::kRead, 0,
+         "the copy number \"abc\"" + range},
+        {"copy number 5x", ScrambledReply(ReplyDocument("Quillhart", "5x")), OnlineReply::kRead, 0,
+         "the copy number \"5x\"" + range},
+        {"copy number 99999999999", ScrambledReply(ReplyDocument("Quillhart", "99999999999")), OnlineReply::kRead, 0,
+         "the copy number \"99999999999\"" + range},
+        {"copy number 0: none handed out", ScrambledReply(ReplyDocument("Quillhart", "0")), OnlineReply::kRead, 0,
+         ""},
+        {"no copy number", ScrambledReply(ReplyDocument("Quillhart")), OnlineReply::kRead, 0, ""},
+        {"copy number -3", ScrambledReply(ReplyDocument("Quillhart", "-3")), OnlineReply::kRead, 0,
+         "the copy number \"-3\"" + range},
         {"copy number 2147483647", ScrambledReply(ReplyDocument("Quillhart", "2147483647")), OnlineReply::kRead,
-         2147483647},
-        {"copy number 2147483648", ScrambledReply(ReplyDocument("Quillhart", "2147483648")), OnlineReply::kRead, 0},
+         2147483647, ""},
+        {"copy number 2147483648", ScrambledReply(ReplyDocument("Quillhart", "2147483648")), OnlineReply::kRead, 0,
+         "the copy number \"2147483648\"" + range},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const OnlineReply verdict = OnlineWininet::ParseReply(c.reply, "Quillhart");
         EXPECT_EQ(verdict.kind, c.kind);
         EXPECT_EQ(verdict.copyNumber, c.copyNumber);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(verdict.refusal, "");
+        } else {
+            EXPECT_EQ(verdict.refusal.rfind(c.refusal, 0), 0u) << verdict.refusal;
+        }
     }
     // The good reply's entries are walked, as the protocol has them.
     const OnlineReply read = OnlineWininet::ParseReply(good, "Quillhart");

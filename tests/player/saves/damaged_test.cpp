@@ -48,7 +48,7 @@ protected:
         return Restart();
     }
     void ExpectKept(const std::string& name, const Bytes& bytes) {
-        EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + PathIn(name)});
+        EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + LoggedPath(name)});
         EXPECT_TRUE(Has(name + ".bad"));
         EXPECT_EQ(Get(name + ".bad"), bytes);
     }

@@ -76,7 +76,7 @@ TEST_F(StaleStateTest, ACutPlayerFileLeavesANewGame) {
         EXPECT_EQ(Store()->GetCurrentIndex(), 0);  // a failed select keeps its index
         ExpectNewGame();
         EXPECT_EQ(Get(BName() + ".bad"), cutFile);
-        EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + PathIn(BName())});
+        EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + LoggedPath(BName())});
         // The next save writes a new game into B's file, not A's state.
         ASSERT_TRUE(Store()->Save());
         ASSERT_TRUE(Restart());

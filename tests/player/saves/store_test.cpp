@@ -207,7 +207,8 @@ TEST_F(StoreTest, MissingPlayerFilesArePrunedAndTheListRewritten) {
     EXPECT_TRUE(platform::IsDirectory(b));
     EXPECT_FALSE(platform::Exists(b + ".bad"));
     EXPECT_FALSE(ProfileLog().empty());
-    for (const std::string& line : ProfileLog()) EXPECT_EQ(line, "can't load profile:" + b);
+    for (const std::string& line : ProfileLog())
+        EXPECT_EQ(line, "can't load profile:" + LoggedPath(b.substr(b.rfind('/') + 1)));
 
     // The rewritten list: index 0 of two names.
     Saver s;
@@ -239,7 +240,7 @@ TEST_F(StoreTest, AnotherVersionIsIgnoredEntirely) {
     EXPECT_TRUE(app_->IsWindowed());
     // Kept aside, then overwritten by the next save.
     EXPECT_EQ(Get("common.dat.bad"), old);
-    EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + PathIn("common.dat")});
+    EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + LoggedPath("common.dat")});
     // Re-adding the name reaches its file again, which is overwritten.
     EXPECT_EQ(Store()->Add(u"Anna"), Profile::RESULT_OK);
     EXPECT_NE(Get("e9e30472.prf"), FixtureBytes("anna.prf"));
@@ -254,7 +255,7 @@ TEST_F(StoreTest, SaveIsTrueOnlyWhenBothFilesWereWritten) {
     platform::testing::InjectWriteFault(1, platform::testing::WriteFault::Fail);
     EXPECT_FALSE(p->Save());
     EXPECT_NE(Get("e9e30472.prf"), playerBefore);  // the player file was still written
-    EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't save profile:" + PathIn("common.dat")});
+    EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't save profile:" + LoggedPath("common.dat")});
     // The other way round.
     platform::testing::InjectWriteFault(8, platform::testing::WriteFault::Fail);
     SetGlobalFlag("changed", 2);

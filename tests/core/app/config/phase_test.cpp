@@ -180,6 +180,42 @@ TEST_F(PhaseTest, LoadingWithoutLoadDrawsOneFrameAndNeverEnds) {
     EXPECT_EQ(GetLoadingThreadCount(), 0);
 }
 
+// A configuration whose loading phase can never end, or whose texts are
+// missing, says so in one line after its full pass; one that is complete
+// says nothing of the kind.
+TEST_F(PhaseTest, AConfigurationThatCannotReachTheMenuSaysWhatIsMissing) {
+    Write("EN/texts.txt", std::string("\xFF\xFEk\0;\0t\0\n\0", 10));
+    const std::string never = ": the loading never ends and the menu never opens";
+    struct Case {
+        const char* what;
+        std::string elements;
+        std::string line;  // "" when no such line is due
+    } cases[] = {
+        {"complete", R"(<Localisation name="%%/texts.txt"/><Loading name="Plain" val="0" load="true"/>)", ""},
+        {"no Loading element", R"(<Localisation name="%%/texts.txt"/>)",
+         "config:config.xml: no \"Loading\" element with load=\"true\"" + never},
+        {"a load that is not accepted", R"(<Loading name="Plain" val="0" load="yes"/>)",
+         "config:config.xml: \"Loading\" has load=\"yes\", not \"true\"" + never},
+        {"a Loading without load", R"(<Loading name="Plain" val="0"/>)",
+         "config:config.xml: \"Loading\" has no load=\"true\"" + never},
+        {"a second Loading that loads", R"(<Loading name="Plain" val="0" load="1"/><Loading name="Bar" load="TRUE"/>)",
+         ""},
+        {"a missing localisation file", R"(<Localisation name="%%/gone.txt"/><Loading name="Plain" load="true"/>)",
+         "can't load localisation:EN/gone.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetLoadingState();
+        const std::string before = Log();
+        ASSERT_TRUE(FullPass(c.elements));
+        const std::string added = Log().substr(before.size());
+        EXPECT_EQ(Occurrences(added, "config:") + Occurrences(added, "can't load localisation:"),
+                  c.line.empty() ? 0u : 1u)
+            << added;
+        if (!c.line.empty()) EXPECT_EQ(Occurrences(added, c.line + "\n"), 1u) << added;
+    }
+}
+
 TEST_F(PhaseTest, PhaseEndsOnTheFirstFrameAfterThePass) {
     // Everything is loaded when the pass reaches "Loading": still, the phase
     // waits for the elements after it.
