@@ -146,8 +146,9 @@ bool WalktroughLocation::PrevStep() {
 }
 
 void WalktroughLocation::SelectStep(int32_t step, bool animate) {
-    // A number read from a control's name may name no step.
-    if (step < 0 || step >= GetStepCount()) return;
+    // Step 0 is the slide as it first shows, step texts or none; a later
+    // step needs its text.
+    if (step < 0 || (step > 0 && step >= GetStepCount())) return;
     step_ = step;
     for (int32_t i = 0; i < GetStepCount(); ++i)
         if (PanelControl* text = GetStepControl(i)) text->SetColor(i == step ? kSelectedColour : kStepColour, 0);

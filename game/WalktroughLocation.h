@@ -62,8 +62,10 @@ public:
     // The next / previous step with animation; false at the end / start.
     virtual bool NextStep();
     virtual bool PrevStep();
-    // Selects the step (ignored outside the steps): its colour, the panel it
-    // shows, its list page and the visibility of the shown panel's parts.
+    // Selects the step: its colour, the panel it shows, its list page and the
+    // visibility of the shown panel's parts. Step 0 is always there (a slide
+    // without step texts runs its first selection too); a later step outside
+    // the steps is ignored.
     virtual void SelectStep(int32_t step, bool animate);
     // Sparkles over the objects of the picked row of the page shown (ignored
     // unless a list page is the selected step, or outside the page's rows).

@@ -119,7 +119,9 @@ bool WalktroughManager::OpenSlide(const std::string& chapter, int32_t slide, boo
 
     location_ = std::make_unique<WalktroughLocation>();
     location_->Attach(panel, holder);
-    location_->SelectStep(fromEnd ? location_->GetStepCount() - 1 : 0, false);
+    // The first selection runs on every slide, the last step's or step 0's.
+    const int32_t last = location_->GetStepCount() - 1;
+    location_->SelectStep(fromEnd && last > 0 ? last : 0, false);
 
     slide_ = slide;
     chapter_ = chapter;
@@ -189,5 +191,6 @@ void WalktroughManager::Prev() {
 }
 
 void WalktroughManager::SelectStep(int32_t step) {
-    if (location_) location_->SelectStep(step, true);
+    // A number read from a control's name may name no step.
+    if (location_ && step >= 0 && step < location_->GetStepCount()) location_->SelectStep(step, true);
 }

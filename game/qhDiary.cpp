@@ -47,6 +47,10 @@ int32_t qhDiary::CluePageOf(int32_t diaryChapter, int32_t clue) {
     return kCluePages[diaryChapter][clue];
 }
 
+int32_t qhDiary::StoryChapterOf(int32_t gameChapter) {
+    return gameChapter >= 1 && gameChapter < qhDiaryNS::kStoryChapters ? gameChapter : -1;
+}
+
 void qhDiary::SetChapter(int32_t gameChapter) {
     const int32_t diary = DiaryChapterOf(gameChapter);
     if (diary < 0) {
@@ -82,6 +86,12 @@ void qhDiary::DeactivateClue(int32_t index, bool activateFirst) {
     if (clue == 1) clue = 3;
     else if (clue == 0) clue = 2;
     platform::DebugOutput(StrFormat("Dectivate:%i %i\n", diary, index));
+    // Each clue has its entry in the chapter's story, written once it is settled.
+    const int32_t story = StoryChapterOf(qhGameManager::Instance()->GetChapter());
+    if (story < 0) return;
+    std::vector<int32_t>& entries = s.story[static_cast<size_t>(story)];
+    if (entries.size() <= static_cast<size_t>(index)) entries.resize(static_cast<size_t>(index) + 1, 0);
+    if (entries[static_cast<size_t>(index)] == 0) entries[static_cast<size_t>(index)] = 1;
 }
 
 qhDiary::qhDiary() : state_(std::make_unique<qhDiaryNS>()) {}

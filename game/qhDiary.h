@@ -113,13 +113,17 @@ public:
     static int32_t DiaryChapterOf(int32_t gameChapter);
     // The clue page of a clue of a diary chapter; -1 outside the table.
     static int32_t CluePageOf(int32_t diaryChapter, int32_t clue);
+    // The story chapter a game chapter's done clues write to: chapters 1 to
+    // 6 have one each (the tabs "diary_1".."diary_6"); -1 for any other.
+    static int32_t StoryChapterOf(int32_t gameChapter);
     // A chapter change: another diary chapter starts a clean clue list.
     void SetChapter(int32_t gameChapter);
     // The clue of the game manager's chapter is learned: unseen becomes
     // active, done-before-seen becomes done; its page is the one on show.
     void ActivateClue(int32_t index);
     // The clue is settled (learned first with activateFirst): active becomes
-    // done, unseen becomes done-before-seen.
+    // done, unseen becomes done-before-seen. What settled it joins the story:
+    // the entry of the same number of the chapter's story becomes active.
     void DeactivateClue(int32_t index, bool activateFirst);
 
 private:

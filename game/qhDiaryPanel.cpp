@@ -269,8 +269,10 @@ void qhDiaryNS::LayoutStory() {
     if (!container) return;
     const std::vector<int32_t>& entries = story[static_cast<size_t>(storyChapter)];
     for (TransformNode* entry : container->FindChildren<TransformNode>("st_*", true)) {
-        const int32_t index = NumberInName(entry->GetName(), 3, static_cast<int64_t>(entries.size()));
-        const int32_t state = index >= 0 ? entries[static_cast<size_t>(index)] : 0;
+        // An entry the story has not reached yet is not written: unseen.
+        const int32_t index = NumberInName(entry->GetName(), 3, INT_MAX);
+        const bool written = index >= 0 && static_cast<size_t>(index) < entries.size();
+        const int32_t state = written ? entries[static_cast<size_t>(index)] : 0;
         const bool on = state == 1 || state == 3;
         entry->SetVisible(on);
         entry->SetValue(on ? 1 : 0);

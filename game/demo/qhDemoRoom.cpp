@@ -21,8 +21,7 @@ bool Named(TransformNode* node, const char* name) { return node && std::strcmp(n
 void qhDemoRoom::Enter(std::string scene, int32_t chapter, std::string extra) {
     qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
     if (!GetMainPane()) return;
-    // The room's clue: learned on entering, settled once the room is lit.
-    qhDiary::Instance()->ActivateClue(0);
+    qhDiary::Instance()->ActivateClue(kClue);
     if (GetSceneFlag("m_lamp_on") > 0) {
         if (PanelControl* lit = FindNode("bg_lit")) lit->SetVisible(true);
         if (PanelControl* plug = FindNode("plug_Parts")) {
@@ -54,7 +53,7 @@ bool qhDemoRoom::OnZoneClick(TransformNode* zone, TransformNode* held) {
             lit->PlayAnimation("fadein", 0.5f);
         }
         SetSceneFlag("m_lamp_on", 1);
-        qhDiary::Instance()->DeactivateClue(0, false);
+        qhDiary::Instance()->DeactivateClue(kClue, false);
         return true;
     }
     // The locked hatch wants the key: without it the key shows on the bar

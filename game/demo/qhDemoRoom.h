@@ -13,6 +13,10 @@
 
 class qhDemoRoom : public qhAdventure {
 public:
+    // The room's diary clue: learned on entering, settled once the room is
+    // lit. Chapter 1's own scenes use clues 0 to 5, so the demo's lie past them.
+    static constexpr int32_t kClue = 6;
+
     void Enter(std::string scene, int32_t chapter, std::string extra) override;
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override;
 

@@ -18,7 +18,7 @@ void qhDemoSearch::Enter(std::string scene, int32_t chapter, std::string extra) 
     qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
     if (!GetMainPane()) return;
     if (GetStage() < 0) {
-        qhDiary::Instance()->ActivateClue(4);
+        qhDiary::Instance()->ActivateClue(kClue);
         // The shelf's three things are kept for the silhouettes.
         GetExcludedKeys() = {"vase", "lamp", "clock"};
         RefillList(4, 0);
@@ -49,7 +49,7 @@ void qhDemoSearch::OnSearchComplete() {
         ShowShelf(true);
     } else if (GetStage() == 2) {
         GiveInventoryItem("DemoGem", false);
-        qhDiary::Instance()->DeactivateClue(4, false);
+        qhDiary::Instance()->DeactivateClue(kClue, false);
         SetStage(3);
     }
 }

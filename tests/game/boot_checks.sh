@@ -239,13 +239,14 @@ demo_search)
     # The demo's search from the main menu, then two restarts in the same
     # HOME: the hatch without the key, the key from the hall used on it, the
     # search's first picture; what the player's file keeps at exit; the
-    # diary with the room's clue and the search's (page 1 is there, so
-    # "diary_next" shows); the restored search and the shelf played out.
+    # diary with the room's clue and the search's (both on page 0, beside
+    # its photo, past chapter 1's own); the restored search and the shelf
+    # played out.
     P="$T/Documents/Brass Otter/Quillhart"
     search_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_PLAYER=Player "$@"; }
     search_run QH_INPUT_SCRIPT="$script_dir/demo_search.txt" QH_SCREENSHOT="$T/s.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (search)"
-    expect_line "$T/err" "dbg: Activate:1 4"
+    expect_line "$T/err" "dbg: Activate:1 7"
     same_as_golden "$T/s.png" demo_search_start.png
     # The key used up, the hatch open and the search's objects stored at exit.
     "$qhprofile" dump "$P/Profiles/90660651.prf" >"$T/dump" || fail "qhprofile dump failed"
@@ -256,7 +257,7 @@ demo_search)
     same_as_golden "$T/d.png" diary_open.png
     search_run QH_INPUT_SCRIPT="$script_dir/demo_search_done.txt" QH_SCREENSHOT="$T/e.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (done)"
-    expect_line "$T/err" "dbg: Dectivate:1 4"
+    expect_line "$T/err" "dbg: Dectivate:1 7"
     grep -q 'not built yet' "$P/Quillhart_log.txt" && fail "the demo reached a callback still to come"
     same_as_golden "$T/e.png" demo_search_done.png
     ;;

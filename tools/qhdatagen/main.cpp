@@ -16,7 +16,8 @@
 // The scene manifests of SRC/scenes/ (ch<N>/, mg/, ui/ *.scn) are read first
 // and packed never: the scene kit makes their panels, models, pictures,
 // sounds, animations, tutorials, particles and clips under OUT/data/scenes/,
-// adds their texts to data/EN/texts.txt and names the files in data/config.xml;
+// adds their texts to data/EN/texts.txt, names the files in data/config.xml
+// and puts the diary's pages into the panel of data/panels/diary.xml;
 // picture recipes beside the manifests are drawn into OUT/data/scenes/ and the
 // hit masks of `hit=alpha` nodes written to OUT/mask/ from their pictures.
 // --scenes DIR reads the manifests from DIR instead (a test's own scenes
@@ -187,7 +188,7 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
     // The scene manifests come first: what they make joins the tree, the
     // strings table and the configuration.
     scenekit::Output scenes;
-    bool hasStrings = false, hasConfig = false;
+    bool hasStrings = false, hasConfig = false, hasDiary = false;
     const fs::path scenesDir = scenesArg.empty() ? src / "scenes" : fs::path(scenesArg);
     const std::string scenesShown = scenesArg.empty() ? prefix + "/scenes" : scenesArg;
     if (!scenesArg.empty() && !fs::is_directory(scenesDir, ec)) throw Failure{scenesArg + ": not a folder"};
@@ -214,11 +215,15 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
     for (const Source& s : sources) {
         hasStrings = hasStrings || s.rel == "data/EN/texts.txt.utf8";
         hasConfig = hasConfig || s.rel == "data/config.xml";
+        hasDiary = hasDiary || s.rel == scenekit::kDiaryFile;
     }
     if (!scenes.texts.empty() && !hasStrings)
         throw Failure{scenesShown + ": the manifests' texts need " + prefix + "/data/EN/texts.txt.utf8"};
     if ((!scenes.early.empty() || !scenes.late.empty()) && !hasConfig)
         throw Failure{scenesShown + ": the generated files need " + prefix + "/data/config.xml to name them"};
+    const bool diaryPages = !scenes.diaryClues.empty() || !scenes.diaryStory.empty();
+    if (diaryPages && !hasDiary)
+        throw Failure{scenesShown + ": the diary's pages need " + prefix + "/" + scenekit::kDiaryFile};
 
     qhdatagen::Labels labels(fontgen, kFont);
     qhdatagen::ScratchDir scratch;
@@ -321,6 +326,12 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
                     if (!scenekit::AddToConfig(ReadSource(s, src), scenes, config))
                         throw Failure{s.display + ": no Loading element to place the generated files by"};
                     Write(target, config);
+                } else if (s.rel == scenekit::kDiaryFile && diaryPages) {
+                    std::string panels;
+                    if (!scenekit::AddToDiary(ReadSource(s, src), scenes, panels))
+                        throw Failure{s.display + ": no \"clues_open\" and \"story_open\" controls with room for "
+                                                  "the diary's pages"};
+                    Write(target, panels);
                 } else {
                     Write(target, ReadSource(s, src));
                 }

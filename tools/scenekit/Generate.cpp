@@ -8,11 +8,13 @@
 #include <map>
 #include <sstream>
 
+#include "tools/scenekit/GameTables.h"
 #include "tools/scenekit/Pictures.h"
 
 namespace scenekit {
 
 const char kOutDir[] = "data/scenes";
+const char kDiaryFile[] = "data/panels/diary.xml";
 const int kScreenWidth = 800, kScreenHeight = 600;
 
 namespace {
@@ -38,6 +40,14 @@ const int kListLeft = 116, kListWidth = 460;
 const int kTextPadX = 8, kTextPadY = 4;
 // Scene nodes the generator places go below the backdrop's title line.
 const int kBelowTitle = 40;
+// The diary's pages (data/models/diary.xml's "DiaryLine" is 260 wide): six
+// clues to a page (four on the left, two on the right below the photo),
+// eight story entries (four on each side).
+const int kDiaryLineW = 260, kCluesPerPage = 6, kStoryPerPage = 8;
+// The book's slides: the steps' plate "BookStep" (320 x 64), as many steps
+// as the column holds above the page's buttons, the ring "WSpot" (96 x 96).
+const int kStepW = 320, kStepH = 64, kSlideSteps = 8, kMarkSize = 96;
+const char kToComeKey[] = "ID_BOOK_TO_COME";
 
 std::string Esc(const std::string& text) {
     std::string out;
@@ -136,6 +146,7 @@ struct Control {
     bool textBox = false;  // a box the code writes its texts into (a Text element without a text)
     std::string font;    // the Text's font: default "small"
     std::string align;   // the Text's alignment: default centred, wrapped in the box ("Expand")
+    std::string color;   // the Text's colour: default the light "FFF5F0E0"
     std::vector<Action> actions;
     std::vector<Control> children;
 };
@@ -155,12 +166,13 @@ void WriteControl(std::ostringstream& x, const Control& c, int depth) {
         return;
     }
     x << ">\n";
+    const std::string color = c.color.empty() ? "FFF5F0E0" : c.color;
     if (c.label && c.align.empty())
-        x << pad << "  <Text" << A("font", "small") << A("color", "FFF5F0E0") << "/>\n";
+        x << pad << "  <Text" << A("font", "small") << A("color", color) << "/>\n";
     else if (!c.text.empty() || c.textBox || c.label)
         x << pad << "  <Text" << (c.text.empty() ? std::string() : A("text", c.text))
           << A("font", c.font.empty() ? "small" : c.font) << A("align", c.align.empty() ? "Expand" : c.align)
-          << A("color", "FFF5F0E0") << "/>\n";
+          << A("color", color) << "/>\n";
     for (const Action& a : c.actions) {
         x << pad << "  <Action" << A("name", a.name);
         if (!a.param.empty()) x << A("param", a.param);
@@ -348,6 +360,8 @@ public:
         }
         for (const Manifest& m : tree_.manifests) Uses(m);
         CheckPlays();
+        Diary();
+        Slides();
         Finish();
     }
 
@@ -663,6 +677,7 @@ private:
         }
         Pools(set, m, panel, placer, scene.controls);
         SearchTexts(m);
+        madeControls_[&m] = scene.controls;
 
         chapterPanels_[m.chapter].push_back(scene);
         madePanels_.insert(scene.name);
@@ -820,6 +835,7 @@ private:
             c.model = NodeModel(set, panel, n, Kind::Zone, DefaultSort(Kind::Zone), m);
             out.controls.push_back(c);
         }
+        madeControls_[&m] = out.controls;
         chapterPanels_[m.chapter].push_back(out);
         madePanels_.insert(out.name);
     }
@@ -1264,6 +1280,345 @@ private:
         for (const std::string& key : texts_.order) out_.texts.push_back(texts_.entries[key]);
     }
 
+    // ---- The diary's pages and the walkthrough book's slides ----
+
+    // Where a text of the diary comes from: a manifest's line, or the strings table (line 0).
+    struct DiaryEntry {
+        std::string key;
+        std::string file;
+        int line = 0;
+    };
+
+    static std::string DiaryKey(int chapter, const char* kind, int index) {
+        return "ID_DIARY_CH" + std::to_string(chapter) + "_" + kind + "_" + std::to_string(index);
+    }
+
+    // A hand-written key "ID_DIARY_CH<N>_<KIND>_<n>": its chapter and number.
+    static bool ParseDiaryKey(const std::string& key, const std::string& kind, int& chapter, int& index) {
+        const std::string head = "ID_DIARY_CH";
+        if (key.compare(0, head.size(), head) != 0) return false;
+        size_t i = head.size();
+        auto number = [&](int& out) {
+            const size_t from = i;
+            long long v = 0;
+            for (; i < key.size() && key[i] >= '0' && key[i] <= '9' && i - from < 6; ++i) v = v * 10 + (key[i] - '0');
+            out = static_cast<int>(v);
+            return i > from;
+        };
+        if (!number(chapter)) return false;
+        const std::string middle = "_" + kind + "_";
+        if (key.compare(i, middle.size(), middle) != 0) return false;
+        i += middle.size();
+        return number(index) && i == key.size();
+    }
+
+    // The clue or story texts of every chapter: the manifests' lines (made
+    // into texts) and the keys of that form written by hand (the demo
+    // room's own), by chapter and number.
+    std::map<int, std::map<int, DiaryEntry>> DiaryTexts(bool clues) {
+        const char* kind = clues ? "CL" : "ST";
+        std::map<int, std::map<int, DiaryEntry>> all;
+        for (const Manifest& m : tree_.manifests)
+            for (const DiaryText& t : clues ? m.clues : m.stories) {
+                const std::string key = DiaryKey(m.chapter, kind, t.index);
+                const size_t before = faults_.size();
+                texts_.Declared(key, CleanText(t.text), Where(m.file, t.line), faults_, m.file, t.line);
+                if (faults_.size() == before) all[m.chapter][t.index] = {key, m.file, t.line};
+            }
+        const std::string table = "data/EN/texts.txt.utf8";
+        for (const std::string& key : known_.texts) {
+            int chapter = 0, index = 0;
+            if (!ParseDiaryKey(key, kind, chapter, index)) continue;
+            if (index >= kDiaryClues) {
+                faults_.push_back({table, 0, "text " + Q(key) + " names " + (clues ? "clue " : "story entry ") +
+                                                 std::to_string(index) + ": the diary numbers them 0..19"});
+                continue;
+            }
+            all[chapter][index] = {key, table, 0};
+        }
+        return all;
+    }
+
+    bool NeedModels(const std::vector<const char*>& models, const char* what, const std::string& file, int line) {
+        bool ok = true;
+        for (const char* model : models)
+            if (!known_.models.count(model)) {
+                faults_.push_back({file, line, std::string(what) + " need the model " + Q(model) + " of the data"});
+                ok = false;
+            }
+        return ok;
+    }
+
+    // A line of the diary: the text on "DiaryLine", dark on the page.
+    Control DiaryLine(const std::string& name, const DiaryEntry& e, int x, int y, int h,
+                      const std::string& path) {
+        Control c;
+        c.name = name;
+        c.model = "DiaryLine";
+        c.x = x;
+        c.y = y;
+        c.text = "$" + e.key;
+        c.align = "LEFT|TOP|EXPAND";
+        c.color = "FF3A2A1A";
+        out_.textBoxes.push_back({e.file, e.line, "Diary", path + "/" + name, e.key, "small", kDiaryLineW, h, true});
+        return c;
+    }
+
+    // The diary's pages: a chapter node "ch<d>" per diary chapter below
+    // "clues_open", its clues on the pages of the game's table ("pg<p>",
+    // each with its "photo"), a clue's place on its page by its rank among
+    // the page's numbers; a container per story chapter below "story_open",
+    // eight entries to a page in the order of their numbers.
+    void Diary() {
+        const std::map<int, std::map<int, DiaryEntry>> clues = DiaryTexts(true), stories = DiaryTexts(false);
+        std::ostringstream clueXml, storyXml;
+        for (const auto& [chapter, list] : clues) {
+            const DiaryEntry& first = list.begin()->second;
+            const int diary = DiaryChapterOf(chapter);
+            if (diary < 0) {
+                faults_.push_back({first.file, first.line, "chapter " + std::to_string(chapter) +
+                                                               " has clues, but the diary has chapters 0..8"});
+                continue;
+            }
+            if (!NeedModels({"DiaryLine", "DiaryPhoto"}, "the diary's clues", first.file, first.line)) continue;
+            Control node;
+            node.name = "ch" + std::to_string(diary);
+            std::map<int, Control> pages;
+            for (const auto& [index, e] : list) {
+                const int page = CluePageOf(diary, index);
+                int rank = 0;
+                for (int i = 0; i < index; ++i) rank += CluePageOf(diary, i) == page ? 1 : 0;
+                if (rank >= kCluesPerPage) {
+                    faults_.push_back({e.file, e.line, "clue " + std::to_string(index) + " is number " +
+                                                           std::to_string(rank + 1) + " of page " + std::to_string(page) +
+                                                           " of the diary's chapter " + std::to_string(diary) +
+                                                           ", which has room for " + std::to_string(kCluesPerPage)});
+                    continue;
+                }
+                Control& pg = pages[page];
+                pg.name = "pg" + std::to_string(page);
+                // Four on the left page, the rest on the right one below its photo.
+                const bool left = rank < 4;
+                const int x = left ? 130 : 430, y = left ? 100 + 80 * rank : 290 + 70 * (rank - 4);
+                pg.children.push_back(DiaryLine("cl_" + std::to_string(index), e, x, y, left ? 72 : 60,
+                                                "clues_open/" + node.name + "/" + pg.name));
+            }
+            for (auto& [page, pg] : pages) {
+                Control photo;
+                photo.name = "photo";
+                photo.model = "DiaryPhoto";
+                photo.x = 460;
+                photo.y = 140;
+                pg.children.push_back(photo);
+                node.children.push_back(pg);
+            }
+            if (!node.children.empty()) WriteControl(clueXml, node, 2);
+        }
+        for (const auto& [chapter, list] : stories) {
+            const DiaryEntry& first = list.begin()->second;
+            const int story = StoryChapterOf(chapter);
+            if (story < 0) {
+                faults_.push_back({first.file, first.line, "chapter " + std::to_string(chapter) +
+                                                               " has story entries, but the story has chapters 1..6"});
+                continue;
+            }
+            if (!NeedModels({"DiaryLine"}, "the diary's story", first.file, first.line)) continue;
+            Control container;
+            container.name = std::to_string(story);
+            std::map<int, Control> pages;
+            for (const auto& [index, e] : list) {
+                const int page = index / kStoryPerPage, slot = index % kStoryPerPage;
+                Control& pg = pages[page];
+                pg.name = "pg" + std::to_string(page);
+                pg.children.push_back(DiaryLine("st_" + std::to_string(index), e, slot < 4 ? 130 : 430,
+                                                100 + 80 * (slot % 4), 72, "story_open/" + container.name + "/" + pg.name));
+            }
+            for (auto& [page, pg] : pages) container.children.push_back(pg);
+            WriteControl(storyXml, container, 2);
+        }
+        out_.diaryClues = clueXml.str();
+        out_.diaryStory = storyXml.str();
+    }
+
+    // A node's box on its panel (the positions of its parents added): a
+    // node, a way or an item of the manifest.
+    static bool NodeBox(const Manifest& m, const std::string& name, int& x, int& y, int& w, int& h) {
+        for (const Way& way : m.ways)
+            if (way.NodeName() == name) {
+                x = way.x, y = way.y, w = way.w, h = way.h;
+                return true;
+            }
+        for (const Item& i : m.items)
+            if ("item_" + i.name == name) {
+                x = i.x, y = i.y, w = 64, h = 64;
+                return true;
+            }
+        for (const Node& n : m.nodes) {
+            if (n.main || n.path != name) continue;
+            x = n.x, y = n.y, w = n.w, h = n.h;
+            for (std::string parent = n.Parent(); !parent.empty();) {
+                const Node* up = nullptr;
+                for (const Node& p : m.nodes)
+                    if (!p.main && p.path == parent) up = &p;
+                if (!up) break;
+                x += up->x, y += up->y;
+                parent = up->Parent();
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // The pictures of a made panel, one control each with no name the
+    // book's rules read: what the panel shows at its start (hidden parts
+    // and what lies under them left out), nothing to click.
+    static void SlidePicture(const std::vector<Control>& controls, std::vector<Control>& out) {
+        for (const Control& c : controls) {
+            if (c.hide) continue;
+            if (!c.model.empty()) {
+                Control p;
+                p.name = "bg_pic" + std::to_string(out.size() + 1);
+                p.model = c.model;
+                p.x = c.x;
+                p.y = c.y;
+                if (!c.text.empty()) {
+                    p.text = c.text;
+                    p.font = c.font;
+                    p.align = c.align;
+                    p.color = c.color;
+                }
+                out.push_back(p);
+            }
+            SlidePicture(c.children, out);
+        }
+    }
+
+    // A step of a slide: its text on the book's plate, selected by a click.
+    Control SlideStepControl(int k, const std::string& key) {
+        Control c;
+        c.name = "text_" + std::to_string(k);
+        c.type = "Button";
+        c.model = "BookStep";
+        c.x = 841;
+        c.y = 27 + 74 * (k - 1);
+        c.text = "$" + key;
+        c.align = "Center";
+        c.actions.push_back({"SlideSelect", ""});
+        return c;
+    }
+
+    // The walkthrough book's slides of each chapter with `slide` lines: a
+    // slide shows its manifest's panel as made, its steps in a column, and
+    // at a step with a mark a ring on the marked node (shown at that step
+    // only); every number up to the book chapter's last slide that neither
+    // a manifest nor the data makes is a slide still to come, so that the
+    // book reads through the chapter both ways.
+    void Slides() {
+        struct Made {
+            const Manifest* m = nullptr;
+            std::vector<const SlideStep*> steps;
+        };
+        std::map<int, std::map<int, Made>> book;  // game chapter -> slide -> its manifest and steps
+        for (const Manifest& m : tree_.manifests)
+            for (const SlideStep& s : m.slides) {
+                Made& made = book[m.chapter][s.slide];
+                if (made.m && made.m != &m) {
+                    faults_.push_back({m.file, s.line, "slide " + std::to_string(s.slide) + " of chapter " +
+                                                           std::to_string(m.chapter) + " is made by " +
+                                                           Where(made.m->file, made.steps.front()->line) + " already"});
+                    continue;
+                }
+                made.m = &m;
+                made.steps.push_back(&s);
+            }
+        for (const auto& [chapter, slides] : book) {
+            const SlideStep& first = *slides.begin()->second.steps.front();
+            const std::string& firstFile = slides.begin()->second.m->file;
+            const int index = BookChapterOf(chapter);
+            if (index < 0) {
+                faults_.push_back({firstFile, first.line, "the walkthrough book has no chapter for chapter " +
+                                                              std::to_string(chapter)});
+                continue;
+            }
+            if (!NeedModels({"BookStep", "WSpot"}, "the book's slides", firstFile, first.line)) continue;
+            const std::string prefix = "ch" + std::to_string(index) + "_Slide";
+            const int last = BookLastSlide(index);
+            for (const auto& [number, made] : slides) {
+                const Manifest& m = *made.m;
+                const std::string name = prefix + std::to_string(number);
+                if (number > last) {
+                    faults_.push_back({m.file, made.steps.front()->line, "the book's chapter \"ch" +
+                                                                             std::to_string(index) + "\" ends at slide " +
+                                                                             std::to_string(last)});
+                    continue;
+                }
+                if (known_.panels.count(name)) {
+                    faults_.push_back({m.file, made.steps.front()->line, "panel " + Q(name) +
+                                                                             " is also written by hand in the data: one "
+                                                                             "of them goes"});
+                    continue;
+                }
+                if (made.steps.size() > static_cast<size_t>(kSlideSteps)) {
+                    faults_.push_back({m.file, made.steps[kSlideSteps]->line,
+                                       "a slide has room for " + std::to_string(kSlideSteps) + " steps"});
+                    continue;
+                }
+                PanelOut p;
+                p.name = name;
+                p.comment = "the walkthrough book's slide " + std::to_string(number) + " of chapter " +
+                            std::to_string(chapter) + ": \"" + m.name + "\", from " + Source(m);
+                SlidePicture(madeControls_[&m], p.controls);
+                int k = 0;
+                for (const SlideStep* s : made.steps) {
+                    ++k;
+                    const std::string key = "ID_W" + std::to_string(index) + "_" + std::to_string(number) + "_" +
+                                            std::to_string(k);
+                    texts_.Declared(key, CleanText(s->text), Where(m.file, s->line), faults_, m.file, s->line);
+                    TextInBox(m, s->line, name, "text_" + std::to_string(k), key, kStepW, kStepH, false);
+                    p.controls.push_back(SlideStepControl(k, key));
+                    if (s->mark.empty()) continue;
+                    int x = 0, y = 0, w = 0, h = 0;
+                    NodeBox(m, s->mark, x, y, w, h);
+                    Control mark;
+                    mark.name = "mark" + std::to_string(k) + "_visible" + std::to_string(k);
+                    mark.model = "WSpot";
+                    mark.x = x + w / 2 - kMarkSize / 2;
+                    mark.y = y + h / 2 - kMarkSize / 2;
+                    p.controls.push_back(mark);
+                }
+                chapterPanels_[chapter].push_back(p);
+                madePanels_.insert(p.name);
+            }
+            for (int number = 1; number <= last; ++number) {
+                const std::string name = prefix + std::to_string(number);
+                if (slides.count(number) || known_.panels.count(name)) continue;
+                chapterPanels_[chapter].push_back(SlideToCome(chapter, index, name, firstFile));
+                madePanels_.insert(name);
+            }
+        }
+    }
+
+    // A slide still to come: the chapter's plain picture and one step that says so.
+    PanelOut SlideToCome(int chapter, int index, const std::string& name, const std::string& where) {
+        ModelSet& set = Chapter(chapter);
+        const std::string id = "book_ch" + std::to_string(index) + "_to_come";
+        if (!set.ids.count(id)) {
+            const std::string texture =
+                set.Picture("book", id, BackdropRecipe("Chapter " + std::to_string(chapter) + ": still to come", 800, 600));
+            set.Add(id, set.Sprite(texture, 800, 600, 1));
+        }
+        texts_.Default(kToComeKey, "Still to come.", where);
+        PanelOut p;
+        p.name = name;
+        p.comment = "a slide of chapter " + std::to_string(chapter) + " still to come";
+        Control picture;
+        picture.name = "bg_picture";
+        picture.model = id;
+        p.controls.push_back(picture);
+        p.controls.push_back(SlideStepControl(1, kToComeKey));
+        return p;
+    }
+
     // ---- Recipes beside the manifests, hit shapes, close-ups, plain panels, played animations ----
 
     // A path relative to the manifest's folder, "." and ".." resolved, below
@@ -1503,6 +1858,7 @@ private:
     std::map<std::string, std::string> animWhere_;
     std::map<std::string, bool> particles_;
     std::vector<std::string> tutorials_;
+    std::map<const Manifest*, std::vector<Control>> madeControls_;  // a scene's or minigame's panel, as made
 };
 
 }  // namespace
@@ -1545,6 +1901,22 @@ bool Generate(const Tree& tree, const Known& known, Output& out, std::vector<Fau
     out = Output();
     Generator(tree, known, out, faults).Run();
     return faults.size() == before;
+}
+
+bool AddToDiary(const std::string& panels, const Output& out, std::string& result) {
+    result = panels;
+    // Right after each control's start tag, on lines of their own.
+    const std::pair<const char*, const std::string*> into[] = {{"clues_open", &out.diaryClues},
+                                                              {"story_open", &out.diaryStory}};
+    for (const auto& [name, xml] : into) {
+        if (xml->empty()) continue;
+        const size_t at = result.find("<PanelControl name=\"" + std::string(name) + "\"");
+        if (at == std::string::npos) return false;
+        const size_t end = result.find('>', at);
+        if (end == std::string::npos || result[end - 1] == '/') return false;
+        result.insert(end + 1, "\n" + xml->substr(0, xml->size() - 1));
+    }
+    return true;
 }
 
 bool AddToConfig(const std::string& config, const Output& out, std::string& result) {

@@ -97,6 +97,10 @@ struct Output {
     // The definition files for data/config.xml, in load order: those that
     // must be read before the loading panel (models of block 0x200) and the rest.
     std::vector<std::string> early, late;
+    // The diary's pages, which join the hand-written panel "Diary" of
+    // kDiaryFile (AddToDiary): the chapters' clue pages (below "clues_open")
+    // and the story chapters' containers (below "story_open"), as XML.
+    std::string diaryClues, diaryStory;
 };
 
 // Makes the data of every manifest. Faults: a name a rule needs and cannot
@@ -108,6 +112,15 @@ bool Generate(const Tree& tree, const Known& known, Output& out, std::vector<Fau
 // early ones before "Loading", the others after the last "Data" element.
 // Returns false when the file has no "Loading" element to place them by.
 bool AddToConfig(const std::string& config, const Output& out, std::string& result);
+
+// The hand-written definition file of the diary's panel "Diary".
+extern const char kDiaryFile[];  // "data/panels/diary.xml"
+
+// The diary's panel with the made pages in it: the clue pages as the first
+// children of its "clues_open" control, the story's containers as the first
+// of "story_open". Returns false when either control is missing or written
+// as an empty element (nowhere to put them) while there are pages for it.
+bool AddToDiary(const std::string& panels, const Output& out, std::string& result);
 
 // The texture block of a chapter's pictures: 1 << (chapter - 1).
 unsigned ChapterBlock(int chapter);

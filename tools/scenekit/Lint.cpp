@@ -281,6 +281,10 @@ private:
             for (const std::string& f : *list)
                 if (config.find("<Data name=\"" + f + "\"/>") == std::string::npos)
                     faults_.push_back({in_.tree + "/data/config.xml", 0, Q(f) + " is not named by the configuration"});
+        const std::string diary = ReadAll(fs::path(in_.tree) / kDiaryFile);
+        for (const std::string* pages : {&out.diaryClues, &out.diaryStory})
+            if (!pages->empty() && diary.find(pages->substr(0, pages->size() - 1)) == std::string::npos)
+                faults_.push_back({in_.tree + "/" + kDiaryFile, 0, "the diary's pages made from the manifests are not in it"});
         for (const TextEntry& t : out.texts)
             if (!tree_known_.texts.count(t.key))
                 faults_.push_back({in_.tree + "/data/EN/texts.txt", 0, "text " + Q(t.key) + " is not in the table"});

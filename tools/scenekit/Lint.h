@@ -4,7 +4,8 @@
 //
 //   - every manifest parses; every way leads to a manifest;
 //   - what the generator makes from the manifests is in the generated tree
-//     and data/config.xml names it; every `uses` name is in the tree;
+//     and data/config.xml names it, the diary's pages are in the diary's
+//     panel; every `uses` name is in the tree;
 //   - the data rules: search decorations, pools that fill the refills the
 //     code asks for, panels opened under a pause release it, waiting
 //     tutorials leave the whole screen to the pointer, the eraser lasts at

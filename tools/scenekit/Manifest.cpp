@@ -474,6 +474,30 @@ public:
             for (const Anim& other : m_.anims)
                 if (other.name == a.name) throw LineFault{"animation '" + a.name + "' given twice"};
             m_.anims.push_back(a);
+        } else if (verb == "clue" || verb == "story") {
+            Need(w, 3, 3, verb == "clue" ? "clue N \"text\"" : "story N \"text\"");
+            ChapterOnly(verb);
+            DiaryText t;
+            t.line = line;
+            t.index = Int(w[1], verb == "clue" ? "clue" : "story entry", 0, 19);
+            t.text = w[2];
+            std::vector<DiaryText>& list = verb == "clue" ? m_.clues : m_.stories;
+            for (const DiaryText& other : list)
+                if (other.index == t.index) throw LineFault{verb + " " + w[1] + " given twice"};
+            list.push_back(t);
+        } else if (verb == "slide") {
+            Need(w, 3, 4, "slide N \"text\" [mark=NODE]");
+            ChapterOnly(verb);
+            SlideStep s;
+            s.line = line;
+            s.slide = Int(w[1], "slide", 1, 99);
+            s.text = w[2];
+            if (w.size() == 4) {
+                if (w[3].compare(0, 5, "mark=") != 0 || w[3].size() == 5)
+                    throw LineFault{"unknown option '" + w[3] + "' (mark=NODE)"};
+                s.mark = w[3].substr(5);
+            }
+            m_.slides.push_back(s);
         } else {
             throw LineFault{"unknown line '" + verb + "'"};
         }
@@ -481,6 +505,13 @@ public:
 
     // Checks that need the whole file: named nodes exist.
     void Finish() {
+        // A mark stands on a node, a way or an item: a pool's objects are placed by the kit.
+        std::set<std::string> markable = paths_;
+        for (const Way& w : m_.ways) markable.insert(w.NodeName());
+        for (const Item& i : m_.items) markable.insert("item_" + i.name);
+        for (const SlideStep& s : m_.slides)
+            if (!s.mark.empty() && !markable.count(s.mark))
+                faults_.push_back({file_, s.line, "mark on '" + s.mark + "', which no node, way or item line declares"});
         for (const NamedPoint& p : m_.points)
             if (!HasNode(p.node)) faults_.push_back({file_, p.line, "point on '" + p.node + "', which no line declares"});
         for (const Frames& f : m_.frames)
@@ -545,6 +576,11 @@ private:
         } else {
             throw LineFault{"the first line is 'scene NAME N', 'minigame NAME N' or 'panel NAME', not '" + verb + "'"};
         }
+    }
+
+    // A chapter's scene or minigame: the diary and the book belong to chapters.
+    void ChapterOnly(const std::string& what) {
+        if (m_.kind == ManifestKind::Panel) throw LineFault{"'" + what + "' belongs in a scene or minigame manifest"};
     }
 
     void SceneOnly(const std::string& what) {

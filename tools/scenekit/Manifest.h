@@ -168,6 +168,25 @@ struct Anim {
     bool loop = false;  // starts again at its end until it is stopped
 };
 
+// `clue N "text"` and `story N "text"` (chapter manifests): the text of the
+// diary's clue N (0..19) of the manifest's chapter, or of the chapter's
+// story entry that clue N writes when it is done.
+struct DiaryText {
+    int line = 0;
+    int index = 0;
+    std::string text;
+};
+
+// `slide N "text" [mark=NODE]` (chapter manifests): the next step of the
+// walkthrough book's slide N of the manifest's chapter, a slide that shows
+// this manifest's scene or board; `mark=`: a ring on that node at this step only.
+struct SlideStep {
+    int line = 0;
+    int slide = 0;
+    std::string text;
+    std::string mark;  // a node of the manifest's panel; empty: none
+};
+
 struct Manifest {
     std::string file;  // the path as faults name it
     std::string rel;   // below the manifest tree ("ch1/Hall.scn"; empty when read alone)
@@ -198,6 +217,8 @@ struct Manifest {
     std::vector<Use> uses;
     std::vector<Text> texts;
     std::vector<Anim> anims;
+    std::vector<DiaryText> clues, stories;
+    std::vector<SlideStep> slides;
 
     // The panel names: a scene's "ch<N>_NAME" and "Main_ch<N>_NAME"; a
     // minigame's panel; a front-end panel's NAME (MainPanel empty but for

@@ -16,6 +16,7 @@
 #include "scene/SpriteAnim.h"
 #include "scene/SpriteText.h"
 #include "tests/game/GameFixture.h"
+#include "tools/scenekit/GameTables.h"
 #include "ui/PanelControl.h"
 
 namespace gametest {
@@ -162,6 +163,48 @@ TEST_F(diary, CluesAreLearnedAndSettled) {
     for (int32_t clue : State().clues) EXPECT_EQ(clue, 0);
 }
 
+// A settled clue writes the entry of the same number of its chapter's story
+// (the list grows to hold it); an entry written stays as it is; learning a
+// clue writes nothing, and the chapters without a story of their own write none.
+TEST_F(diary, SettledCluesWriteTheirChaptersStory) {
+    qhDiary* d = qhDiary::Instance();
+    Chapter(1);
+    d->DeactivateClue(2, false);
+    EXPECT_EQ(State().story[1], (std::vector<int32_t>{0, 0, 1}));
+    d->ActivateClue(0);
+    EXPECT_EQ(State().story[1], (std::vector<int32_t>{0, 0, 1})) << "learned, not settled";
+    d->DeactivateClue(0, true);
+    EXPECT_EQ(State().story[1], (std::vector<int32_t>{1, 0, 1}));
+    State().story[1][0] = 3;
+    d->DeactivateClue(0, false);
+    EXPECT_EQ(State().story[1][0], 3);
+    Chapter(6);
+    d->DeactivateClue(19, false);
+    EXPECT_EQ(State().story[6].size(), 20u);
+    EXPECT_EQ(State().story[6][19], 1);
+    for (int32_t chapter : {0, 7, 8}) {
+        Chapter(chapter);
+        d->DeactivateClue(1, false);
+    }
+    for (size_t story = 0; story < State().story.size(); ++story)
+        if (story != 1 && story != 6) EXPECT_TRUE(State().story[story].empty()) << story;
+    for (int32_t chapter : {1, 2, 5, 6}) EXPECT_EQ(qhDiary::StoryChapterOf(chapter), chapter);
+    for (int32_t chapter : {-1, 0, 7, 8, 9}) EXPECT_EQ(qhDiary::StoryChapterOf(chapter), -1);
+}
+
+// The data's pages are laid out by the scene kit from its own copy of the
+// diary's tables: the two agree everywhere, one past the ends included.
+TEST_F(diary, TheSceneKitsTablesAreTheDiarys) {
+    for (int32_t chapter = -1; chapter <= 17; ++chapter) {
+        EXPECT_EQ(scenekit::DiaryChapterOf(chapter), qhDiary::DiaryChapterOf(chapter)) << chapter;
+        EXPECT_EQ(scenekit::StoryChapterOf(chapter), qhDiary::StoryChapterOf(chapter)) << chapter;
+    }
+    for (int32_t diary = -1; diary <= 9; ++diary)
+        for (int32_t clue = -1; clue <= qhDiaryNS::kClueCount; ++clue)
+            EXPECT_EQ(scenekit::CluePageOf(diary, clue), qhDiary::CluePageOf(diary, clue)) << diary << " " << clue;
+    EXPECT_EQ(scenekit::kDiaryClues, qhDiaryNS::kClueCount);
+}
+
 // A chapter outside 0..8 (the game manager's -1 before the first change) and
 // a clue outside 0..19 change nothing; each logs one line.
 TEST_F(diary, ChaptersAndCluesOutsideTheTablesChangeNothing) {
@@ -201,6 +244,29 @@ int Count(const std::string& text, const std::string& needle) {
 }
 void RecordLeave(PanelControl* control) { g_left.push_back(control ? control->GetName() : ""); }
 }  // namespace
+
+// An entry the story has not reached yet is unseen, its node kept quiet: no
+// line in the log (the story of a new chapter has no entries at all).
+TEST_F(diary, StoryEntriesNotWrittenYetStayHiddenAndLogNothing) {
+    Chapter(1);
+    for (const std::vector<int32_t>& entries : {std::vector<int32_t>{}, std::vector<int32_t>{1}}) {
+        SCOPED_TRACE(entries.size());
+        qhDiary::Instance()->Reset();
+        Advance(0.1f);
+        State().view = 1;
+        State().story[1] = entries;
+        ClearLog();
+        OpenSettled();
+        EXPECT_EQ(Shown("story_open/1"), !entries.empty());
+        EXPECT_EQ(Shown("story_open/1/pg0/st_0"), !entries.empty());
+        for (const char* entry : {"story_open/1/pg0/st_1", "story_open/1/pg1/st_2"}) {
+            EXPECT_FALSE(Shown(entry)) << entry;
+            EXPECT_EQ(Node(entry)->GetValue(), 0) << entry;
+        }
+        // (The fixture's tab "diary_9" lies outside the story's chapters: its line stays.)
+        EXPECT_EQ(LogText().find("diary: st_"), std::string::npos) << LogText();
+    }
+}
 
 // The HUD's "diary_start": the panel opens without input, the HUD's book
 // fades out in 0.15 s, the backdrop in over 0.5 s; the book's opening ends

@@ -12,6 +12,8 @@
 
 #include "core/app/Application.h"
 #include "game/GameFlags.h"
+#include "game/demo/qhDemoRoom.h"
+#include "game/demo/qhDemoSearch.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhDiary.h"
@@ -51,10 +53,10 @@ protected:
         SelectSceneFlags(scene, 1);
         return GetSceneFlag(name);
     }
-    // The states of the room's clue (0) and the search's clue (4).
+    // The states of the room's clue and the search's.
     static std::vector<int32_t> Clues() {
         const qhDiaryNS& diary = qhDiary::Instance()->GetState();
-        return {diary.clues[0], diary.clues[4]};
+        return {diary.clues[qhDemoRoom::kClue], diary.clues[qhDemoSearch::kClue]};
     }
     void RunTo(int frame) {
         RunFrames(frame - done_);

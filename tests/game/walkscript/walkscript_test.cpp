@@ -1,8 +1,9 @@
 // The walkthrough book from the main menu, driven by the input script
 // tests/fixtures/game/scripts/walkthrough_ch0.txt at 40 ms a frame (the
 // program's QH_FIXED_STEP_MS=40): "Extras", the chapter page, the first
-// chapter behind its loading page, then its first slide at steps 1 to 4,
-// each on an exact golden.
+// chapter behind its loading page, then its first slide (chapter 1's stairs)
+// at its two steps and the second (the front door) at its first two, each
+// on an exact golden.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +28,7 @@ std::string Script(const char* name) {
 
 class periphery_script : public testutil::ScreenRunTest {};
 
-TEST_F(periphery_script, TheFirstSlideOfTheBookAtEachOfItsFourSteps) {
+TEST_F(periphery_script, TheFirstSlidesOfTheBookStepByStep) {
     SetStepMs(kFrameMs);
     StartGame();
     ASSERT_TRUE(RunUntil(&MenuUp, 2000)) << "no main menu";
@@ -50,32 +51,31 @@ TEST_F(periphery_script, TheFirstSlideOfTheBookAtEachOfItsFourSteps) {
     PanelManager* panels = PanelManager::Instance();
     bool picture = false;
     for (const Gfx::LoadedBlock& block : Gfx::Instance()->GetLoadedBlocks())
-        picture = picture || (block.name == "data/gfx/book/ch0.png" && block.handle != -1);
+        picture = picture || (block.name == "data/scenes/ch1/gfx/ch1_housestairs/bg_back.png" && block.handle != -1);
     EXPECT_TRUE(picture);
 
     WalktroughManager* book = WalktroughManager::Instance();
     const struct {
         int frames;  // until the picture settles (the fades take 0.3 s)
+        int32_t slide, step;
         const char* golden;
     } steps[] = {
-        {110 - 64, "tests/golden/game/walkthrough_ch0_step1.png"},
-        {40, "tests/golden/game/walkthrough_ch0_step2.png"},
-        {40, "tests/golden/game/walkthrough_ch0_step3.png"},
-        {40, "tests/golden/game/walkthrough_ch0_step4.png"},
+        {110 - 64, 1, 0, "tests/golden/game/walkthrough_ch0_step1.png"},
+        {40, 1, 1, "tests/golden/game/walkthrough_ch0_step2.png"},
+        {40, 2, 0, "tests/golden/game/walkthrough_ch0_step3.png"},
+        {40, 2, 1, "tests/golden/game/walkthrough_ch0_step4.png"},
     };
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(steps[i].golden);
-        RunFrames(steps[i].frames);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.golden);
+        RunFrames(s.frames);
         ASSERT_NE(book->GetLocation(), nullptr);
         EXPECT_EQ(book->GetChapter(), "ch0");
-        EXPECT_EQ(book->GetSlide(), 1);
-        EXPECT_EQ(book->GetLocation()->GetStep(), i);
-        EXPECT_NE(panels->FindPanel("ch0_Slide1"), nullptr);
-        platform::testing::ExpectMatchesGolden(platform::win::LastPresented(), steps[i].golden);
+        EXPECT_EQ(book->GetSlide(), s.slide);
+        EXPECT_EQ(book->GetLocation()->GetStep(), s.step);
+        EXPECT_NE(panels->FindPanel(("ch0_Slide" + std::to_string(s.slide)).c_str()), nullptr);
+        platform::testing::ExpectMatchesGolden(platform::win::LastPresented(), s.golden);
     }
     EXPECT_TRUE(driver_->AllFed());
-    // The fourth step shows the map in place of the picture.
-    EXPECT_EQ(book->GetLocation()->GetShownPanelName(), "wMap");
 }
 
 }  // namespace

@@ -444,6 +444,47 @@ TEST_F(walkthrough, AnUnknownChapterOpensNothing) {
     EXPECT_EQ(Location(), location);
 }
 
+// A slide without step texts still makes its first selection, opened from
+// its start or, moving back into its chapter, from its end: its step-1
+// rules put "Plan" in place of the picture and decide its parts (hidden
+// "_visible", shown "_visible1" and "_show1", hidden "_hide1"). There is no
+// other step to move to or to name.
+TEST_F(walkthrough, WalktroughSlideWithoutStepTextsRunsItsFirstSelection) {
+    for (bool fromEnd : {false, true}) {
+        SCOPED_TRACE(fromEnd ? "from its end" : "from its start");
+        if (fromEnd) {
+            Show("ch6", 1);
+            book_->Prev();
+            Settle();
+        } else {
+            Show("ch5", 9);
+        }
+        ASSERT_NE(Location(), nullptr);
+        ASSERT_EQ(book_->GetChapter(), "ch5");
+        ASSERT_EQ(book_->GetSlide(), 9);
+        EXPECT_EQ(Location()->GetStepCount(), 0);
+        EXPECT_EQ(Location()->GetStep(), 0);
+        ASSERT_EQ(Location()->GetShownPanelName(), "Plan");
+        PaneObject* plan = Location()->GetShownPanel();
+        ASSERT_NE(plan, nullptr);
+        EXPECT_EQ(plan->GetParent(), Location()->GetHolder()) << "in place of the picture";
+        const std::pair<const char*, bool> parts[] = {
+            {"plan", true}, {"route_visible", false}, {"pin_visible1", true}, {"flag_visible_show1", true},
+            {"gate_hide1", false}};
+        for (const auto& [name, visible] : parts) EXPECT_EQ(Control(plan, name)->IsVisible(true), visible) << name;
+        // A control named as a first step names none here.
+        PanelControl* picture = Control(Location()->GetSlidePanel(), "picture");
+        ASSERT_NE(picture, nullptr);
+        picture->SetName("text_1");
+        ::walkthrough::SlideSelectAction(picture);
+        picture->SetName("picture");
+        EXPECT_EQ(Location()->GetStep(), 0);
+        EXPECT_EQ(Location()->GetShownPanelName(), "Plan");
+        Location()->SelectStep(1, false);
+        EXPECT_EQ(Location()->GetStep(), 0) << "no second step";
+    }
+}
+
 TEST_F(walkthrough, NumbersReadFromControlNamesOutsideTheStepsAndRowsAreIgnored) {
     Show("ch0", 4);
     SlideSelect("text_3_ho_0");

@@ -1112,8 +1112,8 @@ TEST_F(DemoContent, TheWallpapersDecodeAtTheirSizesBesideTheProgram) {
 
 // The walkthrough book: the main menu's way in, its pages and the controls
 // its code looks up, one slide for every number of the chapter table with
-// its steps, the first slides' naming rules, and the chapters' pictures in
-// their texture blocks.
+// its steps, the demo room's slides' naming rules, and the chapters'
+// pictures in their texture blocks.
 TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
     ASSERT_EQ(panels_.count("MainMenu"), 1u);
     std::map<std::string, const TiXmlElement*> menu = ControlsOf(PanelElements("MainMenu"));
@@ -1178,17 +1178,18 @@ TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
             }
         }
     }
-    // The first two slides use every rule of the child names, and the second
-    // a list of twelve kinds of objects, each with its caption.
+    // The demo room's two slides (the first chapter's last) use every rule of
+    // the child names, and the second a list of twelve kinds of objects,
+    // each with its caption.
     std::set<std::string> rules;
-    for (const char* slide : {"ch0_Slide1", "ch0_Slide2"})
+    for (const char* slide : {"ch0_Slide15", "ch0_Slide16"})
         for (const auto& [name, control] : ControlsOf(PanelElements(slide)))
             for (const char* rule : {"_setpanel", "_setmini", "_addpanel_", "_visible", "_show", "_hide", "_addHO",
                                      "bg_SampleText"})
                 if (name.find(rule) != std::string::npos) rules.insert(rule);
     EXPECT_EQ(rules.size(), 8u);
     std::set<std::string> kinds;
-    for (const auto& [name, control] : ControlsOf(PanelElements("ch0_Slide2"))) {
+    for (const auto& [name, control] : ControlsOf(PanelElements("ch0_Slide16"))) {
         if (name.find('_') != std::string::npos && name.rfind("coin_", 0) != 0 && name.rfind("pen_", 0) != 0) continue;
         if (name == "bg_picture") continue;
         kinds.insert(name.substr(0, name.find('_')));

@@ -1,0 +1,173 @@
+// Chapter 1's diary and walkthrough book as a player meets them in the built
+// game (the run folder's data, made from chapter 1's manifests), played in
+// process through the walk driver: the diary shows chapter 1's clues and
+// story and nothing of the demo room's, the book's first chapter shows
+// chapter 1's scenes with their steps, and Esc closes the diary and leaves
+// the book's pages as it leaves the other screens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "game/WalktroughLocation.h"
+#include "game/WalktroughManager.h"
+#include "gfx/ModelDescriptor.h"
+#include "tests/common/TempDir.h"
+#include "tools/qhwalk/Walk.h"
+#include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
+#include "ui/PanelDescriptors.h"
+#include "ui/PanelManager.h"
+
+namespace {
+
+class ChapterOne : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* home = std::getenv("HOME")) oldHome_ = home;
+        std::filesystem::create_directories(home_.path() / "Documents");
+        setenv("HOME", home_.str().c_str(), 1);
+        unsetenv("QH_PLAYER");
+        walk::Options o;
+        o.runDir = std::string(QH_BINARY_DIR) + "/game";
+        walk_ = std::make_unique<walk::Walk>(o);
+        ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    }
+    void TearDown() override {
+        walk_.reset();
+        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
+        else unsetenv("HOME");
+    }
+    void Play(const std::vector<std::string>& steps) {
+        for (const std::string& step : steps) ASSERT_TRUE(walk_->Step(step)) << step << ": " << walk_->Failure();
+    }
+    static PaneObject* OpenPanel(const char* name) {
+        PaneObject* pane = PanelManager::Instance()->FindPanel(name);
+        return pane && !pane->IsClosing() ? pane : nullptr;
+    }
+    // The text key a control shows, as its panel data gives it ("$ID_...").
+    static std::string Key(const PanelControl* control) {
+        const CONTROL_DESCRIPTOR* d = control->GetDescriptor();
+        return d && d->text && d->text->text ? d->text->text : "";
+    }
+    // The localised text of a "$ID_..." key.
+    static std::u16string Localised(const std::string& key) {
+        const char16_t* text = PanelManager::Instance()->GetLocalisation(key.substr(1).c_str());
+        return text ? text : u"";
+    }
+    // "name key" of every control below the node that shows on the screen and carries a text.
+    static std::set<std::string> ShownTexts(TransformNode* node) {
+        std::set<std::string> shown;
+        for (PanelControl* c : node->FindChildren<PanelControl>("*", true))
+            if (c->IsVisible(true) && !Key(c).empty()) shown.insert(std::string(c->GetName()) + " " + Key(c));
+        return shown;
+    }
+
+    testutil::TempDir home_;
+    std::optional<std::string> oldHome_;
+    std::unique_ptr<walk::Walk> walk_;
+};
+
+// Past the wardrobe search: the door's clue learned, the screws' clue
+// settled. The clue side shows those two as chapter 1's manifests word
+// them, the story side the screws' entry; nothing of the demo room's clues
+// or story, no line about names outside the tables; Esc closes the diary.
+TEST_F(ChapterOne, DiaryShowsOnlyChapterOnesCluesAndStoryAndEscClosesIt) {
+    Play({"new-game", "click item_ch1_Housekey", "click zone_goto_StairsDoor", "click \"Difficulty/Piece of Cake\"",
+          "click ch1_Housekey", "click zone_door", "click zone_door", "click \"Tut_Tutorial3/ok_1\"",
+          "click zone_goto_GarderobHO", "find *", "click zone_knife", "click zone_apple", "click zone_box", "find *",
+          "expect level Entrance 1", "expect clue 0 active", "expect clue 1 done", "click Inventory/diary_start"});
+    PaneObject* diary = OpenPanel("Diary");
+    ASSERT_NE(diary, nullptr);
+    auto* clues = diary->FindByPath<PanelControl>("clues_open");
+    ASSERT_NE(clues, nullptr);
+    EXPECT_EQ(ShownTexts(clues),
+              (std::set<std::string>{"cl_0 $ID_DIARY_CH1_CL_0", "cl_1 $ID_DIARY_CH1_CL_1"}));
+    EXPECT_EQ(Localised("$ID_DIARY_CH1_CL_0"),
+              u"The door to the corridor is boarded up. Something must move the boards.");
+    // The demo room's own clues are in the chapter's pages, and out of sight.
+    for (const char* demo : {"clues_open/ch1/pg0/cl_6", "clues_open/ch1/pg0/cl_7"}) {
+        auto* node = diary->FindByPath<PanelControl>(demo);
+        ASSERT_NE(node, nullptr) << demo;
+        EXPECT_FALSE(node->IsVisible(true)) << demo;
+    }
+
+    Play({"click Diary/diary_story_close"});
+    auto* story = diary->FindByPath<PanelControl>("story_open");
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(ShownTexts(story), (std::set<std::string>{"st_1 $ID_DIARY_CH1_ST_1"}));
+    EXPECT_EQ(Localised("$ID_DIARY_CH1_ST_1"), u"The wardrobe gave up a screwdriver.");
+    const std::string log = testutil::ReadFile(GetLogPath());
+    EXPECT_EQ(log.find("outside its table"), std::string::npos) << log;
+    EXPECT_EQ(log.find("diary: no "), std::string::npos) << log;
+
+    Play({"key ESC", "expect level Entrance 1"});
+    EXPECT_EQ(OpenPanel("Diary"), nullptr);
+}
+
+// The book's "Chapter One": chapter 1's first scenes, each slide its scene's
+// pictures with the manifests' steps and a ring on the step's node; then Esc
+// goes back from the slide to the extras' page and from there to the menu.
+TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
+    Play({"click MainMenu/Extras", "click Extras/btn_Chapters", "click Chapters/ch0"});
+    WalktroughManager* book = WalktroughManager::Instance();
+    ASSERT_NE(book->GetLocation(), nullptr);
+    EXPECT_EQ(book->GetChapter(), "ch0");
+    EXPECT_EQ(book->GetSlide(), 1);
+    const struct {
+        const char* slide;
+        const char* scene;  // whose pictures it shows
+        std::vector<std::string> steps;
+    } slides[] = {
+        {"ch0_Slide1", "ch1_HouseStairs.", {"$ID_W0_1_1", "$ID_W0_1_2"}},
+        {"ch0_Slide2", "ch1_StairsDoor.", {"$ID_W0_2_1", "$ID_W0_2_2", "$ID_W0_2_3"}},
+    };
+    for (const auto& s : slides) {
+        SCOPED_TRACE(s.slide);
+        PaneObject* slide = book->GetLocation()->GetSlidePanel();
+        ASSERT_NE(slide, nullptr);
+        EXPECT_STREQ(slide->GetName(), s.slide);
+        std::vector<std::string> steps;
+        for (int32_t i = 0; i < book->GetLocation()->GetStepCount(); ++i)
+            steps.push_back(Key(book->GetLocation()->GetStepControl(i)));
+        EXPECT_EQ(steps, s.steps);
+        // Every picture is the scene's (or an item's icon of the bar); the
+        // book's own parts are the steps' plates and the rings.
+        for (PanelControl* c : slide->FindChildren<PanelControl>("*", true)) {
+            const MODEL_DESCRIPTOR* model = c->Model::GetDescriptor();
+            const std::string id = model && model->name ? model->name : "";
+            const bool own = id.rfind(s.scene, 0) == 0 || id == "ch1_Housekey" || id == "BookStep" || id == "WSpot";
+            EXPECT_TRUE(own) << c->GetName() << " shows " << id;
+        }
+        // Step by step: the ring of the step shown marks its node, the others are out of sight.
+        for (int32_t step = 0; step < book->GetLocation()->GetStepCount(); ++step) {
+            if (step > 0) {
+                Play({"click SlideInterface/rightbtn"});
+                // The ring of the step before fades out in 0.3 s, which nothing waits for.
+                ASSERT_TRUE(walk_->Frames(30));
+            }
+            EXPECT_EQ(book->GetLocation()->GetStep(), step);
+            for (PanelControl* mark : slide->FindChildren<PanelControl>("mark*", false)) {
+                const bool mine = std::string(mark->GetName()).rfind("mark" + std::to_string(step + 1) + "_", 0) == 0;
+                EXPECT_EQ(mark->IsVisible(true), mine) << mark->GetName() << " at step " << step + 1;
+            }
+        }
+        Play({"click SlideInterface/rightbtn"});
+    }
+    EXPECT_EQ(Localised("$ID_W0_1_1"), u"Take the key from the steps.");
+
+    Play({"key ESC"});
+    EXPECT_NE(OpenPanel("Extras"), nullptr);
+    EXPECT_EQ(OpenPanel("SlideInterface"), nullptr);
+    Play({"key ESC"});
+    EXPECT_NE(OpenPanel("MainMenu"), nullptr);
+    EXPECT_EQ(OpenPanel("Extras"), nullptr);
+}
+
+}  // namespace
