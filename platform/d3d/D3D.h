@@ -521,8 +521,13 @@ AdapterInfo GetAdapterInfo();
 // vsync is true in a window, and in full screen with a presentation interval of
 // ONE or DEFAULT: the present then waits for the display's refresh.
 // The window is the Present override, else the device window, else the focus window.
-using PresentCallback =
-    std::function<void(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync)>;
+// picture names the pixels (never 0, unique among every device's): a present
+// with nothing drawn into the back buffer since the one before (a repeated
+// flush is not replayed) hands over that present's id again, and whatever
+// may have changed a pixel (a replay into the back buffer, a lock of it, a
+// Reset) gives a new one.
+using PresentCallback = std::function<void(WindowHandle window, const uint32_t* argb, int width, int height,
+                                           int pitchBytes, bool vsync, uint64_t picture)>;
 void SetPresentCallback(PresentCallback callback);  // empty: presents are only kept for LastPresented
 
 // The band count of every device whose own count is 0 (Device::SetBandCount):
@@ -535,7 +540,8 @@ void SetDefaultBandCount(int bands);
 // render target still runs, since a later frame may sample it. Recording,
 // validation and Present are unchanged, so a program runs alike; only the back
 // buffer's pixels (and the skipped pixel counts) stay behind until drawing is
-// on again. A program that clears and redraws its frame whole (the game does)
+// on again (a present of such a frame hands over the picture before it, with
+// its id). A program that clears and redraws its frame whole (the game does)
 // then shows the frame it would have shown. For tools that need only some
 // frames' pixels.
 void SetRasterEnabled(bool on);

@@ -201,9 +201,16 @@ bool ClipCursor(const Rect* rect);            // null releases
 
 // ---- presenting ----
 // Shows a frame in the window's client area (ARGB rows, pitch in bytes); the
-// headless backend keeps it as the last presented frame. With vsync the
-// present comes no sooner than the display's next refresh (Pacing.h).
-void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync);
+// layer keeps it as the last presented frame. With vsync the present comes no
+// sooner than the display's next refresh (Pacing.h).
+// picture names the pixels (the device's id, PresentCallback), 0 when the
+// caller has none. A picture the window shows already is not shown again, as
+// long as nothing may have spoiled it since (an expose, a resize, a change of
+// placement such as a switch between window and full screen, showing or
+// restoring the window, InvalidateRect): the window keeps it, and the present
+// is paced all the same, so frames keep their rhythm.
+void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync,
+                   uint64_t picture = 0);
 // The last frame presented to any window (ARGB, row-major); empty before the first.
 struct Image {
     int width = 0, height = 0;

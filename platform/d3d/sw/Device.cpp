@@ -24,6 +24,9 @@ std::atomic<int> g_defaultBands{0};  // 0: the hardware's
 // kept to recognise repeats, since the back buffer missed the ones between.
 std::atomic<bool> g_raster{true};
 std::atomic<uint64_t> g_rasterGeneration{0};
+// Ids of presented pictures, shared by every device: an id names one
+// picture of one device, so that a window can tell a picture it shows already.
+std::atomic<uint64_t> g_pictures{0};
 
 }  // namespace
 
@@ -456,6 +459,7 @@ Result SwDevice::Reset(PresentParams* params) {
     *params = p;
 
     KeepPresentedFrame();
+    picture_ = 0;       // a new back buffer: its first present is a new picture
     replayed_.clear();  // their stores go, or are the application's to change
     ReleaseBindings();
     SafeRelease(target_);
@@ -476,10 +480,12 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     PixelStore& bb = *backBuffer_->Store();
     // The frame moves to bb.presented by a swap; with nothing drawn since the
-    // last present it is there already.
+    // last present it is there already, and keeps its id: no replay wrote the
+    // back buffer (a repeat is not replayed) and no lock handed it out.
     if (!bb.colourStale) {
         std::swap(bb.colour, bb.presented);
         bb.colourStale = true;
+        picture_ = g_pictures.fetch_add(1, std::memory_order_relaxed) + 1;
     }
     backBufferPresented_ = true;
     lastStats_ = stats_;
@@ -493,7 +499,7 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
         uint32_t interval = params_.fullScreenPresentationInterval;
         bool vsync =
             params_.windowed || interval == D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_DEFAULT;
-        cb(window, bb.presented.data(), bb.width, bb.height, bb.width * 4, vsync);
+        cb(window, bb.presented.data(), bb.width, bb.height, bb.width * 4, vsync, picture_);
     }
     return S_OK;
 }

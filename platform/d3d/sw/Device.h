@@ -162,6 +162,7 @@ private:
     FrameStats stats_, lastStats_;
     std::set<uint64_t> loggedInvalid_;
     Image lastPresented_;             // the last frame of a back buffer that is gone
+    uint64_t picture_ = 0;            // the id of the back buffer's presented frame (0: none yet)
     bool backBufferPresented_ = false;  // the back buffer's presented frame is the last one
 };
 

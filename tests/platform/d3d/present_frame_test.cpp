@@ -3,6 +3,10 @@
 // had been copied.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "DeviceFixture.h"
 
 namespace {
@@ -66,6 +70,78 @@ TEST_F(PresentFrame, TheBackBufferKeepsItsPixelsAndTheLastFrameStays) {
     PresentParams p = params_;
     ASSERT_EQ(dev()->Reset(&p), platform::S_OK);
     EXPECT_EQ(dev()->LastPresented().pixels, cleared.pixels);
+}
+
+// Each present names its picture: a present with nothing drawn into the back
+// buffer since the one before, a repeated flush included, hands over the same
+// name and pixels; anything that may have changed a pixel gives a new name.
+TEST_F(PresentFrame, APictureKeepsItsNameUntilSomethingMayHaveChangedIt) {
+    struct Shown {
+        uint64_t picture = 0;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<Shown> shown;
+    struct Unset {
+        ~Unset() { SetPresentCallback(nullptr); }
+    } unset;
+    SetPresentCallback([&shown](WindowHandle, const uint32_t* argb, int width, int height, int, bool,
+                                uint64_t picture) {
+        shown.push_back(Shown{picture, std::vector<uint32_t>(argb, argb + size_t(width) * height)});
+    });
+    auto whole = [this](uint32_t colour) {
+        ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), platform::S_OK);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> draw;
+        bool same;  // the picture of the present before
+    };
+    const Step steps[] = {
+        {"a whole clear", [&] { whole(0xFFFF0000u); }, false},
+        {"nothing drawn", [] {}, true},
+        {"the same clear again (a repeat)", [&] { whole(0xFFFF0000u); }, true},
+        {"another colour", [&] { whole(0xFF0000FFu); }, false},
+        {"the first colour again", [&] { whole(0xFFFF0000u); }, false},
+        {"a clear of a part", [&] { ClearRect(0, 0, 5, 5, 0xFF00FF00u); }, false},
+        {"nothing drawn again", [] {}, true},
+        {"a lock of the back buffer",
+         [&] {
+             Ptr<Surface> back = Back();
+             LockedRect lr;
+             ASSERT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), platform::S_OK);
+             back->UnlockRect();
+         },
+         false},
+        {"a reset",
+         [&] {
+             PresentParams p = params_;
+             ASSERT_EQ(dev()->Reset(&p), platform::S_OK);
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const size_t before = shown.size();
+        step.draw();
+        ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+        ASSERT_EQ(shown.size(), before + 1);
+        EXPECT_NE(shown.back().picture, 0u);
+        EXPECT_EQ(shown.back().pixels, dev()->LastPresented().pixels);
+        if (before == 0) continue;
+        const Shown& previous = shown[before - 1];
+        EXPECT_EQ(shown.back().picture == previous.picture, step.same);
+        if (step.same) EXPECT_EQ(shown.back().pixels, previous.pixels);
+    }
+    // A name is never given twice, and another device's pictures have their own.
+    std::vector<uint64_t> names;
+    for (const Shown& s : shown)
+        if (names.empty() || names.back() != s.picture) names.push_back(s.picture);
+    CreateDevice(64, 64);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    names.push_back(shown.back().picture);
+    std::vector<uint64_t> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "WinTest.h"
 
 namespace {
@@ -164,6 +166,70 @@ TEST_F(Placement, PresentKeepsTheLastFrameRowByRow) {
     PresentPixels(nullptr, pixels, 1, 1, 4, false);
     EXPECT_EQ(headless->PresentCount(), 1);
     EXPECT_EQ(LastPresented().pixels.size(), 4u);
+}
+
+// A picture the window shows already is not presented again until something
+// may have spoiled it; the layer's last frame follows every picture.
+TEST_F(Placement, APictureTheWindowShowsIsPresentedAgainOnlyAfterSomethingSpoilsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(WindowHandle)> spoil;
+        bool presents;  // the same picture is presented again after it
+    } cases[] = {
+        {"nothing", [](WindowHandle) {}, false},
+        {"a frame's messages", [this](WindowHandle) { RunToIdle(); }, false},
+        {"an expose", [](WindowHandle w) { input::Expose(w); }, true},
+        {"a resize", [](WindowHandle w) { input::ClientResized(w, 320, 200); }, true},
+        {"a switch to full screen at the same size",
+         [](WindowHandle w) {
+             SetWindowLong(w, GWL_STYLE, static_cast<int32_t>(kFullStyle));
+             SetWindowPos(w, HWND_TOPMOST, 0, 0, 640, 480, SWP_NOCOPYBITS);
+         },
+         true},
+        {"a move", [](WindowHandle w) { SetWindowPos(w, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE); }, true},
+        {"minimised and restored",
+         [](WindowHandle w) {
+             input::SetSizeState(w, SizeState::Minimized);
+             input::SetSizeState(w, SizeState::Restored);
+         },
+         true},
+        {"hidden and shown",
+         [](WindowHandle w) {
+             ShowWindow(w, SW_HIDE);
+             ShowWindow(w, SW_SHOW);
+         },
+         true},
+        {"InvalidateRect", [](WindowHandle w) { InvalidateRect(w, nullptr, false); }, true},
+    };
+    const uint32_t a[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
+    const uint32_t b[] = {0xFF0000B1, 0xFF0000B2, 0xFF0000B3, 0xFF0000B4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetForTests();
+        SetBackend(std::make_unique<HeadlessBackend>());
+        headless = Headless();
+        WindowHandle w = Create();
+        WindowHandle other = Create();
+        PresentPixels(w, a, 2, 2, 8, true, 7);
+        PresentPixels(w, a, 2, 2, 8, true, 7);
+        EXPECT_EQ(headless->PresentCount(), 1) << "the window keeps picture 7";
+        c.spoil(w);
+        PresentPixels(w, a, 2, 2, 8, true, 7);
+        EXPECT_EQ(headless->PresentCount(), c.presents ? 2 : 1);
+        const int before = headless->PresentCount();
+        PresentPixels(other, a, 2, 2, 8, true, 7);
+        EXPECT_EQ(headless->PresentCount(), before + 1) << "another window does not show it yet";
+        PresentPixels(w, b, 2, 2, 8, true, 8);
+        EXPECT_EQ(headless->PresentCount(), before + 2) << "a new picture";
+        EXPECT_THAT(LastPresented().pixels, ElementsAre(0xFF0000B1u, 0xFF0000B2u, 0xFF0000B3u, 0xFF0000B4u));
+        PresentPixels(w, a, 2, 2, 8, true, 7);
+        EXPECT_EQ(headless->PresentCount(), before + 3) << "picture 7 again, after 8";
+        EXPECT_THAT(LastPresented().pixels, ElementsAre(0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u));
+        PresentPixels(w, b, 2, 2, 8, true, 0);
+        PresentPixels(w, b, 2, 2, 8, true, 0);
+        EXPECT_EQ(headless->PresentCount(), before + 5) << "pixels without an id are always shown";
+        EXPECT_THAT(LastPresented().pixels, ElementsAre(0xFF0000B1u, 0xFF0000B2u, 0xFF0000B3u, 0xFF0000B4u));
+    }
 }
 
 TEST_F(Placement, HeadlessModesIncludeTheDesktop) {
