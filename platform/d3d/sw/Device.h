@@ -144,6 +144,11 @@ private:
     };
     static constexpr size_t kReplayedKept = 4;
     bool SkipRepeat();
+    // Whether the pending flush may replay only some rows over what `base`
+    // left: every store it writes still holds base's result and is
+    // overwritten whole first, and it samples none of them. Answers the rows
+    // where the two flushes' results may differ (empty: nowhere).
+    bool DamageSince(const Replayed& base, Rows* damage) const;
     void KeepReplayed(std::vector<Command>&& commands, uint64_t pixels);
 
     // Every store the pending draws write is the back buffer or a depth buffer.

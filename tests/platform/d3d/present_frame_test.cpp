@@ -72,6 +72,27 @@ TEST_F(PresentFrame, TheBackBufferKeepsItsPixelsAndTheLastFrameStays) {
     EXPECT_EQ(dev()->LastPresented().pixels, cleared.pixels);
 }
 
+// A frame changed twice between presents (a lock's write, then a draw in
+// other rows) is there whole for the next frame that draws over it.
+TEST_F(PresentFrame, AFrameChangedTwiceBetweenPresentsIsKeptWhole) {
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), platform::S_OK);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    Ptr<Surface> surface = Back();
+    LockedRect lr;
+    ASSERT_EQ(surface->LockRect(&lr, nullptr, 0), platform::S_OK);
+    static_cast<uint32_t*>(lr.bits)[100 * 128 + 7] = 0xFFFFFFFFu;
+    surface->UnlockRect();
+    ClearRect(0, 10, 128, 20, 0xFFFF0000u);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    ClearRect(0, 0, 5, 5, 0xFF00FF00u);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    const Image last = dev()->LastPresented();
+    EXPECT_EQ(last.At(7, 100), 0xFFFFFFFFu) << "the lock's pixel";
+    EXPECT_EQ(last.At(50, 15), 0xFFFF0000u);
+    EXPECT_EQ(last.At(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(last.At(50, 50), 0xFF102030u);
+}
+
 // Each present names its picture: a present with nothing drawn into the back
 // buffer since the one before, a repeated flush included, hands over the same
 // name and pixels; anything that may have changed a pixel gives a new name.
