@@ -93,7 +93,9 @@ void ConnectDeviceToWindows() {
     }
     SetAdapterInfo(info);
     SetPresentCallback([](WindowHandle window, const uint32_t* argb, int width, int height, int pitch, bool vsync,
-                          uint64_t picture) { win::PresentPixels(window, argb, width, height, pitch, vsync, picture); });
+                          const win::Picture& picture) {
+        win::PresentPixels(window, argb, width, height, pitch, vsync, picture);
+    });
 }
 
 bool FailInit(const char* text) {

@@ -37,9 +37,10 @@ struct WindowObj {
     bool visible = false;
     SizeState sizeState = SizeState::Restored;
     bool invalid = false;
-    // The picture the native window shows (PresentPixels' id), 0 when none is
-    // known to be there: whatever may spoil what it shows forgets it.
+    // The picture the native window shows (PresentPixels' id) and its size, 0
+    // when none is known to be there: whatever may spoil what it shows forgets it.
     uint64_t shownPicture = 0;
+    int shownWidth = 0, shownHeight = 0;
     IconHandle icons[2] = {nullptr, nullptr};
     std::unique_ptr<IInstanceProxy> proxy;
 

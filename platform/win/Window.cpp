@@ -785,29 +785,50 @@ bool ClipCursor(const Rect* rect) {
 
 // ---- presenting ----
 
+namespace {
+
+// The rows of a picture that differ from picture `from`: all of them unless
+// the picture says it differs from that one only in some.
+void ChangedRows(const Picture& picture, uint64_t from, int height, int* y0, int* y1) {
+    *y0 = 0;
+    *y1 = height;
+    if (picture.since == 0 || picture.since != from) return;
+    *y0 = std::clamp(picture.changedY0, 0, height);
+    *y1 = std::clamp(picture.changedY1, *y0, height);
+}
+
+}  // namespace
+
 void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync,
-                   uint64_t picture) {
+                   const Picture& picture) {
     if (!argb || width <= 0 || height <= 0 || width > 32768 || height > 32768) return;
     if (pitchBytes < width * 4 || pitchBytes % 4 != 0) return;
     WindowObj* w = Live(window);
     if (!w) return;
+    const uint64_t id = picture.id;
     Layer& l = L();
-    if (picture == 0 || picture != l.lastPicture) {
+    if (id == 0 || id != l.lastPicture) {
+        int y0 = 0, y1 = height;
+        if (l.last.width == width && l.last.height == height) ChangedRows(picture, l.lastPicture, height, &y0, &y1);
         l.last.width = width;
         l.last.height = height;
         l.last.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        const auto* row = reinterpret_cast<const uint8_t*>(argb);
-        for (int y = 0; y < height; ++y, row += pitchBytes)
+        const auto* row = reinterpret_cast<const uint8_t*>(argb) + static_cast<size_t>(y0) * pitchBytes;
+        for (int y = y0; y < y1; ++y, row += pitchBytes)
             std::memcpy(&l.last.pixels[static_cast<size_t>(y) * static_cast<size_t>(width)], row,
                         static_cast<size_t>(width) * 4);
-        l.lastPicture = picture;
+        l.lastPicture = id;
     }
     // The window shows this picture already: it keeps it, and only the pacing runs.
-    const bool show = picture == 0 || picture != w->shownPicture;
+    const bool show = id == 0 || id != w->shownPicture;
     if (vsync) PaceBeforePresent(window, show);
     if (!show) return;
-    Backend().Present(window, argb, width, height, pitchBytes, vsync);
-    w->shownPicture = picture;
+    int y0 = 0, y1 = height;
+    if (w->shownWidth == width && w->shownHeight == height) ChangedRows(picture, w->shownPicture, height, &y0, &y1);
+    Backend().Present(window, argb, width, height, pitchBytes, vsync, y0, y1);
+    w->shownPicture = id;
+    w->shownWidth = width;
+    w->shownHeight = height;
     if (vsync) PaceAfterPresent(window);
 }
 

@@ -482,6 +482,7 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
     // The frame moves to bb.presented by a swap; with nothing drawn since the
     // last present it is there already, and keeps its id: no replay wrote the
     // back buffer (a repeat is not replayed) and no lock handed it out.
+    win::Picture picture;
     if (!bb.colourStale) {
         // One change since the last present, made over it: the two frames
         // differ only in the rows it touched.
@@ -493,8 +494,12 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
         bb.staleY0 = oneChange ? bb.changedY0 : 0;
         bb.staleY1 = oneChange ? bb.changedY1 : bb.height;
         bb.presentedVersion = version;
+        if (oneChange) picture.since = picture_;
+        picture.changedY0 = bb.staleY0;
+        picture.changedY1 = bb.staleY1;
         picture_ = g_pictures.fetch_add(1, std::memory_order_relaxed) + 1;
     }
+    picture.id = picture_;
     backBufferPresented_ = true;
     lastStats_ = stats_;
     stats_ = FrameStats{};
@@ -507,7 +512,7 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
         uint32_t interval = params_.fullScreenPresentationInterval;
         bool vsync =
             params_.windowed || interval == D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_DEFAULT;
-        cb(window, bb.presented.data(), bb.width, bb.height, bb.width * 4, vsync, picture_);
+        cb(window, bb.presented.data(), bb.width, bb.height, bb.width * 4, vsync, picture);
     }
     return S_OK;
 }
@@ -1532,7 +1537,8 @@ void SwDevice::Flush() {
             d.FillPendingDepth();
         }
     }
-    int bands = std::max(1, std::min(GetBandCount(), replay.Size()));
+    // Bands share runs of kBandRows rows: no more bands than runs.
+    int bands = std::max(1, std::min(GetBandCount(), (replay.Size() + kBandRows - 1) / kBandRows));
     // A draw that samples a store this flush writes reads rows other bands
     // are writing at the same time: such a flush runs as one band, so its
     // picture is the same whatever the band count.

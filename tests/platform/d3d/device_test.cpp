@@ -86,7 +86,7 @@ TEST_F(AdapterTest, FullScreenNeedsAListedModeAndPresentsWithVsyncUnlessImmediat
         bool vsync = !c.vsync;
         WindowHandle seen = nullptr;
         SetPresentCallback([&](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool v,
-                               uint64_t) {
+                               const platform::win::Picture&) {
             ++calls;
             vsync = v;
             seen = w;
@@ -139,7 +139,9 @@ TEST_F(AdapterTest, PresentsOfAVsyncDeviceAreOneRefreshApart) {
         ASSERT_NE(window, nullptr);
         SetAdapterInfo(HeadlessAdapterInfo(800, 600));
         SetPresentCallback([](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool vsync,
-                              uint64_t picture) { win::PresentPixels(w, argb, width, height, pitch, vsync, picture); });
+                              const win::Picture& picture) {
+            win::PresentPixels(w, argb, width, height, pitch, vsync, picture);
+        });
         platform::ScopedFakeClock clock;
         win::SetPresentPacing(true);
 

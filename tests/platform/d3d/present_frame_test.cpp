@@ -95,10 +95,12 @@ TEST_F(PresentFrame, AFrameChangedTwiceBetweenPresentsIsKeptWhole) {
 
 // Each present names its picture: a present with nothing drawn into the back
 // buffer since the one before, a repeated flush included, hands over the same
-// name and pixels; anything that may have changed a pixel gives a new name.
+// name and pixels; anything that may have changed a pixel gives a new name,
+// and a new picture made by one replay over the one before names that one
+// with the rows where the two differ.
 TEST_F(PresentFrame, APictureKeepsItsNameUntilSomethingMayHaveChangedIt) {
     struct Shown {
-        uint64_t picture = 0;
+        platform::win::Picture picture;
         std::vector<uint32_t> pixels;
     };
     std::vector<Shown> shown;
@@ -106,25 +108,34 @@ TEST_F(PresentFrame, APictureKeepsItsNameUntilSomethingMayHaveChangedIt) {
         ~Unset() { SetPresentCallback(nullptr); }
     } unset;
     SetPresentCallback([&shown](WindowHandle, const uint32_t* argb, int width, int height, int, bool,
-                                uint64_t picture) {
+                                const platform::win::Picture& picture) {
         shown.push_back(Shown{picture, std::vector<uint32_t>(argb, argb + size_t(width) * height)});
     });
     auto whole = [this](uint32_t colour) {
         ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), platform::S_OK);
     };
+    constexpr int kNone = -1;  // no picture named as the one changed
     struct Step {
         const char* name;
         std::function<void()> draw;
-        bool same;  // the picture of the present before
+        bool same;         // the picture of the present before
+        int rowY0, rowY1;  // the rows changed since the picture before, or kNone
     };
     const Step steps[] = {
-        {"a whole clear", [&] { whole(0xFFFF0000u); }, false},
-        {"nothing drawn", [] {}, true},
-        {"the same clear again (a repeat)", [&] { whole(0xFFFF0000u); }, true},
-        {"another colour", [&] { whole(0xFF0000FFu); }, false},
-        {"the first colour again", [&] { whole(0xFFFF0000u); }, false},
-        {"a clear of a part", [&] { ClearRect(0, 0, 5, 5, 0xFF00FF00u); }, false},
-        {"nothing drawn again", [] {}, true},
+        {"a whole clear", [&] { whole(0xFFFF0000u); }, false, kNone, kNone},
+        {"nothing drawn", [] {}, true, kNone, kNone},
+        {"the same clear again (a repeat)", [&] { whole(0xFFFF0000u); }, true, kNone, kNone},
+        {"another colour", [&] { whole(0xFF0000FFu); }, false, 0, 128},
+        {"the first colour again", [&] { whole(0xFFFF0000u); }, false, 0, 128},
+        {"a clear of a part", [&] { ClearRect(0, 30, 5, 35, 0xFF00FF00u); }, false, 30, 35},
+        {"nothing drawn again", [] {}, true, kNone, kNone},
+        {"two clears of parts",
+         [&] {
+             ClearRect(0, 40, 5, 42, 0xFF0000FFu);
+             Read(Back().get());  // a flush between them
+             ClearRect(0, 50, 5, 51, 0xFF0000FFu);
+         },
+         false, kNone, kNone},
         {"a lock of the back buffer",
          [&] {
              Ptr<Surface> back = Back();
@@ -132,13 +143,13 @@ TEST_F(PresentFrame, APictureKeepsItsNameUntilSomethingMayHaveChangedIt) {
              ASSERT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), platform::S_OK);
              back->UnlockRect();
          },
-         false},
+         false, kNone, kNone},
         {"a reset",
          [&] {
              PresentParams p = params_;
              ASSERT_EQ(dev()->Reset(&p), platform::S_OK);
          },
-         false},
+         false, kNone, kNone},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -146,20 +157,32 @@ TEST_F(PresentFrame, APictureKeepsItsNameUntilSomethingMayHaveChangedIt) {
         step.draw();
         ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
         ASSERT_EQ(shown.size(), before + 1);
-        EXPECT_NE(shown.back().picture, 0u);
-        EXPECT_EQ(shown.back().pixels, dev()->LastPresented().pixels);
+        const Shown& now = shown.back();
+        EXPECT_NE(now.picture.id, 0u);
+        EXPECT_EQ(now.pixels, dev()->LastPresented().pixels);
         if (before == 0) continue;
         const Shown& previous = shown[before - 1];
-        EXPECT_EQ(shown.back().picture == previous.picture, step.same);
-        if (step.same) EXPECT_EQ(shown.back().pixels, previous.pixels);
+        EXPECT_EQ(now.picture.id == previous.picture.id, step.same);
+        if (step.same) EXPECT_EQ(now.pixels, previous.pixels);
+        if (step.rowY0 == kNone) {
+            EXPECT_EQ(now.picture.since, 0u);
+            continue;
+        }
+        EXPECT_EQ(now.picture.since, previous.picture.id);
+        EXPECT_EQ(now.picture.changedY0, step.rowY0);
+        EXPECT_EQ(now.picture.changedY1, step.rowY1);
+        // The oracle: outside those rows the pixels are the picture's before.
+        for (int y = 0; y < 128; ++y)
+            if (y < step.rowY0 || y >= step.rowY1)
+                for (int x = 0; x < 128; ++x) ASSERT_EQ(now.pixels[y * 128 + x], previous.pixels[y * 128 + x]) << y;
     }
     // A name is never given twice, and another device's pictures have their own.
     std::vector<uint64_t> names;
     for (const Shown& s : shown)
-        if (names.empty() || names.back() != s.picture) names.push_back(s.picture);
+        if (names.empty() || names.back() != s.picture.id) names.push_back(s.picture.id);
     CreateDevice(64, 64);
     ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
-    names.push_back(shown.back().picture);
+    names.push_back(shown.back().picture.id);
     std::vector<uint64_t> sorted = names;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());

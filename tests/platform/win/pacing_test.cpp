@@ -145,7 +145,7 @@ TEST_F(Pacing, AKeptPictureIsPacedAsAPresentedOne) {
         std::vector<int64_t> times;
         const uint32_t pixel = 0xFF000000u;
         for (uint64_t picture : c.pictures) {
-            PresentPixels(window, &pixel, 1, 1, 4, true, picture);
+            PresentPixels(window, &pixel, 1, 1, 4, true, {picture});
             times.push_back(clock->Now() / kMs);
         }
         EXPECT_EQ(times, c.times);

@@ -223,13 +223,16 @@ public:
 };
 
 // A frame whose picture did not change is not presented again: the window
-// keeps it, until a change in the picture or in the window.
+// keeps it, until a change in the picture or in the window; a change in a
+// few rows shows those rows.
 TEST_F(FrameTest, AStillFrameIsPresentedOnceUntilThePictureOrTheWindowChanges) {
     Gfx_DX8* gfx = MakeRenderer(true, true);
     win::HeadlessBackend* headless = win::Headless();
     auto* node = new SpriteNode();
     node->SetParent(gfx->GetRootNode(), false);
-    QuadSprite fading(node, QuadAt(100, 100, 200, 150), 0);
+    // Textured, so that it is drawn apart from the pointer's quad.
+    const int32_t checker = MakeTexture(gfx, Checker(16, 4, 0xFFFFFFFFu, 0xFF3060C0u));
+    QuadSprite fading(node, QuadAt(100, 100, 200, 150, checker), 0);
     PointerSprite pointer(node);
     node->sprites = {&fading, &pointer};
     auto takeMessages = [] {
@@ -243,24 +246,26 @@ TEST_F(FrameTest, AStillFrameIsPresentedOnceUntilThePictureOrTheWindowChanges) {
         const char* name;
         std::function<void()> change;
         bool presents;
+        std::pair<int, int> rows = {0, 600};  // the rows shown at most
     };
     const Step steps[] = {
         {"the first frame", [] {}, true},
         {"the same frame", [] {}, false},
         {"the same frame after a frame's messages", takeMessages, false},
-        {"a fade step", [&] { fading.GetQuad().SetColor(0xC0FFFFFFu); }, true},
+        // The quad covers rows 100 to 249; the filtering's margin a few more.
+        {"a fade step", [&] { fading.GetQuad().SetColor(0xC0FFFFFFu); }, true, {94, 256}},
         {"still after the fade step", [] {}, false},
         {"the pointer moved",
          [&] {
-             headless->MoveMouse(300, 200);
+             headless->MoveMouse(300, 240);
              takeMessages();
          },
-         true},
+         true, {0, 262}},  // from the top-left corner to rows 240 to 255
         {"the pointer where it was", takeMessages, false},
         {"an expose", [&] { win::input::Expose(window_); }, true},
         {"a resize", [&] { win::input::ClientResized(window_, 700, 500); }, true},
         {"still after the resize", [] {}, false},
-        {"full screen", [&] { gfx->SetFullscreen(true); }, true},
+        {"full screen", [&] { gfx->SetFullscreen(true); }, true, {0, 768}},
         {"still in full screen", [] {}, false},
         {"a window again", [&] { gfx->SetFullscreen(false); }, true},
         {"still in a window", [] {}, false},
@@ -271,9 +276,16 @@ TEST_F(FrameTest, AStillFrameIsPresentedOnceUntilThePictureOrTheWindowChanges) {
         const int before = headless->PresentCount();
         for (int i = 0; i < 3; ++i) gfx->Render();
         EXPECT_EQ(headless->PresentCount() - before, step.presents ? 1 : 0);
+        if (step.presents) {
+            const auto [y0, y1] = headless->LastChangedRows();
+            EXPECT_LT(y0, y1);
+            EXPECT_GE(y0, step.rows.first);
+            EXPECT_LE(y1, step.rows.second);
+        }
         // What the window layer keeps (and QH_SCREENSHOT writes) is the device's last picture.
         EXPECT_EQ(win::LastPresented().pixels, gfx->GetDevice()->LastPresented().pixels);
     }
+    gfx->ReleaseTexture(checker);
 }
 
 TEST_F(FrameTest, DebugTextIsCollectedAndEmptiedAfterAPresentedFrame) {
