@@ -272,9 +272,8 @@ void BM_PresentScaled(benchmark::State& state) {
     win::RegisterClass(cls);
     win::WindowHandle window =
         win::CreateWindowEx(0, cls.name, "present", win::WS_POPUP, 0, 0, 1920, 1080, nullptr);
-    SetPresentCallback([](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool vsync) {
-        win::PresentPixels(w, argb, width, height, pitch, vsync);
-    });
+    SetPresentCallback([](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool vsync,
+                          const win::Picture& picture) { win::PresentPixels(w, argb, width, height, pitch, vsync, picture); });
     Direct3D* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     PresentParams params{};
     params.backBufferWidth = kW;

@@ -92,8 +92,9 @@ void ConnectDeviceToWindows() {
         if (info.modes.empty()) info.modes.push_back(info.desktop);
     }
     SetAdapterInfo(info);
-    SetPresentCallback([](WindowHandle window, const uint32_t* argb, int width, int height, int pitch, bool vsync) {
-        win::PresentPixels(window, argb, width, height, pitch, vsync);
+    SetPresentCallback([](WindowHandle window, const uint32_t* argb, int width, int height, int pitch, bool vsync,
+                          const win::Picture& picture) {
+        win::PresentPixels(window, argb, width, height, pitch, vsync, picture);
     });
 }
 

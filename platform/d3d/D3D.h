@@ -419,7 +419,8 @@ struct FrameStats {
     uint64_t drawCalls = 0;     // DrawPrimitive and DrawIndexedPrimitive calls
     uint64_t stateChanges = 0;  // SetRenderState, SetTextureStageState and SetTexture calls
     uint64_t primitives = 0;    // triangles and lines drawn
-    uint64_t pixels = 0;        // pixels written (after the alpha and depth tests)
+    uint64_t pixels = 0;        // pixels written (after the alpha and depth tests); a repeated flush counts
+                                // the pixels of the one it repeats, a flush replayed in part those it replays
 };
 
 class Device : public Unknown {
@@ -521,8 +522,14 @@ AdapterInfo GetAdapterInfo();
 // vsync is true in a window, and in full screen with a presentation interval of
 // ONE or DEFAULT: the present then waits for the display's refresh.
 // The window is the Present override, else the device window, else the focus window.
-using PresentCallback =
-    std::function<void(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync)>;
+// picture.id names the pixels (never 0, unique among every device's): a
+// present with nothing drawn into the back buffer since the one before (a
+// repeated flush is not replayed) hands over that present's id again, and
+// whatever may have changed a pixel (a replay into the back buffer, a lock of
+// it, a Reset) gives a new one. A new picture made by one replay over the
+// picture before says so (picture.since) with the rows that replay touched.
+using PresentCallback = std::function<void(WindowHandle window, const uint32_t* argb, int width, int height,
+                                           int pitchBytes, bool vsync, const win::Picture& picture)>;
 void SetPresentCallback(PresentCallback callback);  // empty: presents are only kept for LastPresented
 
 // The band count of every device whose own count is 0 (Device::SetBandCount):
@@ -535,7 +542,8 @@ void SetDefaultBandCount(int bands);
 // render target still runs, since a later frame may sample it. Recording,
 // validation and Present are unchanged, so a program runs alike; only the back
 // buffer's pixels (and the skipped pixel counts) stay behind until drawing is
-// on again. A program that clears and redraws its frame whole (the game does)
+// on again (a present of such a frame hands over the picture before it, with
+// its id). A program that clears and redraws its frame whole (the game does)
 // then shows the frame it would have shown. For tools that need only some
 // frames' pixels.
 void SetRasterEnabled(bool on);

@@ -106,8 +106,11 @@ public:
         (void)window;
         return false;
     }
-    virtual void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
-                         bool vsync) = 0;
+    // Shows the frame in the window; only rows [changedY0, changedY1) differ
+    // from the frame it showed before (all rows when the window may not show
+    // that one any more: the layer knows).
+    virtual void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync,
+                         int changedY0, int changedY1) = 0;
     // Shows a box when there is someone to see it (the text already went to stderr).
     virtual void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) = 0;
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Backend.h"
@@ -69,6 +70,8 @@ public:
     const WindowPlacement* NativePlacement(WindowHandle window) const;
     int PresentCount() const { return presents_; }
     bool LastVsync() const { return lastVsync_; }
+    // The rows the last present said differ from the frame before: [first, second).
+    std::pair<int, int> LastChangedRows() const { return lastRows_; }
 
     // ---- IWindowBackend ----
     bool CreateNative(WindowHandle window, const char* title, const WindowPlacement& placement) override;
@@ -87,8 +90,8 @@ public:
     void ApplyCursor(CursorHandle cursor) override { cursor_ = cursor; }
     int RefreshRate() override { return refreshHz_; }
     bool WaitsForRefresh(WindowHandle) override { return presentWaits_; }
-    void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
-                 bool vsync) override;
+    void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync,
+                 int changedY0, int changedY1) override;
     void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) override;
     std::unique_ptr<IInstanceProxy> FindOtherInstance(const char* className, const char* title) override;
     bool WantsTrace() const override { return true; }
@@ -113,6 +116,7 @@ private:
     Rect clip_;
     int presents_ = 0;
     bool lastVsync_ = false;
+    std::pair<int, int> lastRows_;
     std::map<WindowHandle, WindowPlacement> natives_;
     // Shared with proxies, which may outlive the backend.
     std::shared_ptr<std::vector<RecordedCall>> calls_;

@@ -139,7 +139,7 @@ void SetSizeState(WindowHandle window, SizeState state) {
     WindowObj* w = Live(window);
     if (!w || w->sizeState == state) return;
     w->sizeState = state;
-    if (state != SizeState::Minimized) w->invalid = true;
+    if (state != SizeState::Minimized) w->Invalidate();
     SendSize(w);
 }
 
@@ -151,7 +151,7 @@ void ClientResized(WindowHandle window, int width, int height) {
     if (w->client.right - w->client.left == width && w->client.bottom - w->client.top == height) return;
     w->client.right = w->client.left + width;
     w->client.bottom = w->client.top + height;
-    w->invalid = true;
+    w->Invalidate();
     SendSize(w);
 }
 
@@ -167,7 +167,7 @@ void Close(WindowHandle window) {
 }
 
 void Expose(WindowHandle window) {
-    if (WindowObj* w = Live(window)) w->invalid = true;
+    if (WindowObj* w = Live(window)) w->Invalidate();
 }
 
 }  // namespace input

@@ -1,5 +1,6 @@
 #include "platform/win/Instance.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -75,7 +76,10 @@ InstanceListener::~InstanceListener() {
 }
 
 std::vector<std::string> InstanceListener::Poll() {
-    for (;;) {
+    // Asked every frame: a look at the socket first, since an accept that
+    // finds nobody still makes and drops a socket in the kernel.
+    pollfd waiting{fd_, POLLIN, 0};
+    while (poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN)) {
         const int fd = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
         if (!PeerIsUs(fd) || peers_.size() >= kMaxPeers) {

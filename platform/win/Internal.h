@@ -37,8 +37,18 @@ struct WindowObj {
     bool visible = false;
     SizeState sizeState = SizeState::Restored;
     bool invalid = false;
+    // The picture the native window shows (PresentPixels' id) and its size, 0
+    // when none is known to be there: whatever may spoil what it shows forgets it.
+    uint64_t shownPicture = 0;
+    int shownWidth = 0, shownHeight = 0;
     IconHandle icons[2] = {nullptr, nullptr};
     std::unique_ptr<IInstanceProxy> proxy;
+
+    // Needs painting: WM_PAINT, and the next present is shown whatever its picture.
+    void Invalidate() {
+        invalid = true;
+        shownPicture = 0;
+    }
 
     WindowPlacement Placement() const {
         WindowPlacement p;
@@ -108,6 +118,7 @@ struct Layer {
     bool clipped = false;
     Rect clip;
     Image last;
+    uint64_t lastPicture = 0;  // the id of last's pixels (0: none)
 
     // Input.
     Point pointer;  // screen position of the last pointer event (Message.pt)
@@ -143,6 +154,8 @@ void Post(const Message& msg, bool fromInput = false);
 // Sends WM_SIZE with the window's size state and client size.
 void SendSize(WindowObj* w);
 Message MakeMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+// Mirrors the window's placement on its native window, which may lose its picture then.
+void ApplyPlacement(WindowObj* w);
 void FeedScriptEvent(const ScriptEvent& event);
 // Forgets every window, class, message and hook and releases the backend.
 void ShutdownLayer();

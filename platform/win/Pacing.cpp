@@ -43,14 +43,22 @@ void SetPresentPacing(bool on) {
     l.pacer.Reset();
 }
 
-void PaceBeforePresent(WindowHandle window) {
+void PaceBeforePresent(WindowHandle window, bool shown) {
     Layer& l = L();
     if (!l.pacing || l.hooks.fixedStepMs >= 0) return;
     IWindowBackend& backend = Backend();
-    if (backend.WaitsForRefresh(window)) {
-        l.pacer.Reset();
-        return;
-    }
+    if (shown && backend.WaitsForRefresh(window)) return;  // PaceAfterPresent
+    l.pacer.Wait(backend.RefreshRate());
+}
+
+void PaceAfterPresent(WindowHandle window) {
+    Layer& l = L();
+    if (!l.pacing || l.hooks.fixedStepMs >= 0) return;
+    IWindowBackend& backend = Backend();
+    if (!backend.WaitsForRefresh(window)) return;
+    // The backend's present waited for a refresh: slots start there, for the
+    // presents it does not make (pictures the window keeps).
+    l.pacer.Reset();
     l.pacer.Wait(backend.RefreshRate());
 }
 

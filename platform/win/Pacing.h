@@ -38,7 +38,10 @@ private:
 // Runs with a fixed step (QH_FIXED_STEP_MS) never wait.
 void SetPresentPacing(bool on);
 
-// Called by PresentPixels before a present that asks for vertical sync.
-void PaceBeforePresent(WindowHandle window);
+// Called by PresentPixels around a present that asks for vertical sync:
+// before it (shown is false when the window keeps the picture it has, so that
+// the backend presents nothing) and after the backend presented.
+void PaceBeforePresent(WindowHandle window, bool shown);
+void PaceAfterPresent(WindowHandle window);
 
 }  // namespace platform::win

@@ -210,6 +210,13 @@ void SendSize(WindowObj* w) {
     SendMessage(w, WM_SIZE, static_cast<WParam>(w->sizeState), size);
 }
 
+void ApplyPlacement(WindowObj* w) {
+    // A move, a new frame or a mode switch may leave the native window without
+    // the picture it had (a window system redraws, SDL makes a new surface).
+    w->shownPicture = 0;
+    Backend().ApplyPlacement(w, w->Placement());
+}
+
 void Post(const Message& msg, bool fromInput) { L().queue.push_back(QueuedMessage{msg, fromInput}); }
 
 std::string DescribeWindow(WindowHandle window) {
@@ -420,11 +427,11 @@ bool ShowWindow(WindowHandle window, int command) {
         default:
             return wasVisible;
     }
-    if (w->visible && !wasVisible) w->invalid = true;
+    if (w->visible && !wasVisible) w->Invalidate();
     const bool stateChanged = state != w->sizeState;
     w->sizeState = state;
-    if (stateChanged && state != SizeState::Minimized) w->invalid = true;
-    Backend().ApplyPlacement(w, w->Placement());
+    if (stateChanged && state != SizeState::Minimized) w->Invalidate();
+    ApplyPlacement(w);
     if (stateChanged && Live(window)) SendSize(w);
     if (showing && Live(window)) Backend().Activate(window);
     return wasVisible;
@@ -445,7 +452,7 @@ int32_t SetWindowLong(WindowHandle window, int index, int32_t value) {
     // Like the system, frame changes wait for SetWindowPos; only the numbers change here.
     if (index == GWL_STYLE) {
         const uint32_t style = static_cast<uint32_t>(value);
-        if ((style & WS_VISIBLE) && !w->visible) w->invalid = true;
+        if ((style & WS_VISIBLE) && !w->visible) w->Invalidate();
         w->visible = (style & WS_VISIBLE) != 0;
         w->style = style & ~WS_VISIBLE;
     } else if (index == GWL_EXSTYLE) {
@@ -480,13 +487,13 @@ bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
     }
     if ((flags & SWP_SHOWWINDOW) && !w->visible) {
         w->visible = true;
-        w->invalid = true;
+        w->Invalidate();
     }
     const bool resized = client.right - client.left != w->client.right - w->client.left ||
                          client.bottom - client.top != w->client.bottom - w->client.top;
     w->client = client;
-    if (resized) w->invalid = true;
-    Backend().ApplyPlacement(w, w->Placement());
+    if (resized) w->Invalidate();
+    ApplyPlacement(w);
     if (resized && Live(window)) SendSize(w);
     return true;
 }
@@ -550,12 +557,12 @@ bool InvalidateRect(WindowHandle window, const Rect* rect, bool erase) {
     Layer& l = L();
     if (!window) {
         for (auto& w : l.windows)
-            if (w->alive && w->kind == WindowObj::Kind::Window) w->invalid = true;
+            if (w->alive && w->kind == WindowObj::Kind::Window) w->Invalidate();
         return true;
     }
     WindowObj* w = Live(window);
     if (!w) return false;
-    w->invalid = true;
+    w->Invalidate();
     return true;
 }
 
@@ -778,20 +785,51 @@ bool ClipCursor(const Rect* rect) {
 
 // ---- presenting ----
 
-void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync) {
+namespace {
+
+// The rows of a picture that differ from picture `from`: all of them unless
+// the picture says it differs from that one only in some.
+void ChangedRows(const Picture& picture, uint64_t from, int height, int* y0, int* y1) {
+    *y0 = 0;
+    *y1 = height;
+    if (picture.since == 0 || picture.since != from) return;
+    *y0 = std::clamp(picture.changedY0, 0, height);
+    *y1 = std::clamp(picture.changedY1, *y0, height);
+}
+
+}  // namespace
+
+void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync,
+                   const Picture& picture) {
     if (!argb || width <= 0 || height <= 0 || width > 32768 || height > 32768) return;
     if (pitchBytes < width * 4 || pitchBytes % 4 != 0) return;
-    if (!Live(window)) return;
+    WindowObj* w = Live(window);
+    if (!w) return;
+    const uint64_t id = picture.id;
     Layer& l = L();
-    l.last.width = width;
-    l.last.height = height;
-    l.last.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const auto* row = reinterpret_cast<const uint8_t*>(argb);
-    for (int y = 0; y < height; ++y, row += pitchBytes)
-        std::memcpy(&l.last.pixels[static_cast<size_t>(y) * static_cast<size_t>(width)], row,
-                    static_cast<size_t>(width) * 4);
-    if (vsync) PaceBeforePresent(window);
-    Backend().Present(window, argb, width, height, pitchBytes, vsync);
+    if (id == 0 || id != l.lastPicture) {
+        int y0 = 0, y1 = height;
+        if (l.last.width == width && l.last.height == height) ChangedRows(picture, l.lastPicture, height, &y0, &y1);
+        l.last.width = width;
+        l.last.height = height;
+        l.last.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        const auto* row = reinterpret_cast<const uint8_t*>(argb) + static_cast<size_t>(y0) * pitchBytes;
+        for (int y = y0; y < y1; ++y, row += pitchBytes)
+            std::memcpy(&l.last.pixels[static_cast<size_t>(y) * static_cast<size_t>(width)], row,
+                        static_cast<size_t>(width) * 4);
+        l.lastPicture = id;
+    }
+    // The window shows this picture already: it keeps it, and only the pacing runs.
+    const bool show = id == 0 || id != w->shownPicture;
+    if (vsync) PaceBeforePresent(window, show);
+    if (!show) return;
+    int y0 = 0, y1 = height;
+    if (w->shownWidth == width && w->shownHeight == height) ChangedRows(picture, w->shownPicture, height, &y0, &y1);
+    Backend().Present(window, argb, width, height, pitchBytes, vsync, y0, y1);
+    w->shownPicture = id;
+    w->shownWidth = width;
+    w->shownHeight = height;
+    if (vsync) PaceAfterPresent(window);
 }
 
 Image LastPresented() { return L().last; }
@@ -873,6 +911,7 @@ void ResetForTests() {
     l.clipped = false;
     l.clip = Rect{};
     l.last = Image{};
+    l.lastPicture = 0;
     l.pointer = Point{};
     l.buttonsHeld = 0;
     l.lastPress = ClickMemory{};

@@ -200,10 +200,25 @@ bool SetCursorPos(int x, int y);              // screen coordinates
 bool ClipCursor(const Rect* rect);            // null releases
 
 // ---- presenting ----
+// What the caller of a present knows of its pixels: an id (0: none), and
+// that they differ from picture `since` (0: none known) only in rows
+// [changedY0, changedY1).
+struct Picture {
+    uint64_t id = 0;
+    uint64_t since = 0;
+    int changedY0 = 0, changedY1 = 0;
+};
 // Shows a frame in the window's client area (ARGB rows, pitch in bytes); the
-// headless backend keeps it as the last presented frame. With vsync the
-// present comes no sooner than the display's next refresh (Pacing.h).
-void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync);
+// layer keeps it as the last presented frame. With vsync the present comes no
+// sooner than the display's next refresh (Pacing.h).
+// A picture the window shows already is not shown again, as long as nothing
+// may have spoiled it since (an expose, a resize, a change of placement such
+// as a switch between window and full screen, showing or restoring the
+// window, InvalidateRect): the window keeps it, and the present is paced all
+// the same, so frames keep their rhythm. A picture that differs in a few rows
+// from the one the window shows has only those rows shown (and kept).
+void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync,
+                   const Picture& picture = {});
 // The last frame presented to any window (ARGB, row-major); empty before the first.
 struct Image {
     int width = 0, height = 0;

@@ -9,7 +9,7 @@ BandPool::~BandPool() {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
     }
-    wake_.notify_all();
+    for (auto& wake : wakes_) wake->notify_one();
     for (std::thread& t : threads_) t.join();
 }
 
@@ -27,6 +27,7 @@ void BandPool::Run(int count, const std::function<void(int)>& job) {
         std::unique_lock<std::mutex> lock(mutex_);
         while (static_cast<int>(threads_.size()) < count - 1) {
             int index = static_cast<int>(threads_.size()) + 1;
+            wakes_.push_back(std::make_unique<std::condition_variable>());
             threads_.emplace_back([this, index] { Worker(index); });
         }
         job_ = &job;
@@ -34,7 +35,7 @@ void BandPool::Run(int count, const std::function<void(int)>& job) {
         remaining_ = count - 1;
         ++generation_;
     }
-    wake_.notify_all();
+    for (int i = 1; i < count; ++i) wakes_[i - 1]->notify_one();
     job(0);
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return remaining_ == 0; });
@@ -44,11 +45,12 @@ void BandPool::Run(int count, const std::function<void(int)>& job) {
 void BandPool::Worker(int index) {
     uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
+    std::condition_variable& wake = *wakes_[index - 1];
     for (;;) {
-        wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+        // A run that needs fewer threads neither wakes nor waits for this one.
+        wake.wait(lock, [&] { return quit_ || (generation_ != seen && index < count_); });
         if (quit_) return;
         seen = generation_;
-        if (index >= count_) continue;
         const std::function<void(int)>* job = job_;
         lock.unlock();
         (*job)(index);

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,7 +29,9 @@ private:
     void Worker(int index);
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    // One per thread: a run wakes only the threads it needs (a small run on a
+    // machine with many threads leaves the rest asleep).
+    std::vector<std::unique_ptr<std::condition_variable>> wakes_;
     std::condition_variable done_;
     std::vector<std::thread> threads_;
     const std::function<void(int)>* job_ = nullptr;

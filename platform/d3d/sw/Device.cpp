@@ -24,6 +24,9 @@ std::atomic<int> g_defaultBands{0};  // 0: the hardware's
 // kept to recognise repeats, since the back buffer missed the ones between.
 std::atomic<bool> g_raster{true};
 std::atomic<uint64_t> g_rasterGeneration{0};
+// Ids of presented pictures, shared by every device: an id names one
+// picture of one device, so that a window can tell a picture it shows already.
+std::atomic<uint64_t> g_pictures{0};
 
 }  // namespace
 
@@ -456,6 +459,7 @@ Result SwDevice::Reset(PresentParams* params) {
     *params = p;
 
     KeepPresentedFrame();
+    picture_ = 0;       // a new back buffer: its first present is a new picture
     replayed_.clear();  // their stores go, or are the application's to change
     ReleaseBindings();
     SafeRelease(target_);
@@ -476,11 +480,26 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     PixelStore& bb = *backBuffer_->Store();
     // The frame moves to bb.presented by a swap; with nothing drawn since the
-    // last present it is there already.
+    // last present it is there already, and keeps its id: no replay wrote the
+    // back buffer (a repeat is not replayed) and no lock handed it out.
+    win::Picture picture;
     if (!bb.colourStale) {
+        // One change since the last present, made over it: the two frames
+        // differ only in the rows it touched.
+        const uint64_t version = bb.version.load(std::memory_order_acquire);
+        const bool oneChange = bb.presented.size() == bb.colour.size() && version == bb.presentedVersion + 1 &&
+                               bb.changedFrom.load(std::memory_order_acquire) == bb.presentedVersion;
         std::swap(bb.colour, bb.presented);
         bb.colourStale = true;
+        bb.staleY0 = oneChange ? bb.changedY0 : 0;
+        bb.staleY1 = oneChange ? bb.changedY1 : bb.height;
+        bb.presentedVersion = version;
+        if (oneChange) picture.since = picture_;
+        picture.changedY0 = bb.staleY0;
+        picture.changedY1 = bb.staleY1;
+        picture_ = g_pictures.fetch_add(1, std::memory_order_relaxed) + 1;
     }
+    picture.id = picture_;
     backBufferPresented_ = true;
     lastStats_ = stats_;
     stats_ = FrameStats{};
@@ -493,7 +512,7 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
         uint32_t interval = params_.fullScreenPresentationInterval;
         bool vsync =
             params_.windowed || interval == D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_DEFAULT;
-        cb(window, bb.presented.data(), bb.width, bb.height, bb.width * 4, vsync);
+        cb(window, bb.presented.data(), bb.width, bb.height, bb.width * 4, vsync, picture);
     }
     return S_OK;
 }
@@ -1218,7 +1237,125 @@ std::vector<StoreUse> UsesOf(const std::vector<Command>& commands) {
     return uses;
 }
 
+// The rows of its stores a command may write.
+Rows WrittenRows(const Command& c) {
+    Rows rows;
+    switch (c.kind) {
+        case Command::Kind::Clear:
+            for (const ClearRect& r : c.rects) rows.Add(Rows{r.y0, r.y1});
+            return rows;
+        case Command::Kind::Triangles:
+            for (const TriSetup& t : c.tris) rows.Add(Rows{t.rowMin, t.rowMax + 1});
+            break;
+        case Command::Kind::Lines:
+            if (!c.lines.empty()) rows = Rows{c.state.clipY0, c.state.clipY1};
+            break;
+    }
+    return rows.Within(c.state.clipY0, c.state.clipY1);
+}
+
+// The texel row the addressing fetches for a row just outside the texture (-1 or h).
+int AddressedRow(uint32_t mode, int row, int h) {
+    if (mode == D3DTADDRESS_MIRROR || mode == D3DTADDRESS_CLAMP) return row < 0 ? 0 : h - 1;
+    return row < 0 ? h - 1 : 0;  // WRAP, and the invalid values that act as it
+}
+
+// The rows of a draw's target where it may read texel rows `texels` of what
+// stage s samples. A sample at v reads rows floor(v) and floor(v) + 1; a row
+// more either side covers the fixed-point steps. A triangle whose v changes
+// along a row, or that reaches past the texture's edge rows (the addressing
+// repeats it), may read them anywhere.
+Rows SampledRows(const Command& c, int s, Rows texels) {
+    const StageSetup& stage = c.state.stages[s];
+    if (stage.attr < 0 || !stage.texture || texels.Empty()) return {};
+    if (c.kind != Command::Kind::Triangles) return WrittenRows(c);
+    const int h = stage.texture->height;
+    double lo = texels.y0, hi = texels.y1 - 1;
+    if (texels.Holds(AddressedRow(stage.addressV, -1, h))) lo = -1;
+    if (texels.Holds(AddressedRow(stage.addressV, h, h))) hi = h;
+    const double vLo = lo - 2.0, vHi = hi + 2.0;
+    Rows rows;
+    for (const TriSetup& t : c.tris) {
+        const Rows tri = Rows{t.rowMin, t.rowMax + 1}.Within(c.state.clipY0, c.state.clipY1);
+        if (tri.Empty()) continue;
+        const double* v = c.attrs.data() + t.attrBase + 3 * (stage.attr + 1);  // at (ox, oy), d/dx, d/dy
+        const double top = v[0] + v[2] * (tri.y0 - t.oy), bottom = v[0] + v[2] * (tri.y1 - 1 - t.oy);
+        if (!(v[1] == 0.0 && std::isfinite(top) && std::isfinite(bottom) && std::min(top, bottom) >= -1.0 &&
+              std::max(top, bottom) <= h)) {
+            rows.Add(tri);
+            continue;
+        }
+        if (v[2] == 0.0) {
+            if (top >= vLo && top <= vHi) rows.Add(tri);
+            continue;
+        }
+        // The rows whose centres y have v(y) in [vLo, vHi], and one more either side.
+        double ya = t.oy + (vLo - v[0]) / v[2], yb = t.oy + (vHi - v[0]) / v[2];
+        if (ya > yb) std::swap(ya, yb);
+        ya = std::clamp(ya, tri.y0 - 2.0, tri.y1 + 2.0);
+        yb = std::clamp(yb, tri.y0 - 2.0, tri.y1 + 2.0);
+        rows.Add(Rows{static_cast<int>(std::floor(ya)) - 1, static_cast<int>(std::ceil(yb)) + 2}.Within(tri.y0, tri.y1));
+    }
+    return rows;
+}
+
 }  // namespace
+
+bool SwDevice::DamageSince(const Replayed& base, Rows* damage) const {
+    if (base.commands.size() != pending_.size()) return false;
+    auto versionIn = [&base](const PixelStore* store, uint64_t* version) {
+        for (const auto& [s, v] : base.versions) {
+            if (s != store) continue;
+            *version = v;
+            return true;
+        }
+        return false;
+    };
+    const std::vector<StoreUse> uses = UsesOf(pending_), baseUses = UsesOf(base.commands);
+    for (const StoreUse& u : uses) {
+        if (!u.written) continue;
+        // Rows left alone must hold what the base left, and nothing that came before it.
+        uint64_t version = 0;
+        const bool baseWrote = std::any_of(baseUses.begin(), baseUses.end(),
+                                           [&u](const StoreUse& b) { return b.store == u.store && b.written; });
+        if (!u.wholeFirst || !baseWrote || !versionIn(u.store, &version) ||
+            version != u.store->version.load(std::memory_order_acquire))
+            return false;
+    }
+    // A draw that samples what the flush writes may read rows that change anywhere.
+    for (const Command& c : pending_)
+        for (int s = 0; s < c.state.numStages; ++s)
+            for (const StoreUse& u : uses)
+                if (u.written && u.store == c.state.stages[s].texture.get()) return false;
+    Rows rows;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const Command& c = pending_[i];
+        if (!SameCommand(c, base.commands[i])) {
+            rows.Add(WrittenRows(c));
+            rows.Add(WrittenRows(base.commands[i]));
+            continue;
+        }
+        // The same draw over a store that changed since: the rows that read the change.
+        for (int s = 0; s < c.state.numStages; ++s) {
+            const PixelStore* texture = c.state.stages[s].texture.get();
+            uint64_t version = 0;
+            if (!texture || !versionIn(texture, &version)) continue;
+            const uint64_t now = texture->version.load(std::memory_order_acquire);
+            if (now == version) continue;
+            if (now == version + 1 && texture->changedFrom.load(std::memory_order_acquire) == version)
+                rows.Add(SampledRows(c, s, Rows{texture->changedY0, texture->changedY1}));
+            else
+                rows.Add(WrittenRows(c));
+        }
+        const PixelStore* depth = c.state.depth.get();
+        uint64_t version = 0;
+        if (depth && !c.state.zWrite && versionIn(depth, &version) &&
+            version != depth->version.load(std::memory_order_acquire))
+            rows.Add(WrittenRows(c));
+    }
+    *damage = rows;
+    return true;
+}
 
 bool SwDevice::SkipRepeat() {
     for (Replayed& r : replayed_) {
@@ -1295,15 +1432,50 @@ void SwDevice::Flush() {
             width = std::max(width, (*s)->width);
         }
     }
+    // A flush like one replayed before, over what that one left, replays
+    // only the rows where the two can differ (the rest already hold what it
+    // would write there): those of the commands that differ and those that
+    // read what changed in a store since.
+    Rows replay{0, height};
+    bool partial = false;
+    if (fastPaths_) {
+        Replayed* base = nullptr;
+        Rows damage;
+        for (Replayed& r : replayed_) {
+            Rows d;
+            if (DamageSince(r, &d) && (!base || d.Size() < damage.Size())) {
+                base = &r;
+                damage = d;
+            }
+        }
+        damage = damage.Within(0, height);
+        if (base && damage.Empty()) {
+            // Nothing it writes would change: a repeat, kept over the stores' new versions.
+            const uint64_t pixels = base->pixels;
+            stats_.pixels += pixels;
+            replayed_.erase(replayed_.begin() + (base - replayed_.data()));
+            release(pending_);
+            KeepReplayed(std::move(pending_), pixels);
+            pending_.clear();
+            return;
+        }
+        if (base) {
+            partial = true;
+            replay = damage;
+        }
+    }
+    Rows footprint;  // what the flush may change
+    for (const Command& c : pending_) footprint.Add(WrittenRows(c));
+    if (partial) footprint = replay;
     // A back buffer whose colour went to its presented frame gets it back,
-    // unless the first command that uses it clears it whole.
+    // unless the first command that uses it clears it whole (and is replayed whole).
     for (const Command& c : pending_) {
-        auto use = [&c](const StorePtr& s) {
+        auto use = [&c, partial](const StorePtr& s) {
             if (!s || !s->colourStale) return;
             const ClearRect* r = c.rects.empty() ? nullptr : &c.rects.front();
             bool whole = c.kind == Command::Kind::Clear && c.clearColour == s && c.rects.size() == 1 && r->x0 <= 0 &&
                          r->y0 <= 0 && r->x1 >= s->width && r->y1 >= s->height;
-            if (whole)
+            if (whole && !partial)
                 s->FreshColour();
             else
                 s->RefreshColour();
@@ -1365,7 +1537,8 @@ void SwDevice::Flush() {
             d.FillPendingDepth();
         }
     }
-    int bands = std::max(1, std::min(GetBandCount(), height));
+    // Bands share runs of kBandRows rows: no more bands than runs.
+    int bands = std::max(1, std::min(GetBandCount(), (replay.Size() + kBandRows - 1) / kBandRows));
     // A draw that samples a store this flush writes reads rows other bands
     // are writing at the same time: such a flush runs as one band, so its
     // picture is the same whatever the band count.
@@ -1399,19 +1572,25 @@ void SwDevice::Flush() {
     // order in which the runs replay does not change it.
     pool_.Run(bands, [&](int b) {
         if (bands == 1) {
-            for (const Command& c : pending_) pixels[b] += RunCommand(c, 0, height, fast, scratch_[b]);
+            for (const Command& c : pending_) pixels[b] += RunCommand(c, replay.y0, replay.y1, fast, scratch_[b]);
             return;
         }
-        for (int y0 = b * kBandRows; y0 < height; y0 += bands * kBandRows) {
-            const int y1 = std::min(height, y0 + kBandRows);
+        for (int y0 = replay.y0 + b * kBandRows; y0 < replay.y1; y0 += bands * kBandRows) {
+            const int y1 = std::min(replay.y1, y0 + kBandRows);
             for (const Command& c : pending_) pixels[b] += RunCommand(c, y0, y1, fast, scratch_[b]);
         }
     });
     uint64_t total = 0;
     for (uint64_t p : pixels) total += p;
     stats_.pixels += total;
-    for (const StoreUse& u : UsesOf(pending_))
-        if (u.written) u.store->version.fetch_add(1, std::memory_order_acq_rel);
+    for (const StoreUse& u : UsesOf(pending_)) {
+        if (!u.written) continue;
+        const Rows changed = footprint.Within(0, u.store->height);
+        u.store->changedY0 = changed.y0;
+        u.store->changedY1 = changed.y1;
+        u.store->changedFrom.store(u.store->version.load(std::memory_order_acquire), std::memory_order_release);
+        u.store->version.fetch_add(1, std::memory_order_acq_rel);
+    }
     release(pending_);
     if (fastPaths_) KeepReplayed(std::move(pending_), total);
     pending_.clear();

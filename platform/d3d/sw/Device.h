@@ -144,6 +144,11 @@ private:
     };
     static constexpr size_t kReplayedKept = 4;
     bool SkipRepeat();
+    // Whether the pending flush may replay only some rows over what `base`
+    // left: every store it writes still holds base's result and is
+    // overwritten whole first, and it samples none of them. Answers the rows
+    // where the two flushes' results may differ (empty: nowhere).
+    bool DamageSince(const Replayed& base, Rows* damage) const;
     void KeepReplayed(std::vector<Command>&& commands, uint64_t pixels);
 
     // Every store the pending draws write is the back buffer or a depth buffer.
@@ -162,6 +167,7 @@ private:
     FrameStats stats_, lastStats_;
     std::set<uint64_t> loggedInvalid_;
     Image lastPresented_;             // the last frame of a back buffer that is gone
+    uint64_t picture_ = 0;            // the id of the back buffer's presented frame (0: none yet)
     bool backBufferPresented_ = false;  // the back buffer's presented frame is the last one
 };
 

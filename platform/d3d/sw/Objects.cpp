@@ -198,6 +198,7 @@ Result LockStore(PixelStore& store, const Rect* rect, LockedRect* locked, int* x
             r.top >= r.bottom)
             return D3DERR_INVALIDCALL;
     }
+    store.changedFrom.store(PixelStore::kUnknownChange, std::memory_order_release);
     store.version.fetch_add(1, std::memory_order_acq_rel);  // the caller may write from now on
     locked->pitch = store.width * 4;
     locked->bits = store.colour.data() + static_cast<size_t>(r.top) * store.width + r.left;
@@ -266,6 +267,7 @@ Result SwSurface::UnlockRect() {
     --lockCount_;
     // What the caller wrote becomes what the format can hold (alpha 0xFF for X8).
     QuantizeRect(*store_, lockX0_, lockY0_, lockX1_, lockY1_);
+    store_->changedFrom.store(PixelStore::kUnknownChange, std::memory_order_release);
     store_->version.fetch_add(1, std::memory_order_acq_rel);
     return S_OK;
 }

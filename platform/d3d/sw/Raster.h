@@ -7,6 +7,7 @@
 // the same for any band count.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +91,28 @@ struct LineSetup {
 
 struct ClearRect {
     int x0, y0, x1, y1;
+};
+
+// Rows [y0, y1) of a store; none when y0 >= y1.
+struct Rows {
+    int y0 = 0, y1 = 0;
+    bool Empty() const { return y0 >= y1; }
+    int Size() const { return Empty() ? 0 : y1 - y0; }
+    bool Holds(int y) const { return y >= y0 && y < y1; }
+    // The smallest range holding both.
+    void Add(const Rows& o) {
+        if (o.Empty()) return;
+        if (Empty()) {
+            *this = o;
+            return;
+        }
+        y0 = std::min(y0, o.y0);
+        y1 = std::max(y1, o.y1);
+    }
+    Rows Within(int lo, int hi) const {
+        const Rows r{std::max(y0, lo), std::min(y1, hi)};
+        return r.Empty() ? Rows{} : r;
+    }
 };
 
 struct Command {

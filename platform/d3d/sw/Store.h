@@ -37,6 +37,12 @@ struct PixelStore {
     // the next use overwrites it whole. Kept on the device's thread.
     std::vector<uint32_t> presented;
     bool colourStale = false;
+    // While colour is stale it differs from presented only in rows
+    // [staleY0, staleY1): the rows the one change between the two frames
+    // touched (all rows when that is not known).
+    int staleY0 = 0, staleY1 = 0;
+    // The version presented was taken at (Present).
+    uint64_t presentedVersion = ~uint64_t(0);
     // Depth stores: a whole clear that no draw has needed yet; its value goes
     // in when one does (see SwDevice::Flush). Kept on the device's thread.
     bool depthFillPending = false;
@@ -45,12 +51,27 @@ struct PixelStore {
     // its unlock (on any thread). A flush that repeats one already replayed
     // over the same versions is not replayed again (SwDevice::Flush).
     std::atomic<uint64_t> version{0};
+    // The last change of the pixels: the version before it, and the rows it
+    // may have touched, [changedY0, changedY1). kUnknownChange when it is not
+    // known (a lock: the caller writes what it likes). Set before the
+    // version moves on.
+    static constexpr uint64_t kUnknownChange = ~uint64_t(0);
+    std::atomic<uint64_t> changedFrom{kUnknownChange};
+    int changedY0 = 0, changedY1 = 0;
 
     bool IsDepth() const { return format == D3DFMT_D16; }
-    // colour as it stood at the last present, when it is stale.
+    // colour as it stood at the last present, when it is stale: only the
+    // rows where the two differ are copied.
     void RefreshColour() {
         if (!colourStale) return;
-        colour = presented;
+        if (colour.size() != presented.size()) {
+            colour = presented;
+        } else {
+            const int y0 = std::clamp(staleY0, 0, height), y1 = std::clamp(staleY1, y0, height);
+            std::copy(presented.begin() + static_cast<ptrdiff_t>(y0) * width,
+                      presented.begin() + static_cast<ptrdiff_t>(y1) * width,
+                      colour.begin() + static_cast<ptrdiff_t>(y0) * width);
+        }
         colourStale = false;
     }
     void FillPendingDepth() {

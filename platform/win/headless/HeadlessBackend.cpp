@@ -135,11 +135,12 @@ void HeadlessBackend::ClipPointer(const Rect* screen) {
 }
 
 void HeadlessBackend::Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
-                              bool vsync) {
+                              bool vsync, int changedY0, int changedY1) {
     // The layer keeps the frame itself (LastPresented).
     (void)window, (void)argb, (void)width, (void)height, (void)pitchBytes;
     ++presents_;
     lastVsync_ = vsync;
+    lastRows_ = {changedY0, changedY1};
 }
 
 void HeadlessBackend::ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {

@@ -235,52 +235,61 @@ public:
         return std::max(mode.refresh_rate, 0);
     }
 
-    void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes,
-                 bool vsync) override {
+    void Present(WindowHandle window, const uint32_t* argb, int width, int height, int pitchBytes, bool vsync,
+                 int changedY0, int changedY1) override {
         auto it = natives_.find(window);
         if (it == natives_.end()) return;
         Native& n = it->second;
         (void)vsync;  // the layer has paced this present already (WaitsForRefresh)
-        if (!n.renderer && !n.rendererFailed) {
-            // The software renderer: a streaming texture copied 1:1 onto the window
-            // surface. Its present never waits for the display (SDL may still
-            // claim vsync for it), so none is asked of it.
-            n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
-            if (!n.renderer) {
-                std::fprintf(stderr, "video: no renderer for the window: %s\n", SDL_GetError());
-                n.rendererFailed = true;
-                return;
+        if (n.surfaceFailed) return;
+        // The window's own surface, which SDL hands to the window system as it
+        // is (shared memory on X11): the frame is copied into it once, only
+        // the rows that changed, and only those are sent. A window whose size
+        // changed gets a new surface, filled whole.
+        SDL_Surface* surface = SDL_GetWindowSurface(n.window);
+        if (!surface) {
+            std::fprintf(stderr, "video: no surface for the window: %s\n", SDL_GetError());
+            n.surfaceFailed = true;
+            return;
+        }
+        const bool whole = surface != n.surface || surface->w != n.surfaceWidth || surface->h != n.surfaceHeight ||
+                           width != n.frameWidth || height != n.frameHeight;
+        n.surface = surface;
+        n.surfaceWidth = surface->w;
+        n.surfaceHeight = surface->h;
+        n.frameWidth = width;
+        n.frameHeight = height;
+        int y0 = std::clamp(changedY0, 0, height), y1 = std::clamp(changedY1, y0, height);
+        if (whole) {
+            y0 = 0;
+            y1 = height;
+        }
+        const int copyWidth = std::min(width, surface->w);
+        y1 = std::min(y1, surface->h);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        // Black around the frame; a frame that fills the window hides all of it.
+        if (whole && (surface->w > width || surface->h > height))
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        const uint32_t format = surface->format->format;
+        auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y0) * surface->pitch;
+        const auto* from = reinterpret_cast<const uint8_t*>(argb) + static_cast<size_t>(y0) * pitchBytes;
+        if (y1 > y0 && copyWidth > 0) {
+            // Our words are the window's when it is ARGB or RGB888 (ARGB with the alpha byte unused).
+            if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+                for (int y = y0; y < y1; ++y, to += surface->pitch, from += pitchBytes)
+                    std::memcpy(to, from, static_cast<size_t>(copyWidth) * 4);
+            } else {
+                SDL_ConvertPixels(copyWidth, y1 - y0, SDL_PIXELFORMAT_ARGB8888, from, pitchBytes, format, to,
+                                  surface->pitch);
             }
         }
-        if (!n.renderer) return;
-        // The frame's words in the window's own layout when it has ours (RGB888
-        // is ARGB8888 with the alpha byte unused): the copy onto the window is
-        // then a plain one.
-        const uint32_t windowFormat = SDL_GetWindowPixelFormat(n.window);
-        const uint32_t format = windowFormat == SDL_PIXELFORMAT_RGB888 || windowFormat == SDL_PIXELFORMAT_ARGB8888
-                                    ? windowFormat
-                                    : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
-        if (!n.texture || n.textureWidth != width || n.textureHeight != height || n.textureFormat != format) {
-            if (n.texture) SDL_DestroyTexture(n.texture);
-            n.texture = SDL_CreateTexture(n.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-            n.textureWidth = width;
-            n.textureHeight = height;
-            n.textureFormat = format;
-            if (!n.texture) return;
-            // A present shows the frame's colours as they are: its alpha is not
-            // blended with what the window had.
-            SDL_SetTextureBlendMode(n.texture, SDL_BLENDMODE_NONE);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (whole) {
+            SDL_UpdateWindowSurface(n.window);
+        } else if (y1 > y0 && copyWidth > 0) {
+            const SDL_Rect rows{0, y0, copyWidth, y1 - y0};
+            SDL_UpdateWindowSurfaceRects(n.window, &rows, 1);
         }
-        SDL_UpdateTexture(n.texture, nullptr, argb, pitchBytes);
-        // Black around the frame; a frame that fills the window hides all of it.
-        int outW = 0, outH = 0;
-        if (SDL_GetRendererOutputSize(n.renderer, &outW, &outH) != 0 || outW > width || outH > height) {
-            SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
-            SDL_RenderClear(n.renderer);
-        }
-        const SDL_Rect target{0, 0, width, height};  // one frame pixel per screen pixel
-        SDL_RenderCopy(n.renderer, n.texture, nullptr, &target);
-        SDL_RenderPresent(n.renderer);
     }
 
     void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) override {
@@ -298,11 +307,10 @@ private:
     struct Native {
         SDL_Window* window = nullptr;
         uint32_t id = 0;
-        SDL_Renderer* renderer = nullptr;
-        bool rendererFailed = false;
-        SDL_Texture* texture = nullptr;
-        int textureWidth = 0, textureHeight = 0;
-        uint32_t textureFormat = 0;
+        SDL_Surface* surface = nullptr;  // the window surface the last present filled, and its size
+        int surfaceWidth = 0, surfaceHeight = 0;
+        bool surfaceFailed = false;
+        int frameWidth = 0, frameHeight = 0;  // of the last present
         bool shown = false;
         bool fullScreen = false;
         WindowPlacement applied;
@@ -317,8 +325,6 @@ private:
     };
 
     static void Release(Native& n) {
-        if (n.texture) SDL_DestroyTexture(n.texture);
-        if (n.renderer) SDL_DestroyRenderer(n.renderer);
         if (n.window) SDL_DestroyWindow(n.window);
         n = Native{};
     }

@@ -85,7 +85,8 @@ TEST_F(AdapterTest, FullScreenNeedsAListedModeAndPresentsWithVsyncUnlessImmediat
         int calls = 0;
         bool vsync = !c.vsync;
         WindowHandle seen = nullptr;
-        SetPresentCallback([&](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool v) {
+        SetPresentCallback([&](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool v,
+                               const platform::win::Picture&) {
             ++calls;
             vsync = v;
             seen = w;
@@ -137,8 +138,9 @@ TEST_F(AdapterTest, PresentsOfAVsyncDeviceAreOneRefreshApart) {
         WindowHandle window = win::CreateWindowEx(0, "PacedDevice", "Paced", win::WS_POPUP, 0, 0, 800, 600, nullptr);
         ASSERT_NE(window, nullptr);
         SetAdapterInfo(HeadlessAdapterInfo(800, 600));
-        SetPresentCallback([](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool vsync) {
-            win::PresentPixels(w, argb, width, height, pitch, vsync);
+        SetPresentCallback([](WindowHandle w, const uint32_t* argb, int width, int height, int pitch, bool vsync,
+                              const win::Picture& picture) {
+            win::PresentPixels(w, argb, width, height, pitch, vsync, picture);
         });
         platform::ScopedFakeClock clock;
         win::SetPresentPacing(true);

@@ -3,6 +3,10 @@
 // had been copied.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "DeviceFixture.h"
 
 namespace {
@@ -66,6 +70,122 @@ TEST_F(PresentFrame, TheBackBufferKeepsItsPixelsAndTheLastFrameStays) {
     PresentParams p = params_;
     ASSERT_EQ(dev()->Reset(&p), platform::S_OK);
     EXPECT_EQ(dev()->LastPresented().pixels, cleared.pixels);
+}
+
+// A frame changed twice between presents (a lock's write, then a draw in
+// other rows) is there whole for the next frame that draws over it.
+TEST_F(PresentFrame, AFrameChangedTwiceBetweenPresentsIsKeptWhole) {
+    ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), platform::S_OK);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    Ptr<Surface> surface = Back();
+    LockedRect lr;
+    ASSERT_EQ(surface->LockRect(&lr, nullptr, 0), platform::S_OK);
+    static_cast<uint32_t*>(lr.bits)[100 * 128 + 7] = 0xFFFFFFFFu;
+    surface->UnlockRect();
+    ClearRect(0, 10, 128, 20, 0xFFFF0000u);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    ClearRect(0, 0, 5, 5, 0xFF00FF00u);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    const Image last = dev()->LastPresented();
+    EXPECT_EQ(last.At(7, 100), 0xFFFFFFFFu) << "the lock's pixel";
+    EXPECT_EQ(last.At(50, 15), 0xFFFF0000u);
+    EXPECT_EQ(last.At(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(last.At(50, 50), 0xFF102030u);
+}
+
+// Each present names its picture: a present with nothing drawn into the back
+// buffer since the one before, a repeated flush included, hands over the same
+// name and pixels; anything that may have changed a pixel gives a new name,
+// and a new picture made by one replay over the one before names that one
+// with the rows where the two differ.
+TEST_F(PresentFrame, APictureKeepsItsNameUntilSomethingMayHaveChangedIt) {
+    struct Shown {
+        platform::win::Picture picture;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<Shown> shown;
+    struct Unset {
+        ~Unset() { SetPresentCallback(nullptr); }
+    } unset;
+    SetPresentCallback([&shown](WindowHandle, const uint32_t* argb, int width, int height, int, bool,
+                                const platform::win::Picture& picture) {
+        shown.push_back(Shown{picture, std::vector<uint32_t>(argb, argb + size_t(width) * height)});
+    });
+    auto whole = [this](uint32_t colour) {
+        ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), platform::S_OK);
+    };
+    constexpr int kNone = -1;  // no picture named as the one changed
+    struct Step {
+        const char* name;
+        std::function<void()> draw;
+        bool same;         // the picture of the present before
+        int rowY0, rowY1;  // the rows changed since the picture before, or kNone
+    };
+    const Step steps[] = {
+        {"a whole clear", [&] { whole(0xFFFF0000u); }, false, kNone, kNone},
+        {"nothing drawn", [] {}, true, kNone, kNone},
+        {"the same clear again (a repeat)", [&] { whole(0xFFFF0000u); }, true, kNone, kNone},
+        {"another colour", [&] { whole(0xFF0000FFu); }, false, 0, 128},
+        {"the first colour again", [&] { whole(0xFFFF0000u); }, false, 0, 128},
+        {"a clear of a part", [&] { ClearRect(0, 30, 5, 35, 0xFF00FF00u); }, false, 30, 35},
+        {"nothing drawn again", [] {}, true, kNone, kNone},
+        {"two clears of parts",
+         [&] {
+             ClearRect(0, 40, 5, 42, 0xFF0000FFu);
+             Read(Back().get());  // a flush between them
+             ClearRect(0, 50, 5, 51, 0xFF0000FFu);
+         },
+         false, kNone, kNone},
+        {"a lock of the back buffer",
+         [&] {
+             Ptr<Surface> back = Back();
+             LockedRect lr;
+             ASSERT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), platform::S_OK);
+             back->UnlockRect();
+         },
+         false, kNone, kNone},
+        {"a reset",
+         [&] {
+             PresentParams p = params_;
+             ASSERT_EQ(dev()->Reset(&p), platform::S_OK);
+         },
+         false, kNone, kNone},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const size_t before = shown.size();
+        step.draw();
+        ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+        ASSERT_EQ(shown.size(), before + 1);
+        const Shown& now = shown.back();
+        EXPECT_NE(now.picture.id, 0u);
+        EXPECT_EQ(now.pixels, dev()->LastPresented().pixels);
+        if (before == 0) continue;
+        const Shown& previous = shown[before - 1];
+        EXPECT_EQ(now.picture.id == previous.picture.id, step.same);
+        if (step.same) EXPECT_EQ(now.pixels, previous.pixels);
+        if (step.rowY0 == kNone) {
+            EXPECT_EQ(now.picture.since, 0u);
+            continue;
+        }
+        EXPECT_EQ(now.picture.since, previous.picture.id);
+        EXPECT_EQ(now.picture.changedY0, step.rowY0);
+        EXPECT_EQ(now.picture.changedY1, step.rowY1);
+        // The oracle: outside those rows the pixels are the picture's before.
+        for (int y = 0; y < 128; ++y)
+            if (y < step.rowY0 || y >= step.rowY1)
+                for (int x = 0; x < 128; ++x) ASSERT_EQ(now.pixels[y * 128 + x], previous.pixels[y * 128 + x]) << y;
+    }
+    // A name is never given twice, and another device's pictures have their own.
+    std::vector<uint64_t> names;
+    for (const Shown& s : shown)
+        if (names.empty() || names.back() != s.picture.id) names.push_back(s.picture.id);
+    CreateDevice(64, 64);
+    ASSERT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+    names.push_back(shown.back().picture.id);
+    std::vector<uint64_t> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A flush that repeats an earlier one over unchanged stores is not replayed
-// again, and a colour clear that the next draw overwrites whole is not filled:
-// every frame of a script that changes textures, locks the back buffer, reads
-// the target, clears parts and tests depth between repeats shows the bytes of
-// the device that replays every flush and every clear.
+// again, one that differs from it in a few draws or reads a store changed in
+// a few rows replays only the rows that can change, and a colour clear that
+// the next draw overwrites whole is not filled: every frame of a script that
+// changes textures, pulses a small part of the target, locks the back buffer,
+// reads the target, clears parts and tests depth between repeats shows the
+// bytes of the device that replays every flush and every clear.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -29,11 +31,15 @@ enum class Step {
     Feedback,        // the target texture cleared, then drawn onto itself shifted
     Smear,           // the target texture drawn onto itself shifted, not cleared
     Tilted,          // draws whose depth varies a little over them, or past the far plane
+    Pulse,           // the menu with a small quad in the target whose colour changes each time
+    PulseEdge,       // ... at the target's bottom rows, the target wrapped onto the back buffer
+    PulseTiled,      // ... inside, the target repeated over the back buffer
 };
 
 const char* Name(Step s) {
     static const char* names[] = {"menu", "change texels", "replace sprite", "write back buffer", "add", "partial",
-                                  "depth", "feedback", "smear", "tilted"};
+                                  "depth", "feedback", "smear", "tilted", "pulse", "pulse at the edge",
+                                  "pulse, tiled"};
     return names[static_cast<int>(s)];
 }
 
@@ -58,8 +64,10 @@ protected:
     }
 
     // As the game draws a frame: the scene into a target texture (one flush),
-    // then that texture onto the back buffer (another).
-    void Menu(Surface* back) {
+    // then that texture onto the back buffer (another). A pulse adds a small
+    // quad of another colour each time to the target.
+    enum class Pulsing { None, Inside, AtTheEdge, Tiled };
+    void Menu(Surface* back, Pulsing pulse = Pulsing::None) {
         dev()->SetRenderTarget(target_.surface.get(), target_.depth.get());
         ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), platform::S_OK);
         RendererStates();
@@ -78,13 +86,25 @@ protected:
             q.v1 = 0.9f;
             DrawQuad(q);
         }
+        if (pulse != Pulsing::None) {
+            ++pulses_;
+            const uint32_t colour = 0x60000000u | (pulses_ * 0x2F1B07u & 0xFFFFFFu);
+            Solid(pulse == Pulsing::AtTheEdge ? AlignedQuad(30, 57, 12, 3) : AlignedQuad(6 + int(pulses_ % 3), 20, 10, 5),
+                  colour);
+        }
         // The target scaled onto the whole back buffer: the back buffer's clear is dead too.
         dev()->SetRenderTarget(back, depth_.get());
         ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0), platform::S_OK);
         ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
         dev()->SetTexture(0, target_.texture.get());
         Quad full{-0.5f, -0.5f, 127.5f, 127.5f};
+        if (pulse == Pulsing::AtTheEdge || pulse == Pulsing::Tiled) SetAddress(0, D3DTADDRESS_WRAP);
+        if (pulse == Pulsing::Tiled) {
+            full.v0 = -0.75f;
+            full.v1 = 1.5f;
+        }
         DrawQuad(full);
+        SetAddress(0, D3DTADDRESS_MIRROR);
         dev()->SetTexture(0, nullptr);
     }
 
@@ -190,6 +210,7 @@ protected:
                            const std::vector<bool>* draw = nullptr) {
         dev()->SetFastPaths(fast);
         dev()->SetBandCount(bands);
+        pulses_ = 0;
         target_ = MakeTarget(80, 60);
         EXPECT_EQ(dev()->CreateDepthStencilSurface(128, 128, D3DFMT_D16, D3DMULTISAMPLE_NONE, depth_.Out()),
                   platform::S_OK);
@@ -238,6 +259,9 @@ protected:
                 case Step::Feedback: Feedback(back.get(), true); break;
                 case Step::Smear: Feedback(back.get(), false); break;
                 case Step::Tilted: Tilted(back.get()); break;
+                case Step::Pulse: Menu(back.get(), Pulsing::Inside); break;
+                case Step::PulseEdge: Menu(back.get(), Pulsing::AtTheEdge); break;
+                case Step::PulseTiled: Menu(back.get(), Pulsing::Tiled); break;
             }
             EXPECT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
             frames.push_back(dev()->LastPresented());
@@ -253,6 +277,7 @@ protected:
     Target target_;
     Ptr<Surface> depth_;
     Ptr<Texture> background_, sprite_;
+    uint32_t pulses_ = 0;
 };
 
 TEST_F(RepeatedFrames, EveryFrameShowsTheBytesOfTheDeviceThatReplaysAll) {
@@ -261,7 +286,9 @@ TEST_F(RepeatedFrames, EveryFrameShowsTheBytesOfTheDeviceThatReplaysAll) {
         Step::Add,     Step::Menu,          Step::Menu,  Step::ReplaceSprite,   Step::Menu, Step::Partial,
         Step::Partial, Step::WriteBackBuffer, Step::Partial, Step::Depth,       Step::Depth, Step::Menu,
         Step::ReplaceSprite, Step::Depth,   Step::Menu, Step::Smear, Step::Smear, Step::Feedback, Step::Feedback,
-        Step::Menu, Step::Tilted, Step::Tilted, Step::Menu,
+        Step::Menu, Step::Tilted, Step::Tilted, Step::Menu, Step::Pulse, Step::Pulse, Step::Pulse,
+        Step::ChangeTexels, Step::Pulse, Step::Menu, Step::PulseEdge, Step::PulseEdge, Step::PulseTiled,
+        Step::PulseTiled, Step::Pulse, Step::WriteBackBuffer, Step::Pulse, Step::Pulse,
     };
     const std::vector<Image> want = Run(script, false, 1);
     ASSERT_EQ(want.size(), script.size());
@@ -272,6 +299,8 @@ TEST_F(RepeatedFrames, EveryFrameShowsTheBytesOfTheDeviceThatReplaysAll) {
     EXPECT_NE(want[13].pixels, want[12].pixels) << "written back buffer";
     EXPECT_NE(want[18].pixels, want[17].pixels) << "replaced sprite again";
     EXPECT_NE(want[22].pixels, want[21].pixels) << "the second smear";
+    for (size_t i = 1; i < script.size(); ++i)
+        if (script[i] == script[i - 1] && script[i] >= Step::Pulse) EXPECT_NE(want[i].pixels, want[i - 1].pixels) << i;
     // What the clears of parts leave, as the reference draws it.
     EXPECT_EQ(want[11].At(40, 20), 0xFF00FF00u) << "the clear the quad covers in part";
     EXPECT_EQ(want[11].At(20, 20), 0xFF800000u);
@@ -316,6 +345,17 @@ TEST_F(RepeatedFrames, AFrameDrawnAfterSkippedOnesShowsWhatDrawingAllShows) {
     // The skipping has teeth: a skipped frame still shows the one before it.
     EXPECT_NE(got[2].pixels, want[2].pixels);
     EXPECT_EQ(got[2].pixels, want[0].pixels);
+}
+
+// A pulse in a few rows of the target replays those rows of it and the rows
+// of the back buffer that show them, not the whole frame.
+TEST_F(RepeatedFrames, APulseReplaysTheRowsItChangesOnly) {
+    Run({Step::Menu, Step::Pulse, Step::Pulse}, true, 1);
+    const uint64_t pulse = dev()->GetLastFrameStats().pixels;
+    Run({Step::Menu, Step::Pulse}, true, 1);
+    const uint64_t whole = dev()->GetLastFrameStats().pixels;  // after another picture: replayed whole
+    EXPECT_GT(pulse, 0u);
+    EXPECT_LT(pulse * 4, whole);
 }
 
 // A repeat that is not replayed still counts its pixels, as the device that replays it does.

@@ -118,4 +118,39 @@ TEST_F(Pacing, ABackendThatWaitsItselfIsNotPacedAgain) {
     EXPECT_EQ(Present(clock.clock(), 3, true), (std::vector<int64_t>{0, 0, 0}));
 }
 
+// A picture the window keeps is not presented, but its frame is paced as a
+// presented one: the slots run on, also after a backend present that waited
+// itself.
+TEST_F(Pacing, AKeptPictureIsPacedAsAPresentedOne) {
+    struct Case {
+        const char* name;
+        bool backendWaits;
+        std::vector<uint64_t> pictures;
+        std::vector<int64_t> times;
+        int presents;
+    } cases[] = {
+        {"paced by the layer", false, {5, 5, 5, 6, 6}, {0, 20, 40, 60, 80}, 2},
+        {"a backend that waits", true, {5, 5, 5, 6, 6}, {0, 20, 40, 40, 60}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetForTests();
+        SetBackend(std::make_unique<HeadlessBackend>());
+        headless = Headless();
+        headless->SetRefreshRate(50);
+        headless->SetPresentWaits(c.backendWaits);
+        window = Create();
+        platform::ScopedFakeClock clock;
+        SetPresentPacing(true);
+        std::vector<int64_t> times;
+        const uint32_t pixel = 0xFF000000u;
+        for (uint64_t picture : c.pictures) {
+            PresentPixels(window, &pixel, 1, 1, 4, true, {picture});
+            times.push_back(clock->Now() / kMs);
+        }
+        EXPECT_EQ(times, c.times);
+        EXPECT_EQ(headless->PresentCount(), c.presents);
+    }
+}
+
 }  // namespace

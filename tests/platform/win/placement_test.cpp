@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "WinTest.h"
 
 namespace {
@@ -164,6 +167,107 @@ TEST_F(Placement, PresentKeepsTheLastFrameRowByRow) {
     PresentPixels(nullptr, pixels, 1, 1, 4, false);
     EXPECT_EQ(headless->PresentCount(), 1);
     EXPECT_EQ(LastPresented().pixels.size(), 4u);
+}
+
+// A picture the window shows already is not presented again until something
+// may have spoiled it; the layer's last frame follows every picture.
+TEST_F(Placement, APictureTheWindowShowsIsPresentedAgainOnlyAfterSomethingSpoilsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(WindowHandle)> spoil;
+        bool presents;  // the same picture is presented again after it
+    } cases[] = {
+        {"nothing", [](WindowHandle) {}, false},
+        {"a frame's messages", [this](WindowHandle) { RunToIdle(); }, false},
+        {"an expose", [](WindowHandle w) { input::Expose(w); }, true},
+        {"a resize", [](WindowHandle w) { input::ClientResized(w, 320, 200); }, true},
+        {"a switch to full screen at the same size",
+         [](WindowHandle w) {
+             SetWindowLong(w, GWL_STYLE, static_cast<int32_t>(kFullStyle));
+             SetWindowPos(w, HWND_TOPMOST, 0, 0, 640, 480, SWP_NOCOPYBITS);
+         },
+         true},
+        {"a move", [](WindowHandle w) { SetWindowPos(w, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE); }, true},
+        {"minimised and restored",
+         [](WindowHandle w) {
+             input::SetSizeState(w, SizeState::Minimized);
+             input::SetSizeState(w, SizeState::Restored);
+         },
+         true},
+        {"hidden and shown",
+         [](WindowHandle w) {
+             ShowWindow(w, SW_HIDE);
+             ShowWindow(w, SW_SHOW);
+         },
+         true},
+        {"InvalidateRect", [](WindowHandle w) { InvalidateRect(w, nullptr, false); }, true},
+    };
+    const uint32_t a[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
+    const uint32_t b[] = {0xFF0000B1, 0xFF0000B2, 0xFF0000B3, 0xFF0000B4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetForTests();
+        SetBackend(std::make_unique<HeadlessBackend>());
+        headless = Headless();
+        WindowHandle w = Create();
+        WindowHandle other = Create();
+        PresentPixels(w, a, 2, 2, 8, true, {7});
+        PresentPixels(w, a, 2, 2, 8, true, {7});
+        EXPECT_EQ(headless->PresentCount(), 1) << "the window keeps picture 7";
+        c.spoil(w);
+        PresentPixels(w, a, 2, 2, 8, true, {7});
+        EXPECT_EQ(headless->PresentCount(), c.presents ? 2 : 1);
+        const int before = headless->PresentCount();
+        PresentPixels(other, a, 2, 2, 8, true, {7});
+        EXPECT_EQ(headless->PresentCount(), before + 1) << "another window does not show it yet";
+        PresentPixels(w, b, 2, 2, 8, true, {8});
+        EXPECT_EQ(headless->PresentCount(), before + 2) << "a new picture";
+        EXPECT_THAT(LastPresented().pixels, ElementsAre(0xFF0000B1u, 0xFF0000B2u, 0xFF0000B3u, 0xFF0000B4u));
+        PresentPixels(w, a, 2, 2, 8, true, {7});
+        EXPECT_EQ(headless->PresentCount(), before + 3) << "picture 7 again, after 8";
+        EXPECT_THAT(LastPresented().pixels, ElementsAre(0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u));
+        PresentPixels(w, b, 2, 2, 8, true, {0});
+        PresentPixels(w, b, 2, 2, 8, true, {0});
+        EXPECT_EQ(headless->PresentCount(), before + 5) << "pixels without an id are always shown";
+        EXPECT_THAT(LastPresented().pixels, ElementsAre(0xFF0000B1u, 0xFF0000B2u, 0xFF0000B3u, 0xFF0000B4u));
+    }
+}
+
+// A picture that differs from the one the window shows in a few rows has
+// only those rows shown and kept; from any other picture, or once something
+// spoiled the window, all rows are.
+TEST_F(Placement, APictureChangedInAFewRowsHasOnlyThoseShown) {
+    WindowHandle w = Create();
+    // Four rows of one pixel: the picture's number in the high bits, the row in the low ones.
+    auto pixels = [](uint32_t picture) {
+        return std::vector<uint32_t>{picture << 8 | 0, picture << 8 | 1, picture << 8 | 2, picture << 8 | 3};
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> spoil;
+        Picture picture;
+        std::pair<int, int> shownRows;
+        std::vector<uint32_t> kept;  // what LastPresented holds after it
+    };
+    const Step steps[] = {
+        {"the first", [] {}, {1, 0, 0, 0}, {0, 4}, {0x100, 0x101, 0x102, 0x103}},
+        // The picture says only rows 1 and 2 changed: rows 0 and 3 stay those of picture 1.
+        {"rows 1 and 2 of picture 1", [] {}, {2, 1, 1, 3}, {1, 3}, {0x100, 0x201, 0x202, 0x103}},
+        {"changed since a picture not shown", [] {}, {3, 1, 0, 1}, {0, 4}, {0x300, 0x301, 0x302, 0x303}},
+        {"rows out of the frame", [] {}, {4, 3, -5, 99}, {0, 4}, {0x400, 0x401, 0x402, 0x403}},
+        {"no rows", [] {}, {5, 4, 2, 2}, {2, 2}, {0x400, 0x401, 0x402, 0x403}},
+        {"after an expose", [w] { input::Expose(w); }, {6, 5, 3, 4}, {0, 4}, {0x400, 0x401, 0x402, 0x603}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.spoil();
+        const std::vector<uint32_t> frame = pixels(static_cast<uint32_t>(step.picture.id));
+        const int before = headless->PresentCount();
+        PresentPixels(w, frame.data(), 1, 4, 4, true, step.picture);
+        EXPECT_EQ(headless->PresentCount(), before + 1);
+        EXPECT_EQ(headless->LastChangedRows(), step.shownRows);
+        EXPECT_EQ(LastPresented().pixels, step.kept);
+    }
 }
 
 TEST_F(Placement, HeadlessModesIncludeTheDesktop) {

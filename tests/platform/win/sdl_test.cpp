@@ -94,6 +94,12 @@ TEST_P(SdlSmoke, CreatePlacePumpPresentDestroy) {
     PresentPixels(w, frame.data(), width, height, width * 4, false);
     RunToIdle();
     EXPECT_EQ(LastPresented().pixels.size(), frame.size());
+    // Named pictures: one shown whole, one changed in a few rows, one kept.
+    PresentPixels(w, frame.data(), width, height, width * 4, false, {1});
+    frame[static_cast<size_t>(12) * width + 3] = 0xFFFFFFFFu;
+    PresentPixels(w, frame.data(), width, height, width * 4, false, {2, 1, 12, 13});
+    PresentPixels(w, frame.data(), width, height, width * 4, false, {2, 1, 12, 13});
+    EXPECT_EQ(LastPresented().pixels, frame);
 
     // Windowed and back.
     SetWindowLong(w, GWL_STYLE, static_cast<int32_t>(0x96CA0000u));

@@ -2,6 +2,7 @@
 // the back buffer and presented; the animated-sprite list; the pointer node;
 // the debug text.
 #include <cmath>
+#include <functional>
 
 #include "tests/common/SpriteFixture.h"
 #include "core/Mouse.h"
@@ -208,6 +209,85 @@ TEST_F(FrameTest, ThePointerNodeFollowsTheMouseAndTheClearColourFillsTheFrame) {
     EXPECT_EQ(shown.At(799, 599), 0xFF336699u);
 }
 
+// A sprite drawn where the pointer node is, as a cursor drawn by the renderer.
+class PointerSprite : public Sprite {
+public:
+    explicit PointerSprite(TransformNode* owner) : Sprite(owner) { SetSort(1); }  // above the scene, whatever x
+    void Draw() override {
+        const math::vector2 at = Gfx::Instance()->GetCursorNode()->GetPosition();
+        quad_.texture = -1;
+        quad_.SetRect(math::rect(at.x, at.y, at.x + 16.0f, at.y + 16.0f));
+        quad_.SetColor(0xFFFFFFFFu);
+        QueueQuad();
+    }
+};
+
+// A frame whose picture did not change is not presented again: the window
+// keeps it, until a change in the picture or in the window; a change in a
+// few rows shows those rows.
+TEST_F(FrameTest, AStillFrameIsPresentedOnceUntilThePictureOrTheWindowChanges) {
+    Gfx_DX8* gfx = MakeRenderer(true, true);
+    win::HeadlessBackend* headless = win::Headless();
+    auto* node = new SpriteNode();
+    node->SetParent(gfx->GetRootNode(), false);
+    // Textured, so that it is drawn apart from the pointer's quad.
+    const int32_t checker = MakeTexture(gfx, Checker(16, 4, 0xFFFFFFFFu, 0xFF3060C0u));
+    QuadSprite fading(node, QuadAt(100, 100, 200, 150, checker), 0);
+    PointerSprite pointer(node);
+    node->sprites = {&fading, &pointer};
+    auto takeMessages = [] {
+        win::Message m;
+        while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+            GetWinMouse()->HandleMessage(m.window, m.message, m.wParam, m.lParam);
+            win::DispatchMessage(&m);
+        }
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool presents;
+        std::pair<int, int> rows = {0, 600};  // the rows shown at most
+    };
+    const Step steps[] = {
+        {"the first frame", [] {}, true},
+        {"the same frame", [] {}, false},
+        {"the same frame after a frame's messages", takeMessages, false},
+        // The quad covers rows 100 to 249; the filtering's margin a few more.
+        {"a fade step", [&] { fading.GetQuad().SetColor(0xC0FFFFFFu); }, true, {94, 256}},
+        {"still after the fade step", [] {}, false},
+        {"the pointer moved",
+         [&] {
+             headless->MoveMouse(300, 240);
+             takeMessages();
+         },
+         true, {0, 262}},  // from the top-left corner to rows 240 to 255
+        {"the pointer where it was", takeMessages, false},
+        {"an expose", [&] { win::input::Expose(window_); }, true},
+        {"a resize", [&] { win::input::ClientResized(window_, 700, 500); }, true},
+        {"still after the resize", [] {}, false},
+        {"full screen", [&] { gfx->SetFullscreen(true); }, true, {0, 768}},
+        {"still in full screen", [] {}, false},
+        {"a window again", [&] { gfx->SetFullscreen(false); }, true},
+        {"still in a window", [] {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const int before = headless->PresentCount();
+        for (int i = 0; i < 3; ++i) gfx->Render();
+        EXPECT_EQ(headless->PresentCount() - before, step.presents ? 1 : 0);
+        if (step.presents) {
+            const auto [y0, y1] = headless->LastChangedRows();
+            EXPECT_LT(y0, y1);
+            EXPECT_GE(y0, step.rows.first);
+            EXPECT_LE(y1, step.rows.second);
+        }
+        // What the window layer keeps (and QH_SCREENSHOT writes) is the device's last picture.
+        EXPECT_EQ(win::LastPresented().pixels, gfx->GetDevice()->LastPresented().pixels);
+    }
+    gfx->ReleaseTexture(checker);
+}
+
 TEST_F(FrameTest, DebugTextIsCollectedAndEmptiedAfterAPresentedFrame) {
     Gfx_DX8* gfx = MakeRenderer();
     gfx->DebugPrint("fps %d", 60);
@@ -233,8 +313,12 @@ TEST_F(FrameTest, ScreenshotAtShutDownIsTheLastPresentedFrameInRgb) {
     auto* node = new SpriteNode();
     node->SetParent(gfx->GetRootNode(), false);
     QuadSprite half(node, QuadAt(0, 0, 320, 480), 0);
-    half.GetQuad().SetColor(0x80FF8000u);  // blended: the target's alpha is not 255 there
     node->sprites.push_back(&half);
+    half.GetQuad().SetColor(0xFF0000FFu);
+    gfx->Render();
+    // Another picture, then frames that repeat it (not presented again): the last picture is written.
+    half.GetQuad().SetColor(0x80FF8000u);  // blended: the target's alpha is not 255 there
+    gfx->Render();
     gfx->Render();
     gfx->Render();
     Image expected = gfx->GetDevice()->LastPresented();
