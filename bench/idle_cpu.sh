@@ -11,8 +11,8 @@
 #   screen     menu:  the main menu (its start button's glow pulses);
 #              about: the About panel, opened by a click, over the menu
 #                     (the glow still pulses beside it);
-#              room:  a still scene: the demo room ("Demo room" on the
-#                     menu) once its gear part is picked up (by a click),
+#              room:  a still scene: the demo room ("Chapter select",
+#                     then "Demo room") once its gear part is picked up (by a click),
 #                     after which nothing in it moves
 #              (default menu)
 #   seconds    the measured time (default 10)
@@ -63,7 +63,7 @@ script="$work/input.txt"
 case "$screen" in
 menu) : >"$script" ;;
 about) printf '900 move 640 480\n910 down left\n914 up left\n' >"$script" ;;
-room) printf '900 move 640 891\n910 down left\n914 up left\n1500 move 83 788\n1510 down left\n1514 up left\n' >"$script" ;;
+room) printf '700 move 1082 423\n710 down left\n714 up left\n900 move 640 891\n910 down left\n914 up left\n1500 move 83 788\n1510 down left\n1514 up left\n' >"$script" ;;
 *) echo "idle_cpu: screen is menu, about or room, not $screen" >&2; exit 2 ;;
 esac
 # The menu is up and has come in within 12 s; a click at frame 900 (15 s) has
