@@ -57,6 +57,13 @@ protected:
         if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
         else unsetenv("HOME");
     }
+    // The demo game at its settled main menu.
+    void StartWalk() {
+        walk::Options options;
+        options.runDir = std::string(QH_BINARY_DIR) + "/game";
+        walk_ = std::make_unique<walk::Walk>(options);
+        ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    }
     void Step(const std::string& line) { ASSERT_TRUE(walk_->Step(line)) << walk_->Failure(); }
     static bool Open(const char* panel) { return PanelManager::Instance()->FindPanel(panel) != nullptr; }
     // The log lines of one kind ("cmd", "mus", ...) since the step before the last one.
@@ -77,10 +84,8 @@ protected:
 // A player with a game under way (the demo room, saved) and the whole
 // story finished, so that every button of the gallery is open to them.
 TEST_F(GalleryTest, EveryButtonPlaysBackToTheGalleryAndLeavesThePlayerAlone) {
-    walk::Options options;
-    options.runDir = std::string(QH_BINARY_DIR) + "/game";
-    walk_ = std::make_unique<walk::Walk>(options);
-    ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
     Step("start DemoRoom 1");
     Step("given flag GameComplete 1");
     Step("menu");
@@ -137,10 +142,8 @@ TEST_F(GalleryTest, EveryButtonPlaysBackToTheGalleryAndLeavesThePlayerAlone) {
 // button released one, the page closes, and "Play" enters a scene that
 // runs (no pause left over).
 TEST_F(GalleryTest, TheChapterSelectsResetLeavesAGameThatPlays) {
-    walk::Options options;
-    options.runDir = std::string(QH_BINARY_DIR) + "/game";
-    walk_ = std::make_unique<walk::Walk>(options);
-    ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
     Step("start DemoRoom 1");
     Step("menu");
     Step("expect pause 1");
