@@ -271,9 +271,9 @@ public:
         if (whole && (surface->w > width || surface->h > height))
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         const uint32_t format = surface->format->format;
-        auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y0) * surface->pitch;
-        const auto* from = reinterpret_cast<const uint8_t*>(argb) + static_cast<size_t>(y0) * pitchBytes;
         if (y1 > y0 && copyWidth > 0) {
+            auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y0) * surface->pitch;
+            const auto* from = reinterpret_cast<const uint8_t*>(argb) + static_cast<size_t>(y0) * pitchBytes;
             // Our words are the window's when it is ARGB or RGB888 (ARGB with the alpha byte unused).
             if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
                 for (int y = y0; y < y1; ++y, to += surface->pitch, from += pitchBytes)
