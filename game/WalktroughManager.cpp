@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/app/Application.h"
+#include "game/DiaryBookTables.h"
 #include "game/WalktroughLocation.h"
 #include "gfx/Gfx.h"
 #include "scene/Model.h"
@@ -14,15 +15,8 @@
 
 namespace {
 
-struct BookChapter {
-    const char* name;
-    int32_t lastSlide;      // where moving back into the chapter starts
-    int32_t textureChapter;  // whose resource group the slides' pictures are in
-};
-
-constexpr int32_t kChapterCount = 8;
-const BookChapter kChapters[kChapterCount] = {{"ch0", 16, 1}, {"ch1", 11, 5}, {"ch2", 14, 2}, {"ch3", 4, 4},
-                                              {"ch4", 13, 3}, {"ch5", 9, 7},  {"ch6", 21, 6}, {"ch7", 10, 8}};
+using diarybook::kBookChapters;
+constexpr int32_t kChapterCount = diarybook::kBookChapterCount;
 // The resources every page of the book shares with the front end.
 constexpr uint32_t kSharedBlocks = 0x200;
 // Where a slide hangs on the page.
@@ -30,7 +24,7 @@ const math::vector2 kSlidePlace(95.0f, 217.0f);
 
 int32_t ChapterIndex(const std::string& chapter) {
     for (int32_t i = 0; i < kChapterCount; ++i)
-        if (chapter == kChapters[i].name) return i;
+        if (chapter == kBookChapters[i].name) return i;
     return kChapterCount;
 }
 
@@ -133,7 +127,7 @@ bool WalktroughManager::OpenSlide(const std::string& chapter, int32_t slide, boo
 void WalktroughManager::LoadChapter(int32_t index) {
     PanelManager* panels = PanelManager::Instance();
     Gfx* gfx = Gfx::Instance();
-    const uint32_t mask = (1u << (kChapters[index].textureChapter - 1)) | kSharedBlocks;
+    const uint32_t mask = (1u << (kBookChapters[index].textureChapter - 1)) | kSharedBlocks;
     PaneObject* panel = panels->NewPanel("wCHLoading", nullptr);
     PanelControlProgress* bar = nullptr;
     if (panel) {
@@ -168,7 +162,7 @@ void WalktroughManager::Next() {
     if (OpenSlide(chapter_, slide_, false)) return;
     if (chapterIndex_ + 1 < kChapterCount) {
         ++chapterIndex_;
-        if (OpenSlide(kChapters[chapterIndex_].name, 1, false)) return;
+        if (OpenSlide(kBookChapters[chapterIndex_].name, 1, false)) return;
     }
     // Nothing opened: the reader stays where he was.
     slide_ = slide;
@@ -184,7 +178,7 @@ void WalktroughManager::Prev() {
     if (OpenSlide(chapter_, slide_, true)) return;
     if (chapterIndex_ > 0) {
         --chapterIndex_;
-        if (OpenSlide(kChapters[chapterIndex_].name, kChapters[chapterIndex_].lastSlide, true)) return;
+        if (OpenSlide(kBookChapters[chapterIndex_].name, kBookChapters[chapterIndex_].lastSlide, true)) return;
     }
     slide_ = slide;
     chapterIndex_ = index;

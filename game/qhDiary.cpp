@@ -1,25 +1,12 @@
 #include "game/qhDiary.h"
 
 #include "core/Log.h"
+#include "game/DiaryBookTables.h"
 #include "game/qhGameManager.h"
 #include "platform/sys/Diag.h"
 #include "player/Saver.h"
 
 namespace {
-
-// The page of each clue, per diary chapter; clues not listed are on page 0.
-constexpr int32_t kPages = 9;
-constexpr int32_t kCluePages[kPages][qhDiaryNS::kClueCount] = {
-    {},
-    {0, 0, 0, 0, 1, 1},
-    {0, 0, 0, 0, 0, 0, 1, 1, 1, 1},
-    {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1},
-    {0, 0, 0, 0, 1, 1, 1, 1, 2, 2},
-    {},
-    {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2},
-    {0, 0, 0, 0, 0, 1},
-    {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3},
-};
 
 // The diary chapter of the game manager's chapter, or -1 (logged).
 int32_t CurrentDiaryChapter() {
@@ -37,19 +24,11 @@ bool ClueIndexOk(int32_t index) {
 
 }  // namespace
 
-int32_t qhDiary::DiaryChapterOf(int32_t gameChapter) {
-    static constexpr int32_t kMap[kPages] = {0, 1, 3, 4, 5, 2, 6, 7, 8};
-    return gameChapter >= 0 && gameChapter < kPages ? kMap[gameChapter] : -1;
-}
+int32_t qhDiary::DiaryChapterOf(int32_t gameChapter) { return diarybook::DiaryChapterOf(gameChapter); }
 
-int32_t qhDiary::CluePageOf(int32_t diaryChapter, int32_t clue) {
-    if (diaryChapter < 0 || diaryChapter >= kPages || clue < 0 || clue >= qhDiaryNS::kClueCount) return -1;
-    return kCluePages[diaryChapter][clue];
-}
+int32_t qhDiary::CluePageOf(int32_t diaryChapter, int32_t clue) { return diarybook::CluePageOf(diaryChapter, clue); }
 
-int32_t qhDiary::StoryChapterOf(int32_t gameChapter) {
-    return gameChapter >= 1 && gameChapter < qhDiaryNS::kStoryChapters ? gameChapter : -1;
-}
+int32_t qhDiary::StoryChapterOf(int32_t gameChapter) { return diarybook::StoryChapterOf(gameChapter); }
 
 void qhDiary::SetChapter(int32_t gameChapter) {
     const int32_t diary = DiaryChapterOf(gameChapter);

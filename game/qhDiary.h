@@ -12,6 +12,7 @@
 
 #include "core/Ref.h"
 #include "core/Singleton.h"
+#include "game/DiaryBookTables.h"
 
 class Model;
 class PaneObject;
@@ -21,8 +22,8 @@ class TransformNode;
 
 class qhDiaryNS {
 public:
-    static constexpr int kClueCount = 20;
-    static constexpr int kStoryChapters = 7;
+    static constexpr int kClueCount = diarybook::kClueCount;
+    static constexpr int kStoryChapters = diarybook::kStoryChapters;
 
     virtual ~qhDiaryNS() = default;
 

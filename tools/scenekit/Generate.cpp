@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "tools/scenekit/GameTables.h"
+#include "game/DiaryBookTables.h"
 #include "tools/scenekit/Pictures.h"
 
 namespace scenekit {
@@ -18,6 +18,13 @@ const char kDiaryFile[] = "data/panels/diary.xml";
 const int kScreenWidth = 800, kScreenHeight = 600;
 
 namespace {
+
+using diarybook::BookChapterOf;
+using diarybook::BookLastSlide;
+using diarybook::CluePageOf;
+using diarybook::DiaryChapterOf;
+using diarybook::StoryChapterOf;
+constexpr int kDiaryClues = diarybook::kClueCount;
 
 // Game coordinates of the screen and of a scene's picture above the HUD.
 const int kScreenW = kScreenWidth, kScreenH = kScreenHeight, kSceneH = 520;

@@ -16,7 +16,6 @@
 #include "scene/SpriteAnim.h"
 #include "scene/SpriteText.h"
 #include "tests/game/GameFixture.h"
-#include "tools/scenekit/GameTables.h"
 #include "ui/PanelControl.h"
 
 namespace gametest {
@@ -190,19 +189,6 @@ TEST_F(diary, SettledCluesWriteTheirChaptersStory) {
         if (story != 1 && story != 6) EXPECT_TRUE(State().story[story].empty()) << story;
     for (int32_t chapter : {1, 2, 5, 6}) EXPECT_EQ(qhDiary::StoryChapterOf(chapter), chapter);
     for (int32_t chapter : {-1, 0, 7, 8, 9}) EXPECT_EQ(qhDiary::StoryChapterOf(chapter), -1);
-}
-
-// The data's pages are laid out by the scene kit from its own copy of the
-// diary's tables: the two agree everywhere, one past the ends included.
-TEST_F(diary, TheSceneKitsTablesAreTheDiarys) {
-    for (int32_t chapter = -1; chapter <= 17; ++chapter) {
-        EXPECT_EQ(scenekit::DiaryChapterOf(chapter), qhDiary::DiaryChapterOf(chapter)) << chapter;
-        EXPECT_EQ(scenekit::StoryChapterOf(chapter), qhDiary::StoryChapterOf(chapter)) << chapter;
-    }
-    for (int32_t diary = -1; diary <= 9; ++diary)
-        for (int32_t clue = -1; clue <= qhDiaryNS::kClueCount; ++clue)
-            EXPECT_EQ(scenekit::CluePageOf(diary, clue), qhDiary::CluePageOf(diary, clue)) << diary << " " << clue;
-    EXPECT_EQ(scenekit::kDiaryClues, qhDiaryNS::kClueCount);
 }
 
 // A chapter outside 0..8 (the game manager's -1 before the first change) and

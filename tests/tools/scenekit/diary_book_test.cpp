@@ -15,7 +15,7 @@
 
 #include "tests/common/TempDir.h"
 #include "tests/tools/scenekit/ExpectedTree.h"
-#include "tools/scenekit/GameTables.h"
+#include "game/DiaryBookTables.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/Manifest.h"
 
