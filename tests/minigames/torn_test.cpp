@@ -381,7 +381,10 @@ TEST_F(torn, ThePiecesOutliveLeavingSavingAndLoading) {
     game = Start();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(Board(), before);
+    // The stack as it was left: pp_1 on top, and its value says so.
     EXPECT_EQ(Loose(game), (std::vector<std::string>{"pp_3", "pp_5", "pp_6", "pp_1"}));
+    EXPECT_EQ(Piece("pp_1")->GetValue(), 20);
+    EXPECT_EQ(Piece("pp_3")->GetValue(), 8);
     for (const char* name : {"pp_2", "pp_4"}) ExpectOnTheNote(name);
     EXPECT_FALSE(Piece("ready")->IsOwnVisible());
     Leave();
