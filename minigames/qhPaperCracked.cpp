@@ -1,8 +1,41 @@
 #include "minigames/qhPaperCracked.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "audio/SoundManager.h"
+#include "core/Log.h"
+#include "core/Mouse.h"
+#include "core/Random.h"
+#include "game/GameFlags.h"
+#include "game/PlayAnimationThen.h"
+#include "game/SceneFactory.h"
+#include "game/qhDiary.h"
+#include "game/qhApplication.h"
+#include "game/qhGameManager.h"
 #include "minigames/BoardRecords.h"
+#include "scene/Model.h"
+#include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
+#include "ui/PanelManager.h"
 
 namespace {
+
+constexpr int kRows = 4;
+constexpr int kColumns = 6;
+// Each cell reaches this share of its size beyond each of its sides.
+constexpr float kCellMargin = 0.4f;
+// The strip of the minigame HUD at the screen's bottom holds no piece.
+constexpr float kHudHeight = 100.0f;
+constexpr int32_t kFirstLooseSort = 8;
+constexpr int32_t kSortStep = 4;
+
+std::optional<uint32_t>& TestSeed() {
+    static std::optional<uint32_t> seed;
+    return seed;
+}
 
 void Write(Saver& s, const qhPaperCracked::Record& r) {
     s.WriteString(r.name);
@@ -22,7 +55,22 @@ bool Read(Saver& s, qhPaperCracked::Record& r) {
     return s.ReadUInt(r.colour) && ok;
 }
 
+// The safe's number in the note's text: "%i" of the flag (absent: -1).
+void WriteNumber(const char* textId, const char* flag) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%i", GetGlobalFlag(flag));
+    const std::u16string text(digits, digits + std::char_traits<char>::length(digits));
+    PanelManager::Instance()->SetLocalisation(textId, text.c_str());
+}
+
+void Shift(TransformNode* node, const math::vector2& by) { node->SetPosition(node->GetPosition() + by); }
+
+qhLevel* MakePaperCracked() { return new qhPaperCracked(); }
+MinigameClassRegistration s_class("qhPaperCracked", &MakePaperCracked);
+
 }  // namespace
+
+// ---- the stored board ----
 
 std::vector<qhPaperCracked::Record>& qhPaperCracked::Records() {
     static std::vector<Record> records;
@@ -34,3 +82,293 @@ void qhPaperCracked::SaveState(Saver& stream) { boards::SaveRecords(stream, Reco
 void qhPaperCracked::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
 
 void qhPaperCracked::RestoreState(std::nullptr_t) { Records().clear(); }
+
+void qhPaperCracked::RestoreState(qhPaperCracked* paper) {
+    if (!paper) {
+        Records().clear();
+        return;
+    }
+    TransformNode* board = paper->GetBoard();
+    TransformNode* target = paper->GetTarget();
+    if (!board || !target) return;
+    for (const Record& record : Records()) {
+        Model* piece = paper->FindPiece(record.name);
+        if (!piece) {
+            LogPrintf("torn paper: no piece %s", record.name.c_str());
+            continue;
+        }
+        if (record.loose) {
+            piece->SetParent(board, false);
+            piece->SetPosition(math::vector2(record.x, record.y));
+            // A later record of the same piece decides.
+            if (std::none_of(paper->loose_.begin(), paper->loose_.end(),
+                             [piece](const ref<Model>& p) { return p.Is(piece); }))
+                paper->loose_.emplace_back(piece);
+        } else {
+            piece->SetParent(target, false);
+            piece->SetPosition(math::vector2(0.0f, 0.0f));
+            paper->RemoveLoose(piece);
+        }
+        piece->SetSort(record.sort, true, false);
+        piece->SetColor(record.colour, 3);
+    }
+    // The stack as it was left: the loose list in the recorded sorts' order,
+    // so that the values follow what is drawn on top.
+    std::stable_sort(paper->loose_.begin(), paper->loose_.end(), [](const ref<Model>& a, const ref<Model>& b) {
+        return a->GetSort(true, false) < b->GetSort(true, false);
+    });
+    paper->Renumber();
+    if (paper->loose_.empty()) {
+        if (TransformNode* finished = paper->GetFinished()) finished->SetVisible(true);
+    }
+}
+
+void qhPaperCracked::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
+
+// ---- the level ----
+
+qhPaperCracked::qhPaperCracked() = default;
+
+qhPaperCracked::~qhPaperCracked() = default;
+
+void qhPaperCracked::Enter(std::string name, int32_t chapter, std::string) {
+    SetSceneName(std::move(name));
+    SetChapter(chapter);
+    // The note's texts are read as its panel is made.
+    WriteNumber("ID_N1", "ch1_Seif_number1");
+    WriteNumber("ID_N2", "ch1_Seif_number2");
+    // Without its panel the paper is released here.
+    PaneObject* panel = OpenMainPanel("PaperCracked");
+    if (!panel) return;
+    BindHudZones(panel);
+    ref<qhLevel> self(this);
+    ShowInstructionsOnce("mg_pc");
+    if (!self.IsValid()) return;
+
+    board_ = panel->FindByPath<TransformNode>("pp_bg");
+    target_ = panel->FindByPath<TransformNode>("pp_bg/rdy");
+    finished_ = panel->FindByPath<TransformNode>("pp_bg/rdy/ready");
+    for (const char* path : {"pp_bg", "pp_bg/rdy", "pp_bg/rdy/ready"})
+        if (!panel->FindByPath<TransformNode>(path)) LogPrintf("node not found:%s", path);
+    if (TransformNode* target = target_.Get()) targetPoint_ = target->GetWorldPosition();
+    if (TransformNode* board = board_.Get())
+        for (Model* piece : board->FindChildren<Model>("pp_*", true)) pieces_.emplace_back(piece);
+    loose_ = pieces_;
+
+    Scatter();
+    Model* hand = Model::Create(panel);
+    hand->SetName("cr");
+    hand_ = hand;
+
+    if (Records().empty()) {
+        for (const ref<Model>& piece : loose_) {
+            const math::vector2 at = piece->GetPosition();
+            Records().push_back(
+                {piece->GetName(), piece->GetSort(true, false), at.x, at.y, true, piece->GetColor()});
+        }
+    } else {
+        RestoreState(this);
+    }
+    if (GetGlobalFlag("ch1_PaperCracked_complete") == 1) DisableSkip();
+    else SelectSkipTimerFlag("_pc");
+}
+
+void qhPaperCracked::Scatter() {
+    math::random generator;
+    if (TestSeed()) generator.Seed(*TestSeed());
+    else generator.SeedWithTime();
+
+    const qhApplication* app = qhApplication::Exists() ? qhApplication::Instance() : nullptr;
+    const float width = static_cast<float>(app ? app->GetWidth() : 800);
+    const float height = static_cast<float>(app ? app->GetHeight() : 600) - kHudHeight;
+    cells_.clear();
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const float x0 = width * static_cast<float>(c) / kColumns;
+            const float x1 = width * static_cast<float>(c + 1) / kColumns;
+            const float y0 = height * static_cast<float>(r) / kRows;
+            const float y1 = height * static_cast<float>(r + 1) / kRows;
+            const float mx = (x1 - x0) * kCellMargin;
+            const float my = (y1 - y0) * kCellMargin;
+            cells_.emplace_back(x0 - mx, y0 - my, x1 + mx, y1 + my);
+        }
+    }
+    for (size_t i = 1; i < cells_.size(); ++i)
+        std::swap(cells_[i], cells_[generator.Below(static_cast<uint32_t>(i + 1))]);
+
+    Renumber();
+    for (size_t i = 0; i < loose_.size(); ++i) {
+        Model* piece = loose_[i].Get();
+        piece->LoadMask(nullptr);
+        piece->BakeToTexture(math::vector2(0.0f, 0.0f));
+        // More pieces than cells share them.
+        const math::rect& cell = cells_[i % cells_.size()];
+        const float r1 = generator.NextFloat();
+        const float r2 = generator.NextFloat();
+        const math::vector2 chosen(cell.min.x + cell.Width() * r1, cell.min.y + cell.Height() * r2);
+        Shift(piece, chosen - PartCentre(piece));
+        piece->SetColor(kLooseColour, 3);
+        // What the player sees of it stays on the screen, above the HUD.
+        const math::vector2 centre = PartCentre(piece);
+        math::vector2 back;
+        if (centre.x < 0.0f) back.x = -centre.x;
+        else if (centre.x > width) back.x = width - centre.x;
+        if (centre.y < 0.0f) back.y = -centre.y;
+        else if (centre.y > height) back.y = height - centre.y;
+        Shift(piece, back);
+    }
+}
+
+math::vector2 qhPaperCracked::PartCentre(Model* piece) {
+    const math::rect& world = piece->GetWorldBounds();
+    const math::vector2 boxCentre((world.min.x + world.max.x) * 0.5f, (world.min.y + world.max.y) * 0.5f);
+    const int32_t w = piece->GetMaskWidth();
+    const int32_t h = piece->GetMaskHeight();
+    int32_t minX = w, minY = h, maxX = -1, maxY = -1;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (piece->GetMaskCell(x, y)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    if (maxX < 0) return boxCentre;
+    const math::rect& local = piece->GetLocalBounds();
+    const float cellW = local.Width() / static_cast<float>(w);
+    const float cellH = local.Height() / static_cast<float>(h);
+    const math::vector2 centre(local.min.x + static_cast<float>(minX + maxX + 1) * 0.5f * cellW,
+                               local.min.y + static_cast<float>(minY + maxY + 1) * 0.5f * cellH);
+    return centre.Transform(piece->GetWorldMatrix());
+}
+
+bool qhPaperCracked::Update(float dt) {
+    if (!qhMinigame::Update(dt)) return false;
+    if (loose_.empty()) return true;
+    Mouse* mouse = Mouse::Instance();
+    const math::vector2 at = mouse->GetPosition();
+    if (Model* hand = hand_.Get()) hand->SetPosition(at);
+    Model* dragged = GetDragged();
+    if (!dragged && mouse->IsButtonPressed(0)) {
+        Model* taken = nullptr;
+        for (const ref<Model>& piece : loose_) {
+            Model* p = piece.Get();
+            if (p && p->HitTest(at) && (!taken || p->GetValue() > taken->GetValue())) taken = p;
+        }
+        if (taken) TakePiece(taken);
+    } else if (dragged && mouse->IsButtonReleased(0)) {
+        ReleasePiece(dragged);
+        if (loose_.empty()) CompleteOnce();
+    }
+    return true;
+}
+
+void qhPaperCracked::TakePiece(Model* piece) {
+    auto it = std::find_if(loose_.begin(), loose_.end(), [piece](const ref<Model>& p) { return p.Is(piece); });
+    if (it == loose_.end()) return;
+    ref<Model> taken = *it;
+    loose_.erase(it);
+    loose_.push_back(taken);
+    Renumber();
+    piece->SetParent(hand_.Get(), true);
+}
+
+void qhPaperCracked::ReleasePiece(Model* piece) {
+    if ((piece->GetWorldPosition() - targetPoint_).LengthSq() < kSnapDistance * kSnapDistance) {
+        Place(piece);
+        RefreshRecords(piece);
+    } else {
+        piece->SetParent(board_.Get(), true);
+        RefreshRecords(nullptr);
+    }
+}
+
+void qhPaperCracked::Place(Model* piece) {
+    piece->SetParent(target_.Get(), true);
+    piece->SetPosition(math::vector2(0.0f, 0.0f));
+    RemoveLoose(piece);
+    piece->SetSort(kPlacedSort, true, false);
+    piece->SetColor(kPlacedColour, 3);
+}
+
+void qhPaperCracked::Renumber() {
+    for (size_t i = 0; i < loose_.size(); ++i) {
+        if (Model* piece = loose_[i].Get()) {
+            const auto rank = static_cast<int32_t>(kFirstLooseSort + kSortStep * static_cast<int32_t>(i));
+            piece->SetSort(rank, true, false);
+            piece->SetValue(rank);
+        }
+    }
+}
+
+void qhPaperCracked::RemoveLoose(Model* piece) {
+    loose_.erase(std::remove_if(loose_.begin(), loose_.end(), [piece](const ref<Model>& p) { return p.Is(piece); }),
+                 loose_.end());
+}
+
+void qhPaperCracked::RefreshRecords(Model* placed) {
+    for (Record& record : Records()) {
+        Model* piece = FindPiece(record.name);
+        if (!piece) continue;
+        const math::vector2 at = piece->GetPosition();
+        record.x = at.x;
+        record.y = at.y;
+        record.sort = piece->GetSort(true, false);
+        record.colour = piece->GetColor();
+        if (piece == placed) record.loose = false;
+    }
+}
+
+Model* qhPaperCracked::FindPiece(const std::string& name) const {
+    for (const ref<Model>& piece : pieces_)
+        if (piece.IsValid() && name == piece->GetName()) return piece.Get();
+    return nullptr;
+}
+
+Model* qhPaperCracked::GetDragged() const {
+    Model* hand = hand_.Get();
+    return hand ? dynamic_cast<Model*>(hand->GetFirstChild()) : nullptr;
+}
+
+void qhPaperCracked::Complete() {
+    DisableBackZone();
+    // A piece in hand is let go first, so that it is placed with the rest.
+    if (Model* held = GetDragged()) held->SetParent(board_.Get(), true);
+    const std::vector<ref<Model>> loose = loose_;
+    for (const ref<Model>& piece : loose) {
+        if (!piece.IsValid()) continue;
+        Place(piece.Get());
+        RefreshRecords(piece.Get());
+    }
+    loose_.clear();
+    closing_ = true;
+    TransformNode* finished = finished_.Get();
+    if (finished) finished->SetVisible(true);
+    if (!finished || !PlayAnimationByNameThen(finished, "fadein", kFinishFade, &qhPaperCracked::OnFinishShown, this))
+        OnFinishShown(finished);
+    qhDiary::Instance()->ActivateClue(5);
+    SetGlobalFlag("ch1_PaperCracked_complete", 1);
+    PlaySoundEffect("cmn_mg_win", -1.0f);
+}
+
+void qhPaperCracked::OnFinishShown(TransformNode*) {
+    DisableSkip();
+    TransformNode* target = target_.Get();
+    if (!target || !PlayAnimationThen(target, -1, kFinishWait, &qhPaperCracked::OnFinishWaited, this))
+        OnFinishWaited(target);
+}
+
+void qhPaperCracked::OnFinishWaited(TransformNode*) { OnBack(nullptr); }
+
+std::string qhPaperCracked::PendingWork() const {
+    if (closing_) return "the note's closing";
+    return qhMinigame::PendingWork();
+}
+
+void qhPaperCracked::OnBack(PanelControl*) {
+    MarkLeft();
+    closing_ = false;
+    qhGameManager::Instance()->StartAdventure("Office", GetChapter(), true);
+}
+
+void qhPaperCracked::ShowInstructions() { ShowTextId("$ID_MG_PAPERCRACKED"); }

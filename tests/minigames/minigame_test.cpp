@@ -248,6 +248,27 @@ TEST_F(base, OneCompleteHoweverTheMinigameEnds) {
     }
 }
 
+// A minigame class replaced for one test by a stand-in (none: not built);
+// the class's own maker, when it has one, comes back however the test ends.
+class ReplacedClass {
+public:
+    ReplacedClass(const char* className, MinigameMaker standIn)
+        : className_(className), own_(FindMinigameClass(className)) {
+        UnregisterMinigameClass(className_);
+        if (standIn) RegisterMinigameClass(className_, standIn);
+    }
+    ~ReplacedClass() {
+        UnregisterMinigameClass(className_);
+        if (own_) RegisterMinigameClass(className_, own_);
+    }
+    ReplacedClass(const ReplacedClass&) = delete;
+    ReplacedClass& operator=(const ReplacedClass&) = delete;
+
+private:
+    const char* className_;
+    MinigameMaker own_;
+};
+
 // A minigame whose panel the data lacks, standing in for the torn paper's class.
 class PanelLessGame : public ProbeGame {
 public:
@@ -263,8 +284,8 @@ qhLevel* MakePanelLess() { return new PanelLessGame(); }
 // current, and the leak check of the sanitizer build names it); the player
 // goes back to the scene the minigame was started from, or to the menu.
 TEST_F(base, AMinigameWithoutItsPanelIsReleasedAndThePlayerGoesBack) {
-    ASSERT_EQ(FindMinigameClass("qhPaperCracked"), nullptr);
-    ASSERT_TRUE(RegisterMinigameClass("qhPaperCracked", &MakePanelLess));
+    const ReplacedClass paper("qhPaperCracked", &MakePanelLess);
+    ASSERT_EQ(FindMinigameClass("qhPaperCracked"), &MakePanelLess);
     const struct {
         const char* from;  // the scene the minigame starts from ("" none)
     } cases[] = {{""}, {"Hall"}};
@@ -283,7 +304,6 @@ TEST_F(base, AMinigameWithoutItsPanelIsReleasedAndThePlayerGoesBack) {
         EXPECT_EQ(PendingScene(), c.from);
         EXPECT_EQ(Open("MainMenu") != nullptr, !*c.from);
     }
-    UnregisterMinigameClass("qhPaperCracked");
 }
 
 TEST_F(base, DisableBackZoneDisablesTheBackControl) {

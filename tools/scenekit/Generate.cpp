@@ -404,10 +404,17 @@ private:
             }
     }
 
-    // The model of a node's picture by its kind; empty when it has none.
+    // The model of a node's picture by its kind; empty when it has none. A
+    // label has no picture; one with a caption gets a model of its box
+    // alone, whose sort puts the caption above what the label lies on (a
+    // text's sort is two above its model's highest).
     std::string NodeModel(ModelSet& set, const std::string& panel, const Node& n, Kind kind, int sort,
                           const Manifest& m) {
-        if (kind == Kind::Label) return std::string();
+        if (kind == Kind::Label) {
+            if (n.text.empty() || n.w <= 0 || n.h <= 0) return std::string();
+            set.Add(panel + "." + n.path, TextArea(0, 0, n.w, n.h, sort, false));
+            return panel + "." + n.path;
+        }
         const std::string id = panel + "." + n.path;
         std::string inner;
         std::string texture;

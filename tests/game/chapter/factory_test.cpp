@@ -5,6 +5,8 @@
 
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "game/SceneFactory.h"
 #include "game/qhInventory.h"
@@ -56,7 +58,11 @@ protected:
     void TearDown() override {
         UnregisterSceneClass("qhAdvCh7_Lamp");
         UnregisterSceneClass("qhAdvCh7_Elevator");
-        UnregisterMinigameClass("qhPaperCracked");
+        // A minigame class a test took away comes back.
+        for (const auto& [className, maker] : replaced_) {
+            UnregisterMinigameClass(className.c_str());
+            if (maker) RegisterMinigameClass(className.c_str(), maker);
+        }
         ChapterTest::TearDown();
     }
     // The kit scene holding the bar's "Key".
@@ -70,6 +76,13 @@ protected:
         inv->OnSlotClicked(bar ? bar->FindChild<PanelControl>("btn_0") : nullptr);
         return scene->GetHeldItem() ? scene : nullptr;
     }
+    // The minigame class taken away for the test, as when it is not built.
+    void Unbuilt(const char* className) {
+        replaced_.emplace_back(className, FindMinigameClass(className));
+        UnregisterMinigameClass(className);
+    }
+
+    std::vector<std::pair<std::string, MinigameMaker>> replaced_;
 };
 
 TEST_F(factory, TheChapterDecidesTheClassOfANameSeveralChaptersShare) {
@@ -158,6 +171,7 @@ TEST_F(factory, AnExtraRowIsAskedBeforeTheTable) {
 }
 
 TEST_F(factory, AMinigameWhoseClassIsNotBuiltIsAnUnknownName) {
+    Unbuilt("qhPaperCracked");
     EXPECT_EQ(manager_->MakeMinigame("PaperCracked"), nullptr);
     EXPECT_EQ(manager_->StartMinigame("PaperCracked", -1, false), nullptr);
     EXPECT_EQ(LogText(), "unknown minigame:PaperCracked\n");

@@ -548,13 +548,13 @@ TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
     }
     // Chapter 1's scene pictures form texture block 1, what "GameLoading"'s
     // bar loads (with the walkthrough book's pictures of that chapter and
-    // the pictures made from chapter 1's manifests).
+    // the pictures made from chapter 1's manifests, its minigames' among them).
     int chapterOne = 0;
     for (const auto& [texture, blocks] : textures_) {
         if (!(blocks & 1)) continue;
         ++chapterOne;
         EXPECT_TRUE(texture.rfind("data/gfx/ch1/", 0) == 0 || texture.rfind("data/gfx/book/", 0) == 0 ||
-                    texture.rfind("data/scenes/ch1/", 0) == 0)
+                    texture.rfind("data/scenes/ch1/", 0) == 0 || texture.rfind("data/scenes/mg/", 0) == 0)
             << texture;
     }
     EXPECT_GT(chapterOne, 0);

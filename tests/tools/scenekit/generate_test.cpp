@@ -160,7 +160,8 @@ TEST(Generate, LayoutOfTheGeneratedData) {
          "uses dialog Talk1 2\n"},
         {"ch1/Search.scn", "scene Search 1\ngoto Close 340 460 120 56\npool labels label_ 8\npool decoys 13\n"},
         {"ch1/Search2.scn", "scene Search2 1\nstub\n"},
-        {"mg/Box.scn", "minigame Box 1\nnode board 600 40 100 400 action=lockbox\n"},
+        {"mg/Box.scn", "minigame Box 1\nnode board 600 40 100 400 action=lockbox\nnode card 100 100 200 100\n"
+                       "node card/label_sum 10 10 80 30 text=ID_SUM\n"},
         {"ui/Ask.scn", "panel Ask modal title=ID_ASK_TITLE\nnode bg_back 200 150 400 240\n"},
         {"ui/Own.scn", "panel Own modal layer=3\n"},
     };
@@ -246,6 +247,13 @@ TEST(Generate, LayoutOfTheGeneratedData) {
          "<Model id=\"Tut_Told1.text\"><Rect xmin=\"0\" ymin=\"0\" xmax=\"420\" ymax=\"176\" sort=\"6\"/>", ""},
         {"a dialog's pages at the text's place", file("data/scenes/tutorials.xml"),
          "<State val=\"1\" plus=\"CLICK\" ok=\"true\" text=\"1\" x=\"190\" y=\"116\"/>", ""},
+        {"a captioned label's text sorts above its parent's picture", file(ch1 + "models.xml"),
+         "<Model id=\"Box.card/label_sum\"><Rect xmin=\"0\" ymin=\"0\" xmax=\"80\" ymax=\"30\" sort=\"4\"/></Model>",
+         ""},
+        {"... on its box's model", file(ch1 + "panels.xml"),
+         "<PanelControl name=\"label_sum\" mdl_idx=\"Box.card/label_sum\" x=\"110\" y=\"110\">\n"
+         "        <Text text=\"$ID_SUM\" font=\"small\" align=\"Expand\"",
+         ""},
         {"eight labels in four columns of the list", file(ch1 + "panels.xml"),
          "<PanelControl name=\"label_4\" x=\"518\" y=\"550\">", ""},
     };

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -273,6 +274,57 @@ TEST_F(Lint, LockBoxBoard) {
         Run(out);
         if (*c.fault == 0) {
             EXPECT_EQ(out.find("LockBox.scn:"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+        }
+    }
+}
+
+TEST_F(Lint, PaperCrackedBoard) {
+    const std::string good =
+        "minigame PaperCracked 1\n"
+        "node pp_bg 0 0 800 520\n"
+        "node pp_bg/rdy 250 150 300 200\n"
+        "node pp_bg/rdy/ready 0 0 300 200 hidden\n"
+        "node pp_bg/pp_1 0 0 300 200\n"
+        "node pp_bg/pp_2 0 0 300 200\n";
+    std::string pieces24;
+    for (int i = 3; i <= 24; ++i) pieces24 += "node pp_bg/pp_" + std::to_string(i) + " 0 0 300 200\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* fault;  // empty: none
+    };
+    const auto without = [&good](std::initializer_list<const char*> lines) {
+        std::string text = good;
+        for (const std::string line : lines) text.erase(text.find(line), line.size());
+        return text;
+    };
+    const Case cases[] = {
+        {"good", good, ""},
+        {"24 pieces", good + pieces24, ""},
+        {"a piece in a group below the board", good + "node pp_bg/pile 0 0 10 10\nnode pp_bg/pile/pp_9 0 0 10 10\n",
+         ""},
+        {"25 pieces", good + pieces24 + "node pp_bg/pp_25 0 0 300 200\n",
+         "/mg/PaperCracked.scn:1: 25 pieces \"pp_*\" below \"pp_bg\", not 1..24"},
+        {"no piece", without({"node pp_bg/pp_1 0 0 300 200\n", "node pp_bg/pp_2 0 0 300 200\n"}) + "node pp_2x 0 0 10 10\n",
+         "/mg/PaperCracked.scn:1: 0 pieces \"pp_*\" below \"pp_bg\", not 1..24"},
+        {"a piece below the place", good + "node pp_bg/rdy/pp_7 0 0 300 200\n",
+         "/mg/PaperCracked.scn:7: piece \"pp_bg/rdy/pp_7\" lies below the place \"pp_bg/rdy\""},
+        {"no note", without({"node pp_bg/rdy/ready 0 0 300 200 hidden\n"}),
+         "/mg/PaperCracked.scn:1: the note \"pp_bg/rdy/ready\" is missing"},
+        {"the note off the place", without({"node pp_bg/rdy/ready 0 0 300 200 hidden\n"}) + "node pp_bg/ready 0 0 9 9\n",
+         "/mg/PaperCracked.scn:1: the note \"pp_bg/rdy/ready\" is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A case after the first has only its own fault to show.
+        SetUp();
+        Put("m/mg/PaperCracked.scn", c.text);
+        std::string out;
+        Run(out);
+        if (*c.fault == 0) {
+            EXPECT_EQ(out.find("PaperCracked.scn:"), std::string::npos) << out;
         } else {
             EXPECT_NE(out.find(c.fault), std::string::npos) << out;
         }
