@@ -40,6 +40,10 @@ bool DialOnItsDigit(int32_t dial) {
 
 bool SolveSeifFront(Walk& walk) {
     if (GetGlobalFlag("ch1_handle_on") <= 0) return walk.Fail("the handle on the lower dial", "none");
+    for (const char* flag : {"ch1_Seif_number1", "ch1_Seif_number2"}) {
+        const int32_t digit = GetGlobalFlag(flag);
+        if (digit < 1 || digit > 9) return walk.Fail(std::string(flag) + " a digit", std::to_string(digit));
+    }
     const char* const zones[2] = {"zone_up", "zone_down"};
     for (int32_t dial = 0; dial < 2; ++dial) {
         // Nine clicks go round once; a tenth finds the digit for sure.
