@@ -21,13 +21,12 @@ public:
     bool IsWaterOff() const { return waterOff_; }
     bool IsHeadOff() const { return headOff_; }
 
+private:
     // The scare's steps after the click, in order (the argument is unused).
     void OnDollShown(int32_t);
     void StartFlash(int32_t);
     void OnFlashShown(TransformNode* flash);
     void EndFlash(int32_t);
-
-private:
     // The bath just drained: the entry after the movie.
     void Drain();
     bool StartScare(TransformNode* zone);
