@@ -22,19 +22,6 @@ const math::vector2 kOffScreen(1000.0f, 1000.0f);
 
 }  // namespace
 
-namespace ch1 {
-
-void AddBathroomAmbience(qhAdventure* scene) {
-    scene->PlayLoopSound("rain_wind", 0.5f);
-    scene->PlayLoopSound("bgr_water_kap kap", -1.0f);
-    scene->AddAmbientSoundEvery("bgr_voice", 60.0f, false, 0.5f);
-    scene->AddAmbientSoundEvery("bgr_kids", 60.0f, false, 0.3f);
-    scene->AddAmbientSoundEvery("bgr_ScratchFloor", 60.0f, false, -1.0f);
-    AddStormAmbience(scene, 0.4f);
-}
-
-}  // namespace ch1
-
 void qhAdvCh1_Bath::Enter(std::string scene, int32_t chapter, std::string extra) {
     ref<qhLevel> self(this);
     qhAdventure::Enter(std::move(scene), chapter, std::move(extra));

@@ -38,10 +38,3 @@ private:
     bool waterOff_ = false;
     bool headOff_ = false;
 };
-
-namespace ch1 {
-
-// The bathroom's and the bath's sounds: rain, dripping water, voices, the storm.
-void AddBathroomAmbience(qhAdventure* scene);
-
-}  // namespace ch1

@@ -2,7 +2,6 @@
 
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
-#include "scenes/ch1/Bath.h"
 #include "scenes/ch1/Chapter1.h"
 
 namespace {

@@ -19,6 +19,35 @@ void AddStormAmbience(qhAdventure* scene, float volume) {
 
 namespace ch1 {
 
+void AddLivingRoomAmbience(qhAdventure* scene, float rain, float wind, float storm) {
+    if (!scene) return;
+    scene->PlayLoopSound("rain_wind", rain);
+    scene->PlayLoopSound("bgr_windnbrunch", wind);
+    scene->AddAmbientSoundEvery("bgr_rustle", 30.0f, false, -1.0f);
+    scene->AddAmbientSoundEvery("bgr_kids", 60.0f, false, 0.4f);
+    scene->AddAmbientSoundEvery("bgr_ScratchFloor", 30.0f, false, -1.0f);
+    AddStormAmbience(scene, storm);
+}
+
+void AddBathroomAmbience(qhAdventure* scene) {
+    if (!scene) return;
+    scene->PlayLoopSound("rain_wind", 0.5f);
+    scene->PlayLoopSound("bgr_water_kap kap", -1.0f);
+    scene->AddAmbientSoundEvery("bgr_voice", 60.0f, false, 0.5f);
+    scene->AddAmbientSoundEvery("bgr_kids", 60.0f, false, 0.3f);
+    scene->AddAmbientSoundEvery("bgr_ScratchFloor", 60.0f, false, -1.0f);
+    AddStormAmbience(scene, 0.4f);
+}
+
+void AddSafeAmbience(qhAdventure* scene) {
+    if (!scene) return;
+    scene->PlayLoopSound("rain_wind", 0.3f);
+    scene->AddAmbientSoundEvery("bgr_rustle", 30.0f, false, 0.7f);
+    scene->AddAmbientSoundEvery("bgr_kids", 60.0f, false, 0.3f);
+    scene->AddAmbientSoundEvery("bgr_ScratchFloor", 30.0f, false, -1.0f);
+    AddStormAmbience(scene, 0.3f);
+}
+
 bool Named(const TransformNode* node, const char* name) {
     return node && name && std::strcmp(node->GetName(), name) == 0;
 }

@@ -6,7 +6,6 @@
 #include "game/SceneFactory.h"
 #include "game/qhDiary.h"
 #include "scenes/ch1/Chapter1.h"
-#include "scenes/ch1/LivingRoom.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "game/qhDiary.h"
 #include "platform/base/Crt.h"
 #include "scenes/ch1/Chapter1.h"
-#include "scenes/ch1/LivingRoom.h"
 #include "ui/PanelControl.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "game/qhGameManager.h"
 #include "game/qhInventory.h"
 #include "scenes/ch1/Chapter1.h"
-#include "scenes/ch1/LivingRoom.h"
 #include "ui/PanelControl.h"
 
 namespace {

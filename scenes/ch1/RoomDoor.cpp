@@ -5,7 +5,6 @@
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
 #include "scenes/ch1/Chapter1.h"
-#include "scenes/ch1/LivingRoom.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "game/qhGameManager.h"
 #include "game/qhUnique.h"
 #include "scenes/ch1/Chapter1.h"
-#include "scenes/ch1/SeifFront.h"
 
 namespace {
 

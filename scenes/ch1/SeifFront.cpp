@@ -33,18 +33,6 @@ float Radians(int32_t degrees) { return static_cast<float>(degrees) * kPi / 180.
 
 }  // namespace
 
-namespace ch1 {
-
-void AddSafeAmbience(qhAdventure* scene) {
-    scene->PlayLoopSound("rain_wind", 0.3f);
-    scene->AddAmbientSoundEvery("bgr_rustle", 30.0f, false, 0.7f);
-    scene->AddAmbientSoundEvery("bgr_kids", 60.0f, false, 0.3f);
-    scene->AddAmbientSoundEvery("bgr_ScratchFloor", 30.0f, false, -1.0f);
-    AddStormAmbience(scene, 0.3f);
-}
-
-}  // namespace ch1
-
 int32_t qhAdvCh1_SeifFront::Digit(int32_t angle) { return ((angle + 280) / 40) % 9 + 1; }
 
 void qhAdvCh1_SeifFront::Enter(std::string scene, int32_t chapter, std::string extra) {

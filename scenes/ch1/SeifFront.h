@@ -46,10 +46,3 @@ private:
     int32_t number_[2] = {};
     bool opened_ = false;
 };
-
-namespace ch1 {
-
-// The safe's sounds (its front and its niche): rain, rustling, the storm.
-void AddSafeAmbience(qhAdventure* scene);
-
-}  // namespace ch1
