@@ -448,7 +448,7 @@ private:
         switch (Uniform(0, 5)) {
             case 0: vk = win::VK_ESCAPE; break;
             case 1: vk = win::VK_RETURN; break;  // no text: a script line holds no line end
-            case 2: vk = 0x20; text = u" "; break;
+            case 2: vk = 0x20; text = std::u16string(1, u' '); break;
             case 3: vk = 'A' + Uniform(0, 25); text = std::u16string(1, static_cast<char16_t>(vk + 32)); break;
             case 4: vk = '0' + Uniform(0, 9); text = std::u16string(1, static_cast<char16_t>(vk)); break;
             default: vk = 0x70 + Uniform(0, 11); break;  // F1-F12

@@ -186,7 +186,7 @@ TEST_F(diary, SettledCluesWriteTheirChaptersStory) {
         d->DeactivateClue(1, false);
     }
     for (size_t story = 0; story < State().story.size(); ++story)
-        if (story != 1 && story != 6) EXPECT_TRUE(State().story[story].empty()) << story;
+        if (story != 1 && story != 6) { EXPECT_TRUE(State().story[story].empty()) << story; }
     for (int32_t chapter : {1, 2, 5, 6}) EXPECT_EQ(qhDiary::StoryChapterOf(chapter), chapter);
     for (int32_t chapter : {-1, 0, 7, 8, 9}) EXPECT_EQ(qhDiary::StoryChapterOf(chapter), -1);
 }

@@ -163,7 +163,7 @@ TEST_F(PresentFrame, APictureKeepsItsNameUntilSomethingMayHaveChangedIt) {
         if (before == 0) continue;
         const Shown& previous = shown[before - 1];
         EXPECT_EQ(now.picture.id == previous.picture.id, step.same);
-        if (step.same) EXPECT_EQ(now.pixels, previous.pixels);
+        if (step.same) { EXPECT_EQ(now.pixels, previous.pixels); }
         if (step.rowY0 == kNone) {
             EXPECT_EQ(now.picture.since, 0u);
             continue;
@@ -172,9 +172,11 @@ TEST_F(PresentFrame, APictureKeepsItsNameUntilSomethingMayHaveChangedIt) {
         EXPECT_EQ(now.picture.changedY0, step.rowY0);
         EXPECT_EQ(now.picture.changedY1, step.rowY1);
         // The oracle: outside those rows the pixels are the picture's before.
-        for (int y = 0; y < 128; ++y)
-            if (y < step.rowY0 || y >= step.rowY1)
+        for (int y = 0; y < 128; ++y) {
+            if (y < step.rowY0 || y >= step.rowY1) {
                 for (int x = 0; x < 128; ++x) ASSERT_EQ(now.pixels[y * 128 + x], previous.pixels[y * 128 + x]) << y;
+            }
+        }
     }
     // A name is never given twice, and another device's pictures have their own.
     std::vector<uint64_t> names;

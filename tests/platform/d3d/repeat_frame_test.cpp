@@ -300,7 +300,7 @@ TEST_F(RepeatedFrames, EveryFrameShowsTheBytesOfTheDeviceThatReplaysAll) {
     EXPECT_NE(want[18].pixels, want[17].pixels) << "replaced sprite again";
     EXPECT_NE(want[22].pixels, want[21].pixels) << "the second smear";
     for (size_t i = 1; i < script.size(); ++i)
-        if (script[i] == script[i - 1] && script[i] >= Step::Pulse) EXPECT_NE(want[i].pixels, want[i - 1].pixels) << i;
+        if (script[i] == script[i - 1] && script[i] >= Step::Pulse) { EXPECT_NE(want[i].pixels, want[i - 1].pixels) << i; }
     // What the clears of parts leave, as the reference draws it.
     EXPECT_EQ(want[11].At(40, 20), 0xFF00FF00u) << "the clear the quad covers in part";
     EXPECT_EQ(want[11].At(20, 20), 0xFF800000u);
@@ -341,7 +341,7 @@ TEST_F(RepeatedFrames, AFrameDrawnAfterSkippedOnesShowsWhatDrawingAllShows) {
     const std::vector<Image> got = Run(script, true, 1, &draw);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i)
-        if (draw[i]) EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i << " (" << Name(script[i]) << ")";
+        if (draw[i]) { EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i << " (" << Name(script[i]) << ")"; }
     // The skipping has teeth: a skipped frame still shows the one before it.
     EXPECT_NE(got[2].pixels, want[2].pixels);
     EXPECT_EQ(got[2].pixels, want[0].pixels);

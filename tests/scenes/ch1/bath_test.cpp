@@ -192,7 +192,7 @@ TEST_F(Bath, TheScareRunsOnItsTimetable) {
         now = s.at;
         screams += static_cast<int32_t>(Lines("PlaySoundEffect Scrip1").size());
         EXPECT_EQ(screams, s.scream ? 1 : 0);
-        if (s.doll) EXPECT_EQ(DollFramesPlaying(bath), s.frames);
+        if (s.doll) { EXPECT_EQ(DollFramesPlaying(bath), s.frames); }
         EXPECT_EQ(Visible(bath, "bg_White_screen"), s.flash);
         EXPECT_EQ(Visible(bath, "bg_doll_head"), s.doll);
         EXPECT_EQ(Visible(bath, "bg_doll_bg"), s.doll);

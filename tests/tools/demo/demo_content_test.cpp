@@ -670,7 +670,7 @@ TEST_F(DemoContent, TheMainMenuHoldsWhatItsCallbacksRead) {
         EXPECT_EQ(controls.count(name), 0u);
         ASSERT_EQ(page.count(name), 1u);
         EXPECT_STREQ(Attr(page.at(name), "type"), "Button");
-        if (std::string(name).rfind("Start", 0) == 0) EXPECT_TRUE(HasAction(page.at(name), "start"));
+        if (std::string(name).rfind("Start", 0) == 0) { EXPECT_TRUE(HasAction(page.at(name), "start")); }
     }
     EXPECT_TRUE(HasAction(page.at("TE1_DemoRoom"), "TestHO"));
     EXPECT_EQ(IntAttr(page.at("StartMG_LockBox"), "data"), 1);

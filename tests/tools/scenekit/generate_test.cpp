@@ -260,7 +260,7 @@ TEST(Generate, LayoutOfTheGeneratedData) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_NE(c.text.find(c.has), std::string::npos) << c.text;
-        if (*c.lacks) EXPECT_EQ(c.text.find(c.lacks), std::string::npos) << c.text;
+        if (*c.lacks) { EXPECT_EQ(c.text.find(c.lacks), std::string::npos) << c.text; }
     }
     // The decoys stay below the backdrop's title line.
     const std::string panels = file(ch1 + "panels.xml");

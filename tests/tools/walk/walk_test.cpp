@@ -573,7 +573,7 @@ TEST_F(WalkTest, ASeedLineComesFirst) {
         const FileRun run = RunText(c.walk);
         EXPECT_EQ(run.code, c.code);
         ASSERT_FALSE(run.lines.empty());
-        if (c.first) EXPECT_EQ(run.lines.front(), c.first);
+        if (c.first) { EXPECT_EQ(run.lines.front(), c.first); }
         EXPECT_EQ(run.lines.back(), run.At(c.last));
     }
 }

@@ -212,7 +212,7 @@ TEST_F(PhaseTest, AConfigurationThatCannotReachTheMenuSaysWhatIsMissing) {
         EXPECT_EQ(Occurrences(added, "config:") + Occurrences(added, "can't load localisation:"),
                   c.line.empty() ? 0u : 1u)
             << added;
-        if (!c.line.empty()) EXPECT_EQ(Occurrences(added, c.line + "\n"), 1u) << added;
+        if (!c.line.empty()) { EXPECT_EQ(Occurrences(added, c.line + "\n"), 1u) << added; }
     }
 }
 
