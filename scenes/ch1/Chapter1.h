@@ -1,7 +1,9 @@
 // What chapter 1's scenes share: the thunderstorm every one of them (but the
-// entrance search) plays, the sounds of the rooms that share them, and the
-// small node helpers their click tables use.
+// entrance search) plays and the sounds of the rooms that share them; the node
+// helpers of every chapter (SceneShorthands.h) under the chapter's name.
 #pragma once
+
+#include "scenes/SceneShorthands.h"
 
 class TransformNode;
 class qhAdventure;
@@ -26,13 +28,9 @@ void AddSafeAmbience(qhAdventure* scene);
 
 namespace ch1 {
 
-// Whether the node is there and has exactly that name.
-bool Named(const TransformNode* node, const char* name);
-// Shows or hides the scene's node of that name (nothing when it has none).
-void ShowNode(qhAdventure* scene, const char* name, bool visible);
-// Plays the named animation on the scene's node of that name over seconds.
-void PlayOn(qhAdventure* scene, const char* name, const char* animation, float seconds);
-// The current player's difficulty is "Nightmare".
-bool IsNightmare();
+using shorthand::IsNightmare;
+using shorthand::Named;
+using shorthand::PlayOn;
+using shorthand::ShowNode;
 
 }  // namespace ch1

@@ -1,0 +1,16 @@
+// The fixture of chapter 5's scene tests: the chapter scene fixture
+// (tests/scenes/ChapterFixture.h) on chapter 5's fixture panels and models
+// (tests/fixtures/game/ch5_*.xml; the texts the scenes show are in the
+// fixtures' table), and the mask painting's stand-in.
+#pragma once
+
+#include "tests/scenes/ChapterFixture.h"
+
+namespace ch5test {
+
+class Ch5Test : public scenetest::ChapterSceneTest {
+protected:
+    Ch5Test() : ChapterSceneTest({5, {"ch5_models.xml"}, {"ch5_panels.xml"}, {}, {"MuseumCorridor"}}) {}
+};
+
+}  // namespace ch5test
