@@ -19,3 +19,27 @@ using shorthand::ShowNode;
 void BeginDialogEnd(qhAdventure* scene);
 
 }  // namespace ch5
+
+// entrance, corridor and bathroom
+namespace ch5 {
+
+// A weapon of the corridor's stand: the flag the stand's close-up sets once
+// it hangs there, and its picture in the rooms that show the stand.
+struct Weapon {
+    const char* flag;
+    const char* picture;
+};
+// The five, in the stand's order: mask, knife, spear, axe, bow.
+extern const Weapon kWeapons[5];
+
+bool IsOnStand(const Weapon& weapon);
+bool AllWeaponsOnStand();
+// Each weapon's picture shown exactly while the weapon is on the stand.
+void ShowWeapons(qhAdventure* scene);
+// The cleaner's first talk ("dialog_ch5_1"), noted in "ch5_bdialog1".
+void StartCleanersFirstDialog(qhAdventure* scene);
+// What the cleaner's talk puts in the diary: the clues of the stand, the
+// mask and the brush (2 to 5, in order).
+void LearnCleanersClues();
+
+}  // namespace ch5
