@@ -464,7 +464,15 @@ bool Walk::Settled(std::string* why) const {
         for (const std::string& name : tutorials->GetActiveNames()) {
             Tutorial* tutorial = tutorials->GetTutorial(name.c_str());
             PaneObject* pane = tutorial ? tutorial->GetPanel() : nullptr;
-            if (pane && !pane->IsClosing() && Shown(pane) && GetGlobalPauseCount() > 0) return true;
+            if (!pane || pane->IsClosing() || !Shown(pane)) continue;
+            if (GetGlobalPauseCount() > 0) return true;
+            // A dialog does not pause the game: it locks the scene until its
+            // last page's button. Once a page's button shows, it waits for
+            // the player.
+            if (pane->IsInteractive(true))
+                for (const char* button : {"click_*", "ok_*"})
+                    for (TransformNode* n : pane->FindChildren<TransformNode>(button, true))
+                        if (Shown(n)) return true;
         }
     }
     if (panels) {

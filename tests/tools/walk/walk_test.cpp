@@ -183,6 +183,28 @@ TEST_F(WalkTest, SettlingWaitsForBlocksLocksDelayedCallsFadesAndMovies) {
     EXPECT_EQ(DelayedReceiver::Instance().runs, 1);
 }
 
+// A dialog locks the scene without pausing the game: once its page's button
+// shows it waits for the player, which is settled; its pages are clicked
+// through by name and its end unlocks the scene.
+TEST_F(WalkTest, AnOpenDialogIsSettledAndItsPagesClickThrough) {
+    StartInRoom();
+    auto* room = dynamic_cast<qhAdventure*>(Level());
+    ASSERT_NE(room, nullptr);
+    room->StartDialog("DemoDialog");
+    ASSERT_TRUE(walk_->Step("settle")) << walk_->Failure();
+    EXPECT_TRUE(room->IsInputLocked());
+    EXPECT_EQ(Why(), "settled");
+    ASSERT_TRUE(walk_->Step("click DemoTalk/click_1")) << walk_->Failure();
+    EXPECT_TRUE(room->IsInputLocked());
+    ASSERT_TRUE(walk_->Step("click DemoTalk/ok_1")) << walk_->Failure();
+    EXPECT_FALSE(room->IsInputLocked());
+    EXPECT_EQ(Why(), "settled");
+    // A level locked with no dialog waiting is still unsettled.
+    Level()->SetInputLock(true);
+    EXPECT_EQ(Why(), "level lock");
+    Level()->SetInputLock(false);
+}
+
 // A fade through black: `&` comes back in the middle of it; without `&` the
 // step ends in the next scene, settled.
 TEST_F(WalkTest, TrailingAmpersandSkipsSettling) {
