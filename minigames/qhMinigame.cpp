@@ -64,6 +64,8 @@ void qhMinigame::OnEnterButtonsZone() { qhGameManager::Instance()->SetCursor(kPl
 
 void qhMinigame::OnLeaveZones() { qhGameManager::Instance()->SetCursor(kPlainCursor); }
 
+void qhMinigame::CallOnBack(TransformNode*) { OnBack(nullptr); }
+
 void qhMinigame::CompleteOnce() {
     if (finished_) return;
     finished_ = true;

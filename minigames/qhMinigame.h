@@ -20,6 +20,7 @@ class Model;
 class PaneObject;
 class PanelControl;
 class qhHintSkipTimer;
+class TransformNode;
 
 class qhMinigame : public qhLevel {
 public:
@@ -74,12 +75,17 @@ public:
     Model* GetButtonsZone() const { return buttonsZone_.Get(); }
     // Complete ran, or the player left.
     bool IsFinished() const { return finished_; }
+    // A completion for the animation that ends the minigame's stay: OnBack.
+    void CallOnBack(TransformNode* node);
 
 protected:
     // The puzzle is won or skipped: flags, reward, the way back.
     virtual void Complete() = 0;
     // The player leaves by the back control: no Complete any more.
     void MarkLeft() { finished_ = true; }
+    // The hover state as before the first update, so that the next update
+    // reports the zone the pointer is over (or OnLeaveZones) again.
+    void ResetHoverState() { hoverState_ = -1; }
     // The skip timer "hs" of the HUD (anywhere below the scene root).
     static qhHintSkipTimer* FindSkipTimer();
 

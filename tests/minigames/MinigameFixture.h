@@ -2,8 +2,8 @@
 // flags, the sounds' trace) with the minigame HUD "MinigameMenu" (its skip
 // timer's controls, "MG_skip_button" and "Instr" on the action "MGMenu"),
 // the bare panel "MGTest" with the two hover zones (back at (300, 20),
-// buttons at (300, 100)), the lock box and the torn paper of
-// tests/fixtures/game/mg_panels.xml.
+// buttons at (300, 100)), the lock box, the torn paper and the mask
+// painting of tests/fixtures/game/mg_panels.xml.
 #pragma once
 
 #include <string>

@@ -332,6 +332,77 @@ TEST_F(Lint, PaperCrackedBoard) {
 }
 
 
+TEST_F(Lint, MuseumCorridorBoard) {
+    // Two tips, two pots, four spots that need paint and one that stays bare.
+    const std::string good =
+        "minigame MuseumCorridor 5\n"
+        "node shadow 0 0 200 300\n"
+        "node shadow/1pot 10 10 60 80\n"
+        "node shadow/2pot 10 100 60 80\n"
+        "node mask 250 40 300 440\n"
+        "node mask/stroke 0 0 0 0\n"
+        "node mask/stroke/1a 10 10 40 40\n"
+        "node mask/stroke/2b 60 10 40 40\n"
+        "node mask/stroke/1c 10 60 40 40\n"
+        "node mask/stroke/2d 60 60 40 40\n"
+        "node mask/stroke/0e 10 110 40 40\n"
+        "node mask/point 0 -20 0 0\n"
+        "node brush 600 60 140 140\n"
+        "node brush/1spot 0 0 40 40 hidden\n"
+        "node brush/2spot 0 0 40 40 hidden\n"
+        "node eraser 680 330 110 70\n";
+    struct Case {
+        const char* what;
+        std::string from, to;  // a replacement in the good board
+        const char* fault;     // empty: none
+    };
+    const Case cases[] = {
+        {"good", "", "", ""},
+        {"a pot of paint 5 with its tip", "node eraser",
+         "node shadow/5pot 90 10 60 80\nnode brush/3spot 0 0 4 4\nnode brush/4spot 0 0 4 4\n"
+         "node brush/5spot 0 0 4 4\nnode eraser",
+         ""},
+        {"a pot without its tip", "node brush/2spot 0 0 40 40 hidden\n", "",
+         "/mg/MuseumCorridor.scn:4: pot \"shadow/2pot\" has no brush tip \"brush/2spot\" (the tips run 1..1)"},
+        {"a tip past a gap is never found", "node brush/2spot", "node brush/3spot",
+         "/mg/MuseumCorridor.scn:4: pot \"shadow/2pot\" has no brush tip \"brush/2spot\" (the tips run 1..1)"},
+        {"a pot without a paint's digit", "shadow/2pot", "shadow/pot",
+         "/mg/MuseumCorridor.scn:4: pot \"shadow/pot\" does not begin with a paint's digit 1..5"},
+        {"a pot of digit 6", "shadow/2pot", "shadow/6pot",
+         "/mg/MuseumCorridor.scn:4: pot \"shadow/6pot\" does not begin with a paint's digit 1..5"},
+        {"a spot without a paint's digit", "stroke/2d", "stroke/nose",
+         "/mg/MuseumCorridor.scn:10: spot \"mask/stroke/nose\" does not begin with a paint's digit 0..5"},
+        {"a spot of digit 7", "stroke/2d", "stroke/7d",
+         "/mg/MuseumCorridor.scn:10: spot \"mask/stroke/7d\" does not begin with a paint's digit 0..5"},
+        {"no goal", "node mask/point 0 -20 0 0\n", "",
+         "/mg/MuseumCorridor.scn:1: the mask's goal \"mask/point\" is missing"},
+        {"the goal off the mask", "node mask/point", "node point",
+         "/mg/MuseumCorridor.scn:1: the mask's goal \"mask/point\" is missing"},
+        {"three spots to paint", "stroke/2d", "stroke/0d",
+         "/mg/MuseumCorridor.scn:1: 3 spots below \"mask/stroke\" need paint, not 4 or more"},
+        {"a spot off the stroke counts for nothing", "node mask/stroke/2d", "node mask/2d",
+         "/mg/MuseumCorridor.scn:1: 3 spots below \"mask/stroke\" need paint, not 4 or more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::string text = good;
+        if (!c.from.empty()) {
+            const size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+        }
+        Put("m/mg/MuseumCorridor.scn", text);
+        std::string out;
+        Run(out);
+        if (*c.fault == 0) {
+            EXPECT_EQ(out.find("MuseumCorridor.scn:"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+        }
+    }
+}
+
 // `hit=alpha` only where the code loads the node's hit mask: a list
 // search's things to find and the minigames' nodes of Known.cpp's table.
 TEST_F(Lint, HitAlphaOnlyWhereTheCodeLoadsAMask) {
