@@ -459,6 +459,7 @@ bool Walk::Settled(std::string* why) const {
     PanelManager* panels = PanelManager::Exists() ? PanelManager::Instance() : nullptr;
     // A tutorial showing its panel, or a dialog, waiting for the player is as
     // settled as it gets.
+    bool dialogWaits = false;
     if (TutorialManager::Exists()) {
         TutorialManager* tutorials = TutorialManager::Instance();
         for (const std::string& name : tutorials->GetActiveNames()) {
@@ -467,12 +468,12 @@ bool Walk::Settled(std::string* why) const {
             if (!pane || pane->IsClosing() || !Shown(pane)) continue;
             if (GetGlobalPauseCount() > 0) return true;
             // A dialog does not pause the game: it locks the scene until its
-            // last page's button. Once a page's button shows, it waits for
-            // the player.
+            // last page's button. Once a page's button shows, that lock
+            // waits for the player; everything else must still settle.
             if (pane->IsInteractive(true))
                 for (const char* button : {"click_*", "ok_*"})
                     for (TransformNode* n : pane->FindChildren<TransformNode>(button, true))
-                        if (Shown(n)) return true;
+                        if (Shown(n)) dialogWaits = true;
         }
     }
     if (panels) {
@@ -509,7 +510,10 @@ bool Walk::Settled(std::string* why) const {
     if (SpriteAnim::AwaitedInLastPass() > 0) return no("frame animation");
     if (qhLevel* level = CurrentLevel()) {
         const std::string work = level->PendingWork();
-        if (!work.empty()) return no(work.c_str());
+        // Only the dialog's own lock, held until its end, waits for the
+        // player; a lock that runs out by itself is still awaited.
+        const bool dialogLock = dialogWaits && work == "level lock" && level->GetUnlockCountdown() < 0.0f;
+        if (!work.empty() && !dialogLock) return no(work.c_str());
     }
     return true;
 }
