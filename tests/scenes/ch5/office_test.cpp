@@ -37,6 +37,13 @@ std::string Numbered(const char* format, int32_t n) {
     return text;
 }
 
+// A call of the record without its arguments past the name
+// ("PlaySoundEffect Scrip1").
+std::string CallName(const std::string& call) {
+    const size_t blank = call.find(' ');
+    return blank == std::string::npos ? call : call.substr(0, call.find(' ', blank + 1));
+}
+
 uint32_t Alpha(qhAdventure* scene, const char* name) {
     PanelControl* node = scene->FindNode(name);
     return node ? node->GetColor() >> 24 : 0x100u;
@@ -175,7 +182,7 @@ TEST_F(Office, TheScareRunsOnItsTimetable) {
     // The music stops, then the cut is heard.
     std::vector<std::string> heard;
     for (const std::string& call : StandInCalls())
-        if (call.rfind("PlayMusic ", 0) == 0 || call.rfind("PlaySoundEffect ", 0) == 0) heard.push_back(call);
+        if (call.rfind("PlayMusic ", 0) == 0 || call.rfind("PlaySoundEffect ", 0) == 0) heard.push_back(CallName(call));
     StandInCalls().clear();
     ASSERT_GE(heard.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(heard.end() - 2, heard.end()),
@@ -197,8 +204,8 @@ TEST_F(Office, TheScareRunsOnItsTimetable) {
         Run(s.at - now, 0.02f);
         now = s.at;
         for (const std::string& sound : Lines("PlaySoundEffect ")) {
-            creaks += sound == "PlaySoundEffect Scrip1" ? 1 : 0;
-            lampsOff += sound == "PlaySoundEffect ch5_lamp_off" ? 1 : 0;
+            creaks += CallName(sound) == "PlaySoundEffect Scrip1" ? 1 : 0;
+            lampsOff += CallName(sound) == "PlaySoundEffect ch5_lamp_off" ? 1 : 0;
         }
         EXPECT_EQ(creaks, s.creak ? 1u : 0u);
         EXPECT_EQ(lampsOff, s.out ? 1u : 0u);
@@ -327,13 +334,17 @@ TEST_F(Office, EachLampLiftsTheDarknessAStepWhicheverSocketItFits) {
     } refused[] = {{"ch5lamp2", "zone_lamp2"}, {"ch5key", "zone_lamp1"}};
     for (const auto& r : refused) {
         SCOPED_TRACE(r.item);
-        Inv()->Clear();
         ASSERT_NE(HoldFromBar(office, r.item), nullptr);
         ClickZone(office, r.socket);
         Run(0.5f, 0.02f);
         EXPECT_EQ(office->GetHeldItem(), nullptr);
         EXPECT_TRUE(Has(r.item)) << "back in the bar";
         EXPECT_EQ(office->GetLitCount(), 2);
+        // Taken off the bar again, so the next case's item is the first.
+        ASSERT_NE(HoldFromBar(office, r.item), nullptr);
+        office->ReleaseHeldItem(false);
+        Run(0.2f, 0.02f);
+        ASSERT_FALSE(Has(r.item));
     }
     EXPECT_FALSE(office->IsLampOn(1));
     EXPECT_EQ(SceneFlag("Office", "m_lamp_on1"), 0);
@@ -380,9 +391,9 @@ TEST_F(Office, TheFourthLampOpensTheBooks) {
 
 TEST_F(Office, TheBookEndsTheChapter) {
     Difficulty(1);
-    ASSERT_TRUE(Inv()->AddFromCenter("ch5key", false));
     auto* office = EnterDark(0xF);
     ASSERT_NE(office, nullptr);
+    ASSERT_TRUE(Inv()->AddFromCenter("ch5key", false));
     ClickZone(office, "zone_books2");
     Run(0.5f, 0.02f);
     EXPECT_TRUE(Has("ch5Book"));
