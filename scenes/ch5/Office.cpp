@@ -41,14 +41,15 @@ constexpr float kBookBlock = 2.0f;
 constexpr float kDepartureAt = 1.5f;
 
 constexpr char kCabinet[] = "Main_cabinet";
-constexpr char kLampZone[] = "zone_lamp";
-constexpr size_t kLampDigit = sizeof kLampZone - 1;
+// Socket i's zone; the digit's place is after the name's fixed part.
+constexpr char kSocket[] = "zone_lamp%i";
+constexpr size_t kLampDigit = sizeof kSocket - 3;
 
 // The lamp a socket zone's name stands for: "zone_lamp" followed by '0' to
 // '3'; -1 for any other name.
 int32_t LampOfZone(const TransformNode* zone) {
     const char* name = zone ? zone->GetName() : nullptr;
-    if (!name || std::strncmp(name, kLampZone, kLampDigit) != 0) return -1;
+    if (!name || std::strncmp(name, kSocket, kLampDigit) != 0) return -1;
     const char digit = name[kLampDigit];
     if (digit < '0' || digit >= '0' + qhAdvCh5_Office::kLamps) return -1;
     return digit - '0';
@@ -86,7 +87,7 @@ void qhAdvCh5_Office::Enter(std::string scene, int32_t chapter, std::string extr
         if (lampOn_[i]) ++litCount_;
         ch5::ShowNode(this, Numbered("bg_lamp%i_overlay", i), lampOn_[i]);
         ch5::ShowNode(this, Numbered("bg_Lamp%i", i), lampOn_[i]);
-        ch5::ShowNode(this, Numbered("zone_lamp%i", i), !lampOn_[i] && scaryOff_);
+        ch5::ShowNode(this, Numbered(kSocket, i), !lampOn_[i] && scaryOff_);
     }
     ShowDarkness();
     ch5::ShowNode(this, "bg_2_staying.png", !scaryOff_);
@@ -117,7 +118,7 @@ void qhAdvCh5_Office::SetLamp(int32_t index, bool on, bool animate) {
     }
     lampOn_[index] = on;
     SetOwnFlag(Numbered("m_lamp_on%i", index), on ? 1 : 0);
-    ch5::ShowNode(this, Numbered("zone_lamp%i", index), true);
+    ch5::ShowNode(this, Numbered(kSocket, index), true);
     if (on) {
         ch5::ShowNode(this, overlay, true);
         ch5::ShowNode(this, lamp, true);
@@ -192,7 +193,8 @@ bool qhAdvCh5_Office::TakeBook() {
 
 void qhAdvCh5_Office::StartCabinetScene() {
     ch5::ShowNode(this, "bg_2_staying.png", false);
-    if (!PanelManager::Instance()->AddPanel(kCabinet, nullptr)) LogPrintf("office: no panel %s, the scare goes on without it", kCabinet);
+    if (!PanelManager::Instance()->AddPanel(kCabinet, nullptr))
+        LogPrintf("office: no panel %s, the scare goes on without it", kCabinet);
     if (PaneObject* panel = GetMainPane()) panel->PlayAnimation("MuseumOffice_anim", 0.0f);
     Manager()->CallLater(kFlashAt, 0, &qhAdvCh5_Office::OnWhiteFlash, this);
     Manager()->CallLater(kCreakAt, 0, &qhAdvCh5_Office::OnCreak, this);
@@ -216,7 +218,8 @@ void qhAdvCh5_Office::OnWhiteFlash(int32_t) {
 
 void qhAdvCh5_Office::OnFlashShown(TransformNode*) {
     Model* flash = whiteScreen_.Get();
-    const bool fading = flash && PlayAnimationByNameThen(flash, "fadeout", kFlashFade, &qhAdvCh5_Office::OnLampsOut, this);
+    const bool fading =
+        flash && PlayAnimationByNameThen(flash, "fadeout", kFlashFade, &qhAdvCh5_Office::OnLampsOut, this);
     if (PaneObject* cabinet = PanelManager::Instance()->FindPanel(kCabinet)) cabinet->Close(false, true);
     if (PaneObject* panel = GetMainPane()) panel->PlayAnimation("MuseumOffice_anim2", 0.0f);
     if (!fading) OnLampsOut(flash);

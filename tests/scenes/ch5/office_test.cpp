@@ -118,7 +118,8 @@ protected:
         for (const qhUnique::SceneRecord& record : qhUnique::Current()->GetSceneRecords()) {
             if (record.scene == "Office") continue;
             for (const auto& [name, value] : record.flags)
-                if (name == "m_scary_off" || name.rfind("m_lamp_on", 0) == 0) found.push_back(record.scene + " " + name);
+                if (name == "m_scary_off" || name.rfind("m_lamp_on", 0) == 0)
+                    found.push_back(record.scene + " " + name);
         }
         return found;
     }
