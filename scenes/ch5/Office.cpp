@@ -1,6 +1,5 @@
 #include "scenes/ch5/Office.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "audio/SoundManager.h"
@@ -41,7 +40,8 @@ constexpr float kBookBlock = 2.0f;
 constexpr float kDepartureAt = 1.5f;
 
 constexpr char kCabinet[] = "Main_cabinet";
-// Socket i's zone; the digit's place is after the name's fixed part.
+// Socket i's zone is "zone_lamp%i": the digit's place is after the name's
+// fixed part.
 constexpr char kSocket[] = "zone_lamp%i";
 constexpr size_t kLampDigit = sizeof kSocket - 3;
 
@@ -60,13 +60,6 @@ bool IsLampItem(const TransformNode* held) {
     return name && std::strstr(name, "ch5lamp") != nullptr;
 }
 
-// A name formatted with one number ("bg_Lamp%i").
-struct Numbered {
-    char text[48];
-    Numbered(const char* format, int32_t n) { std::snprintf(text, sizeof text, format, static_cast<int>(n)); }
-    operator const char*() const { return text; }
-};
-
 }  // namespace
 
 qhAdvCh5_Office::~qhAdvCh5_Office() {
@@ -83,11 +76,11 @@ void qhAdvCh5_Office::Enter(std::string scene, int32_t chapter, std::string extr
     litCount_ = 0;
     for (int32_t i = 0; i < kLamps; ++i) {
         // A flag never written reads -1: the lamp burns.
-        lampOn_[i] = GetSceneFlag(Numbered("m_lamp_on%i", i)) != 0;
+        lampOn_[i] = GetSceneFlag(StrFormat("m_lamp_on%i", i)) != 0;
         if (lampOn_[i]) ++litCount_;
-        ch5::ShowNode(this, Numbered("bg_lamp%i_overlay", i), lampOn_[i]);
-        ch5::ShowNode(this, Numbered("bg_Lamp%i", i), lampOn_[i]);
-        ch5::ShowNode(this, Numbered(kSocket, i), !lampOn_[i] && scaryOff_);
+        ch5::ShowNode(this, StrFormat("bg_lamp%i_overlay", i), lampOn_[i]);
+        ch5::ShowNode(this, StrFormat("bg_Lamp%i", i), lampOn_[i]);
+        ch5::ShowNode(this, StrFormat("zone_lamp%i", i), !lampOn_[i] && scaryOff_);
     }
     ShowDarkness();
     ch5::ShowNode(this, "bg_2_staying.png", !scaryOff_);
@@ -109,26 +102,26 @@ void qhAdvCh5_Office::SetOwnFlag(const char* name, int32_t value) {
 }
 
 void qhAdvCh5_Office::SetLamp(int32_t index, bool on, bool animate) {
-    const Numbered overlay("bg_lamp%i_overlay", index);
-    const Numbered lamp("bg_Lamp%i", index);
+    const std::string overlay = StrFormat("bg_lamp%i_overlay", index);
+    const std::string lamp = StrFormat("bg_Lamp%i", index);
     if (!animate) {
-        ch5::ShowNode(this, overlay, on);
-        ch5::ShowNode(this, lamp, on);
+        ch5::ShowNode(this, overlay.c_str(), on);
+        ch5::ShowNode(this, lamp.c_str(), on);
         return;
     }
     lampOn_[index] = on;
-    SetOwnFlag(Numbered("m_lamp_on%i", index), on ? 1 : 0);
-    ch5::ShowNode(this, Numbered(kSocket, index), true);
+    SetOwnFlag(StrFormat("m_lamp_on%i", index), on ? 1 : 0);
+    ch5::ShowNode(this, StrFormat("zone_lamp%i", index), true);
     if (on) {
-        ch5::ShowNode(this, overlay, true);
-        ch5::ShowNode(this, lamp, true);
-        ch5::PlayOn(this, overlay, "fadein", 1.0f);
-        ch5::PlayOn(this, lamp, "fadein", 1.0f);
+        ch5::ShowNode(this, overlay.c_str(), true);
+        ch5::ShowNode(this, lamp.c_str(), true);
+        ch5::PlayOn(this, overlay.c_str(), "fadein", 1.0f);
+        ch5::PlayOn(this, lamp.c_str(), "fadein", 1.0f);
     } else {
         // One after another: 0.2, 0.3, 0.4, 0.5 s.
         const float blink = 0.1f * static_cast<float>(index) + 0.2f;
-        ch5::PlayOn(this, overlay, "blinkmain_blink_anim", blink);
-        ch5::PlayOn(this, lamp, "blinkmain_blink_anim", blink);
+        ch5::PlayOn(this, overlay.c_str(), "blinkmain_blink_anim", blink);
+        ch5::PlayOn(this, lamp.c_str(), "blinkmain_blink_anim", blink);
     }
 }
 
@@ -159,7 +152,7 @@ bool qhAdvCh5_Office::StartScare(TransformNode* zone) {
 }
 
 bool qhAdvCh5_Office::AskForLamp(int32_t index) {
-    qhInventory::Instance()->AddNeeded(static_cast<const char*>(Numbered("ch5lamp%i", index + 1)));
+    qhInventory::Instance()->AddNeeded(StrFormat("ch5lamp%i", index + 1));
     ShowHintText("$ID_CH5_Office_lamp", 2, true);
     return true;
 }
@@ -170,7 +163,7 @@ bool qhAdvCh5_Office::ScrewInLamp(TransformNode* zone, int32_t index) {
     ReleaseHeldItem(false);
     ++litCount_;
     // The darkness lifts a step per lamp.
-    ch5::PlayOn(this, "bg_shadow", Numbered("MusOffice_fadeout%i", litCount_), 1.0f);
+    ch5::PlayOn(this, "bg_shadow", StrFormat("MusOffice_fadeout%i", litCount_), 1.0f);
     ch5::ShowNode(this, "zone_books", litCount_ == kLamps);
     PlaySoundEffect("ch2_lamp", -1.0f);
     if (litCount_ == kLamps) {
@@ -232,7 +225,7 @@ void qhAdvCh5_Office::OnLampsOut(TransformNode*) {
     for (int32_t i = 0; i < kLamps; ++i) {
         lampOn_[i] = false;
         SetLamp(i, false, true);
-        PanelControl* lamp = FindNode(Numbered("bg_Lamp%i", i));
+        PanelControl* lamp = FindNode(StrFormat("bg_Lamp%i", i));
         if (!panel || !lamp) continue;
         const math::vector2 at = lamp->GetPosition() + lamp->GetPositions().GetPoint("Particle");
         if (ParticleEmitter* sparks = ParticleManager::Instance()->CreateEmitter(panel, "sparkles2", at.x, at.y)) {
