@@ -20,7 +20,8 @@ constexpr int32_t kAxeClue = 6;
 constexpr int32_t kKnifeClue = 7;
 constexpr int32_t kPliersClue = 8;
 
-// The freed axe flies to the bar from the wall, twice its size at first.
+// The freed axe flies to the bar from the wall, two and a half times its
+// size at first.
 constexpr float kAxeFlightScale = 2.5f;
 
 }  // namespace

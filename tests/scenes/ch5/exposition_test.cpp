@@ -152,7 +152,7 @@ TEST_F(Exposition, ThePliersCutTheAxeLooseAndItFliesFromTheWall) {
     EXPECT_FLOAT_EQ(axe->GetWorldPosition().x, wall.x);
     EXPECT_FLOAT_EQ(axe->GetWorldPosition().y, wall.y);
     Frame();
-    EXPECT_NEAR(axe->GetScale().x, 2.5f, 0.1f) << "twice and a half its size at first";
+    EXPECT_NEAR(axe->GetScale().x, 2.5f, 0.1f) << "two and a half times its size at first";
     Run(0.5f, 0.02f);
     EXPECT_EQ(Alpha(expo, "bg_axe"), 0u);
     Run(1.5f, 0.02f);
