@@ -74,8 +74,12 @@ void qhAdventure::Enter(std::string scene, int32_t chapter, std::string) {
         return;
     }
     mainPane_ = pane;
-    const std::string second = StrFormat("Main_ch%i_%s", chapter, scene.c_str());
-    mainPanel_ = panels->AddPanel(second.c_str(), nullptr);
+    // A close-up lies in its frame over the scene that opened it and has no
+    // "Main_" panel: asking for one would only report it missing.
+    if (!manager->IsEnteringCloseup()) {
+        const std::string second = StrFormat("Main_ch%i_%s", chapter, scene.c_str());
+        mainPanel_ = panels->AddPanel(second.c_str(), nullptr);
+    }
     SetHudPanel(panels->FindPanel("Inventory"));
 
     std::vector<TransformNode*> targets;

@@ -263,7 +263,9 @@ qhLevel* qhGameManager::StartMiniAdventure(const std::string& scene, int32_t cha
     LockLevelInput(-1.0f);
     Gfx::Instance()->ShowCursor();
     levelReleased_ = false;
+    const bool outerCloseup = std::exchange(enteringCloseup_, true);
     ref<qhLevel> level(CreateScene(scene, chapter, std::string(), -1));
+    enteringCloseup_ = outerCloseup;
     // A close-up released for its missing panel has left the scene below
     // current, unlocked and resumed: no frame opens over it.
     if (std::exchange(levelReleased_, false)) return nullptr;

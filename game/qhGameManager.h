@@ -96,6 +96,9 @@ public:
     // one left; StartMiniAdventure opens no frame over the scene below.
     qhLevel* StartAdventure(const std::string& scene, int32_t chapter, bool pause);
     qhLevel* StartMiniAdventure(const std::string& scene, int32_t chapter);
+    // While StartMiniAdventure makes its scene: the scene entering is a
+    // close-up, which has no "Main_" panel of its own (it lies in the frame).
+    bool IsEnteringCloseup() const { return enteringCloseup_; }
     qhLevel* StartMinigame(const std::string& name, int32_t chapter, bool pause);
     // Called by a level's Enter after it logged that its own panel is
     // missing: nothing would own the level, so it is deleted here, and the
@@ -231,6 +234,7 @@ private:
     std::unique_ptr<GameCommand> pendingAfterMovie_;
     float inputBlockTimer_ = -1.0f;
     bool levelReleased_ = false;  // ReleaseLevelWithoutPanel ran since a starter's entry began
+    bool enteringCloseup_ = false;  // StartMiniAdventure's scene is being made
     std::string heldItemName_;
     int32_t requestedCursor_ = 0;
     int32_t shownCursor_ = 0;

@@ -336,6 +336,9 @@ TEST_F(ManagerTest, AMiniSceneSitsInTheMinigameFrameOverTheLockedSceneBelow) {
     EXPECT_EQ(pane->GetParent(), Open("Minigame"));
     EXPECT_FLOAT_EQ(pane->GetPosition().x, -266.0f);
     EXPECT_FLOAT_EQ(pane->GetPosition().y, -199.0f);
+    // A close-up has no "Main_" panel, though the scene entered plainly has one.
+    EXPECT_EQ(Open("Main_ch1_Room"), nullptr);
+    EXPECT_FALSE(manager_->IsEnteringCloseup());
     EXPECT_TRUE(below->IsInputLocked());
     delete below;
 }

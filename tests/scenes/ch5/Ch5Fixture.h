@@ -1,7 +1,7 @@
 // The fixture of chapter 5's scene tests: the chapter scene fixture
 // (tests/scenes/ChapterFixture.h) on chapter 5's fixture panels and models
 // (tests/fixtures/game/ch5_*.xml; the texts the scenes show are in the
-// fixtures' table), and the mask painting's stand-in.
+// fixtures' table), and the stand-ins of the exposition's two boards.
 #pragma once
 
 #include "tests/scenes/ChapterFixture.h"
@@ -10,7 +10,7 @@ namespace ch5test {
 
 class Ch5Test : public scenetest::ChapterSceneTest {
 protected:
-    Ch5Test() : ChapterSceneTest({5, {"ch5_models.xml"}, {"ch5_panels.xml"}, {}, {"MuseumCorridor"}}) {}
+    Ch5Test() : ChapterSceneTest({5, {"ch5_models.xml"}, {"ch5_panels.xml"}, {}, {"MuseumEntrance", "PuzzleCircle"}}) {}
 };
 
 }  // namespace ch5test

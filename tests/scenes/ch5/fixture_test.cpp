@@ -1,5 +1,5 @@
-// Chapter 5's fixture: its panels load, and the corridor's way into the mask
-// painting reaches the painting's stand-in (the scene tests of the chapter
+// Chapter 5's fixture: its panels load, and the exposition rooms' ways into
+// their boards reach the boards' stand-ins (the scene tests of the chapter
 // build on both).
 #include "tests/scenes/ch5/Ch5Fixture.h"
 
@@ -10,15 +10,26 @@ namespace {
 
 class Fixture : public Ch5Test {};
 
-TEST_F(Fixture, TheCorridorsWayIntoTheMaskPaintingReachesItsStandIn) {
-    auto* corridor = Go<qhAdventure>("Corridor");
-    ASSERT_NE(corridor, nullptr);
-    ASSERT_EQ(CurrentScene(), "Corridor");
-    Trace();
-    EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_gomg_MuseumCorridor"), nullptr));
-    Run(1.5f, 0.02f);
-    EXPECT_TRUE(Saw("level museumcorridor enter MuseumCorridor 5 Corridor"));
-    if (dynamic_cast<gametest::TestLevel*>(Current())) delete Current();
+TEST_F(Fixture, TheExpositionsWaysIntoItsBoardsReachTheirStandIns) {
+    const struct {
+        const char* scene;
+        const char* way;
+        const char* entered;
+    } cases[] = {
+        {"Exposition", "zone_gomg_PuzzleCircle", "level puzzlecircle enter PuzzleCircle 5 Exposition"},
+        {"ExpositionLeft", "zone_gomg_MuseumEntrance", "level museumentrance enter MuseumEntrance 5 ExpositionLeft"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        auto* scene = Go<qhAdventure>(c.scene);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(CurrentScene(), c.scene);
+        Trace();
+        EXPECT_TRUE(scene->OnZoneClick(scene->FindNode(c.way), nullptr));
+        Run(1.5f, 0.02f);
+        EXPECT_TRUE(Saw(c.entered));
+        if (dynamic_cast<gametest::TestLevel*>(Current())) delete Current();
+    }
 }
 
 }  // namespace
