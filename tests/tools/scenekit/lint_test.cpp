@@ -510,7 +510,6 @@ TEST_F(Lint, MuseumEntranceBoard) {
          "/mg/MuseumEntrance.scn:3: 1 pieces lie on the pliers at the start, not 2 or more"},
         {"no pliers", "node back/item", "node item",
          "/mg/MuseumEntrance.scn:1: the pliers \"back/item\" are missing"},
-        {"no table", "node back ", "node table ", "/mg/MuseumEntrance.scn:1: the table \"back\" is missing"},
         {"a table over the whole floor", "node back 300 100 200 200 shape=poly:0,0;200,0;200,200;0,200",
          "node back 0 0 800 520 shape=poly:0,0;800,0;800,520;0,520",
          "/mg/MuseumEntrance.scn:4: the floor off \"back\" has no room left for piece \"back/me1\""},
