@@ -248,6 +248,39 @@ TEST_F(sorting, APieceLetGoOnTheFloorStaysAndOnTheTableFliesBack) {
     EXPECT_EQ(game->PendingWork(), "");
 }
 
+// A piece caught on its way back is taken from where it flew from: let go
+// on the floor it stays there, and no flight pulls it on.
+TEST_F(sorting, APieceCaughtInFlightIsTakenFromWhereItFlewFrom) {
+    Sorting* game = Start();
+    // Let go on the table's far corner: a flight of 82 units.
+    At("me_a");
+    Press(true);
+    Frame();
+    MoveTo(95, 95);
+    Press(false);
+    Frame(0.0f);
+    ASSERT_TRUE(game->IsFlyingBack(Node("me_a")));
+    Frame(0.01f);
+    const math::vector2 there = Node("me_a")->GetWorldPosition() + math::vector2(5.0f, 5.0f);
+    MoveTo(static_cast<int>(there.x), static_cast<int>(there.y));
+    Press(true);
+    Frame();
+    ASSERT_EQ(game->GetDragged(), Node("me_a"));
+    EXPECT_FALSE(game->IsFlyingBack(Node("me_a")));
+    EXPECT_EQ(game->GetPickPosition().x, 35.0f);
+    EXPECT_EQ(game->GetPickPosition().y, 35.0f);
+    EXPECT_EQ(RecordOf("me_a")->x, 35.0f);
+    At("floor");
+    Press(false);
+    Frame();
+    const math::vector2 dropped = Node("me_a")->GetPosition();
+    Run(0.3f, 0.05f);
+    EXPECT_EQ(Node("me_a")->GetPosition().x, dropped.x);
+    EXPECT_EQ(Node("me_a")->GetPosition().y, dropped.y);
+    EXPECT_EQ(RecordOf("me_a")->x, dropped.x);
+    EXPECT_EQ(game->PendingWork(), "");
+}
+
 // The taken piece draws at 44; the pieces at or above its old sort sink by
 // 2 (the pliers too), those below keep theirs; the records follow.
 TEST_F(sorting, TheTakenPieceGoesOnTopAndThoseAboveItsPlaceSink) {
