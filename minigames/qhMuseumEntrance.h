@@ -9,9 +9,9 @@
 // On the panel "MuseumEntrance": "back", whose hit polygons are the
 // forbidden area, holds the pliers "item" and the objects "me*" as its
 // direct children (positions are local to it: a drop re-parents under it).
-// An object's value is its material (0 plastic, 1 metal, 2 wood); objects
-// and pliers are told apart by their hit polygons. The dragged object is
-// the hand's child and draws above the rest.
+// An object's value is its material (0 plastic, 1 metal, 2 wood). Presses
+// and overlaps go by the hit polygons of back, pliers and objects. The
+// dragged object is the hand's child and draws above the rest.
 #pragma once
 
 #include <cstddef>
