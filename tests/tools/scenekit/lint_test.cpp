@@ -473,4 +473,65 @@ TEST_F(Lint, PoolSilhouettesFillTheRefill) {
     EXPECT_NE(out.find("/ch1/Hall.scn:17: 2 silhouettes, fewer than the 3 of the refill"), std::string::npos) << out;
 }
 
+// The material sorting's board: the table "back" and the pliers and pieces
+// it holds are convex polygons that decide hits; pieces carry a material;
+// two lie on the pliers; the floor takes them all.
+TEST_F(Lint, MuseumEntranceBoard) {
+    const std::string good =
+        "minigame MuseumEntrance 5\n"
+        "node back 300 100 200 200 shape=poly:0,0;200,0;200,200;0,200 hit=poly\n"
+        "node back/item 60 80 80 40 shape=poly:0,0;80,0;80,40;0,40 hit=poly\n"
+        "node back/me1 50 70 50 50 value=0 shape=poly:0,0;50,0;50,50;0,50 hit=poly\n"
+        "node back/me2 100 90 50 50 value=2 shape=poly:25,0;50,50;0,50 hit=poly\n"
+        "node back/me3 10 10 40 40 value=1 shape=poly:0,0;40,0;40,40;0,40 hit=poly\n"
+        "node mini_back 16 456 120 48 action=MGBack\n";
+    struct Case {
+        const char* what;
+        std::string from, to;  // a replacement in the good board
+        const char* fault;     // empty: none
+    };
+    const Case cases[] = {
+        {"good", "", "", ""},
+        {"a piece without hit=poly", "value=2 shape=poly:25,0;50,50;0,50 hit=poly", "value=2 shape=poly:25,0;50,50;0,50",
+         "/mg/MuseumEntrance.scn:5: \"back/me2\" needs shape=poly:... hit=poly"},
+        {"the table without its polygon", "node back 300 100 200 200 shape=poly:0,0;200,0;200,200;0,200 hit=poly",
+         "node back 300 100 200 200", "/mg/MuseumEntrance.scn:2: \"back\" needs shape=poly:... hit=poly"},
+        {"a piece that is not convex", "shape=poly:0,0;40,0;40,40;0,40", "shape=poly:0,0;40,0;20,10;40,40;0,40",
+         "/mg/MuseumEntrance.scn:6: \"back/me3\"'s polygon is not convex"},
+        {"a material of 3", "value=1", "value=3",
+         "/mg/MuseumEntrance.scn:6: piece \"back/me3\" needs a material 0..2 as its value"},
+        {"a piece without a material", "value=1 ", "",
+         "/mg/MuseumEntrance.scn:6: piece \"back/me3\" needs a material 0..2 as its value"},
+        {"a piece below another", "node back/me3 10 10", "node back/me1/me3 10 10",
+         "/mg/MuseumEntrance.scn:6: \"back/me1/me3\" begins with \"me\" but is no piece"},
+        {"one piece on the pliers", "node back/me2 100 90", "node back/me2 150 150",
+         "/mg/MuseumEntrance.scn:3: 1 pieces lie on the pliers at the start, not 2 or more"},
+        {"a piece touching the pliers' edge lies beside them", "node back/me1 50 70", "node back/me1 10 70",
+         "/mg/MuseumEntrance.scn:3: 1 pieces lie on the pliers at the start, not 2 or more"},
+        {"no pliers", "node back/item", "node item",
+         "/mg/MuseumEntrance.scn:1: the pliers \"back/item\" are missing"},
+        {"a table over the whole floor", "node back 300 100 200 200 shape=poly:0,0;200,0;200,200;0,200",
+         "node back 0 0 800 520 shape=poly:0,0;800,0;800,520;0,520",
+         "/mg/MuseumEntrance.scn:4: the floor off \"back\" has no room left for piece \"back/me1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::string text = good;
+        if (!c.from.empty()) {
+            const size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+        }
+        Put("m/mg/MuseumEntrance.scn", text);
+        std::string out;
+        Run(out);
+        if (*c.fault == 0) {
+            EXPECT_EQ(out.find("MuseumEntrance.scn:"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+        }
+    }
+}
+
 #endif
