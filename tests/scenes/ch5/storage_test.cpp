@@ -310,6 +310,7 @@ TEST_F(Storage, TheSecondSearchWaitsForTheOfficeThenCountsTheBulbsAndGivesTheFou
     EXPECT_EQ(search->GetShownText(), "$ID_CH5_StorageHO_SHint");
     // No fade-in: the label is there at once, at full strength.
     EXPECT_EQ(Label("label_ho2_1"), "Light bulbs (4)");
+    search->ShowListEntry(0);
     EXPECT_EQ(AnimationManager::Instance()->FindAnimator(search->GetLabelSlots()[0].Get()), nullptr);
 
     ref<qhLevel> alive(search);
