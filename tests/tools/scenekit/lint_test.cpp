@@ -352,7 +352,7 @@ TEST_F(Lint, PuzzleCircleBoard) {
         {"a gap", "back/pc_2", "back/pc_3", "/mg/PuzzleCircle.scn:4: ring \"pc_3\" follows a gap: \"pc_2\" is missing"},
         {"a ring hit by its box", "ring:70 hit=poly", "ring:70",
          "/mg/PuzzleCircle.scn:4: ring \"pc_2\" needs shape=ring:R hit=poly pivot=center"},
-        {"a disc for a ring", "shape=ring:50", "shape=disc",
+        {"a disc for a ring", "shape=ring:50 hit=poly", "shape=disc",
          "/mg/PuzzleCircle.scn:3: ring \"pc_1\" needs shape=ring:R hit=poly pivot=center"},
         {"a ring placed by its corner", "ring:50 hit=poly pivot=center", "ring:50 hit=poly",
          "/mg/PuzzleCircle.scn:3: ring \"pc_1\" needs shape=ring:R hit=poly pivot=center"},
