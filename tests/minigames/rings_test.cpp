@@ -294,10 +294,14 @@ TEST_F(rings, EveryRingLockedInTheRecordsWinsInTheFirstUpdate) {
 }
 
 // A skip completes at once and ends the play: a ring let go upright after
-// it neither locks nor sounds, and nothing completes again.
+// it neither locks nor sounds, and nothing completes again. A ring may
+// start within 5 degrees of upright; it locks only once let go.
 TEST_F(rings, AfterASkipNoRingLocksAndTheWinComesOnce) {
     Board(0.0f, 1, 0.04f, 0);
     Circle* game = Start();
+    // Within 5 degrees from the start, still free until let go.
+    ASSERT_EQ(Node("pc_2")->GetValue(), 0);
+    ASSERT_TRUE(game->IsActive());
     Act("MGMenu", Control("MinigameMenu", "MG_skip_button"));
     EXPECT_FALSE(game->IsActive());
     EXPECT_EQ(GetGlobalFlag("ch5_Vigvam_complete"), 1);
