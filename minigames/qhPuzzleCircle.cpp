@@ -58,8 +58,9 @@ uint32_t RotAnim::Blend(float t) {
     for (int shift = 0; shift < 32; shift += 8) {
         const float from = static_cast<float>((qhPuzzleCircle::kSnapColour >> shift) & 0xFFu);
         const float to = static_cast<float>((qhPuzzleCircle::kLockedColour >> shift) & 0xFFu);
-        const auto channel = static_cast<uint32_t>(static_cast<int32_t>((1.0f - t) * from) + static_cast<int32_t>(t * to));
-        out |= (channel & 0xFFu) << shift;
+        // Each product is truncated before the sum.
+        const int32_t channel = static_cast<int32_t>((1.0f - t) * from) + static_cast<int32_t>(t * to);
+        out |= (static_cast<uint32_t>(channel) & 0xFFu) << shift;
     }
     return out;
 }

@@ -346,7 +346,8 @@ TEST_F(Lint, PuzzleCircleBoard) {
     };
     const Case cases[] = {
         {"good", "", "", ""},
-        {"three rings", "node back/pc_0", "node back/pc_3 230 230 440 440 sort=3 shape=ring:70 hit=poly pivot=center\nnode back/pc_0", ""},
+        {"three rings", "node back/pc_0",
+         "node back/pc_3 230 230 440 440 sort=3 shape=ring:70 hit=poly pivot=center\nnode back/pc_0", ""},
         {"one ring", "node back/pc_2 230 230 300 300 sort=3 shape=ring:70 hit=poly pivot=center\n", "",
          "/mg/PuzzleCircle.scn:1: 1 ring(s) from \"back/pc_1\" on, not 2 or more"},
         {"a gap", "back/pc_2", "back/pc_3", "/mg/PuzzleCircle.scn:4: ring \"pc_3\" follows a gap: \"pc_2\" is missing"},
