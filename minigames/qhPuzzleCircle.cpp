@@ -96,7 +96,7 @@ void qhPuzzleCircle::RestoreState(qhPuzzleCircle* circle) {
             continue;
         }
         if (!std::isfinite(record.rotation)) {
-            LogPrintf("rotating rings: ring %s has no angle, left as dealt", record.name.c_str());
+            LogPrintf("rotating rings: ring %s has no angle", record.name.c_str());
             continue;
         }
         record.rotation = Normalised(record.rotation);
@@ -149,24 +149,25 @@ void qhPuzzleCircle::Enter(std::string name, int32_t chapter, std::string) {
     }
     if (rings_.empty()) LogPrintf("rotating rings: no ring \"pc_1\" below \"back\"");
 
-    if (Records().empty()) {
-        math::random generator;
-        if (TestSeed()) generator.Seed(*TestSeed());
-        else generator.SeedWithTime();
-        for (const ref<Model>& ring : rings_) {
-            const float angle = generator.NextCentered() * kDealSpread;
-            ring->SetRotation(angle);
-            ring->SetColor(kFreeColour, 3);
-            ring->SetValue(0);
-            Records().push_back({ring->GetName(), angle, kFreeColour, 0});
-        }
-    } else {
-        // A ring the records pass over starts free where the panel put it.
-        for (const ref<Model>& ring : rings_) {
-            ring->SetColor(kFreeColour, 3);
-            ring->SetValue(0);
-        }
-        RestoreState(this);
+    const bool resumed = !Records().empty();
+    if (resumed) RestoreState(this);
+    // A new board deals every ring; a stored one only the rings it does not
+    // lay out (no record of the name, or one whose angle is no number).
+    math::random generator;
+    if (TestSeed()) generator.Seed(*TestSeed());
+    else generator.SeedWithTime();
+    for (const ref<Model>& ring : rings_) {
+        Record* record = nullptr;
+        for (Record& r : Records())
+            if (r.name == ring->GetName()) record = &r;
+        if (record && std::isfinite(record->rotation)) continue;
+        if (resumed) LogPrintf("rotating rings: ring %s dealt anew", ring->GetName());
+        const float angle = generator.NextCentered() * kDealSpread;
+        ring->SetRotation(angle);
+        ring->SetColor(kFreeColour, 3);
+        ring->SetValue(0);
+        if (record) *record = {ring->GetName(), angle, kFreeColour, 0};
+        else Records().push_back({ring->GetName(), angle, kFreeColour, 0});
     }
     SelectSkipTimerFlag("_pzc");
 }

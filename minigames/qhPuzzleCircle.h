@@ -86,7 +86,7 @@ public:
     static void RestoreState(std::nullptr_t);
     // Each record's ring takes its rotation (brought into [-pi, pi]), colour
     // and lock. A record naming no ring, or with an angle that is no number,
-    // is passed over.
+    // is passed over (Enter deals such a ring anew, as one without a record).
     static void RestoreState(qhPuzzleCircle* circle);
 
     static constexpr size_t kRecordSize = 20;  // a string, a float, an unsigned int, an int

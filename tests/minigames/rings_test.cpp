@@ -323,8 +323,9 @@ TEST_F(rings, AfterASkipNoRingLocksAndTheWinComesOnce) {
 
 // Records from the player file: one naming no ring (a node that is none,
 // the centre, a node past the gap, nothing) is passed over, and so is one
-// whose angle is no number; a huge angle comes back within half a turn.
-// The others are laid out, and the board still plays.
+// whose angle is no number: that ring is dealt anew, as one without a
+// record is. A huge angle comes back within half a turn. The others are
+// laid out, and the board still plays.
 TEST_F(rings, RecordsNamingNoRingOrNoAngleArePassedOver) {
     Circle::Records() = {{"back", 0.3f, kWhite, 1},
                          {"pc_0", 0.5f, kWhite, 1},
@@ -343,14 +344,20 @@ TEST_F(rings, RecordsNamingNoRingOrNoAngleArePassedOver) {
     }
     EXPECT_EQ(Node("pc_1")->GetValue(), 0);
     EXPECT_EQ(Node("pc_1")->GetColor(), kFree);
-    EXPECT_TRUE(std::isfinite(Node("pc_1")->GetRotation()));
+    const float dealt = Node("pc_1")->GetRotation();
+    EXPECT_GE(dealt, -1.5097f);
+    EXPECT_LT(dealt, 1.5097f);
+    ASSERT_NE(RecordOf("pc_1"), nullptr);
+    EXPECT_EQ(RecordOf("pc_1")->rotation, dealt);
+    EXPECT_EQ(RecordOf("pc_1")->locked, 0);
     const float outer = Node("pc_2")->GetRotation();
     EXPECT_LE(std::fabs(outer), kPi);
     // Whole turns of the game's own 2 pi.
     EXPECT_NEAR(outer, std::remainder(1.0e9, static_cast<double>(6.2831855f)), 1e-3);
     const std::string log = LogText();
     for (const char* line : {"rotating rings: no ring back", "rotating rings: no ring pc_0",
-                             "rotating rings: no ring pc_4", "rotating rings: ring pc_1 has no angle"})
+                             "rotating rings: no ring pc_4", "rotating rings: ring pc_1 has no angle",
+                             "rotating rings: ring pc_1 dealt anew"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     // Both rings still turn and lock.
     Node("pc_1")->SetRotation(0.01f);
@@ -359,6 +366,24 @@ TEST_F(rings, RecordsNamingNoRingOrNoAngleArePassedOver) {
     Drag(45, 0, {});
     EXPECT_FALSE(game->IsActive());
     EXPECT_EQ(GetGlobalFlag("ch5_Vigvam_complete"), 1);
+}
+
+// A stored board without a ring's record (one of fewer rings) deals that
+// ring and records it; the recorded ring keeps its place.
+TEST_F(rings, ARingWithoutARecordIsDealtAndRecorded) {
+    Circle::Records() = {{"pc_2", 0.3f, kFree, 0}};
+    Circle* game = Start();
+    ASSERT_NE(game, nullptr);
+    EXPECT_FLOAT_EQ(Node("pc_2")->GetRotation(), 0.3f);
+    const float dealt = Node("pc_1")->GetRotation();
+    EXPECT_GE(dealt, -1.5097f);
+    EXPECT_LT(dealt, 1.5097f);
+    EXPECT_NE(dealt, 0.0f);
+    EXPECT_EQ(Node("pc_1")->GetColor(), kFree);
+    ASSERT_EQ(Circle::Records().size(), 2u);
+    ASSERT_NE(RecordOf("pc_1"), nullptr);
+    EXPECT_EQ(RecordOf("pc_1")->rotation, dealt);
+    EXPECT_NE(LogText().find("rotating rings: ring pc_1 dealt anew"), std::string::npos) << LogText();
 }
 
 // A new board deals each ring NextCentered x 3.0194197: within
