@@ -286,6 +286,9 @@ void qhPuzzleCircle::Complete() {
 
 void qhPuzzleCircle::OnBack(PanelControl*) {
     MarkLeft();
+    // The player is on the way out: no ring turns or locks, nothing wins.
+    active_ = false;
+    grabbed_ = nullptr;
     qhGameManager::Instance()->StartAdventure("Exposition", GetChapter(), true);
 }
 

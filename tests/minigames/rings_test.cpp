@@ -457,6 +457,22 @@ TEST_F(rings, TheRingsOutliveLeavingSavingAndLoading) {
     EXPECT_TRUE(game->IsActive());
 }
 
+// Leaving by the back control ends the play at once: the last ring let go
+// upright on the way out neither locks nor wins, and the bar stays shut.
+TEST_F(rings, OnTheWayOutNoRingLocksAndNothingWins) {
+    Board(0.0f, 1, 0.02f, 0);
+    Circle* game = Start();
+    Act("MGBack", Control("PuzzleCircle", "mini_back"));
+    EXPECT_EQ(PendingScene(), "Exposition");
+    EXPECT_FALSE(game->IsActive());
+    Drag(45, 0, {});
+    EXPECT_EQ(Node("pc_2")->GetValue(), 0);
+    EXPECT_EQ(Count(Sounds(), "ch5_pzc_set"), 0);
+    EXPECT_EQ(Bars(), 0u);
+    EXPECT_EQ(GetGlobalFlag("ch5_Vigvam_complete"), -1);
+    EXPECT_FALSE(Has("ch5knife"));
+}
+
 TEST_F(rings, TheFactoryMakesTheRings) {
     EXPECT_STREQ(MinigameClassFor("PuzzleCircle"), "qhPuzzleCircle");
     qhLevel* made = manager_->MakeMinigame("PuzzleCircle");
