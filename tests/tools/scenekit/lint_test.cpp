@@ -332,6 +332,68 @@ TEST_F(Lint, PaperCrackedBoard) {
 }
 
 
+TEST_F(Lint, PuzzleCircleBoard) {
+    const std::string good =
+        "minigame PuzzleCircle 5\n"
+        "node back 100 20 460 460\n"
+        "node back/pc_1 230 230 160 160 sort=3 shape=ring:50 hit=poly pivot=center\n"
+        "node back/pc_2 230 230 300 300 sort=3 shape=ring:70 hit=poly pivot=center\n"
+        "node back/pc_0 230 230 60 60 sort=4 shape=disc pivot=center\n";
+    struct Case {
+        const char* what;
+        std::string from, to;  // a replacement in the good board
+        const char* fault;     // empty: none
+    };
+    const Case cases[] = {
+        {"good", "", "", ""},
+        {"three rings", "node back/pc_0",
+         "node back/pc_3 230 230 440 440 sort=3 shape=ring:70 hit=poly pivot=center\nnode back/pc_0", ""},
+        {"one ring", "node back/pc_2 230 230 300 300 sort=3 shape=ring:70 hit=poly pivot=center\n", "",
+         "/mg/PuzzleCircle.scn:1: 1 ring(s) from \"back/pc_1\" on, not 2 or more"},
+        {"a gap", "back/pc_2", "back/pc_3", "/mg/PuzzleCircle.scn:4: ring \"pc_3\" follows a gap: \"pc_2\" is missing"},
+        {"a ring hit by its box", "ring:70 hit=poly", "ring:70",
+         "/mg/PuzzleCircle.scn:4: ring \"pc_2\" needs shape=ring:R hit=poly pivot=center"},
+        {"a disc for a ring", "shape=ring:50 hit=poly", "shape=disc",
+         "/mg/PuzzleCircle.scn:3: ring \"pc_1\" needs shape=ring:R hit=poly pivot=center"},
+        {"a ring placed by its corner", "ring:50 hit=poly pivot=center", "ring:50 hit=poly",
+         "/mg/PuzzleCircle.scn:3: ring \"pc_1\" needs shape=ring:R hit=poly pivot=center"},
+        {"a ring off the centre", "pc_2 230 230", "pc_2 231 230",
+         "/mg/PuzzleCircle.scn:4: ring \"pc_2\" lies at (231, 230), not at the centre's (230, 230)"},
+        {"the centre not above the rings", "sort=4", "sort=3",
+         "/mg/PuzzleCircle.scn:5: the centre \"pc_0\" needs a sort= above ring \"pc_1\"'s"},
+        {"the centre without a sort", " sort=4", "",
+         "/mg/PuzzleCircle.scn:5: the centre \"pc_0\" needs a sort= above ring \"pc_1\"'s"},
+        {"the centre no disc", "60 60 sort=4 shape=disc", "60 60 sort=4",
+         "/mg/PuzzleCircle.scn:5: the centre \"pc_0\" needs shape=disc pivot=center"},
+        {"no centre", "node back/pc_0 230 230 60 60 sort=4 shape=disc pivot=center\n", "",
+         "/mg/PuzzleCircle.scn:1: the centre \"back/pc_0\" is missing"},
+        {"a pc_ node off the board", "node back/pc_0", "node pc_9 0 0 10 10\nnode back/pc_0",
+         "/mg/PuzzleCircle.scn:5: \"pc_9\" is named \"pc_*\" but is no ring"},
+        {"a pc_ node in a ring", "node back/pc_0", "node back/pc_1/pc_5 0 0 10 10\nnode back/pc_0",
+         "/mg/PuzzleCircle.scn:5: \"back/pc_1/pc_5\" is named \"pc_*\" but is no ring"},
+        {"a pc_ name without a number", "node back/pc_0", "node back/pc_x 0 0 10 10\nnode back/pc_0",
+         "/mg/PuzzleCircle.scn:5: \"back/pc_x\" is named \"pc_*\" but is no ring"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::string text = good;
+        if (!c.from.empty()) {
+            const size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+        }
+        Put("m/mg/PuzzleCircle.scn", text);
+        std::string out;
+        Run(out);
+        if (*c.fault == 0) {
+            EXPECT_EQ(out.find("PuzzleCircle.scn:"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+        }
+    }
+}
+
 TEST_F(Lint, MuseumCorridorBoard) {
     // Two tips, two pots, four spots that need paint and one that stays bare.
     const std::string good =
