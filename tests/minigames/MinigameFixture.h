@@ -6,13 +6,18 @@
 // painting of tests/fixtures/game/mg_panels.xml.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/GameCallbacks.h"
+#include "game/qhUnique.h"
 #include "game/qhHintSkipTimer.h"
 #include "minigames/qhLockBox.h"
 #include "minigames/qhMinigame.h"
+#include "player/Saver.h"
+#include "scene/Model.h"
 #include "tests/game/scenes/KitFixture.h"
 #include "ui/PanelControl.h"
 
@@ -63,6 +68,47 @@ protected:
             if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size()));
         StandInCalls().clear();
         return out;
+    }
+    // Chapter 5's HUD with its bar: the inventory's models, the chapter's
+    // models and panels.
+    void LoadChapter5Hud() {
+        ASSERT_TRUE(LoadModelsFile("inv_models.xml"));
+        ASSERT_TRUE(LoadModelsFile("ch5_models.xml"));
+        ASSERT_TRUE(LoadPanels("ch5_panels.xml"));
+    }
+    // The board started as the game starts it and one frame run (its first
+    // update); the call record is cleared unless kept. Null when the board
+    // is not of that class.
+    template <class T>
+    T* StartBoard(const char* name, int32_t chapter, bool keepCalls = false) {
+        auto* game = dynamic_cast<T*>(manager_->StartMinigame(name, chapter, false));
+        Frame();
+        if (!keepCalls) StandInCalls().clear();
+        return game;
+    }
+    // The board's panel, its HUD and bar close, as the next scene's HUD
+    // closes them.
+    void CloseBoard(const char* board) {
+        for (const char* name : {board, "MinigameMenu", "AdvTutorial", "Inventory"})
+            if (PaneObject* pane = Open(name)) pane->Release();
+    }
+    // A node of the open board; null when none.
+    Model* BoardNode(const char* board, const char* name) const {
+        PaneObject* pane = Open(board);
+        return pane ? pane->FindChild<Model>(name) : nullptr;
+    }
+    // The current player saved to memory and reset as a new game resets it;
+    // then, once onNewGame ran, loaded back from what was saved. Callers
+    // wrap it in ASSERT_NO_FATAL_FAILURE.
+    void SaveResetAndLoad(const std::function<void()>& onNewGame) {
+        Saver out;
+        out.OpenWriteMemory();
+        ASSERT_TRUE(qhUnique::Current()->Save(out));
+        qhUnique::Current()->Reset();
+        onNewGame();
+        Saver in;
+        in.OpenReadBytes(out.GetBytes());
+        ASSERT_TRUE(qhUnique::Current()->Load(in));
     }
     // The scene the game manager's fade is about to start ("" when none).
     std::string PendingScene() const {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "game/SceneFactory.h"
-#include "player/Saver.h"
 #include "tests/minigames/MinigameFixture.h"
 
 namespace mgtest {
@@ -283,17 +282,12 @@ TEST_F(lockbox, TheBoardOutlivesLeavingSavingAndLoading) {
     Leave();
 
     // Saved with the player, a new game forgets it, loading brings it back.
-    Saver out;
-    out.OpenWriteMemory();
-    ASSERT_TRUE(qhUnique::Current()->Save(out));
     const std::vector<qhLockBox::Record> saved = qhLockBox::Records();
-    qhUnique::Current()->Reset();
-    EXPECT_TRUE(qhLockBox::Records().empty());
-    SetGlobalFlag("ch1_EntranceHO1_finished", 1);
-    qhLockBox::SetSeedForTests(991u);
-    Saver in;
-    in.OpenReadBytes(out.GetBytes());
-    ASSERT_TRUE(qhUnique::Current()->Load(in));
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] {
+        EXPECT_TRUE(qhLockBox::Records().empty());
+        SetGlobalFlag("ch1_EntranceHO1_finished", 1);
+        qhLockBox::SetSeedForTests(991u);
+    }));
     EXPECT_EQ(qhLockBox::Records().size(), saved.size());
     game = Start();
     EXPECT_EQ(Board(game), before);

@@ -22,7 +22,6 @@
 #include "game/qhUnique.h"
 #include "gfx/Gfx.h"
 #include "minigames/qhMuseumCorridor.h"
-#include "player/Saver.h"
 #include "scene/Model.h"
 #include "tests/minigames/MinigameFixture.h"
 
@@ -48,9 +47,7 @@ protected:
     void LoadData() override {
         MinigameTest::LoadData();
         // Chapter 5's HUD with its bar, and the corridor the painting returns to.
-        ASSERT_TRUE(LoadModelsFile("inv_models.xml"));
-        ASSERT_TRUE(LoadModelsFile("ch5_models.xml"));
-        ASSERT_TRUE(LoadPanels("ch5_panels.xml"));
+        LoadChapter5Hud();
         Mask::RestoreState(nullptr);
         SetGlobalFlag("ch5_colors_finded", 1);
         SetGlobalFlag("ch5_brush_finded", 1);
@@ -62,21 +59,10 @@ protected:
         MinigameTest::TearDown();
     }
 
-    Mask* Start() {
-        auto* game = dynamic_cast<Mask*>(manager_->StartMinigame("MuseumCorridor", 5, false));
-        Frame();
-        StandInCalls().clear();
-        return game;
-    }
+    Mask* Start() { return StartBoard<Mask>("MuseumCorridor", 5); }
     // The minigame's panel and HUD close, as the next scene's HUD closes them.
-    void Leave() {
-        for (const char* name : {"MuseumCorridor", "MinigameMenu", "AdvTutorial", "Inventory"})
-            if (PaneObject* pane = Open(name)) pane->Release();
-    }
-    Model* Node(const char* name) const {
-        PaneObject* board = Open("MuseumCorridor");
-        return board ? board->FindChild<Model>(name) : nullptr;
-    }
+    void Leave() { CloseBoard("MuseumCorridor"); }
+    Model* Node(const char* name) const { return BoardNode("MuseumCorridor", name); }
     void At(const char* where) {
         const auto& p = kAt.at(where);
         Hover(p.first, p.second);
@@ -508,15 +494,10 @@ TEST_F(mask, ThePaintOutlivesLeavingSavingAndLoading) {
     EXPECT_EQ(game->GetTool(), nullptr) << "the tools start at home";
     Leave();
 
-    Saver out;
-    out.OpenWriteMemory();
-    ASSERT_TRUE(qhUnique::Current()->Save(out));
-    qhUnique::Current()->Reset();
-    EXPECT_TRUE(Mask::Records().empty());
-    SetGlobalFlag("$ID_MG_MASK", 1);
-    Saver in;
-    in.OpenReadBytes(out.GetBytes());
-    ASSERT_TRUE(qhUnique::Current()->Load(in));
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] {
+        EXPECT_TRUE(Mask::Records().empty());
+        SetGlobalFlag("$ID_MG_MASK", 1);
+    }));
     game = Start();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(Paint(), before);

@@ -22,9 +22,7 @@
 #include "game/SceneFactory.h"
 #include "game/qhDiary.h"
 #include "game/qhInventory.h"
-#include "game/qhUnique.h"
 #include "minigames/qhPuzzleCircle.h"
-#include "player/Saver.h"
 #include "scene/Model.h"
 #include "tests/minigames/MinigameFixture.h"
 
@@ -44,9 +42,7 @@ protected:
     void LoadData() override {
         MinigameTest::LoadData();
         // Chapter 5's HUD with its bar, the board and its reward.
-        ASSERT_TRUE(LoadModelsFile("inv_models.xml"));
-        ASSERT_TRUE(LoadModelsFile("ch5_models.xml"));
-        ASSERT_TRUE(LoadPanels("ch5_panels.xml"));
+        LoadChapter5Hud();
         ASSERT_TRUE(LoadModelsFile("mg_rings_models.xml"));
         ASSERT_TRUE(LoadPanels("mg_rings_panels.xml"));
         Circle::RestoreState(nullptr);
@@ -62,26 +58,15 @@ protected:
 
     // Entered and one frame run (the first update); the call record is
     // cleared unless kept.
-    Circle* Start(bool keepCalls = false) {
-        auto* game = dynamic_cast<Circle*>(manager_->StartMinigame("PuzzleCircle", 5, false));
-        Frame();
-        if (!keepCalls) StandInCalls().clear();
-        return game;
-    }
+    Circle* Start(bool keepCalls = false) { return StartBoard<Circle>("PuzzleCircle", 5, keepCalls); }
     // The minigame's panel and HUD close, as the next scene's HUD closes them.
-    void Leave() {
-        for (const char* name : {"PuzzleCircle", "MinigameMenu", "AdvTutorial", "Inventory"})
-            if (PaneObject* pane = Open(name)) pane->Release();
-    }
+    void Leave() { CloseBoard("PuzzleCircle"); }
     // A stored board: the inner ring, then the outer.
     static void Board(float inner, int32_t innerLocked, float outer, int32_t outerLocked) {
         Circle::Records() = {{"pc_1", inner, innerLocked ? kWhite : kFree, innerLocked},
                              {"pc_2", outer, outerLocked ? kWhite : kFree, outerLocked}};
     }
-    Model* Node(const char* name) const {
-        PaneObject* board = Open("PuzzleCircle");
-        return board ? board->FindChild<Model>(name) : nullptr;
-    }
+    Model* Node(const char* name) const { return BoardNode("PuzzleCircle", name); }
     const Circle::Record* RecordOf(const std::string& name) const {
         for (const Circle::Record& r : Circle::Records())
             if (r.name == name) return &r;
@@ -442,15 +427,10 @@ TEST_F(rings, TheRingsOutliveLeavingSavingAndLoading) {
     EXPECT_EQ(board(), before);
     Leave();
 
-    Saver out;
-    out.OpenWriteMemory();
-    ASSERT_TRUE(qhUnique::Current()->Save(out));
-    qhUnique::Current()->Reset();
-    EXPECT_TRUE(Circle::Records().empty());
-    SetGlobalFlag("mg_pzc", 1);
-    Saver in;
-    in.OpenReadBytes(out.GetBytes());
-    ASSERT_TRUE(qhUnique::Current()->Load(in));
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] {
+        EXPECT_TRUE(Circle::Records().empty());
+        SetGlobalFlag("mg_pzc", 1);
+    }));
     game = Start();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(board(), before);

@@ -17,9 +17,7 @@
 #include "game/SceneFactory.h"
 #include "game/qhDiary.h"
 #include "game/qhInventory.h"
-#include "game/qhUnique.h"
 #include "minigames/qhMuseumEntrance.h"
-#include "player/Saver.h"
 #include "scene/Model.h"
 #include "tests/minigames/MinigameFixture.h"
 
@@ -40,9 +38,7 @@ class sorting : public MinigameTest {
 protected:
     void LoadData() override {
         MinigameTest::LoadData();
-        ASSERT_TRUE(LoadModelsFile("inv_models.xml"));
-        ASSERT_TRUE(LoadModelsFile("ch5_models.xml"));
-        ASSERT_TRUE(LoadPanels("ch5_panels.xml"));
+        LoadChapter5Hud();
         Sorting::RestoreState(nullptr);
         // The instructions seen: a first press is the board's.
         SetGlobalFlag("mg_me", 1);
@@ -52,20 +48,9 @@ protected:
         MinigameTest::TearDown();
     }
 
-    Sorting* Start() {
-        auto* game = dynamic_cast<Sorting*>(manager_->StartMinigame("MuseumEntrance", 5, false));
-        Frame();
-        StandInCalls().clear();
-        return game;
-    }
-    void Leave() {
-        for (const char* name : {"MuseumEntrance", "MinigameMenu", "AdvTutorial", "Inventory"})
-            if (PaneObject* pane = Open(name)) pane->Release();
-    }
-    Model* Node(const char* name) const {
-        PaneObject* board = Open("MuseumEntrance");
-        return board ? board->FindChild<Model>(name) : nullptr;
-    }
+    Sorting* Start() { return StartBoard<Sorting>("MuseumEntrance", 5); }
+    void Leave() { CloseBoard("MuseumEntrance"); }
+    Model* Node(const char* name) const { return BoardNode("MuseumEntrance", name); }
     void At(const char* where) {
         const auto& p = kAt.at(where);
         Hover(p.first, p.second);
@@ -355,16 +340,11 @@ TEST_F(sorting, TheBoardOutlivesLeavingSavingAndLoading) {
     EXPECT_EQ(Board(), expected);
     Leave();
 
-    Saver out;
-    out.OpenWriteMemory();
-    ASSERT_TRUE(qhUnique::Current()->Save(out));
     const std::vector<Sorting::Record> saved = Sorting::Records();
-    qhUnique::Current()->Reset();
-    EXPECT_TRUE(Sorting::Records().empty());
-    SetGlobalFlag("mg_me", 1);
-    Saver in;
-    in.OpenReadBytes(out.GetBytes());
-    ASSERT_TRUE(qhUnique::Current()->Load(in));
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] {
+        EXPECT_TRUE(Sorting::Records().empty());
+        SetGlobalFlag("mg_me", 1);
+    }));
     ASSERT_EQ(Sorting::Records().size(), saved.size());
     Start();
     EXPECT_EQ(Board(), expected);

@@ -17,7 +17,6 @@
 #include "game/qhDiary.h"
 #include "game/qhUnique.h"
 #include "minigames/qhPaperCracked.h"
-#include "player/Saver.h"
 #include "scene/SpriteText.h"
 #include "tests/minigames/MinigameFixture.h"
 
@@ -43,12 +42,7 @@ protected:
         MinigameTest::TearDown();
     }
 
-    qhPaperCracked* Start() {
-        auto* game = dynamic_cast<qhPaperCracked*>(manager_->StartMinigame("PaperCracked", 1, false));
-        Frame();
-        StandInCalls().clear();
-        return game;
-    }
+    qhPaperCracked* Start() { return StartBoard<qhPaperCracked>("PaperCracked", 1); }
     // The minigame's panel and HUD close, as the next scene's HUD closes them.
     void Leave() {
         for (const char* name : {"PaperCracked", "MinigameMenu", "AdvTutorial"})
@@ -390,15 +384,10 @@ TEST_F(torn, ThePiecesOutliveLeavingSavingAndLoading) {
     Leave();
 
     // Saved with the player, a new game forgets it, loading brings it back.
-    Saver out;
-    out.OpenWriteMemory();
-    ASSERT_TRUE(qhUnique::Current()->Save(out));
-    qhUnique::Current()->Reset();
-    EXPECT_TRUE(qhPaperCracked::Records().empty());
-    qhPaperCracked::SetSeedForTests(991u);
-    Saver in;
-    in.OpenReadBytes(out.GetBytes());
-    ASSERT_TRUE(qhUnique::Current()->Load(in));
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] {
+        EXPECT_TRUE(qhPaperCracked::Records().empty());
+        qhPaperCracked::SetSeedForTests(991u);
+    }));
     game = Start();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(Board(), before);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "core/app/Application.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
+#include "game/qhAdventure.h"
 #include "game/qhDiary.h"
 #include "game/qhInventory.h"
 #include "gfx/Gfx.h"
@@ -151,6 +153,72 @@ protected:
     static bool Visible(qhAdventure* scene, const char* name) {
         PanelControl* node = scene->FindNode(name);
         return node && node->IsOwnVisible();
+    }
+    // A node's value; -100 when the scene has no such node.
+    static int32_t ValueOf(qhAdventure* scene, const char* name) {
+        PanelControl* node = scene->FindNode(name);
+        return node ? node->GetValue() : -100;
+    }
+    // A node's alpha; 0x100 (no alpha at all) when the scene has no such node.
+    static uint32_t Alpha(qhAdventure* scene, const char* name) {
+        PanelControl* node = scene->FindNode(name);
+        return node ? node->GetColor() >> 24 : 0x100u;
+    }
+    // The highlight the scene keeps on the node; null when none or no node.
+    static HighlightRecord* HighlightOf(qhAdventure* scene, const char* name) {
+        TransformNode* node = scene->FindNode(name);
+        for (const auto& record : scene->GetHighlights())
+            if (node && record->target.Get() == node) return record.get();
+        return nullptr;
+    }
+    // The position of the key's entry in the search's list; -1 when none.
+    static int32_t EntryOf(qhAdventure* scene, const char* key) {
+        const auto& entries = scene->GetEntries();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].key == key) return static_cast<int32_t>(i);
+        return -1;
+    }
+    // Whether the key's entry holds one of the labels on show.
+    static bool OnShow(qhAdventure* scene, const char* key) {
+        const int32_t at = EntryOf(scene, key);
+        return at >= 0 && static_cast<size_t>(at) < scene->GetLabelSlots().size();
+    }
+    // The call record since the last call (then cleared).
+    static std::vector<std::string> Calls() {
+        std::vector<std::string> calls = StandInCalls();
+        StandInCalls().clear();
+        return calls;
+    }
+    // How often the record shows the sound started.
+    static size_t Played(const std::vector<std::string>& calls, const std::string& sound) {
+        size_t n = 0;
+        for (const std::string& line : calls) n += line.rfind("PlaySoundEffect " + sound + " ", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // Finds every findable object of the list search, one at a time, until
+    // the search ends or nothing is findable; each find is followed by its
+    // flight and eraser.
+    void FindEveryListEntry(qhAdventure* search) {
+        ref<qhLevel> alive(search);
+        for (int guard = 0; guard < 40 && alive.IsValid() && search->IsListSearchOn(); ++guard) {
+            TransformNode* next = nullptr;
+            for (const auto& object : search->GetListObjects())
+                if (TransformNode* node = object.Get(); node && node->GetValue() == 1) next = node;
+            if (!next) break;
+            search->FindObject(next, false, true);
+            Play(2.0f);
+        }
+    }
+    // Frames until the list search ends (2 s at most): the last find's
+    // eraser may still be wiping its label.
+    void PlayWhileListSearchOn(qhAdventure* search) {
+        ref<qhLevel> alive(search);
+        for (int frame = 0; frame < 40 && alive.IsValid() && search->IsListSearchOn(); ++frame) Play(0.05f);
+    }
+    // Every findable object found, then frames until the search ends.
+    void FindAll(qhAdventure* search) {
+        FindEveryListEntry(search);
+        PlayWhileListSearchOn(search);
     }
     // The number of nodes of that name anywhere below the scene root.
     static size_t NodesNamed(const char* name) {

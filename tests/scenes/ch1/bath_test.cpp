@@ -20,18 +20,6 @@ namespace ch1test {
 namespace {
 
 // The highlight record of the scene's node of that name, null when none.
-const HighlightRecord* HighlightOf(qhAdventure* scene, const char* name) {
-    TransformNode* node = scene->FindNode(name);
-    for (const auto& record : scene->GetHighlights())
-        if (node && record->target.Get() == node) return record.get();
-    return nullptr;
-}
-
-uint32_t Alpha(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetColor() >> 24 : 0x100u;
-}
-
 class Bathroom : public Ch1Test {};
 
 class Bath : public Ch1Test {

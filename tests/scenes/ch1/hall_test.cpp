@@ -45,10 +45,6 @@ protected:
         }
         return listed == 1 ? found : nullptr;
     }
-    static int32_t ValueOf(qhAdventure* scene, const char* name) {
-        PanelControl* node = scene->FindNode(name);
-        return node ? node->GetValue() : -100;
-    }
 };
 
 TEST_F(Entrance, TheHallShowsTheLockBoxAndTheDoorAsTheirFlagsSay) {
@@ -264,15 +260,7 @@ TEST_F(GarderobHO, CompletingTheSearchGivesTheScrewdriverAndGoesBackToTheHall) {
     ClickZone(search, "zone_knife");
     ClickZone(search, "zone_apple");
     ClickZone(search, "zone_box");
-    ref<qhLevel> alive(search);
-    for (int guard = 0; guard < 40 && alive.IsValid() && search->IsListSearchOn(); ++guard) {
-        TransformNode* next = nullptr;
-        for (const auto& object : search->GetListObjects())
-            if (TransformNode* node = object.Get(); node && node->GetValue() == 1) next = node;
-        if (!next) break;
-        search->FindObject(next, false, true);
-        Play(2.0f);
-    }
+    FindEveryListEntry(search);
     // The screwdriver's info holds the game's input; when that ends, the way back.
     Run(3.0f, 0.02f);
     EXPECT_TRUE(Has("ch1_Screwdriver"));

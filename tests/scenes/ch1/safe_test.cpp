@@ -26,18 +26,6 @@ constexpr float kPi = 3.1415927f;
 
 float Radians(int32_t degrees) { return static_cast<float>(degrees) * kPi / 180.0f; }
 
-const HighlightRecord* HighlightOf(qhAdventure* scene, const char* name) {
-    TransformNode* node = scene->FindNode(name);
-    for (const auto& record : scene->GetHighlights())
-        if (node && record->target.Get() == node) return record.get();
-    return nullptr;
-}
-
-uint32_t Alpha(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetColor() >> 24 : 0x100u;
-}
-
 float Rotation(qhAdventure* scene, const char* name) {
     PanelControl* node = scene->FindNode(name);
     return node ? node->GetRotation() : -100.0f;

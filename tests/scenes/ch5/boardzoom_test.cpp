@@ -35,11 +35,6 @@ const Row kRows[5] = {
     {"ch5_barch", "bg_arch", "zone_arch", "ch5arch", "$ID_CH5_Stand_arch"},
 };
 
-uint32_t Alpha(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetColor() >> 24 : 0x100u;
-}
-
 class Boardzoom : public Ch5Test {
 protected:
     // The close-up opened from the corridor, as the player opens it.

@@ -24,18 +24,6 @@ using Strings = std::vector<std::string>;
 const char* const kWeaponFlags[] = {"ch5_bmask", "ch5_bknife", "ch5_bspear", "ch5_baxe", "ch5_barch"};
 const char* const kWeaponPictures[] = {"bg_mask", "bg_knife", "bg_spear", "bg_axe", "bg_arch"};
 
-const HighlightRecord* HighlightOf(qhAdventure* scene, const char* name) {
-    TransformNode* node = scene->FindNode(name);
-    for (const auto& record : scene->GetHighlights())
-        if (node && record->target.Get() == node) return record.get();
-    return nullptr;
-}
-
-uint32_t Alpha(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetColor() >> 24 : 0x100u;
-}
-
 class Corridor : public Ch5Test {
 protected:
     qhAdvCh5_Corridor* Enter() { return Go<qhAdvCh5_Corridor>("Corridor"); }

@@ -20,11 +20,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-uint32_t Alpha(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetColor() >> 24 : 0x100u;
-}
-
 class Entrance : public Ch5Test {
 protected:
     // Entered at once, without the fade: the cleaner's second starts now.

@@ -22,25 +22,6 @@
 namespace ch5test {
 namespace {
 
-const HighlightRecord* HighlightOf(qhAdventure* scene, const char* name) {
-    TransformNode* node = scene->FindNode(name);
-    for (const auto& record : scene->GetHighlights())
-        if (node && record->target.Get() == node) return record.get();
-    return nullptr;
-}
-
-// How often the call record shows the sound started.
-size_t Played(const std::vector<std::string>& calls, const std::string& sound) {
-    size_t count = 0;
-    for (const std::string& line : calls) count += line.rfind("PlaySoundEffect " + sound, 0) == 0 ? 1 : 0;
-    return count;
-}
-
-uint32_t Alpha(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetColor() >> 24 : 0x100u;
-}
-
 class Exposition : public Ch5Test {
 protected:
     qhAdvCh5_Exposition* Enter() { return Go<qhAdvCh5_Exposition>("Exposition"); }

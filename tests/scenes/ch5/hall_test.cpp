@@ -21,11 +21,6 @@ protected:
         SetFlagOf("Hall", "bnot_first", 1);
         return Go<qhAdvCh5_Hall>("Hall");
     }
-    static HighlightRecord* HighlightOf(qhAdventure* scene, const char* name) {
-        for (const auto& record : scene->GetHighlights())
-            if (record->target.Get() == scene->FindNode(name)) return record.get();
-        return nullptr;
-    }
     static void SetClue(int32_t n, int32_t state) {
         qhDiary::Instance()->GetState().clues[static_cast<size_t>(n)] = state;
     }

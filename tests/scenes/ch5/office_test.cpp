@@ -44,18 +44,6 @@ std::string CallName(const std::string& call) {
     return blank == std::string::npos ? call : call.substr(0, call.find(' ', blank + 1));
 }
 
-uint32_t Alpha(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetColor() >> 24 : 0x100u;
-}
-
-const HighlightRecord* HighlightOf(qhAdventure* scene, const char* name) {
-    TransformNode* node = scene->FindNode(name);
-    for (const auto& record : scene->GetHighlights())
-        if (node && record->target.Get() == node) return record.get();
-    return nullptr;
-}
-
 class Office : public Ch5Test {
 protected:
     // Besides the chapter's fixture: the darkness's four steps, each to its

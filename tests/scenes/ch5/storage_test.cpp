@@ -53,32 +53,8 @@ protected:
         }
         return nullptr;
     }
-    static int32_t EntryOf(qhAdventure* scene, const char* key) {
-        const auto& entries = scene->GetEntries();
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].key == key) return static_cast<int32_t>(i);
-        return -1;
-    }
-    static bool OnShow(qhAdventure* scene, const char* key) {
-        const int32_t at = EntryOf(scene, key);
-        return at >= 0 && static_cast<size_t>(at) < scene->GetLabelSlots().size();
-    }
     static bool BothOnShow(qhAdvCh5_StorageHO* search) {
         return OnShow(search, "cavalierhorse") && OnShow(search, "idol");
-    }
-    static int32_t ValueOf(qhAdventure* scene, const char* name) {
-        PanelControl* node = scene->FindNode(name);
-        return node ? node->GetValue() : -100;
-    }
-    static Strings Calls() {
-        Strings calls = StandInCalls();
-        StandInCalls().clear();
-        return calls;
-    }
-    static size_t Played(const Strings& calls, const std::string& sound) {
-        size_t n = 0;
-        for (const std::string& line : calls) n += line.rfind("PlaySoundEffect " + sound + " ", 0) == 0 ? 1 : 0;
-        return n;
     }
     // The text the HUD's label shows.
     std::string Label(const char* name) {
@@ -88,21 +64,6 @@ protected:
         if (!text) return "<none>";
         const std::vector<char16_t>& codes = text->GetCharCodes();
         return platform::ToUtf8(std::u16string(codes.begin(), codes.end()));
-    }
-    // Finds every findable object, one at a time, until the search ends or
-    // nothing is findable; each find is followed by its flight and eraser.
-    void FindAll(qhAdvCh5_StorageHO* search) {
-        ref<qhLevel> alive(search);
-        for (int guard = 0; guard < 40 && alive.IsValid() && search->IsListSearchOn(); ++guard) {
-            TransformNode* next = nullptr;
-            for (const auto& object : search->GetListObjects())
-                if (TransformNode* node = object.Get(); node && node->GetValue() == 1) next = node;
-            if (!next) break;
-            search->FindObject(next, false, true);
-            Play(2.0f);
-        }
-        // The last one's eraser may still be wiping its label.
-        for (int frame = 0; frame < 40 && alive.IsValid() && search->IsListSearchOn(); ++frame) Play(0.05f);
     }
     // The knight taken from the floor and put on his horse.
     void MountKnight(qhAdvCh5_StorageHO* search) {
@@ -324,7 +285,7 @@ TEST_F(Storage, TheSecondSearchWaitsForTheOfficeThenCountsTheBulbsAndGivesTheFou
         Play(2.0f);
         EXPECT_EQ(Label("label_ho2_1"), counts[i]);
     }
-    for (int frame = 0; frame < 40 && alive.IsValid() && search->IsListSearchOn(); ++frame) Play(0.05f);
+    PlayWhileListSearchOn(search);
     ASSERT_TRUE(alive.IsValid());
     EXPECT_FALSE(search->IsListSearchOn());
     EXPECT_EQ(GetGlobalFlag("ch1_StorageHO2_finished"), 1);

@@ -47,39 +47,13 @@ protected:
         }
         return nullptr;
     }
-    // The position of the key's entry; -1 when none.
-    static int32_t EntryOf(qhAdventure* scene, const char* key) {
-        const auto& entries = scene->GetEntries();
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].key == key) return static_cast<int32_t>(i);
-        return -1;
-    }
-    static bool OnShow(qhAdventure* scene, const char* key) {
-        const int32_t at = EntryOf(scene, key);
-        return at >= 0 && static_cast<size_t>(at) < scene->GetLabelSlots().size();
-    }
     static bool BothOnShow(qhAdvCh5_TableHO* search) {
         return OnShow(search, "cup") && OnShow(search, "hourglass");
-    }
-    static int32_t ValueOf(qhAdventure* scene, const char* name) {
-        PanelControl* node = scene->FindNode(name);
-        return node ? node->GetValue() : -100;
     }
     static std::set<std::string> Keys(qhAdventure* scene) {
         std::set<std::string> keys;
         for (const auto& entry : scene->GetEntries()) keys.insert(entry.key);
         return keys;
-    }
-    // The call record since the last call (then cleared).
-    static Strings Calls() {
-        Strings calls = StandInCalls();
-        StandInCalls().clear();
-        return calls;
-    }
-    static size_t Played(const Strings& calls, const std::string& sound) {
-        size_t n = 0;
-        for (const std::string& line : calls) n += line.rfind("PlaySoundEffect " + sound + " ", 0) == 0 ? 1 : 0;
-        return n;
     }
     // The key taken from the table and used on the box.
     void OpenTable(qhAdvCh5_TableHO* search) {
@@ -265,16 +239,7 @@ TEST_F(TableHO, CompletingTheSearchGivesTheBrushAndGoesBackToTheHallAfterTheBloc
     OpenTable(search);
     ClickZone(search, "zone_comp");
     ref<qhLevel> alive(search);
-    for (int guard = 0; guard < 40 && alive.IsValid() && search->IsListSearchOn(); ++guard) {
-        TransformNode* next = nullptr;
-        for (const auto& object : search->GetListObjects())
-            if (TransformNode* node = object.Get(); node && node->GetValue() == 1) next = node;
-        if (!next) break;
-        search->FindObject(next, false, true);
-        Play(2.0f);
-    }
-    // The last one's eraser may still be wiping its label.
-    for (int frame = 0; frame < 40 && alive.IsValid() && search->IsListSearchOn(); ++frame) Play(0.05f);
+    FindAll(search);
     ASSERT_TRUE(alive.IsValid());
     EXPECT_FALSE(search->IsListSearchOn());
     EXPECT_TRUE(Has("ch5brush"));

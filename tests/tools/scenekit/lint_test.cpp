@@ -92,6 +92,40 @@ public:
         return code;
     }
 
+    // A board's case: a replacement in the board's good text (none when
+    // from is empty) and the fault the lint then names (empty: none about
+    // the board).
+    struct BoardCase {
+        const char* what;
+        std::string from, to;
+        const char* fault;
+    };
+    // The lint over a fresh tree whose board manifest m/mg/<board>.scn holds
+    // the text: it names the fault, or nothing in that manifest.
+    void CheckBoard(const std::string& board, const std::string& text, const char* fault) {
+        SetUp();  // a case after the first has only its own fault to show
+        Put("m/mg/" + board + ".scn", text);
+        std::string out;
+        Run(out);
+        if (*fault == 0) {
+            EXPECT_EQ(out.find(board + ".scn:"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find(fault), std::string::npos) << out;
+        }
+    }
+    void CheckBoardCases(const std::string& board, const std::string& good, const std::vector<BoardCase>& cases) {
+        for (const BoardCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::string text = good;
+            if (!c.from.empty()) {
+                const size_t at = text.find(c.from);
+                ASSERT_NE(at, std::string::npos) << c.from;
+                text.replace(at, c.from.size(), c.to);
+            }
+            CheckBoard(board, text, c.fault);
+        }
+    }
+
     static testutil::TempDir* temp_;
     static fs::path base_;
 };
@@ -243,12 +277,7 @@ TEST_F(Lint, LockBoxBoard) {
         "node place/p1 0 0 60 60\n"
         "node place/p2 80 0 60 60\n"
         "node board 640 460 120 40 action=lockbox\n";
-    struct Case {
-        const char* what;
-        std::string from, to;
-        const char* fault;  // empty: none
-    };
-    const Case cases[] = {
+    const std::vector<BoardCase> cases = {
         {"good", "", "", ""},
         {"slot names a missing piece", "z_2 140 40 80 80 value=0x10002", "z_2 140 40 80 80 value=3",
          "/mg/LockBox.scn:5: slot \"z_2\" names piece \"el3\", which is not on the board"},
@@ -261,23 +290,7 @@ TEST_F(Lint, LockBoxBoard) {
         {"an 's' name off the board", "node board", "node shelf 0 0 10 10\nnode board",
          "/mg/LockBox.scn:14: \"shelf\" begins with 's' or 'z' but is no switch or slot"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string text = good;
-        if (!c.from.empty()) {
-            const size_t at = text.find(c.from);
-            ASSERT_NE(at, std::string::npos);
-            text.replace(at, c.from.size(), c.to);
-        }
-        Put("m/mg/LockBox.scn", text);
-        std::string out;
-        Run(out);
-        if (*c.fault == 0) {
-            EXPECT_EQ(out.find("LockBox.scn:"), std::string::npos) << out;
-        } else {
-            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
-        }
-    }
+    CheckBoardCases("LockBox", good, cases);
 }
 
 TEST_F(Lint, PaperCrackedBoard) {
@@ -318,16 +331,7 @@ TEST_F(Lint, PaperCrackedBoard) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A case after the first has only its own fault to show.
-        SetUp();
-        Put("m/mg/PaperCracked.scn", c.text);
-        std::string out;
-        Run(out);
-        if (*c.fault == 0) {
-            EXPECT_EQ(out.find("PaperCracked.scn:"), std::string::npos) << out;
-        } else {
-            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
-        }
+        CheckBoard("PaperCracked", c.text, c.fault);
     }
 }
 
@@ -339,12 +343,7 @@ TEST_F(Lint, PuzzleCircleBoard) {
         "node back/pc_1 230 230 160 160 sort=3 shape=ring:50 hit=poly pivot=center\n"
         "node back/pc_2 230 230 300 300 sort=3 shape=ring:70 hit=poly pivot=center\n"
         "node back/pc_0 230 230 60 60 sort=4 shape=disc pivot=center\n";
-    struct Case {
-        const char* what;
-        std::string from, to;  // a replacement in the good board
-        const char* fault;     // empty: none
-    };
-    const Case cases[] = {
+    const std::vector<BoardCase> cases = {
         {"good", "", "", ""},
         {"three rings", "node back/pc_0",
          "node back/pc_3 230 230 440 440 sort=3 shape=ring:70 hit=poly pivot=center\nnode back/pc_0", ""},
@@ -374,24 +373,7 @@ TEST_F(Lint, PuzzleCircleBoard) {
         {"a pc_ name without a number", "node back/pc_0", "node back/pc_x 0 0 10 10\nnode back/pc_0",
          "/mg/PuzzleCircle.scn:5: \"back/pc_x\" is named \"pc_*\" but is no ring"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        std::string text = good;
-        if (!c.from.empty()) {
-            const size_t at = text.find(c.from);
-            ASSERT_NE(at, std::string::npos);
-            text.replace(at, c.from.size(), c.to);
-        }
-        Put("m/mg/PuzzleCircle.scn", text);
-        std::string out;
-        Run(out);
-        if (*c.fault == 0) {
-            EXPECT_EQ(out.find("PuzzleCircle.scn:"), std::string::npos) << out;
-        } else {
-            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
-        }
-    }
+    CheckBoardCases("PuzzleCircle", good, cases);
 }
 
 TEST_F(Lint, MuseumCorridorBoard) {
@@ -413,12 +395,7 @@ TEST_F(Lint, MuseumCorridorBoard) {
         "node brush/1spot 0 0 40 40 hidden\n"
         "node brush/2spot 0 0 40 40 hidden\n"
         "node eraser 680 330 110 70\n";
-    struct Case {
-        const char* what;
-        std::string from, to;  // a replacement in the good board
-        const char* fault;     // empty: none
-    };
-    const Case cases[] = {
+    const std::vector<BoardCase> cases = {
         {"good", "", "", ""},
         {"a pot of paint 5 with its tip", "node eraser",
          "node shadow/5pot 90 10 60 80\nnode brush/3spot 0 0 4 4\nnode brush/4spot 0 0 4 4\n"
@@ -445,24 +422,7 @@ TEST_F(Lint, MuseumCorridorBoard) {
         {"a spot off the stroke counts for nothing", "node mask/stroke/2d", "node mask/2d",
          "/mg/MuseumCorridor.scn:1: 3 spots below \"mask/stroke\" need paint, not 4 or more"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        std::string text = good;
-        if (!c.from.empty()) {
-            const size_t at = text.find(c.from);
-            ASSERT_NE(at, std::string::npos);
-            text.replace(at, c.from.size(), c.to);
-        }
-        Put("m/mg/MuseumCorridor.scn", text);
-        std::string out;
-        Run(out);
-        if (*c.fault == 0) {
-            EXPECT_EQ(out.find("MuseumCorridor.scn:"), std::string::npos) << out;
-        } else {
-            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
-        }
-    }
+    CheckBoardCases("MuseumCorridor", good, cases);
 }
 
 // `hit=alpha` only where the code loads the node's hit mask: a list
@@ -547,12 +507,7 @@ TEST_F(Lint, MuseumEntranceBoard) {
         "node back/me2 100 90 50 50 value=2 shape=poly:25,0;50,50;0,50 hit=poly\n"
         "node back/me3 10 10 40 40 value=1 shape=poly:0,0;40,0;40,40;0,40 hit=poly\n"
         "node mini_back 16 456 120 48 action=MGBack\n";
-    struct Case {
-        const char* what;
-        std::string from, to;  // a replacement in the good board
-        const char* fault;     // empty: none
-    };
-    const Case cases[] = {
+    const std::vector<BoardCase> cases = {
         {"good", "", "", ""},
         {"a piece without hit=poly", "value=2 shape=poly:25,0;50,50;0,50 hit=poly", "value=2 shape=poly:25,0;50,50;0,50",
          "/mg/MuseumEntrance.scn:5: \"back/me2\" needs shape=poly:... hit=poly"},
@@ -576,24 +531,7 @@ TEST_F(Lint, MuseumEntranceBoard) {
          "node back 0 0 800 520 shape=poly:0,0;800,0;800,520;0,520",
          "/mg/MuseumEntrance.scn:4: the floor off \"back\" has no room left for piece \"back/me1\""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        std::string text = good;
-        if (!c.from.empty()) {
-            const size_t at = text.find(c.from);
-            ASSERT_NE(at, std::string::npos);
-            text.replace(at, c.from.size(), c.to);
-        }
-        Put("m/mg/MuseumEntrance.scn", text);
-        std::string out;
-        Run(out);
-        if (*c.fault == 0) {
-            EXPECT_EQ(out.find("MuseumEntrance.scn:"), std::string::npos) << out;
-        } else {
-            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
-        }
-    }
+    CheckBoardCases("MuseumEntrance", good, cases);
 }
 
 #endif
