@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Functors.h"
 #include "core/Timer.h"
 #include "core/app/Application.h"
 #include "game/GameFlags.h"
@@ -153,6 +154,10 @@ protected:
     static bool Visible(qhAdventure* scene, const char* name) {
         PanelControl* node = scene->FindNode(name);
         return node && node->IsOwnVisible();
+    }
+    // The dialog on show ended, as its last line's close ends it.
+    static void EndDialog() {
+        Functors::Instance()->RunAction(Functors::Instance()->FindAction("OnDialogEnd"), nullptr);
     }
     // A node's value; -100 when the scene has no such node.
     static int32_t ValueOf(qhAdventure* scene, const char* name) {

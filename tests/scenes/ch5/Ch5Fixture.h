@@ -8,6 +8,11 @@
 
 namespace ch5test {
 
+// The flags of the stand's five weapons and the corridor's and entrance's
+// pictures of them, in the stand's order.
+inline const char* const kWeaponFlags[] = {"ch5_bmask", "ch5_bknife", "ch5_bspear", "ch5_baxe", "ch5_barch"};
+inline const char* const kWeaponPictures[] = {"bg_mask", "bg_knife", "bg_spear", "bg_axe", "bg_arch"};
+
 class Ch5Test : public scenetest::ChapterSceneTest {
 protected:
     Ch5Test() : ChapterSceneTest({5, {"ch5_models.xml"}, {"ch5_panels.xml"}, {}, {"MuseumEntrance", "PuzzleCircle"}}) {}

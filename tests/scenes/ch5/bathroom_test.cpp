@@ -18,8 +18,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const char* const kWeaponFlags[] = {"ch5_bmask", "ch5_bknife", "ch5_bspear", "ch5_baxe", "ch5_barch"};
-
 class Bathroom : public Ch5Test {
 protected:
     // Entered with that stage stored, once the scene on show has gone (its
@@ -29,7 +27,6 @@ protected:
         SetFlagOf("Bathroom", "$m_stage", stage);
         return Go<qhAdvCh5_Bathroom>("Bathroom");
     }
-    static void EndDialog() { Functors::Instance()->RunAction(Functors::Instance()->FindAction("OnDialogEnd"), nullptr); }
     static void FillStand(int32_t count) {
         for (int32_t i = 0; i < 5; ++i) SetGlobalFlag(kWeaponFlags[i], i < count ? 1 : -1);
     }

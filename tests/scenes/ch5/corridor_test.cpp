@@ -21,8 +21,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const char* const kWeaponFlags[] = {"ch5_bmask", "ch5_bknife", "ch5_bspear", "ch5_baxe", "ch5_barch"};
-const char* const kWeaponPictures[] = {"bg_mask", "bg_knife", "bg_spear", "bg_axe", "bg_arch"};
 
 class Corridor : public Ch5Test {
 protected:
@@ -33,7 +31,6 @@ protected:
         LeaveScenes();
         SetFlagOf("Corridor", "$m_stage", stage);
     }
-    static void EndDialog() { Functors::Instance()->RunAction(Functors::Instance()->FindAction("OnDialogEnd"), nullptr); }
     static void FillStand(int32_t count) {
         for (int32_t i = 0; i < 5; ++i) SetGlobalFlag(kWeaponFlags[i], i < count ? 1 : -1);
         SetGlobalFlag("ch5_stand_complete", count == 5 ? 1 : -1);

@@ -27,7 +27,6 @@ protected:
         manager_->StartAdventure("Entrance", Chapter(), false);
         return dynamic_cast<qhAdvCh5_Entrance*>(Current());
     }
-    static void EndDialog() { Functors::Instance()->RunAction(Functors::Instance()->FindAction("OnDialogEnd"), nullptr); }
 };
 
 TEST_F(Entrance, OnTheFirstVisitTheCleanerTalksAfterASecondWhileInputWaits) {
@@ -103,8 +102,6 @@ TEST_F(Entrance, LaterVisitsShowTheCleanerBackUntilTheStandIsFull) {
 }
 
 TEST_F(Entrance, TheStandTheMaskAndTheOfficeDoorShowAsTheirFlagsSay) {
-    const char* const weapons[] = {"ch5_bmask", "ch5_bknife", "ch5_bspear", "ch5_baxe", "ch5_barch"};
-    const char* const pictures[] = {"bg_mask", "bg_knife", "bg_spear", "bg_axe", "bg_arch"};
     // Each case: the one weapon on the stand (-1 none), the mask painted, the door opened.
     const struct {
         int32_t weapon, mask, door;
@@ -112,13 +109,14 @@ TEST_F(Entrance, TheStandTheMaskAndTheOfficeDoorShowAsTheirFlagsSay) {
     SetFlagOf("Entrance", "$m_stage", 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weapon);
-        for (int32_t i = 0; i < 5; ++i) SetGlobalFlag(weapons[i], i == c.weapon ? 1 : -1);
+        for (int32_t i = 0; i < 5; ++i) SetGlobalFlag(kWeaponFlags[i], i == c.weapon ? 1 : -1);
         SetGlobalFlag("ch5_Mask_Painted", c.mask);
         SetGlobalFlag("ch5_door_opened", c.door);
         SetGlobalFlag("ch1_StorageHO1_highlight", 0);
         auto* entrance = EnterNow();
         ASSERT_NE(entrance, nullptr);
-        for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Visible(entrance, pictures[i]), i == c.weapon) << pictures[i];
+        for (int32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(Visible(entrance, kWeaponPictures[i]), i == c.weapon) << kWeaponPictures[i];
         EXPECT_EQ(Visible(entrance, "bg_masck_crash"), c.mask <= 0);
         EXPECT_EQ(Visible(entrance, "bg_closeright"), c.door <= 0);
         EXPECT_EQ(GetGlobalFlag("ch1_StorageHO1_highlight"), 1) << "set on every entry";
@@ -126,10 +124,10 @@ TEST_F(Entrance, TheStandTheMaskAndTheOfficeDoorShowAsTheirFlagsSay) {
         Run(0.1f, 0.02f);
     }
     // All five at once.
-    for (const char* weapon : weapons) SetGlobalFlag(weapon, 1);
+    for (const char* weapon : kWeaponFlags) SetGlobalFlag(weapon, 1);
     auto* entrance = EnterNow();
     ASSERT_NE(entrance, nullptr);
-    for (const char* picture : pictures) EXPECT_TRUE(Visible(entrance, picture)) << picture;
+    for (const char* picture : kWeaponPictures) EXPECT_TRUE(Visible(entrance, picture)) << picture;
 }
 
 TEST_F(Entrance, ASceneGoneBeforeTheTalkTakesItsCallAndTheNextEntryBringsTheTalk) {
