@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Functors.h"
 #include "game/GameFlags.h"
 #include "scenes/ch5/Bathroom.h"
 #include "tests/scenes/ch5/Ch5Fixture.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Functors.h"
 #include "game/GameFlags.h"
 #include "game/qhGameManager.h"
 #include "scenes/ch5/Corridor.h"

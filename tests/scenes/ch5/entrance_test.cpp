@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Functors.h"
 #include "game/qhGameManager.h"
 #include "scenes/ch5/Entrance.h"
 #include "tests/scenes/ch5/Ch5Fixture.h"
