@@ -47,7 +47,7 @@ protected:
     void LoadData() override {
         MinigameTest::LoadData();
         // Chapter 5's HUD with its bar, and the corridor the painting returns to.
-        LoadChapter5Hud();
+        ASSERT_NO_FATAL_FAILURE(LoadChapter5Hud());
         Mask::RestoreState(nullptr);
         SetGlobalFlag("ch5_colors_finded", 1);
         SetGlobalFlag("ch5_brush_finded", 1);

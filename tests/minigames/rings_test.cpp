@@ -42,7 +42,7 @@ protected:
     void LoadData() override {
         MinigameTest::LoadData();
         // Chapter 5's HUD with its bar, the board and its reward.
-        LoadChapter5Hud();
+        ASSERT_NO_FATAL_FAILURE(LoadChapter5Hud());
         ASSERT_TRUE(LoadModelsFile("mg_rings_models.xml"));
         ASSERT_TRUE(LoadPanels("mg_rings_panels.xml"));
         Circle::RestoreState(nullptr);

@@ -38,7 +38,7 @@ class sorting : public MinigameTest {
 protected:
     void LoadData() override {
         MinigameTest::LoadData();
-        LoadChapter5Hud();
+        ASSERT_NO_FATAL_FAILURE(LoadChapter5Hud());
         Sorting::RestoreState(nullptr);
         // The instructions seen: a first press is the board's.
         SetGlobalFlag("mg_me", 1);
