@@ -118,6 +118,9 @@ public:
 
     // ---- the hidden-object search (game/qhAdventureSearch.cpp) ----
     virtual void ShowListEntry(int32_t index);
+    // A stage whose single label counts one kind of thing down: "<textId's text> (n)", blank at
+    // none left; no fade-in, as only the number changes.
+    void ShowCountedListEntry(int32_t index, const char* textId);
     virtual void RefillList(int32_t entries, int32_t silhouettes);
     virtual void StartListSearch(const char* labelPattern);
     virtual void ResetList();

@@ -232,6 +232,20 @@ void qhAdventure::ShowListEntry(int32_t index) {
     slot->PlayAnimation("fadein", 0.15f);
 }
 
+void qhAdventure::ShowCountedListEntry(int32_t index, const char* textId) {
+    if (index < 0 || static_cast<size_t>(index) >= labelSlots_.size()) return;
+    auto* slot = dynamic_cast<Model*>(labelSlots_[static_cast<size_t>(index)].Get());
+    if (!slot) return;
+    const int32_t left =
+        static_cast<size_t>(index) < entries_.size() ? entries_[static_cast<size_t>(index)].remaining : 0;
+    if (left <= 0) {
+        slot->SetTextW(u"");
+        return;
+    }
+    const char16_t* text = PanelManager::Instance()->GetLocalisation(textId);
+    slot->SetTextW(WStrFormat(u"%s (%i)", text ? text : u"", left));
+}
+
 void qhAdventure::ActivateEntry(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return;
     ref<qhLevel> self(this);

@@ -36,17 +36,7 @@ void qhAdvCh1_EntranceHO::ShowListEntry(int32_t index) {
         qhAdventure::ShowListEntry(index);
         return;
     }
-    if (index < 0 || static_cast<size_t>(index) >= GetLabelSlots().size()) return;
-    auto* slot = dynamic_cast<Model*>(GetLabelSlots()[static_cast<size_t>(index)].Get());
-    if (!slot) return;
-    const int32_t left =
-        static_cast<size_t>(index) < GetEntries().size() ? GetEntries()[static_cast<size_t>(index)].remaining : 0;
-    if (left <= 0) {
-        slot->SetTextW(u"");
-        return;
-    }
-    const char16_t* resistor = PanelManager::Instance()->GetLocalisation("ID_CH1_EntranceHO_resist");
-    slot->SetTextW(WStrFormat(u"%s (%i)", resistor ? resistor : u"", left));
+    ShowCountedListEntry(index, "ID_CH1_EntranceHO_resist");
 }
 
 void qhAdvCh1_EntranceHO::OnSearchComplete() {

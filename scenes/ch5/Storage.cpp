@@ -90,17 +90,7 @@ void qhAdvCh5_StorageHO::ShowListEntry(int32_t index) {
         qhAdventure::ShowListEntry(index);
         return;
     }
-    if (index < 0 || static_cast<size_t>(index) >= GetLabelSlots().size()) return;
-    auto* slot = dynamic_cast<Model*>(GetLabelSlots()[static_cast<size_t>(index)].Get());
-    if (!slot) return;
-    const int32_t left =
-        static_cast<size_t>(index) < GetEntries().size() ? GetEntries()[static_cast<size_t>(index)].remaining : 0;
-    if (left <= 0) {
-        slot->SetText("");
-        return;
-    }
-    const char16_t* bulbs = PanelManager::Instance()->GetLocalisation("ID_CH5_Storage_light bulbs");
-    slot->SetTextW(WStrFormat(u"%s (%i)", bulbs ? bulbs : u"", left));
+    ShowCountedListEntry(index, "ID_CH5_Storage_light bulbs");
 }
 
 void qhAdvCh5_StorageHO::OnEntryObjectActivated(TransformNode* object) {
