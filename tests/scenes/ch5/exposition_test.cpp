@@ -48,7 +48,9 @@ TEST_F(Exposition, TheAxeTheWigwamAndTheCluesFollowTheirFlags) {
                 EXPECT_EQ(Visible(expo, "zone_axe"), !axeOff);
                 const HighlightRecord* axe = HighlightOf(expo, "zone_axe");
                 ASSERT_EQ(axe != nullptr, seen && !axeOff);
-                if (axe) EXPECT_EQ(axe->priority, 3);
+                if (axe) {
+                    EXPECT_EQ(axe->priority, 3);
+                }
                 EXPECT_EQ(Visible(expo, "zone_gomg_PuzzleCircle"), !vigvam);
                 const HighlightRecord* wigwam = HighlightOf(expo, "zone_gomg_PuzzleCircle");
                 ASSERT_EQ(wigwam != nullptr, !vigvam);
