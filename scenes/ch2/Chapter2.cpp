@@ -1,0 +1,16 @@
+#include "scenes/ch2/Chapter2.h"
+
+#include "game/GameFlags.h"
+#include "game/qhDiary.h"
+
+namespace ch2 {
+
+bool IsSet(const char* flag) { return GetGlobalFlag(flag) > 0; }
+
+bool IsSceneSet(const char* flag) { return GetSceneFlag(flag) > 0; }
+
+void Clue(int32_t n) { qhDiary::Instance()->ActivateClue(n); }
+
+void ClueDone(int32_t n) { qhDiary::Instance()->DeactivateClue(n, true); }
+
+}  // namespace ch2
