@@ -1,6 +1,7 @@
 #include "scenes/ch2/Chapter2.h"
 
 #include "game/GameFlags.h"
+#include "game/qhAdventure.h"
 #include "game/qhDiary.h"
 
 namespace ch2 {
@@ -8,6 +9,10 @@ namespace ch2 {
 bool IsSet(const char* flag) { return GetGlobalFlag(flag) > 0; }
 
 bool IsSceneSet(const char* flag) { return GetSceneFlag(flag) > 0; }
+
+void SetOwnFlag(qhAdventure* scene, const char* flag, int32_t value) {
+    if (scene) SetLevelFlag(flag, value, scene->GetSceneName().c_str(), scene->GetChapter());
+}
 
 void Clue(int32_t n) { qhDiary::Instance()->ActivateClue(n); }
 

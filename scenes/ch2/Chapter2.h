@@ -7,6 +7,8 @@
 
 #include "scenes/SceneShorthands.h"
 
+class qhAdventure;
+
 namespace ch2 {
 
 using shorthand::IsNightmare;
@@ -18,6 +20,9 @@ using shorthand::ShowNode;
 bool IsSet(const char* flag);
 // The same for a flag of the scene's own map (the one Enter selected).
 bool IsSceneSet(const char* flag);
+// Sets a flag of the scene's own map, selecting the map first (a click may
+// come after another map was read).
+void SetOwnFlag(qhAdventure* scene, const char* flag, int32_t value);
 // The diary's clue n of the chapter opened, or settled (crossed out).
 void Clue(int32_t n);
 void ClueDone(int32_t n);
