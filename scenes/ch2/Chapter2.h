@@ -23,6 +23,11 @@ bool IsSceneSet(const char* flag);
 // Sets a flag of the scene's own map, selecting the map first (a click may
 // come after another map was read).
 void SetOwnFlag(qhAdventure* scene, const char* flag, int32_t value);
+// The player owns the flashlight (it is in the inventory).
+bool HasFlashlight();
+// The basement without its light: the darkness over the scene, with the
+// flashlight's hole around the pointer when the player owns one.
+void Darken(qhAdventure* scene);
 // The diary's clue n of the chapter opened, or settled (crossed out).
 void Clue(int32_t n);
 void ClueDone(int32_t n);
