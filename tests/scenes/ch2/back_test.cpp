@@ -13,12 +13,6 @@
 namespace ch2test {
 namespace {
 
-HighlightRecord* HighlightOf(qhAdventure* scene, const char* name) {
-    for (const auto& record : scene->GetHighlights())
-        if (record->target.Get() == scene->FindNode(name)) return record.get();
-    return nullptr;
-}
-
 class Back : public Ch2Test {};
 class TankZoom : public Ch2Test {
 protected:

@@ -13,11 +13,6 @@
 namespace ch2test {
 namespace {
 
-uint32_t Alpha(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetColor() >> 24 : 0x100u;
-}
-
 class EBox : public Ch2Test {
 protected:
     qhAdvCh2_EBox* EnterOpen(int32_t yard, int32_t basement) {

@@ -12,14 +12,7 @@
 namespace ch2test {
 namespace {
 
-class Gate : public Ch2Test {
-protected:
-    static HighlightRecord* HighlightOf(qhAdventure* scene, const char* name) {
-        for (const auto& record : scene->GetHighlights())
-            if (record->target.Get() == scene->FindNode(name)) return record.get();
-        return nullptr;
-    }
-};
+class Gate : public Ch2Test {};
 
 TEST_F(Gate, OnlyTheFirstVisitShowsTheStartTextAndForcesTheTrack) {
     Difficulty(1);
