@@ -1,0 +1,73 @@
+// The second corridor (scenes.ch2.Corridor2.*): the axe's pulls counted
+// across visits, the hot water's hints, and the way up once it is off.
+#include <gtest/gtest.h>
+
+#include "scenes/ch2/Corridor2.h"
+#include "tests/scenes/ch2/Ch2Fixture.h"
+#include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
+
+namespace ch2test {
+namespace {
+
+class Corridor2 : public Ch2Test {};
+
+TEST_F(Corridor2, TheAxeComesFreeOnTheThirdPullAcrossVisits) {
+    auto* corridor = Go<qhAdvCh2_Corridor2>("Corridor2");
+    ASSERT_NE(corridor, nullptr);
+    EXPECT_EQ(GetGlobalFlag("ch2_EBox_off"), 1);
+    EXPECT_EQ(Clue(8), 1);
+    Lines("PlaySoundEffect ch2_tryaxe");
+    EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
+    EXPECT_EQ(SceneFlag("Corridor2", "m_topor_counter"), 0);
+    EXPECT_FALSE(Has("topor"));
+    Run(1.0f, 0.02f);
+
+    corridor = Go<qhAdvCh2_Corridor2>("Corridor2");
+    ASSERT_NE(corridor, nullptr);
+    EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
+    EXPECT_FALSE(Has("topor"));
+    EXPECT_EQ(Lines("PlaySoundEffect ch2_tryaxe").size(), 2u);
+    Run(1.0f, 0.02f);
+    EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
+    EXPECT_EQ(SceneFlag("Corridor2", "m_topor_off"), 1);
+    EXPECT_FALSE(Visible(corridor, "zone_topor"));
+    EXPECT_TRUE(Visible(corridor, "bg_crash"));
+    Run(4.0f, 0.02f);
+    EXPECT_TRUE(Has("topor"));
+
+    corridor = Go<qhAdvCh2_Corridor2>("Corridor2");
+    ASSERT_NE(corridor, nullptr);
+    EXPECT_FALSE(Visible(corridor, "zone_topor"));
+    EXPECT_TRUE(Visible(corridor, "bg_crash"));
+}
+
+TEST_F(Corridor2, TheHotWaterBarsTheWayUpUntilItIsOff) {
+    Difficulty(1);
+    auto* corridor = Go<qhAdvCh2_Corridor2>("Corridor2");
+    ASSERT_NE(corridor, nullptr);
+    EXPECT_TRUE(Visible(corridor, "bg_luza"));
+    EXPECT_FALSE(Visible(corridor, "zone_goto_Hall"));
+    EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_water"), nullptr));
+    EXPECT_EQ(corridor->GetShownText(), "$ID_CH2_Hallway_water_0");
+    corridor = Go<qhAdvCh2_Corridor2>("Corridor2");
+    ASSERT_NE(corridor, nullptr);
+    EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_tube"), nullptr));
+    EXPECT_EQ(corridor->GetShownText(), "$ID_CH2_Hallway_tube_0");
+    PanelControl* pipe = corridor->FindNode("2_waterpipe_[00-07].tga", corridor->GetMainPanel());
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_NE(pipe->GetPosition().x, 5000.0f);
+
+    SetGlobalFlag("ch2_Corridor2_water_off", 1);
+    corridor = Go<qhAdvCh2_Corridor2>("Corridor2");
+    ASSERT_NE(corridor, nullptr);
+    EXPECT_FALSE(Visible(corridor, "bg_luza"));
+    EXPECT_TRUE(Visible(corridor, "zone_goto_Hall"));
+    pipe = corridor->FindNode("2_waterpipe_[00-07].tga", corridor->GetMainPanel());
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(pipe->GetPosition().x, 5000.0f);
+    EXPECT_EQ(pipe->GetPosition().y, 5000.0f);
+}
+
+}  // namespace
+}  // namespace ch2test
