@@ -50,7 +50,7 @@ const int kBelowTitle = 40;
 // The diary's pages (data/models/diary.xml's "DiaryLine" is 260 wide): six
 // clues to a page (four on the left, two on the right below the photo),
 // eight story entries (four on each side).
-const int kDiaryLineW = 260, kCluesPerPage = 6, kStoryPerPage = 8;
+const int kDiaryLineW = 260, kCluesPerPage = 7, kStoryPerPage = 8;
 // The book's slides: the steps' plate "BookStep" (320 x 64), as many steps
 // as the column holds above the page's buttons, the ring "WSpot" (96 x 96).
 const int kStepW = 320, kStepH = 64, kSlideSteps = 8, kMarkSize = 96;
@@ -1400,8 +1400,15 @@ private:
             std::map<int, Control> pages;
             for (const auto& [index, e] : list) {
                 const int page = CluePageOf(diary, index);
-                int rank = 0;
-                for (int i = 0; i < index; ++i) rank += CluePageOf(diary, i) == page ? 1 : 0;
+                const auto rankOf = [&](int clue) {
+                    int r = 0;
+                    for (int i = 0; i < clue; ++i) r += CluePageOf(diary, i) == page ? 1 : 0;
+                    return r;
+                };
+                const int rank = rankOf(index);
+                int onPage = 0;  // the places the page's written clues take
+                for (const auto& other : list)
+                    if (CluePageOf(diary, other.first) == page) onPage = std::max(onPage, rankOf(other.first) + 1);
                 if (rank >= kCluesPerPage) {
                     faults_.push_back({e.file, e.line, "clue " + std::to_string(index) + " is number " +
                                                            std::to_string(rank + 1) + " of page " + std::to_string(page) +
@@ -1411,10 +1418,13 @@ private:
                 }
                 Control& pg = pages[page];
                 pg.name = "pg" + std::to_string(page);
-                // Four on the left page, the rest on the right one below its photo.
-                const bool left = rank < 4;
-                const int x = left ? 130 : 430, y = left ? 100 + 80 * rank : 290 + 70 * (rank - 4);
-                pg.children.push_back(DiaryLine("cl_" + std::to_string(index), e, x, y, left ? 72 : 60,
+                // Four on the left page, the rest on the right one below its
+                // photo; a page of seven (the table has one) puts a fifth on
+                // the left, closer together, as the right has room for two.
+                const int leftCount = onPage > 6 ? 5 : 4, step = onPage > 6 ? 64 : 80, lineH = onPage > 6 ? 60 : 72;
+                const bool left = rank < leftCount;
+                const int x = left ? 130 : 430, y = left ? 100 + step * rank : 290 + 70 * (rank - leftCount);
+                pg.children.push_back(DiaryLine("cl_" + std::to_string(index), e, x, y, left ? lineH : 60,
                                                 "clues_open/" + node.name + "/" + pg.name));
             }
             for (auto& [page, pg] : pages) {

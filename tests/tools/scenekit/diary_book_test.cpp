@@ -147,6 +147,33 @@ TEST_F(Books, DiaryLinesStandWhereTheirNumbersPutThem) {
     EXPECT_EQ(measured.count("story_open/1/pg1/st_9 ID_DIARY_CH1_ST_9 260x72"), 1u);
 }
 
+// Chapter 2's first page holds seven clues: five stand on the left, closer
+// together, so that the right page below the photo keeps room for two.
+TEST_F(Books, APageOfSevenCluesPutsFiveOnTheLeft) {
+    Data("");
+    AddManifest("ch2/A.scn", "scene A 2\nclue 0 a\nclue 1 b\nclue 2 c\nclue 3 d\nclue 4 e\nclue 5 f\nclue 6 g\n");
+    Output out;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(Make(out, faults)) << FaultText(faults);
+    EXPECT_EQ(Controls(out.diaryClues), (std::vector<std::string>{
+                                            "ch3 @0,0",
+                                            "ch3/pg0 @0,0",
+                                            "ch3/pg0/cl_0 @130,100 DiaryLine $ID_DIARY_CH2_CL_0",
+                                            "ch3/pg0/cl_1 @130,164 DiaryLine $ID_DIARY_CH2_CL_1",
+                                            "ch3/pg0/cl_2 @130,228 DiaryLine $ID_DIARY_CH2_CL_2",
+                                            "ch3/pg0/cl_3 @130,292 DiaryLine $ID_DIARY_CH2_CL_3",
+                                            "ch3/pg0/cl_4 @130,356 DiaryLine $ID_DIARY_CH2_CL_4",
+                                            "ch3/pg0/cl_5 @430,290 DiaryLine $ID_DIARY_CH2_CL_5",
+                                            "ch3/pg0/cl_6 @430,360 DiaryLine $ID_DIARY_CH2_CL_6",
+                                            "ch3/pg0/photo @460,140 DiaryPhoto",
+                                        }));
+    std::set<std::string> measured;
+    for (const TextBox& box : out.textBoxes)
+        if (box.panel == "Diary") measured.insert(box.control + " " + std::to_string(box.w) + "x" + std::to_string(box.h));
+    EXPECT_EQ(measured.count("clues_open/ch3/pg0/cl_4 260x60"), 1u);
+    EXPECT_EQ(measured.count("clues_open/ch3/pg0/cl_6 260x60"), 1u);
+}
+
 TEST_F(Books, ThePagesGoIntoTheHandWrittenDiaryPanel) {
     Output out;
     out.diaryClues = "      <PanelControl name=\"ch1\" x=\"0\" y=\"0\"/>\n";
@@ -248,8 +275,8 @@ TEST_F(Books, FaultsNameFileAndLine) {
         std::string panels = "";
     };
     const Case cases[] = {
-        {{{"ch1/A.scn", "scene A 1\nclue 0 a\nclue 1 b\nclue 2 c\nclue 3 d\nclue 6 e\nclue 7 f\nclue 8 g\n"}},
-         "scenes/ch1/A.scn:8: clue 8 is number 7 of page 0 of the diary's chapter 1, which has room for 6"},
+        {{{"ch1/A.scn", "scene A 1\nclue 0 a\nclue 1 b\nclue 2 c\nclue 3 d\nclue 6 e\nclue 7 f\nclue 8 g\nclue 9 h\n"}},
+         "scenes/ch1/A.scn:9: clue 9 is number 8 of page 0 of the diary's chapter 1, which has room for 7"},
         {{{"ch9/A.scn", "scene A 9\n\nclue 0 a\n"}}, "scenes/ch9/A.scn:3: chapter 9 has clues, but the diary has chapters 0..8"},
         {{{"ch7/A.scn", "scene A 7\nstory 0 a\n"}},
          "scenes/ch7/A.scn:2: chapter 7 has story entries, but the story has chapters 1..6"},
