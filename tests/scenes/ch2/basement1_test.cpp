@@ -39,7 +39,7 @@ TEST_F(Basement1, TheLightAndTheCableChooseTheOverlays) {
         EXPECT_EQ(Visible(room, "zone_goto_Corridor2"), c.wire == 1);
         EXPECT_EQ(Visible(room, "zone_provod"), c.wire != 1);
         EXPECT_EQ(Visible(room, "bg_wire2"), c.wire == 1);
-        // Leaving closes what this visit opened.
+        // The next case starts with none open, as after leaving the room.
         for (const char* panel : {"Main_ch2_Basement_light", "Main_wire", "Main_wire_dark"})
             if (PaneObject* open = PanelManager::Instance()->FindPanel(panel)) open->Release();
     }
@@ -107,6 +107,21 @@ TEST_F(Basement1, TheDarkDoorAnswersInsteadOfLeading) {
     EXPECT_TRUE(room->OnZoneClick(room->FindNode("zone_goto_Corridor2"), nullptr));
     Run(1.0f, 0.02f);
     EXPECT_EQ(CurrentScene(), "Corridor2");
+}
+
+// The overlays belong to the visit: going on to another room leaves none of
+// them over it (the new room's HUD opens as a new panel, which closes every
+// open one), and coming back opens them once.
+TEST_F(Basement1, LeavingClosesTheVisitsOverlays) {
+    ASSERT_NE(Enter(1, -1), nullptr);
+    ASSERT_TRUE(Open("Main_ch2_Basement_light"));
+    ASSERT_TRUE(Open("Main_wire"));
+    ASSERT_NE(Go<qhAdventure>("Corridor1"), nullptr);
+    EXPECT_FALSE(Open("Main_ch2_Basement_light"));
+    EXPECT_FALSE(Open("Main_wire"));
+    EXPECT_FALSE(Open("ch2_Basement1")) << "the room itself is gone";
+    ASSERT_NE(Go<qhAdvCh2_Basement1>("Basement1"), nullptr);
+    EXPECT_EQ(PanelManager::Instance()->FindPanels("Main_wire").size(), 1u);
 }
 
 }  // namespace
