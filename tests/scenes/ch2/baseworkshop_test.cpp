@@ -206,6 +206,19 @@ TEST_F(BaseWorkshop, TheLetterIsDrawnAndFoundInTheDarkUnderTheDarkness) {
     }
 }
 
+TEST_F(BaseWorkshop, TheMarkerAndThePaperWaitForTheLettersEntry) {
+    // Hidden zones still take presses: the entry off the list keeps them inert.
+    qhAdvCh3_BaseWorkshop* search = FreshWhere([](qhAdvCh3_BaseWorkshop* s) { return !LetterOnShow(s); });
+    ASSERT_NE(search, nullptr);
+    Run(0.6f, 0.02f);
+    ClickZone(search, "zone_flomaster");
+    EXPECT_EQ(search->GetHeldItem(), nullptr);
+    ClickZone(search, "zone_M");
+    EXPECT_NE(search->GetShownText(), "$ID_CH2_BaseWorkshop_paper_click");
+    EXPECT_FALSE(search->IsMarkerUsed());
+    EXPECT_TRUE(NeedsAction(search, "M"));
+}
+
 TEST_F(BaseWorkshop, TheSilhouettesAreStoredAboveTenAndComeBack) {
     const Names all(std::begin(kShapes), std::end(kShapes));
     qhAdvCh3_BaseWorkshop* search = Fresh(1, true);
