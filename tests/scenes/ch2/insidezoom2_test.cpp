@@ -158,6 +158,7 @@ TEST_F(InsideZoom2, TheKitEndsTheChapterAfterASecond) {
 
     Run(0.06f, 0.02f);
     EXPECT_TRUE(Inv()->GetRecords().empty()) << "the whole inventory goes";
+    EXPECT_TRUE(Inv()->GetPanel()->FindChildren<qhItem>("*", true).empty()) << "the bar too, before the movie";
     EXPECT_EQ(FadeCommand(), "StartMovie Main_White_Paint 2 skip");
     EXPECT_EQ(Location(), "Corridor/4");
     Run(1.0f, 0.02f);
