@@ -189,7 +189,20 @@ void qhInventory::Load(Saver& reader) {
     }
 }
 
-void qhInventory::Clear() { records_.clear(); }
+void qhInventory::Clear() {
+    records_.clear();
+    // The bar shows the records: a node left on it would keep showing an
+    // item no longer owned, and would take in a new one of its name without
+    // a record.
+    PaneObject* bar = panel_.Get();
+    if (!bar) return;
+    std::vector<ref<qhItem>> shown;
+    for (qhItem* item : bar->FindChildren<qhItem>("*", true)) shown.emplace_back(item);
+    for (ref<qhItem>& item : shown)
+        if (qhItem* node = item.Get()) node->Release();
+    pageOffset_ = 0;
+    Layout();
+}
 
 qhInventory::Record* qhInventory::FindRecord(const std::string& name) {
     for (Record& record : records_)

@@ -109,7 +109,8 @@ public:
     // Appends the stored records in order; a record is kept only when all
     // four of its values were read.
     void Load(Saver& reader);
-    // Forgets every record (a new game, or before loading a player).
+    // Forgets every record (a new game, before loading a player, a
+    // chapter's end) and empties the bar.
     void Clear();
 
     std::vector<Record>& GetRecords() { return records_; }

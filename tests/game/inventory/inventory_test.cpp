@@ -155,6 +155,23 @@ TEST_F(inventory, PagesShowSixAtATimeAndTheRowSlidesBack) {
     for (size_t i = 0; i < Inv()->GetRecords().size(); ++i) EXPECT_EQ(Inv()->GetRecords()[i].slot, static_cast<int>(i));
 }
 
+// Emptied (a chapter's end), the bar shows nothing and turns no page; an
+// item given again is owned again.
+TEST_F(inventory, ClearingEmptiesTheBar) {
+    ASSERT_NE(OpenBar(), nullptr);
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(Inv()->AddFromCenter(StrFormat("i%i", i), false));
+    Run(0.5f);
+    Inv()->Clear();
+    Run(0.1f);
+    EXPECT_TRUE(Inv()->GetRecords().empty());
+    EXPECT_TRUE(Inv()->GetPanel()->FindChildren<qhItem>("*", true).empty());
+    EXPECT_FALSE(Control("b_prev")->IsEnabled());
+    EXPECT_FALSE(Control("b_next")->IsEnabled());
+    ASSERT_TRUE(Inv()->AddFromCenter("i7", false));
+    EXPECT_TRUE(Inv()->IsComplete("i7"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"i7", "-", "-", "-", "-", "-"}));
+}
+
 // Saving and loading keeps the records; a new bar shows the same nodes.
 TEST_F(inventory, SaveLoadAndBindGiveTheSameBar) {
     ASSERT_NE(OpenBar(), nullptr);
