@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,16 @@ protected:
     // The scene of the chapter entered behind the fade, as the game's ways
     // enter it, and past the lock the fade leaves (0.3 s each); null when
     // the current level is not of that class then.
+    // The first of the draws of seeds 1..200 (each a fresh first visit that
+    // fresh(seed) makes) that the test wants; null when none is.
+    template <class T, class Fresh>
+    static T* FirstDrawWhere(Fresh&& fresh, const std::function<bool(T*)>& wanted) {
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            T* search = fresh(seed);
+            if (search && wanted(search)) return search;
+        }
+        return nullptr;
+    }
     template <class T>
     T* Go(const char* scene) {
         manager_->StartAdventure(scene, setup_.chapter, true);

@@ -51,11 +51,7 @@ protected:
         return Go<qhAdvCh3_BaseWorkshop>("BaseWorkshop");
     }
     qhAdvCh3_BaseWorkshop* FreshWhere(const std::function<bool(qhAdvCh3_BaseWorkshop*)>& wanted) {
-        for (uint32_t seed = 1; seed <= 200; ++seed) {
-            qhAdvCh3_BaseWorkshop* search = Fresh(seed);
-            if (search && wanted(search)) return search;
-        }
-        return nullptr;
+        return FirstDrawWhere<qhAdvCh3_BaseWorkshop>([this](uint32_t seed) { return Fresh(seed); }, wanted);
     }
     static bool LetterOnShow(qhAdvCh3_BaseWorkshop* search) { return OnShow(search, "M"); }
     static bool NeedsAction(qhAdvCh3_BaseWorkshop* search, const char* key) {

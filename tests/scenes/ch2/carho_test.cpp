@@ -43,11 +43,7 @@ protected:
         return dynamic_cast<qhAdvCh3_CarHO*>(manager_->CreateScene("CarHO", 2, "", -1));
     }
     qhAdvCh3_CarHO* FreshWhere(const std::function<bool(qhAdvCh3_CarHO*)>& wanted) {
-        for (uint32_t seed = 1; seed <= 200; ++seed) {
-            qhAdvCh3_CarHO* search = Fresh(seed);
-            if (search && wanted(search)) return search;
-        }
-        return nullptr;
+        return FirstDrawWhere<qhAdvCh3_CarHO>([this](uint32_t seed) { return Fresh(seed); }, wanted);
     }
     static bool AToolOnShow(qhAdvCh3_CarHO* search) {
         for (const char* tool : kTools)

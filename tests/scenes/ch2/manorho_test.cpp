@@ -49,11 +49,7 @@ protected:
         return dynamic_cast<qhAdvCh3_ManorHO*>(manager_->CreateScene("ManorHO", 2, "", -1));
     }
     qhAdvCh3_ManorHO* FreshWhere(const std::function<bool(qhAdvCh3_ManorHO*)>& wanted) {
-        for (uint32_t seed = 1; seed <= 200; ++seed) {
-            qhAdvCh3_ManorHO* search = Fresh(seed);
-            if (search && wanted(search)) return search;
-        }
-        return nullptr;
+        return FirstDrawWhere<qhAdvCh3_ManorHO>([this](uint32_t seed) { return Fresh(seed); }, wanted);
     }
     static bool AShelfThingOnShow(qhAdvCh3_ManorHO* search) {
         for (const char* key : kShelf)

@@ -34,11 +34,7 @@ protected:
         return dynamic_cast<qhAdvCh2_Workshop*>(manager_->CreateScene("Workshop", 2, "", -1));
     }
     qhAdvCh2_Workshop* FreshWhere(const std::function<bool(qhAdvCh2_Workshop*)>& wanted) {
-        for (uint32_t seed = 1; seed <= 200; ++seed) {
-            qhAdvCh2_Workshop* search = Fresh(seed);
-            if (search && wanted(search)) return search;
-        }
-        return nullptr;
+        return FirstDrawWhere<qhAdvCh2_Workshop>([this](uint32_t seed) { return Fresh(seed); }, wanted);
     }
     static bool MagnifierOnShow(qhAdvCh2_Workshop* search) { return OnShow(search, "Magnifier"); }
     static bool MagnifierMarked(qhAdvCh2_Workshop* search) {

@@ -47,11 +47,7 @@ protected:
     }
     // The first visit of the first seed whose draw the test wants.
     qhAdvCh5_StorageHO* FreshWhere(const std::function<bool(qhAdvCh5_StorageHO*)>& wanted) {
-        for (uint32_t seed = 1; seed <= 200; ++seed) {
-            qhAdvCh5_StorageHO* search = Fresh(seed);
-            if (search && wanted(search)) return search;
-        }
-        return nullptr;
+        return FirstDrawWhere<qhAdvCh5_StorageHO>([this](uint32_t seed) { return Fresh(seed); }, wanted);
     }
     static bool BothOnShow(qhAdvCh5_StorageHO* search) {
         return OnShow(search, "cavalierhorse") && OnShow(search, "idol");

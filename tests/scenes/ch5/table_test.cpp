@@ -41,11 +41,7 @@ protected:
     }
     // The first visit of the first seed whose draw the test wants.
     qhAdvCh5_TableHO* FreshWhere(const std::function<bool(qhAdvCh5_TableHO*)>& wanted) {
-        for (uint32_t seed = 1; seed <= 200; ++seed) {
-            qhAdvCh5_TableHO* search = Fresh(seed);
-            if (search && wanted(search)) return search;
-        }
-        return nullptr;
+        return FirstDrawWhere<qhAdvCh5_TableHO>([this](uint32_t seed) { return Fresh(seed); }, wanted);
     }
     static bool BothOnShow(qhAdvCh5_TableHO* search) {
         return OnShow(search, "cup") && OnShow(search, "hourglass");
