@@ -1,0 +1,127 @@
+// The lift puzzle on the fixture board (tests/fixtures/game/mg_panels.xml):
+// twelve 16 x 16 tiles "rgpz_<row>_<column>" whose homes lie 70 apart
+// (x = 420 + 70 column, y = 40 + 70 row) inside the board area (400, 20) to
+// (600, 270); twelve start places left of it. Every tile on its home wins:
+// the green line runs down column 0, the red one from (0, 2) down to (2, 2),
+// left to (2, 1) and down to (3, 1). Entered through the game manager as the
+// lift enters it, in chapter 3.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Math.h"
+#include "game/GameFlags.h"
+#include "minigames/qhRGPuzzle.h"
+#include "scene/Model.h"
+#include "tests/minigames/MinigameFixture.h"
+
+namespace mgtest {
+namespace {
+
+using Puzzle = qhRGPuzzle;
+
+math::vector2 Home(int row, int column) { return math::vector2(420.0f + 70.0f * column, 40.0f + 70.0f * row); }
+std::string TileName(int row, int column) { return "rgpz_" + std::to_string(row) + "_" + std::to_string(column); }
+
+class rgpuzzle : public MinigameTest {
+protected:
+    void LoadData() override {
+        MinigameTest::LoadData();
+        // The instructions seen: a first press is the board's.
+        SetGlobalFlag("mg_rg", 1);
+        Puzzle::SetSeedForTests(1u);
+    }
+    void TearDown() override {
+        Puzzle::SetSeedForTests(std::nullopt);
+        MinigameTest::TearDown();
+    }
+
+    Puzzle* Start() { return game_ = StartBoard<Puzzle>("RGPuzzle", 3); }
+    void Leave() { CloseBoard("RGPuzzle"); }
+    TransformNode* Tile(int row, int column) const {
+        PaneObject* pane = Open("RGPuzzle");
+        return pane ? pane->FindChild<TransformNode>(TileName(row, column).c_str()) : nullptr;
+    }
+    const Puzzle::Entry& EntryOf(int row, int column) const { return *game_->FindEntry(Tile(row, column)); }
+    bool Overlay(int row, int column, const char* name) const {
+        TransformNode* overlay = Tile(row, column)->FindByPath<TransformNode>(name);
+        return overlay && overlay->IsVisible(false);
+    }
+    // Frames until nothing flies and no win counts down (at most 3 s).
+    void Settle() {
+        for (int i = 0; i < 300 && !game_->IsFinished() && !game_->PendingWork().empty(); ++i) Frame(0.01f);
+    }
+    // A press where the pointer is (the pointer moved there first).
+    void PressAt(math::vector2 at) {
+        MoveTo(static_cast<int>(at.x), static_cast<int>(at.y));
+        Frame();
+        Press(true);
+        Frame();
+        Press(false);
+        Frame();
+    }
+    // Picks the tile up by its middle and lets it reach the pointer.
+    void Take(int row, int column) {
+        PressAt(Tile(row, column)->GetWorldPosition() + math::vector2(8.0f, 8.0f));
+        ASSERT_EQ(game_->GetHeld(), Tile(row, column));
+        Settle();
+    }
+    // The held tile let go with its corner at the point; frames until it rests.
+    void DropAt(math::vector2 at) {
+        PressAt(at);
+        Settle();
+    }
+    void Put(int row, int column, int cellRow, int cellColumn) {
+        ASSERT_NO_FATAL_FAILURE(Take(row, column));
+        DropAt(Home(cellRow, cellColumn));
+    }
+
+    Puzzle* game_ = nullptr;
+};
+
+TEST_F(rgpuzzle, EveryTileOnItsHomeWinsOnTheLastLandingAndCompletesASecondLater) {
+    ASSERT_NE(Start(), nullptr);
+    std::vector<std::pair<int, int>> order;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!(row == 3 && column == 1)) order.push_back({row, column});
+    for (const auto& [row, column] : order) {
+        SCOPED_TRACE(TileName(row, column));
+        ASSERT_NO_FATAL_FAILURE(Put(row, column, row, column));
+        EXPECT_TRUE(EntryOf(row, column).onBoard);
+        EXPECT_FALSE(game_->IsWon());
+    }
+    // Lit as far as the lines reach without the last red tile.
+    EXPECT_EQ(EntryOf(3, 0).lit, Puzzle::kGreenLit);
+    EXPECT_TRUE(Overlay(3, 0, "green"));
+    EXPECT_EQ(EntryOf(2, 1).lit, Puzzle::kRedLit);
+    EXPECT_TRUE(Overlay(2, 1, "red"));
+    EXPECT_EQ(EntryOf(0, 1).lit, 0);
+
+    ASSERT_NO_FATAL_FAILURE(Take(3, 1));
+    Sounds();
+    // 14 from the home: the flight at 220 u/s takes longer than the press's frames.
+    PressAt(Home(3, 1) + math::vector2(10.0f, 10.0f));
+    EXPECT_TRUE(EntryOf(3, 1).onBoard);
+    EXPECT_FALSE(game_->IsWon()) << "won before the tile landed";
+    for (int i = 0; i < 100 && !game_->IsWon(); ++i) Frame(0.01f);
+    ASSERT_TRUE(game_->IsWon());
+    EXPECT_EQ(EntryOf(3, 1).lit, Puzzle::kRedLit);
+    const std::vector<std::string> sounds = Sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "cmn_mg_win"), 1);
+    EXPECT_TRUE(SkipTimer()->IsDisabled());
+    EXPECT_FALSE(Control("RGPuzzle", "mini_back")->IsEnabled());
+    for (int i = 0; i < 90; ++i) Frame(0.01f);
+    EXPECT_NE(GetGlobalFlag("LiftPuzzleComplete"), 1) << "completed before the second was up";
+    for (int i = 0; i < 20; ++i) Frame(0.01f);
+    EXPECT_EQ(GetGlobalFlag("LiftPuzzleComplete"), 1);
+    EXPECT_TRUE(game_->IsFinished());
+    EXPECT_EQ(PendingScene(), "Lift");
+}
+
+}  // namespace
+}  // namespace mgtest
