@@ -25,6 +25,7 @@ namespace {
 using Puzzle = qhRGPuzzle;
 
 math::vector2 Home(int row, int column) { return math::vector2(420.0f + 70.0f * column, 40.0f + 70.0f * row); }
+float Apart(const math::vector2& a, const math::vector2& b) { return (a - b).Length(); }
 std::string TileName(int row, int column) { return "rgpz_" + std::to_string(row) + "_" + std::to_string(column); }
 
 class rgpuzzle : public MinigameTest {
@@ -121,6 +122,96 @@ TEST_F(rgpuzzle, EveryTileOnItsHomeWinsOnTheLastLandingAndCompletesASecondLater)
     EXPECT_EQ(GetGlobalFlag("LiftPuzzleComplete"), 1);
     EXPECT_TRUE(game_->IsFinished());
     EXPECT_EQ(PendingScene(), "Lift");
+}
+
+// A tile placed closer than 35 to a free home: it flies there at 220 u/s
+// and takes that cell; from 35 on it is no drop on that cell.
+TEST_F(rgpuzzle, ATileDroppedBelow35FromAFreeHomeTakesThatCell) {
+    const struct {
+        const char* what;
+        math::vector2 offset;
+        bool placed;
+    } cases[] = {{"34.93 away", {14.0f, 32.0f}, true}, {"35.0 away", {21.0f, 28.0f}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Start(), nullptr);
+        const math::vector2 start = Tile(0, 1)->GetPosition();
+        ASSERT_NO_FATAL_FAILURE(Take(0, 1));
+        Sounds();
+        PressAt(Home(1, 1) + c.offset);
+        const math::vector2 before = Tile(0, 1)->GetPosition();
+        Frame(0.05f);
+        const float moved = (Tile(0, 1)->GetPosition() - before).Length();
+        Settle();
+        const Puzzle::Entry& entry = EntryOf(0, 1);
+        EXPECT_EQ(entry.onBoard, c.placed);
+        const std::vector<std::string> sounds = Sounds();
+        if (c.placed) {
+            EXPECT_NEAR(moved, 220.0f * 0.05f, 0.5f);
+            EXPECT_EQ(sounds, std::vector<std::string>{"ch3_rg_put"});
+            EXPECT_LT((Tile(0, 1)->GetPosition() - Home(1, 1)).Length(), 0.01f);
+            EXPECT_EQ(entry.row, 1);
+            EXPECT_EQ(entry.column, 1);
+            EXPECT_EQ(game_->FindTileAt(1, 1), &entry);
+        } else {
+            EXPECT_EQ(sounds, std::vector<std::string>{"ch3_rg_wrong"});
+            EXPECT_LT((Tile(0, 1)->GetPosition() - start).Length(), 0.01f);
+            EXPECT_EQ(game_->FindTileAt(1, 1), nullptr);
+        }
+        Leave();
+    }
+}
+
+// A drop near a home another tile rests on: a tile from a cell goes back onto
+// it quietly; one from a start place flies back there with the wrong sound.
+TEST_F(rgpuzzle, ADropNearATakenHomeSendsTheTileBackWhereItRested) {
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Put(0, 0, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(Put(1, 0, 1, 0));
+    ASSERT_TRUE(EntryOf(1, 0).lit & Puzzle::kGreenLit);
+
+    ASSERT_NO_FATAL_FAILURE(Take(1, 0));
+    Sounds();
+    DropAt(Home(0, 0) + math::vector2(5.0f, 5.0f));
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"ch3_rg_put"});
+    EXPECT_TRUE(EntryOf(1, 0).onBoard);
+    EXPECT_LT((Tile(1, 0)->GetPosition() - Home(1, 0)).Length(), 0.01f);
+    EXPECT_EQ(game_->FindTileAt(0, 1), &EntryOf(1, 0));
+    EXPECT_TRUE(EntryOf(1, 0).lit & Puzzle::kGreenLit) << "relit on landing";
+    EXPECT_EQ(Tile(1, 0)->GetParent()->GetName(), std::string("back"));
+
+    const math::vector2 start = Tile(2, 0)->GetPosition();
+    ASSERT_NO_FATAL_FAILURE(Take(2, 0));
+    Sounds();
+    DropAt(Home(0, 0) + math::vector2(5.0f, 5.0f));
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"ch3_rg_wrong"});
+    EXPECT_FALSE(EntryOf(2, 0).onBoard);
+    EXPECT_LT((Tile(2, 0)->GetPosition() - start).Length(), 0.01f);
+    EXPECT_EQ(game_->FindTileAt(0, 0), &EntryOf(0, 0));
+    EXPECT_EQ(game_->GetHeld(), nullptr);
+}
+
+// Beside the board a tile stays where it is let go; the board area's edge
+// is on the board, where a drop away from every cell is refused.
+TEST_F(rgpuzzle, ATileStaysBesideTheBoardAndTheAreaEdgeCountsAsTheBoard) {
+    ASSERT_NE(Start(), nullptr);
+    const math::rect& area = game_->GetBoardArea();
+    ASSERT_LT(Apart(area.Min(), {400.0f, 20.0f}), 0.01f);
+    ASSERT_LT(Apart(area.Max(), {600.0f, 270.0f}), 0.01f);
+
+    ASSERT_NO_FATAL_FAILURE(Take(0, 1));
+    Sounds();
+    DropAt(math::vector2(399.0f, 150.0f));
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"ch3_rg_put"});
+    EXPECT_LT(Apart(Tile(0, 1)->GetPosition(), {399.0f, 150.0f}), 0.01f);
+    EXPECT_FALSE(EntryOf(0, 1).onBoard);
+
+    ASSERT_NO_FATAL_FAILURE(Take(0, 1));
+    Sounds();
+    DropAt(math::vector2(400.0f, 150.0f));
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"ch3_rg_wrong"});
+    EXPECT_LT((Tile(0, 1)->GetPosition() - math::vector2(399.0f, 150.0f)).Length(), 0.01f) << "back to where it lay";
+    EXPECT_FALSE(EntryOf(0, 1).onBoard);
 }
 
 }  // namespace
