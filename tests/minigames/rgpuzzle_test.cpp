@@ -52,9 +52,9 @@ protected:
         TransformNode* overlay = Tile(row, column)->FindByPath<TransformNode>(name);
         return overlay && overlay->IsVisible(false);
     }
-    // Frames until nothing flies and no win counts down (at most 3 s).
+    // Frames until nothing flies (at most 3 s); a win stops at once.
     void Settle() {
-        for (int i = 0; i < 300 && !game_->IsFinished() && !game_->PendingWork().empty(); ++i) Frame(0.01f);
+        for (int i = 0; i < 300 && !game_->IsWon() && !game_->PendingWork().empty(); ++i) Frame(0.01f);
     }
     // A press where the pointer is (the pointer moved there first).
     void PressAt(math::vector2 at) {
@@ -213,6 +213,97 @@ TEST_F(rgpuzzle, ATileStaysBesideTheBoardAndTheAreaEdgeCountsAsTheBoard) {
     EXPECT_LT((Tile(0, 1)->GetPosition() - math::vector2(399.0f, 150.0f)).Length(), 0.01f) << "back to where it lay";
     EXPECT_FALSE(EntryOf(0, 1).onBoard);
 }
+
+// Lights spread only through matching conduit pairs of one colour, and a
+// line cut in the middle goes dark beyond the gap at once.
+TEST_F(rgpuzzle, LightsFollowMatchingConduitsOfTheirColourOnly) {
+    struct Put {
+        int row, column;          // the tile
+        int cellRow, cellColumn;  // where it goes
+    };
+    struct Lit {
+        int row, column;  // the tile
+        int32_t lit;
+    };
+    const int32_t G = Puzzle::kGreenLit, R = Puzzle::kRedLit;
+    const struct {
+        const char* what;
+        std::vector<Put> puts;
+        std::vector<Lit> expect;
+    } cases[] = {
+        {"up and down", {{0, 0, 0, 0}, {1, 0, 1, 0}, {2, 0, 2, 0}, {3, 0, 3, 0}},
+         {{0, 0, G}, {1, 0, G}, {2, 0, G}, {3, 0, G}}},
+        {"down, then left and right", {{0, 2, 0, 2}, {1, 2, 1, 2}, {2, 2, 2, 2}, {2, 1, 2, 1}},
+         {{0, 2, R}, {1, 2, R}, {2, 2, R}, {2, 1, R}}},
+        {"green left and right under a green down", {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 0, 2, 0}},
+         {{0, 0, G}, {1, 1, 0}, {2, 0, 0}}},
+        {"red up and down in the green line", {{0, 0, 0, 0}, {3, 1, 1, 0}, {2, 0, 2, 0}},
+         {{0, 0, G}, {3, 1, 0}, {2, 0, 0}}},
+        {"no source: the red line from its second cell", {{1, 2, 1, 2}, {2, 2, 2, 2}}, {{1, 2, 0}, {2, 2, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Start(), nullptr);
+        for (const Put& put : c.puts) ASSERT_NO_FATAL_FAILURE(this->Put(put.row, put.column, put.cellRow, put.cellColumn));
+        for (const Lit& lit : c.expect) {
+            SCOPED_TRACE(TileName(lit.row, lit.column));
+            EXPECT_EQ(EntryOf(lit.row, lit.column).lit, lit.lit);
+            EXPECT_EQ(Overlay(lit.row, lit.column, "green"), (lit.lit & G) != 0);
+            EXPECT_EQ(Overlay(lit.row, lit.column, "red"), (lit.lit & R) != 0);
+        }
+        Leave();
+    }
+}
+
+TEST_F(rgpuzzle, LiftingATileMidLineDarkensTheLineBeyondItAtOnce) {
+    ASSERT_NE(Start(), nullptr);
+    for (int row = 0; row < 4; ++row) ASSERT_NO_FATAL_FAILURE(Put(row, 0, row, 0));
+    ASSERT_EQ(EntryOf(3, 0).lit, Puzzle::kGreenLit);
+    PressAt(Home(1, 0) + math::vector2(8.0f, 8.0f));
+    ASSERT_EQ(game_->GetHeld(), Tile(1, 0));
+    EXPECT_EQ(EntryOf(0, 0).lit, Puzzle::kGreenLit);
+    for (int row = 1; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(EntryOf(row, 0).lit, 0);
+        EXPECT_FALSE(Overlay(row, 0, "green"));
+    }
+}
+
+// The skip completes silently; the back control leaves without the flag
+// before a win and is off from the win on, so the win still completes. Each
+// case from a fresh game: the way back's fade stays pending.
+class rgpuzzleEnd : public rgpuzzle {
+protected:
+    void Check(bool win, bool skip, int32_t flag) {
+        ASSERT_NE(Start(), nullptr);
+        if (win) {
+            // The red line's last tile last: it wins.
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 3; ++column)
+                    if (row != 3 || column != 1) ASSERT_NO_FATAL_FAILURE(Put(row, column, row, column));
+            ASSERT_NO_FATAL_FAILURE(Put(3, 1, 3, 1));
+            for (int i = 0; i < 5 && !game_->IsWon(); ++i) Frame(0.01f);
+            ASSERT_TRUE(game_->IsWon());
+        }
+        Sounds();
+        if (skip) Act("MGMenu", Control("MinigameMenu", "MG_skip_button"));
+        else PressAt(Control("RGPuzzle", "mini_back")->GetWorldPosition() + math::vector2(8.0f, 8.0f));
+        if (win) {
+            ASSERT_EQ(PendingScene(), "") << "the back press was taken";
+            ASSERT_FALSE(game_->IsFinished());
+            for (int i = 0; i < 110; ++i) Frame(0.01f);
+        }
+        EXPECT_EQ(GetGlobalFlag("LiftPuzzleComplete"), flag);
+        EXPECT_EQ(PendingScene(), "Lift");
+        EXPECT_TRUE(game_->IsFinished());
+        const std::vector<std::string> sounds = Sounds();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "cmn_mg_win"), 0);
+    }
+};
+
+TEST_F(rgpuzzleEnd, ASkipSetsTheFlagAndReturnsWithoutTheWinSound) { Check(false, true, 1); }
+TEST_F(rgpuzzleEnd, BackBeforeAWinReturnsWithoutTheFlag) { Check(false, false, -1); }
+TEST_F(rgpuzzleEnd, BackAfterAWinIsIgnoredAndTheWinCompletes) { Check(true, false, 1); }
 
 }  // namespace
 }  // namespace mgtest
