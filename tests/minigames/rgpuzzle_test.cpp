@@ -16,6 +16,7 @@
 #include "core/Math.h"
 #include "game/GameFlags.h"
 #include "minigames/qhRGPuzzle.h"
+#include "scene/AnimationManager.h"
 #include "scene/Model.h"
 #include "tests/minigames/MinigameFixture.h"
 
@@ -304,6 +305,129 @@ protected:
 TEST_F(rgpuzzleEnd, ASkipSetsTheFlagAndReturnsWithoutTheWinSound) { Check(false, true, 1); }
 TEST_F(rgpuzzleEnd, BackBeforeAWinReturnsWithoutTheFlag) { Check(false, false, -1); }
 TEST_F(rgpuzzleEnd, BackAfterAWinIsIgnoredAndTheWinCompletes) { Check(true, false, 1); }
+
+// The start place a tile lies on (within the ±5 jitter), as its index in
+// the fixture's grid; -1 when none.
+int PlaceOf(const math::vector2& at, int places) {
+    for (int i = 0; i < places; ++i) {
+        const math::vector2 place = places == 12 ? math::vector2(40.0f + 40.0f * (i % 4), 300.0f + 40.0f * (i / 4))
+                                                 : math::vector2(40.0f + 40.0f * i, 300.0f);
+        if (std::fabs(at.x - place.x) <= 5.0f && std::fabs(at.y - place.y) <= 5.0f) return i;
+    }
+    return -1;
+}
+
+// Every entry deals anew: each tile off the board on a start place of its
+// own, jittered by at most 5 each way.
+TEST_F(rgpuzzle, EachEntryDealsTheTilesOntoDistinctStartPlaces) {
+    std::set<std::vector<int>> deals;
+    bool jittered = false;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        Puzzle::SetSeedForTests(seed);
+        ASSERT_NE(Start(), nullptr);
+        ASSERT_EQ(game_->GetEntries().size(), 12u);
+        std::vector<int> deal;
+        for (const Puzzle::Entry& entry : game_->GetEntries()) {
+            const math::vector2 at = entry.tile->GetWorldPosition();
+            EXPECT_FALSE(entry.onBoard);
+            EXPECT_FALSE(game_->GetBoardArea().Contains(at));
+            EXPECT_LT(Apart(entry.rest, entry.tile->GetPosition()), 0.001f);
+            deal.push_back(PlaceOf(at, 12));
+            jittered = jittered || std::fmod(at.x, 40.0f) != 0.0f || std::fmod(at.y, 40.0f) != 0.0f;
+        }
+        EXPECT_EQ(std::set<int>(deal.begin(), deal.end()).size(), 12u);
+        EXPECT_EQ(std::count(deal.begin(), deal.end(), -1), 0);
+        deals.insert(deal);
+        Leave();
+    }
+    EXPECT_GT(deals.size(), 30u);
+    EXPECT_TRUE(jittered);
+}
+
+// A tile's name gives its home cell: row from index 5, column from index 7;
+// a name too short, or no digit there, gives -1.
+TEST_F(rgpuzzle, TheCellComesFromTheNameAndShortNamesGiveMinusOne) {
+    const struct {
+        const char* name;
+        int32_t row, column;
+    } cases[] = {{"rgpz_3_1", 3, 1}, {"rgpz_12_0", 12, -1}, {"rgpz_", -1, -1}, {"rgpz_7", 7, -1}, {"", -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Puzzle::NumberAt(c.name, 5), c.row);
+        EXPECT_EQ(Puzzle::NumberAt(c.name, 7), c.column);
+    }
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(EntryOf(2, 1).cellRow, 2);
+    EXPECT_EQ(EntryOf(2, 1).cellColumn, 1);
+}
+
+// Fewer start places than tiles: tile i lies on place i mod count.
+TEST_F(rgpuzzle, TilesShareStartPlacesWhenThereAreFewerPlaces) {
+    ASSERT_TRUE(LoadPanels("mg_odd_panels.xml"));
+    ASSERT_NE(Start(), nullptr);
+    const std::vector<Puzzle::Entry>& entries = game_->GetEntries();
+    ASSERT_EQ(entries.size(), 12u);
+    std::vector<int> place;
+    for (const Puzzle::Entry& entry : entries) place.push_back(PlaceOf(entry.tile->GetWorldPosition(), 5));
+    EXPECT_EQ(std::set<int>(place.begin(), place.begin() + 5).size(), 5u);
+    for (size_t i = 0; i < place.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(place[i], -1);
+        EXPECT_EQ(place[i], place[i % 5]);
+    }
+}
+
+// The topmost of two tiles under the pointer is taken and goes on top of
+// all; the tiles above its old sort sink by one step.
+TEST_F(rgpuzzle, APressTakesTheTopmostTileAndRestacksTheOthers) {
+    ASSERT_NE(Start(), nullptr);
+    std::vector<int32_t> sorts;
+    for (const Puzzle::Entry& entry : game_->GetEntries()) sorts.push_back(entry.sort);
+    for (size_t i = 0; i < sorts.size(); ++i) EXPECT_EQ(sorts[i], 1 + 4 * static_cast<int32_t>(i));
+
+    // Index 3 taken: it gets 4 * 12 + 1; 4..11 sink by 4, 0..2 keep theirs.
+    ASSERT_NO_FATAL_FAILURE(Take(1, 0));
+    const std::vector<Puzzle::Entry>& entries = game_->GetEntries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int32_t expect = i == 3 ? 49 : i < 3 ? sorts[i] : sorts[i] - 4;
+        EXPECT_EQ(entries[i].sort, expect);
+        EXPECT_EQ(static_cast<Model*>(entries[i].tile.Get())->GetSort(true, false), expect);
+    }
+    DropAt(math::vector2(300.0f, 500.0f));
+    // The first tile found goes down, then a later one over it.
+    ASSERT_NO_FATAL_FAILURE(Take(0, 0));
+    DropAt(math::vector2(246.0f, 446.0f));
+    ASSERT_NO_FATAL_FAILURE(Take(1, 0));
+    DropAt(math::vector2(250.0f, 450.0f));
+    PressAt(math::vector2(255.0f, 455.0f));
+    EXPECT_EQ(game_->GetHeld(), Tile(1, 0));
+}
+
+// Lifted from a cell the shadow turns to its lifted look; on landing back
+// the lifted look fades first and the lying one follows 0.15 s later.
+TEST_F(rgpuzzle, TheShadowLiftsWithTheTileAndSettlesAfterItsLanding) {
+    AnimationManager* animations = AnimationManager::Instance();
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Put(0, 0, 0, 0));
+    for (int i = 0; i < 30; ++i) Frame(0.01f);
+    TransformNode* out = Tile(0, 0)->FindByPath<TransformNode>("sh_out");
+    TransformNode* in = Tile(0, 0)->FindByPath<TransformNode>("sh_in");
+    ASSERT_EQ(animations->FindAnimator(out), nullptr);
+    ASSERT_EQ(animations->FindAnimator(in), nullptr);
+    PressAt(Home(0, 0) + math::vector2(8.0f, 8.0f));
+    EXPECT_NE(animations->FindAnimator(out), nullptr);
+    EXPECT_NE(animations->FindAnimator(in), nullptr);
+    Settle();
+    for (int i = 0; i < 30; ++i) Frame(0.01f);
+    PressAt(Home(0, 0));
+    for (int i = 0; i < 3 && !EntryOf(0, 0).onBoard; ++i) Frame(0.01f);
+    EXPECT_NE(animations->FindAnimator(out), nullptr);
+    EXPECT_EQ(animations->FindAnimator(in), nullptr);
+    for (int i = 0; i < 16; ++i) Frame(0.01f);
+    EXPECT_NE(animations->FindAnimator(in), nullptr);
+}
 
 }  // namespace
 }  // namespace mgtest
