@@ -83,7 +83,8 @@ void qhRGPuzzle::Enter(std::string name, int32_t chapter, std::string) {
 
     std::vector<TransformNode*> tiles = panel->FindChildren<TransformNode>("rgpz*", true);
     if (places.empty() && !tiles.empty()) LogPrintf("RGPuzzle: no start places, the tiles stay where loaded");
-    else if (places.size() < tiles.size()) LogPrintf("RGPuzzle: %zu start places for %zu tiles, some share one", places.size(), tiles.size());
+    else if (places.size() < tiles.size())
+        LogPrintf("RGPuzzle: %zu start places for %zu tiles, some share one", places.size(), tiles.size());
     for (size_t i = 0; i < tiles.size(); ++i) {
         TransformNode* tile = tiles[i];
         Entry entry;
@@ -92,7 +93,8 @@ void qhRGPuzzle::Enter(std::string name, int32_t chapter, std::string) {
         const std::string tileName = tile->GetName();
         entry.cellRow = entry.row = NumberAt(tileName, kRowIndex);
         entry.cellColumn = entry.column = NumberAt(tileName, kColumnIndex);
-        if (entry.cellRow < 0 || entry.cellColumn < 0) LogPrintf("RGPuzzle: no cell in the tile name %s", tileName.c_str());
+        if (entry.cellRow < 0 || entry.cellColumn < 0)
+            LogPrintf("RGPuzzle: no cell in the tile name %s", tileName.c_str());
         entry.sort = 1 + kSortStep * static_cast<int32_t>(i);
         tile->SetSort(entry.sort, true, true);
         if (!places.empty()) {
@@ -285,7 +287,8 @@ void qhRGPuzzle::OnTileLanded(TransformNode* tile) {
 }
 
 void qhRGPuzzle::OnShadowOut(TransformNode* shadow) {
-    if (TransformNode* in = Child(shadow ? shadow->GetParent() : nullptr, "sh_in")) in->PlayAnimation("fadein", kShadowFade);
+    TransformNode* tile = shadow ? shadow->GetParent() : nullptr;
+    if (TransformNode* in = Child(tile, "sh_in")) in->PlayAnimation("fadein", kShadowFade);
 }
 
 void qhRGPuzzle::Complete() {
@@ -304,7 +307,8 @@ void qhRGPuzzle::ShowInstructions() { ShowTextId("$ID_MG_RGPUZZLE"); }
 std::string qhRGPuzzle::PendingWork() const {
     if (won_ && !IsFinished()) return "the win's second";
     for (const Entry& entry : entries_)
-        if (entry.tile.IsValid() && AnimationManager::Instance()->FindAnimator(entry.tile.Get())) return "a tile in flight";
+        if (entry.tile.IsValid() && AnimationManager::Instance()->FindAnimator(entry.tile.Get()))
+            return "a tile in flight";
     return qhMinigame::PendingWork();
 }
 

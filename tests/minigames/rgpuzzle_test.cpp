@@ -245,7 +245,8 @@ TEST_F(rgpuzzle, LightsFollowMatchingConduitsOfTheirColourOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(Start(), nullptr);
-        for (const Put& put : c.puts) ASSERT_NO_FATAL_FAILURE(this->Put(put.row, put.column, put.cellRow, put.cellColumn));
+        for (const Put& put : c.puts)
+            ASSERT_NO_FATAL_FAILURE(this->Put(put.row, put.column, put.cellRow, put.cellColumn));
         for (const Lit& lit : c.expect) {
             SCOPED_TRACE(TileName(lit.row, lit.column));
             EXPECT_EQ(EntryOf(lit.row, lit.column).lit, lit.lit);
