@@ -184,7 +184,12 @@ TEST_F(rgpuzzle, ADropNearATakenHomeSendsTheTileBackWhereItRested) {
     const math::vector2 start = Tile(2, 0)->GetPosition();
     ASSERT_NO_FATAL_FAILURE(Take(2, 0));
     Sounds();
-    DropAt(Home(0, 0) + math::vector2(5.0f, 5.0f));
+    PressAt(Home(0, 0) + math::vector2(5.0f, 5.0f));
+    // The flight back carries the named wobble beside its mover.
+    Animator* flight = AnimationManager::Instance()->FindAnimator(Tile(2, 0));
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(flight->GetEntryCount(), 2u);
+    Settle();
     EXPECT_EQ(Sounds(), std::vector<std::string>{"ch3_rg_wrong"});
     EXPECT_FALSE(EntryOf(2, 0).onBoard);
     EXPECT_LT((Tile(2, 0)->GetPosition() - start).Length(), 0.01f);
