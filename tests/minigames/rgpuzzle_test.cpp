@@ -110,6 +110,7 @@ TEST_F(rgpuzzle, EveryTileOnItsHomeWinsOnTheLastLandingAndCompletesASecondLater)
     PressAt(Home(3, 1) + math::vector2(10.0f, 10.0f));
     EXPECT_TRUE(EntryOf(3, 1).onBoard);
     EXPECT_FALSE(game_->IsWon()) << "won before the tile landed";
+    EXPECT_EQ(game_->PendingWork(), "a tile in flight");
     for (int i = 0; i < 100 && !game_->IsWon(); ++i) Frame(0.01f);
     ASSERT_TRUE(game_->IsWon());
     EXPECT_EQ(EntryOf(3, 1).lit, Puzzle::kRedLit);
@@ -119,6 +120,7 @@ TEST_F(rgpuzzle, EveryTileOnItsHomeWinsOnTheLastLandingAndCompletesASecondLater)
     EXPECT_FALSE(Control("RGPuzzle", "mini_back")->IsEnabled());
     for (int i = 0; i < 90; ++i) Frame(0.01f);
     EXPECT_NE(GetGlobalFlag("LiftPuzzleComplete"), 1) << "completed before the second was up";
+    EXPECT_EQ(game_->PendingWork(), "the win's second");
     for (int i = 0; i < 20; ++i) Frame(0.01f);
     EXPECT_EQ(GetGlobalFlag("LiftPuzzleComplete"), 1);
     EXPECT_TRUE(game_->IsFinished());
