@@ -173,13 +173,13 @@ void qhRGPuzzle::Drop() {
         // A drop near a taken cell looks no further.
         if (taken) break;
         PlaySoundEffect("ch3_rg_put", -1.0f);
-        tile->SetParent(back_.Get(), true);
+        tile->SetParent(TileParent(), true);
         entry.onBoard = true;
         entry.rest = cell.home;
         Fly(tile, cell.home, kPlaceSpeed, true, nullptr);
         return;
     }
-    tile->SetParent(back_.Get(), true);
+    tile->SetParent(TileParent(), true);
     if (!boardArea_.Contains(at)) {
         // Beside the board the tile stays where it was let go.
         AnimationManager::Instance()->RemoveAnimator(tile);
@@ -332,6 +332,12 @@ qhRGPuzzle::Entry* qhRGPuzzle::TileAt(int32_t column, int32_t row) {
 
 const qhRGPuzzle::Entry* qhRGPuzzle::FindTileAt(int32_t column, int32_t row) const {
     return const_cast<qhRGPuzzle*>(this)->TileAt(column, row);
+}
+
+TransformNode* qhRGPuzzle::TileParent() const {
+    // Without "back" (logged on entry) the tiles rest on the panel itself.
+    if (TransformNode* back = back_.Get()) return back;
+    return GetMainPane();
 }
 
 TransformNode* qhRGPuzzle::GetHeld() const {

@@ -89,6 +89,8 @@ protected:
 
 private:
     Entry* Find(const TransformNode* tile);
+    // Where a dropped tile rests: "back".
+    TransformNode* TileParent() const;
     Entry* TileAt(int32_t column, int32_t row);
     void PickUp(const math::vector2& at);
     void Drop();
