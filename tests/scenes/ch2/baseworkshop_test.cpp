@@ -255,7 +255,9 @@ TEST_F(BaseWorkshop, TheSilhouettesAreStoredAboveTenAndComeBack) {
         const bool found = std::string(shape) == "valve" || std::string(shape) == "hammer";
         EXPECT_EQ(Visible(search, shape), !found);
         EXPECT_EQ(Visible(search, ("Shape_" + std::string(shape)).c_str()), !found);
-        if (!found) EXPECT_EQ(ValueOf(search, shape), 1);
+        if (!found) {
+            EXPECT_EQ(ValueOf(search, shape), 1);
+        }
     }
 }
 

@@ -195,7 +195,9 @@ TEST_F(ManorHO, EachDoorOpensOnlyOnceOneOfItsThingsIsAskedForAndStaysOpen) {
         EXPECT_EQ(SceneFlag("ManorHO", door.flag), 1);
         EXPECT_TRUE(Visible(search, door.open));
         EXPECT_FALSE(Visible(search, door.zone));
-        if (door.zone == std::string("zone_niz")) EXPECT_FALSE(Visible(search, "zone_kusachki"));
+        if (door.zone == std::string("zone_niz")) {
+            EXPECT_FALSE(Visible(search, "zone_kusachki"));
+        }
         Run(0.6f, 0.02f);  // the doors' fades
         EXPECT_EQ(Alpha(search, door.closed), 0u);
         for (const char* key : door.things) {

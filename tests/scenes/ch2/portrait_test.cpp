@@ -96,7 +96,9 @@ TEST_F(Portrait, TheWindowShinesWhileTheWallLacksGlovesOrFullBowl) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.wall) + " " + (c.adds ? c.adds : "-"));
-        if (c.adds) ASSERT_TRUE(Inv()->AddFromCenter(c.adds, false));
+        if (c.adds) {
+            ASSERT_TRUE(Inv()->AddFromCenter(c.adds, false));
+        }
         Run(0.5f, 0.05f);
         SetGlobalFlag("ch2_highlight_window", c.wall);
         auto* room = Go<qhAdvCh2_Portrait>("Portrait");
