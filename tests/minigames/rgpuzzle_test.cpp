@@ -289,7 +289,9 @@ protected:
             // The red line's last tile last: it wins.
             for (int row = 0; row < 4; ++row)
                 for (int column = 0; column < 3; ++column)
-                    if (row != 3 || column != 1) ASSERT_NO_FATAL_FAILURE(Put(row, column, row, column));
+                    if (row != 3 || column != 1) {
+                        ASSERT_NO_FATAL_FAILURE(Put(row, column, row, column));
+                    }
             ASSERT_NO_FATAL_FAILURE(Put(3, 1, 3, 1));
             for (int i = 0; i < 5 && !game_->IsWon(); ++i) Frame(0.01f);
             ASSERT_TRUE(game_->IsWon());
