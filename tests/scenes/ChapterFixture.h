@@ -36,6 +36,8 @@
 #include "game/qhInventory.h"
 #include "gfx/Gfx.h"
 #include "platform/base/Crt.h"
+#include "platform/base/Text.h"
+#include "scene/SpriteText.h"
 #include "tests/game/chapter/ChapterFixture.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelManager.h"
@@ -224,6 +226,15 @@ protected:
             search->FindObject(next, false, true);
             Play(2.0f);
         }
+    }
+    // The text the search HUD's label shows ("<none>" without one).
+    static std::string Label(const char* name) {
+        PaneObject* hud = PanelManager::Instance()->FindPanel("Gameplay");
+        auto* label = hud ? hud->FindChild<Model>(name) : nullptr;
+        SpriteText* text = label ? label->FindTextSprite() : nullptr;
+        if (!text) return "<none>";
+        const std::vector<char16_t>& codes = text->GetCharCodes();
+        return platform::ToUtf8(std::u16string(codes.begin(), codes.end()));
     }
     // Frames until the list search ends (2 s at most): the last find's
     // eraser may still be wiping its label.

@@ -69,15 +69,6 @@ protected:
             if (TransformNode* node = target.Get()) names.insert(node->GetName());
         return names;
     }
-    // The text the HUD's label shows.
-    std::string Label(const char* name) {
-        PaneObject* hud = Open("Gameplay");
-        auto* label = hud ? hud->FindChild<Model>(name) : nullptr;
-        SpriteText* text = label ? label->FindTextSprite() : nullptr;
-        if (!text) return "<none>";
-        const std::vector<char16_t>& codes = text->GetCharCodes();
-        return platform::ToUtf8(std::u16string(codes.begin(), codes.end()));
-    }
     static std::string HeldName(qhAdvCh3_ManorHO* search) {
         TransformNode* held = search->GetHeldItem();
         return held ? held->GetName() : "";

@@ -52,15 +52,6 @@ protected:
     static bool BothOnShow(qhAdvCh5_StorageHO* search) {
         return OnShow(search, "cavalierhorse") && OnShow(search, "idol");
     }
-    // The text the HUD's label shows.
-    std::string Label(const char* name) {
-        PaneObject* hud = Open("Gameplay");
-        auto* label = hud ? hud->FindChild<Model>(name) : nullptr;
-        SpriteText* text = label ? label->FindTextSprite() : nullptr;
-        if (!text) return "<none>";
-        const std::vector<char16_t>& codes = text->GetCharCodes();
-        return platform::ToUtf8(std::u16string(codes.begin(), codes.end()));
-    }
     // The knight taken from the floor and put on his horse.
     void MountKnight(qhAdvCh5_StorageHO* search) {
         ClickZone(search, "zone_knight");
