@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "game/GameFlags.h"
 #include "game/qhAdventure.h"
+#include "game/qhDiary.h"
 #include "game/qhGameManager.h"
 #include "ui/PanelControl.h"
 
@@ -21,5 +23,17 @@ void PlayOn(qhAdventure* scene, const char* name, const char* animation, float s
 }
 
 bool IsNightmare() { return qhGameManager::Instance()->GetDifficulty() == 2; }
+
+bool IsSet(const char* flag) { return GetGlobalFlag(flag) > 0; }
+
+bool IsSceneSet(const char* flag) { return GetSceneFlag(flag) > 0; }
+
+void SetOwnFlag(qhAdventure* scene, const char* flag, int32_t value) {
+    if (scene) SetLevelFlag(flag, value, scene->GetSceneName().c_str(), scene->GetChapter());
+}
+
+void Clue(int32_t n) { qhDiary::Instance()->ActivateClue(n); }
+
+void ClueDone(int32_t n) { qhDiary::Instance()->DeactivateClue(n, true); }
 
 }  // namespace shorthand

@@ -1,8 +1,11 @@
 // The small node helpers every chapter's click tables use: a node's name,
 // showing or hiding a scene's node and playing an animation on it by name,
-// and whether the player plays "Nightmare". Chapters take them into their
+// whether the player plays "Nightmare", and the flags and diary clues the
+// click tables are written in. Chapters take them into their
 // own namespaces (Chapter1.h, Chapter5.h).
 #pragma once
+
+#include <cstdint>
 
 class TransformNode;
 class qhAdventure;
@@ -17,5 +20,16 @@ void ShowNode(qhAdventure* scene, const char* name, bool visible);
 void PlayOn(qhAdventure* scene, const char* name, const char* animation, float seconds);
 // The current player's difficulty is "Nightmare".
 bool IsNightmare();
+// A global flag is set when it is above 0 (an absent one reads -1).
+bool IsSet(const char* flag);
+// The same for a flag of the scene's own map (the one Enter selected).
+bool IsSceneSet(const char* flag);
+// Sets a flag of the scene's own map, selecting the map first (a click may
+// come after another map was read).
+void SetOwnFlag(qhAdventure* scene, const char* flag, int32_t value);
+// The diary's clue n of the current chapter opened, or settled (crossed out,
+// opened first when it was not).
+void Clue(int32_t n);
+void ClueDone(int32_t n);
 
 }  // namespace shorthand

@@ -11,25 +11,20 @@ class qhAdventure;
 
 namespace ch2 {
 
+using shorthand::Clue;
+using shorthand::ClueDone;
 using shorthand::IsNightmare;
+using shorthand::IsSceneSet;
+using shorthand::IsSet;
 using shorthand::Named;
 using shorthand::PlayOn;
+using shorthand::SetOwnFlag;
 using shorthand::ShowNode;
 
-// A global flag is set when it is above 0 (an absent one reads -1).
-bool IsSet(const char* flag);
-// The same for a flag of the scene's own map (the one Enter selected).
-bool IsSceneSet(const char* flag);
-// Sets a flag of the scene's own map, selecting the map first (a click may
-// come after another map was read).
-void SetOwnFlag(qhAdventure* scene, const char* flag, int32_t value);
 // The player owns the flashlight (it is in the inventory).
 bool HasFlashlight();
 // The basement without its light: the darkness over the scene, with the
 // flashlight's hole around the pointer when the player owns one.
 void Darken(qhAdventure* scene);
-// The diary's clue n of the chapter opened, or settled (crossed out).
-void Clue(int32_t n);
-void ClueDone(int32_t n);
 
 }  // namespace ch2

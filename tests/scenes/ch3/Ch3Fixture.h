@@ -1,0 +1,16 @@
+// The fixture of chapter 3's scene tests: the chapter scene fixture
+// (tests/scenes/ChapterFixture.h) on chapter 3's fixture panels and models
+// (tests/fixtures/game/ch3_*.xml; the texts the scenes show are in the
+// fixtures' table).
+#pragma once
+
+#include "tests/scenes/ChapterFixture.h"
+
+namespace ch3test {
+
+class Ch3Test : public scenetest::ChapterSceneTest {
+protected:
+    Ch3Test() : ChapterSceneTest({3, {"ch3_models.xml"}, {"ch3_panels.xml"}, {}, {}}) {}
+};
+
+}  // namespace ch3test
