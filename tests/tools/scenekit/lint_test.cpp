@@ -376,6 +376,59 @@ TEST_F(Lint, PuzzleCircleBoard) {
     CheckBoardCases("PuzzleCircle", good, cases);
 }
 
+// The lift puzzle: nine tiles whose homes join both inlets to their
+// outlets (column 0 straight down in green; red from (0, 2) down, left at
+// row 2 and down column 1), cells 80 apart, nine places on the tray.
+TEST_F(Lint, RGPuzzleBoard) {
+    struct T {
+        int row, column, value;
+    };
+    const T tiles[] = {{0, 0, 0x05}, {1, 0, 0x05}, {2, 0, 0x05}, {3, 0, 0x05}, {0, 2, 0x50},
+                       {1, 2, 0x50}, {2, 2, 0x90}, {2, 1, 0x60}, {3, 1, 0x50}};
+    std::string good =
+        "minigame RGPuzzle 3\n"
+        "node back 0 0 8 8\n"
+        "node back/rectm 440 40 260 340\n";
+    for (const T& t : tiles) {  // lines 4 + 5k .. 8 + 5k
+        const std::string path = "back/rgpz_" + std::to_string(t.row) + "_" + std::to_string(t.column);
+        good += "node " + path + " " + std::to_string(460 + 80 * t.column) + " " + std::to_string(60 + 80 * t.row) +
+                " 72 72 value=" + std::to_string(t.value) + "\n";
+        for (const char* child : {"green", "red", "sh_out", "sh_in"})
+            good += "node " + path + "/" + child + " 0 0 72 72\n";
+    }
+    for (int i = 0; i < 9; ++i)  // lines 49..57
+        good += "node back/pos" + std::to_string(i + 1) + " " + std::to_string(40 + 84 * (i % 4)) + " " +
+                std::to_string(80 + 84 * (i / 4)) + " 8 8\n";
+    const std::vector<BoardCase> cases = {
+        {"good", "", "", ""},
+        {"a tile name without a cell", "node back/pos1 ", "node back/rgpz_x 0 0 10 10\nnode back/pos1 ",
+         "/mg/RGPuzzle.scn:49: \"back/rgpz_x\" is no \"rgpz_<row>_<column>\" name"},
+        {"a tile without its lying shadow", "node back/rgpz_0_0/sh_in 0 0 72 72\n", "",
+         "/mg/RGPuzzle.scn:4: tile \"back/rgpz_0_0\" has no child \"sh_in\""},
+        {"the board moved off the corner", "node back 0 0", "node back 10 0",
+         "/mg/RGPuzzle.scn:2: \"back\" stands at (10, 0), not (0, 0)"},
+        {"no board area", "node back/rectm 440 40 260 340\n", "",
+         "/mg/RGPuzzle.scn:1: the board's area \"back/rectm\" is missing"},
+        {"two homes 60 apart", "rgpz_1_0 460 140", "rgpz_1_0 460 120",
+         "/mg/RGPuzzle.scn:9: the homes of \"back/rgpz_1_0\" and \"back/rgpz_0_0\" lie closer than 70"},
+        {"a place too few", "node back/pos9 40 248 8 8\n", "",
+         "/mg/RGPuzzle.scn:1: 8 start places \"pos*\" for 9 tiles"},
+        {"a place whose tile meets the board's area", "pos9 40 248", "pos9 365 248",
+         "/mg/RGPuzzle.scn:57: a tile dealt on \"back/pos9\" lies on the board's area"},
+        {"a place within a drop of a home", "pos9 40 248", "pos9 440 290",
+         "/mg/RGPuzzle.scn:57: \"back/pos9\" lies within a drop of the home of \"back/rgpz_3_0\""},
+        {"two places closer than a tile and 10", "pos9 40 248", "pos9 100 200",
+         "/mg/RGPuzzle.scn:57: \"back/pos9\" and \"back/pos5\" lie closer than a tile and 10"},
+        {"a green line broken in the middle", "rgpz_1_0 460 140 72 72 value=5", "rgpz_1_0 460 140 72 72 value=1",
+         "/mg/RGPuzzle.scn:1: the tiles on their homes do not win: the green line"},
+        {"a red line that reaches its outlet but does not leave it down", "rgpz_3_1 540 300 72 72 value=80",
+         "rgpz_3_1 540 300 72 72 value=16", "/mg/RGPuzzle.scn:1: the tiles on their homes do not win: the red line"},
+        {"a green conduit where the red one should be", "rgpz_2_1 540 220 72 72 value=96",
+         "rgpz_2_1 540 220 72 72 value=38", "the tiles on their homes do not win: the red line"},
+    };
+    CheckBoardCases("RGPuzzle", good, cases);
+}
+
 TEST_F(Lint, MuseumCorridorBoard) {
     // Two tips, two pots, four spots that need paint and one that stays bare.
     const std::string good =
