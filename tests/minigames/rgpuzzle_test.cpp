@@ -388,6 +388,23 @@ TEST_F(rgpuzzle, TilesShareStartPlacesWhenThereAreFewerPlaces) {
     }
 }
 
+// No start places at all: the tiles stay where the board holds them, off
+// the board (nothing lights, nothing is won), and they can still be taken.
+TEST_F(rgpuzzle, WithoutStartPlacesTheTilesStayWhereLoaded) {
+    ASSERT_TRUE(LoadPanels("mg_bare_panels.xml"));
+    ASSERT_NE(Start(), nullptr);
+    const std::vector<Puzzle::Entry>& entries = game_->GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const Puzzle::Entry& entry : entries) {
+        SCOPED_TRACE(entry.tile->GetName());
+        EXPECT_FLOAT_EQ(entry.tile->GetPosition().x, entry.home.x);
+        EXPECT_FLOAT_EQ(entry.tile->GetPosition().y, entry.home.y);
+        EXPECT_FALSE(entry.onBoard);
+        EXPECT_EQ(entry.lit, 0);
+    }
+    EXPECT_FALSE(game_->IsWon());
+}
+
 // The topmost of two tiles under the pointer is taken and goes on top of
 // all; the tiles above its old sort sink by one step.
 TEST_F(rgpuzzle, APressTakesTheTopmostTileAndRestacksTheOthers) {
