@@ -34,9 +34,10 @@ protected:
         const HighlightRecord* record = HighlightOf(scene, name);
         return record && record->priority == 2 && record->follow;
     }
+    // The glow model's highlight, no particles.
     static bool Plain(qhAdventure* scene, const char* name) {
         const HighlightRecord* record = HighlightOf(scene, name);
-        return record && record->effect == "Highlight_object";
+        return record && record->useModel;
     }
     static bool LockerAt(qhAdventure* scene, float x, float y) {
         PanelControl* locker = scene->FindNode("bg_Locker");
@@ -62,6 +63,8 @@ TEST_F(Office, TheBirdsAreDrawnOnceFromFourToEight) {
         ASSERT_NE(Enter(), nullptr);
         EXPECT_EQ(GetGlobalFlag("ch4_birds"), 6) << "kept";
     }
+    ASSERT_NE(Go<qhAdvCh4_Office>("Office"), nullptr);
+    EXPECT_EQ(GetGlobalFlag("ch4_birds"), 6);
     EXPECT_EQ(Clue(1), 1) << "the locker, learned on entering";
 }
 
@@ -107,7 +110,7 @@ TEST_F(Office, EntryFollowsTheOfficesFlags) {
 
 TEST_F(Office, TheLockerAndTheScrapesAskForOilAndSwapTheirHighlights) {
     Difficulty(1);
-    auto* office = Enter();
+    auto* office = Go<qhAdvCh4_Office>("Office");
     ASSERT_NE(office, nullptr);
     EXPECT_TRUE(Click(office, "zone_locker"));
     EXPECT_EQ(SceneFlag("Office", "m_need_oil"), 1);
@@ -126,7 +129,7 @@ TEST_F(Office, TheLockerAndTheScrapesAskForOilAndSwapTheirHighlights) {
     // The scrapes first: the locker takes the highlight.
     SetFlagOf("Office", "m_need_oil", -1);
     SetFlagOf("Office", "m_need_move", -1);
-    office = Enter();
+    office = Go<qhAdvCh4_Office>("Office");
     ASSERT_NE(office, nullptr);
     ASSERT_TRUE(Middle(office, "zone_scrapes"));
     EXPECT_TRUE(Click(office, "zone_scrapes"));
@@ -148,9 +151,9 @@ TEST_F(Office, TheOiledScrapesLetTheLockerSlideAside) {
     Difficulty(1);
     SetFlagOf("Office", "m_need_move", 1);
     SetFlagOf("Office", "m_need_oil", 1);
-    auto* office = Enter();
+    auto* office = Go<qhAdvCh4_Office>("Office");
     ASSERT_NE(office, nullptr);
-    Run(1.6f, 0.05f);
+    Run(1.0f, 0.05f);
     TransformNode* can = HoldFromBar(office, "ch4OilCan");
     ASSERT_NE(can, nullptr);
     StandInCalls().clear();

@@ -71,7 +71,6 @@ TEST_F(Seif, AFreshDialNeverStartsOnItsDigitATurnedOneKeepsItsAngle) {
         }
         ASSERT_EQ(SceneFlag("Seif", "m_angle_0"), -1) << "kept only once turned";
     }
-    EXPECT_EQ(Clue(3), 1) << "learned on entering";
     auto* safe = Safe(6, 120, 440);
     ASSERT_NE(safe, nullptr);
     EXPECT_EQ(safe->GetAngle(0), 120);
@@ -83,8 +82,10 @@ TEST_F(Seif, AFreshDialNeverStartsOnItsDigitATurnedOneKeepsItsAngle) {
 
 TEST_F(Seif, TheBottomHandleIsAlwaysOnAndTheSignsAnswer) {
     Difficulty(1);
-    auto* safe = Safe(6, 0, 0);
+    SetGlobalFlag("ch4_birds", 6);
+    auto* safe = Go<qhAdvCh4_Seif>("Seif");
     ASSERT_NE(safe, nullptr);
+    EXPECT_EQ(Clue(3), 1) << "learned on entering";
     EXPECT_TRUE(safe->IsHandleOn());
     EXPECT_EQ(SceneFlag("Seif", "m_handle_on"), -1);
     for (const char* name : {"bg_BottomMultiply", "bg_BottomRuchka", "bg_BottomShadow"})
