@@ -74,7 +74,9 @@ bool qhAdvCh4_Office::OnZoneClick(TransformNode* zone, TransformNode* held) {
     }
     if (ch4::Named(zone, "zone_locker") && !lockerMoved_) return oilOn_ ? MoveLocker() : AskForOil();
     if (ch4::Named(zone, "zone_scrapes") && !lockerMoved_ && !oilOn_) return LookAtScrapes();
-    if (ch4::Named(zone, "zone_goto_Seif")) {
+    // Hidden until the locker moves, the way lies under the locker's zone
+    // and is still hit there: only the open way marks the safe as seen.
+    if (ch4::Named(zone, "zone_goto_Seif") && lockerMoved_) {
         ch4::SetOwnFlag(this, "m_seif_visited", 1);
         safeVisited_ = true;
     } else if (ch4::Named(zone, "zone_fire")) {

@@ -145,6 +145,9 @@ TEST_F(Office, TheLockerAndTheScrapesAskForOilAndSwapTheirHighlights) {
     EXPECT_EQ(SceneFlag("Office", "m_need_oil"), 1);
     EXPECT_TRUE(Middle(office, "zone_scrapes"));
     EXPECT_EQ(HighlightOf(office, "zone_locker"), nullptr);
+    // The hidden way behind the locker leads nowhere and marks nothing.
+    EXPECT_FALSE(Click(office, "zone_goto_Seif"));
+    EXPECT_EQ(SceneFlag("Office", "m_seif_visited"), -1);
 }
 
 TEST_F(Office, TheOiledScrapesLetTheLockerSlideAside) {
