@@ -36,6 +36,12 @@ constexpr float kEndAfter = 1.0f;
 
 }  // namespace
 
+bool qhAdvCh4_Office::HasHighlight(const TransformNode* node) const {
+    for (const auto& record : GetHighlights())
+        if (node && record->target.Get() == node) return true;
+    return false;
+}
+
 void qhAdvCh4_Office::Enter(std::string scene, int32_t chapter, std::string extra) {
     ref<qhLevel> self(this);
     qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
@@ -93,7 +99,9 @@ bool qhAdvCh4_Office::AskForOil() {
     if (!needOil_) {
         needMove_ = needOil_ = true;
         RemoveHighlight(FindNode("zone_locker"), false);
-        HighlightMiddle(FindNode("zone_scrapes"), true, false, false);
+        // A fresh office shines on the scrapes already: a second highlight
+        // would outlast the one the oiling takes away.
+        if (!HasHighlight(FindNode("zone_scrapes"))) HighlightMiddle(FindNode("zone_scrapes"), true, false, false);
         ch4::SetOwnFlag(this, "m_need_oil", 1);
         ch4::SetOwnFlag(this, "m_need_move", 1);
     }

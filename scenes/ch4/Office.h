@@ -29,6 +29,7 @@ public:
     bool IsSafeOpen() const { return safeOpen_; }
 
 private:
+    bool HasHighlight(const TransformNode* node) const;
     bool AskForOil();
     bool MoveLocker();
     bool LookAtScrapes();

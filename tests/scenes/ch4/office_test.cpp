@@ -5,6 +5,7 @@
 // the task done, kept for the next entry when the office is left first.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -38,6 +39,12 @@ protected:
     static bool Plain(qhAdventure* scene, const char* name) {
         const HighlightRecord* record = HighlightOf(scene, name);
         return record && record->useModel;
+    }
+    static size_t HighlightsOf(qhAdventure* scene, const char* name) {
+        TransformNode* node = scene->FindNode(name);
+        size_t n = 0;
+        for (const auto& record : scene->GetHighlights()) n += node && record->target.Get() == node ? 1 : 0;
+        return n;
     }
     static bool LockerAt(qhAdventure* scene, float x, float y) {
         PanelControl* locker = scene->FindNode("bg_Locker");
@@ -117,6 +124,7 @@ TEST_F(Office, TheLockerAndTheScrapesAskForOilAndSwapTheirHighlights) {
     EXPECT_EQ(SceneFlag("Office", "m_need_move"), 1);
     EXPECT_EQ(HighlightOf(office, "zone_locker"), nullptr);
     EXPECT_TRUE(Middle(office, "zone_scrapes"));
+    EXPECT_EQ(HighlightsOf(office, "zone_scrapes"), 1u) << "the one of the entry, not a second";
     EXPECT_EQ(office->GetShownText(), "$ID_CH4_OFFICE_CB_0");
     const qhInventory::Record* needed = Inv()->FindRecord("ch4OilCan");
     ASSERT_NE(needed, nullptr) << "its silhouette is on the bar";
@@ -145,6 +153,7 @@ TEST_F(Office, TheLockerAndTheScrapesAskForOilAndSwapTheirHighlights) {
     EXPECT_EQ(SceneFlag("Office", "m_need_oil"), 1);
     EXPECT_TRUE(Middle(office, "zone_scrapes"));
     EXPECT_EQ(HighlightOf(office, "zone_locker"), nullptr);
+    EXPECT_EQ(HighlightsOf(office, "zone_scrapes"), 1u);
     // The hidden way behind the locker leads nowhere and marks nothing.
     EXPECT_FALSE(Click(office, "zone_goto_Seif"));
     EXPECT_EQ(SceneFlag("Office", "m_seif_visited"), -1);
