@@ -4,7 +4,6 @@
 #include "core/Log.h"
 #include "game/GameCallbacks.h"
 #include "game/GameCommand.h"
-#include "game/GameFlags.h"
 #include "game/PlayAnimationThen.h"
 #include "game/SceneFactory.h"
 #include "game/qhApplication.h"
