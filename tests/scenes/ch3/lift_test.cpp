@@ -202,6 +202,8 @@ TEST_F(Lift, TheNoteHoldsTheSceneUntilItsCloseButton) {
     // Elsewhere it does nothing either.
     auto* corridor = Go<qhAdventure>("Koridor1");
     ASSERT_NE(corridor, nullptr);
+    EXPECT_EQ(Open("Main_pompa"), nullptr) << "the lift's panels go with it";
+    EXPECT_EQ(Open("Main_ch3_Lift_1"), nullptr);
     corridor->SetInputLock(true);
     RunNoteClose();
     EXPECT_TRUE(corridor->IsInputLocked());
