@@ -58,9 +58,10 @@ const Row kRows[] = {
 };
 
 // The rows (from 1) whose parts of the game are still to come ("lockbox",
-// "prisonmine" and "MGMenu" are filled in by the minigames, linked here;
-// "ch6_Vamp_anim" and "LiftNoteClose" wait for their chapters' scenes).
-const std::set<size_t> kStandInRows{6, 16};
+// "prisonmine" and "MGMenu" are filled in by the minigames, "LiftNoteClose"
+// by chapter 3's lift, all linked here; "ch6_Vamp_anim" waits for its
+// chapter's scenes).
+const std::set<size_t> kStandInRows{6};
 
 int Count(const std::string& text, const std::string& needle) {
     int n = 0;
