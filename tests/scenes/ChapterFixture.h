@@ -174,6 +174,12 @@ protected:
         Hover(static_cast<int>(at.x) + 10, static_cast<int>(at.y) + 10);
         Run(0.2f, 0.02f);
     }
+    // A click on the scene zone handed to the scene itself, with nothing in
+    // hand: whether the scene took it. Pointer clicks stay as the kit has them.
+    using chaptertest::ChapterTest::Click;
+    static bool Click(qhAdventure* scene, const char* zone) {
+        return scene->OnZoneClick(scene->FindNode(zone), nullptr);
+    }
     static bool Visible(qhAdventure* scene, const char* name) {
         PanelControl* node = scene->FindNode(name);
         return node && node->IsOwnVisible();

@@ -43,9 +43,6 @@ protected:
         SetFlagOf("SeifFront", "m_angle_1", angle1);
         return dynamic_cast<qhAdvCh1_SeifFront*>(manager_->CreateScene("SeifFront", 1, "", -1));
     }
-    static bool Click(qhAdvCh1_SeifFront* safe, const char* zone) {
-        return safe->OnZoneClick(safe->FindNode(zone), nullptr);
-    }
 };
 
 TEST_F(Office, TheClockTheTornPaperAndTheHandleOnTheSafe) {

@@ -29,9 +29,6 @@ protected:
         SetFlagOf("Seif", "m_angle_1", angle1);
         return dynamic_cast<qhAdvCh4_Seif*>(manager_->CreateScene("Seif", 4, "", -1));
     }
-    static bool Click(qhAdvCh4_Seif* safe, const char* zone) {
-        return safe->OnZoneClick(safe->FindNode(zone), nullptr);
-    }
 };
 
 TEST_F(Seif, TheDigitOfAnAngle) {
