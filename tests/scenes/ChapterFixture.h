@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,6 +165,21 @@ protected:
         Click(static_cast<int>(at.x) + 10, static_cast<int>(at.y) + 10);
         Run(0.2f, 0.02f);
     }
+    // The pointer put over the scene zone, as ClickZone presses it, and
+    // frames for the cursor to follow.
+    void HoverZone(qhAdventure* scene, const char* name) {
+        PanelControl* zone = scene->FindNode(name);
+        ASSERT_NE(zone, nullptr) << name;
+        const math::vector2 at = zone->GetWorldPosition();
+        Hover(static_cast<int>(at.x) + 10, static_cast<int>(at.y) + 10);
+        Run(0.2f, 0.02f);
+    }
+    // A click on the scene zone handed to the scene itself, with nothing in
+    // hand: whether the scene took it. Pointer clicks stay as the kit has them.
+    using chaptertest::ChapterTest::Click;
+    static bool Click(qhAdventure* scene, const char* zone) {
+        return scene->OnZoneClick(scene->FindNode(zone), nullptr);
+    }
     static bool Visible(qhAdventure* scene, const char* name) {
         PanelControl* node = scene->FindNode(name);
         return node && node->IsOwnVisible();
@@ -196,6 +212,32 @@ protected:
             if (entries[i].key == key) return static_cast<int32_t>(i);
         return -1;
     }
+    // Whether the key's entry waits for a deed before it can be found.
+    static bool NeedsAction(qhAdventure* search, const char* key) {
+        const int32_t at = EntryOf(search, key);
+        return at >= 0 && search->GetEntries()[static_cast<size_t>(at)].needsAction;
+    }
+    // The names of the nodes the key's entry points its hint at.
+    static std::set<std::string> TargetsOf(qhAdventure* search, const char* key) {
+        std::set<std::string> names;
+        const int32_t at = EntryOf(search, key);
+        if (at < 0) return names;
+        for (const auto& target : search->GetEntries()[static_cast<size_t>(at)].actionTargets)
+            if (TransformNode* node = target.Get()) names.insert(node->GetName());
+        return names;
+    }
+    // The name of the item in hand; empty when none.
+    static std::string HeldName(qhAdventure* scene) {
+        TransformNode* held = scene->GetHeldItem();
+        return held ? held->GetName() : "";
+    }
+    // The objects of the silhouettes the search keeps.
+    static std::set<std::string> ActiveShapes(qhAdventure* search) {
+        std::set<std::string> names;
+        for (const auto* shape : search->GetActiveShapes())
+            if (TransformNode* object = shape->object.Get()) names.insert(object->GetName());
+        return names;
+    }
     // Whether the key's entry holds one of the labels on show.
     static bool OnShow(qhAdventure* scene, const char* key) {
         const int32_t at = EntryOf(scene, key);
@@ -227,6 +269,19 @@ protected:
             Play(2.0f);
         }
     }
+    // Every findable silhouette's object found, one at a time, until the
+    // silhouette search ends or nothing is findable.
+    void FindEveryShape(qhAdventure* search) {
+        ref<qhLevel> alive(search);
+        for (int guard = 0; guard < 10 && alive.IsValid() && search->IsShapeSearchOn(); ++guard) {
+            TransformNode* next = nullptr;
+            for (const auto* shape : search->GetActiveShapes())
+                if (TransformNode* node = shape->object.Get(); node && node->GetValue() == 1) next = node;
+            if (!next) break;
+            search->FindObject(next, true, true);
+            Play(2.0f);
+        }
+    }
     // The text the search HUD's label shows ("<none>" without one).
     static std::string Label(const char* name) {
         PaneObject* hud = PanelManager::Instance()->FindPanel("Gameplay");
@@ -255,6 +310,19 @@ protected:
             for (TransformNode* node : root->FindChildren<TransformNode>(name, true)) count += node ? 1 : 0;
         }
         return count;
+    }
+    // Degrees as radians, the unit of a node's rotation.
+    static float Radians(int32_t degrees) { return static_cast<float>(degrees) * 3.1415927f / 180.0f; }
+    // A node's rotation; -100 when the scene has no such node.
+    static float Rotation(qhAdventure* scene, const char* name) {
+        PanelControl* node = scene->FindNode(name);
+        return node ? node->GetRotation() : -100.0f;
+    }
+    // Whether the scene keeps the sound looping.
+    static bool Looping(qhAdventure* scene, const std::string& sound) {
+        for (const auto& loop : scene->GetLoopSounds())
+            if (loop.name == sound) return true;
+        return false;
     }
     static size_t Count(const std::vector<std::string>& names, const std::string& name) {
         return static_cast<size_t>(std::count(names.begin(), names.end(), name));

@@ -22,21 +22,6 @@
 namespace ch1test {
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
-float Radians(int32_t degrees) { return static_cast<float>(degrees) * kPi / 180.0f; }
-
-float Rotation(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetRotation() : -100.0f;
-}
-
-bool TurnLooping(qhAdventure* scene) {
-    for (const auto& sound : scene->GetLoopSounds())
-        if (sound.name == "ch1_turn") return true;
-    return false;
-}
-
 class Office : public Ch1Test {};
 class Seif1 : public Ch1Test {};
 
@@ -57,9 +42,6 @@ protected:
         SetFlagOf("SeifFront", "m_angle_0", angle0);
         SetFlagOf("SeifFront", "m_angle_1", angle1);
         return dynamic_cast<qhAdvCh1_SeifFront*>(manager_->CreateScene("SeifFront", 1, "", -1));
-    }
-    static bool Click(qhAdvCh1_SeifFront* safe, const char* zone) {
-        return safe->OnZoneClick(safe->FindNode(zone), nullptr);
     }
 };
 
@@ -225,7 +207,7 @@ TEST_F(SeifFront, QuickClicksMakeOneTurnThatLoopsItsSoundUntilBothRest) {
     EXPECT_EQ(safe->GetAngle(0), 120);
     EXPECT_EQ(SceneFlag("SeifFront", "m_angle_0"), 120) << "stored at once";
     EXPECT_EQ(Lines("PlaySoundEffect ch1_turn").size(), 1u) << "one loop for the clicks";
-    EXPECT_TRUE(TurnLooping(safe));
+    EXPECT_TRUE(Looping(safe, "ch1_turn"));
     EXPECT_EQ(safe->PendingWork(), "dial turning");
     // 120 degrees at 2.147 radians a second: 0.975 s.
     Run(0.5f, 0.02f);
@@ -243,11 +225,11 @@ TEST_F(SeifFront, QuickClicksMakeOneTurnThatLoopsItsSoundUntilBothRest) {
     EXPECT_FALSE(safe->IsTurning(0));
     EXPECT_FLOAT_EQ(safe->GetShownAngle(0), Radians(120));
     EXPECT_TRUE(safe->IsTurning(1));
-    EXPECT_TRUE(TurnLooping(safe));
+    EXPECT_TRUE(Looping(safe, "ch1_turn"));
     EXPECT_EQ(safe->PendingWork(), "dial turning");
     Run(0.14f, 0.02f);
     EXPECT_FALSE(safe->IsTurning(1));
-    EXPECT_FALSE(TurnLooping(safe));
+    EXPECT_FALSE(Looping(safe, "ch1_turn"));
     EXPECT_EQ(safe->PendingWork(), "");
     EXPECT_EQ(safe->GetAngle(1), 40);
     EXPECT_FALSE(safe->IsOpened()) << "the top shows its 2, the lower dial a 9 for 5";

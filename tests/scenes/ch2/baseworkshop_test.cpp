@@ -54,38 +54,15 @@ protected:
         return FirstDrawWhere<qhAdvCh3_BaseWorkshop>([this](uint32_t seed) { return Fresh(seed); }, wanted);
     }
     static bool LetterOnShow(qhAdvCh3_BaseWorkshop* search) { return OnShow(search, "M"); }
-    static bool NeedsAction(qhAdvCh3_BaseWorkshop* search, const char* key) {
-        const int32_t at = EntryOf(search, key);
-        return at >= 0 && search->GetEntries()[static_cast<size_t>(at)].needsAction;
-    }
     // The darkness's pictures on the pointer: 0 none, 1 dark, 2 with the
     // flashlight's hole.
     static int32_t DarknessLook() {
         auto* dark = Gfx::Instance()->GetCursorNode()->GetChild<Model>("Black_Screen");
         return dark ? dark->GetSpriteCount() : 0;
     }
-    // The objects of the silhouettes the search keeps.
-    static Names ActiveShapes(qhAdventure* search) {
-        Names names;
-        for (const auto* shape : search->GetActiveShapes())
-            if (TransformNode* object = shape->object.Get()) names.insert(object->GetName());
-        return names;
-    }
     void FindShape(qhAdventure* search, const char* name) {
         ASSERT_TRUE(search->FindObject(search->FindNode(name), true, true)) << name;
         Play(2.0f);
-    }
-    // Every findable silhouette's object found, one at a time.
-    void FindEveryShape(qhAdventure* search) {
-        ref<qhLevel> alive(search);
-        for (int guard = 0; guard < 10 && alive.IsValid() && search->IsShapeSearchOn(); ++guard) {
-            TransformNode* next = nullptr;
-            for (const auto* shape : search->GetActiveShapes())
-                if (TransformNode* node = shape->object.Get(); node && node->GetValue() == 1) next = node;
-            if (!next) break;
-            search->FindObject(next, true, true);
-            Play(2.0f);
-        }
     }
 };
 

@@ -53,10 +53,6 @@ protected:
     static bool BothOnShow(qhAdvCh3_CarHO* search) {
         return AToolOnShow(search) && OnShow(search, "RevolverClosed");
     }
-    static bool NeedsAction(qhAdvCh3_CarHO* search, const char* key) {
-        const int32_t at = EntryOf(search, key);
-        return at >= 0 && search->GetEntries()[static_cast<size_t>(at)].needsAction;
-    }
     void LoadGun(qhAdvCh3_CarHO* search) {
         ClickZone(search, "zone_bullet");
         ClickZone(search, "zone_gun");

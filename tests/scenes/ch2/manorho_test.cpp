@@ -56,23 +56,6 @@ protected:
             if (OnShow(search, key)) return true;
         return false;
     }
-    static bool NeedsAction(qhAdvCh3_ManorHO* search, const char* key) {
-        const int32_t at = EntryOf(search, key);
-        return at >= 0 && search->GetEntries()[static_cast<size_t>(at)].needsAction;
-    }
-    // The names of the nodes the key's entry points its hint at.
-    static std::set<std::string> TargetsOf(qhAdvCh3_ManorHO* search, const char* key) {
-        std::set<std::string> names;
-        const int32_t at = EntryOf(search, key);
-        if (at < 0) return names;
-        for (const auto& target : search->GetEntries()[static_cast<size_t>(at)].actionTargets)
-            if (TransformNode* node = target.Get()) names.insert(node->GetName());
-        return names;
-    }
-    static std::string HeldName(qhAdvCh3_ManorHO* search) {
-        TransformNode* held = search->GetHeldItem();
-        return held ? held->GetName() : "";
-    }
     // The scene entered with the first search at the stage given.
     qhAdvCh3_ManorHO* AtStage(int32_t stage) {
         Forget();

@@ -48,28 +48,6 @@ protected:
         return FirstDrawWhere<qhAdvCh3_Koridor4>([this](uint32_t seed) { return Fresh(seed); }, wanted);
     }
     static bool GrenadeOnShow(qhAdvCh3_Koridor4* search) { return OnShow(search, "granata"); }
-    static bool NeedsAction(qhAdventure* search, const char* key) {
-        const int32_t at = EntryOf(search, key);
-        return at >= 0 && search->GetEntries()[static_cast<size_t>(at)].needsAction;
-    }
-    static Names ActiveShapes(qhAdventure* search) {
-        Names names;
-        for (const auto* shape : search->GetActiveShapes())
-            if (TransformNode* object = shape->object.Get()) names.insert(object->GetName());
-        return names;
-    }
-    // Every findable silhouette's object found, one at a time.
-    void FindEveryShape(qhAdventure* search) {
-        ref<qhLevel> alive(search);
-        for (int guard = 0; guard < 10 && alive.IsValid() && search->IsShapeSearchOn(); ++guard) {
-            TransformNode* next = nullptr;
-            for (const auto* shape : search->GetActiveShapes())
-                if (TransformNode* node = shape->object.Get(); node && node->GetValue() == 1) next = node;
-            if (!next) break;
-            search->FindObject(next, true, true);
-            Play(2.0f);
-        }
-    }
 };
 
 TEST_F(Koridor4ho, TheFirstVisitListsTwentyAndKeepsSixSilhouettesWithTheCutters) {

@@ -44,22 +44,6 @@ protected:
     qhAdvCh4_AtticHO* FreshWhere(const std::function<bool(qhAdvCh4_AtticHO*)>& wanted) {
         return FirstDrawWhere<qhAdvCh4_AtticHO>([this](uint32_t seed) { return Fresh(seed); }, wanted);
     }
-    static bool NeedsAction(qhAdvCh4_AtticHO* search, const char* key) {
-        const int32_t at = EntryOf(search, key);
-        return at >= 0 && search->GetEntries()[static_cast<size_t>(at)].needsAction;
-    }
-    static std::set<std::string> TargetsOf(qhAdvCh4_AtticHO* search, const char* key) {
-        std::set<std::string> names;
-        const int32_t at = EntryOf(search, key);
-        if (at < 0) return names;
-        for (const auto& target : search->GetEntries()[static_cast<size_t>(at)].actionTargets)
-            if (TransformNode* node = target.Get()) names.insert(node->GetName());
-        return names;
-    }
-    static std::string HeldName(qhAdvCh4_AtticHO* search) {
-        TransformNode* held = search->GetHeldItem();
-        return held ? held->GetName() : "";
-    }
 };
 
 TEST_F(AtticHO, TheFirstVisitListsTwentyAndAsksForTheBoxAndTheBottle) {

@@ -88,11 +88,8 @@ TEST_F(Corridor, TheLockedDoorAsksForTheKeyWhichOpensItForGood) {
     EXPECT_TRUE(corridor->IsDoorOpen());
     EXPECT_TRUE(Visible(corridor, "bg_dooropen"));
     EXPECT_TRUE(Visible(corridor, "zone_goto_Office"));
-    PanelControl* door = corridor->FindNode("zone_goto_Office");
-    EXPECT_EQ(door->GetValue(), 12);
-    const math::vector2 at = door->GetWorldPosition();
-    Hover(static_cast<int>(at.x) + 10, static_cast<int>(at.y) + 10);
-    Run(0.2f, 0.02f);
+    EXPECT_EQ(corridor->FindNode("zone_goto_Office")->GetValue(), 12);
+    HoverZone(corridor, "zone_goto_Office");
     EXPECT_EQ(Cursor(), 12);
     ClickZone(corridor, "zone_goto_Office");
     ASSERT_NE(manager_->GetFadeCommand(), nullptr);

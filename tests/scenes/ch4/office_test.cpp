@@ -28,9 +28,6 @@ protected:
         LeaveScenes();
         return dynamic_cast<qhAdvCh4_Office*>(manager_->CreateScene("Office", 4, "", -1));
     }
-    static bool Click(qhAdvCh4_Office* office, const char* zone) {
-        return office->OnZoneClick(office->FindNode(zone), nullptr);
-    }
     static bool Middle(qhAdventure* scene, const char* name) {
         const HighlightRecord* record = HighlightOf(scene, name);
         return record && record->priority == 2 && record->follow;

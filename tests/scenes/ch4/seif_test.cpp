@@ -18,21 +18,6 @@
 namespace ch4test {
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
-float Radians(int32_t degrees) { return static_cast<float>(degrees) * kPi / 180.0f; }
-
-float Rotation(qhAdventure* scene, const char* name) {
-    PanelControl* node = scene->FindNode(name);
-    return node ? node->GetRotation() : -100.0f;
-}
-
-bool TurnLooping(qhAdventure* scene) {
-    for (const auto& sound : scene->GetLoopSounds())
-        if (sound.name == "ch1_turn") return true;
-    return false;
-}
-
 class Seif : public Ch4Test {
 protected:
     // The safe on the bird count and its dials' stored angles (-1: never
@@ -43,9 +28,6 @@ protected:
         SetFlagOf("Seif", "m_angle_0", angle0);
         SetFlagOf("Seif", "m_angle_1", angle1);
         return dynamic_cast<qhAdvCh4_Seif*>(manager_->CreateScene("Seif", 4, "", -1));
-    }
-    static bool Click(qhAdvCh4_Seif* safe, const char* zone) {
-        return safe->OnZoneClick(safe->FindNode(zone), nullptr);
     }
 };
 
@@ -118,7 +100,7 @@ TEST_F(Seif, QuickClicksMakeOneTurnThatLoopsItsSoundUntilBothRest) {
     EXPECT_EQ(safe->GetAngle(0), 120);
     EXPECT_EQ(SceneFlag("Seif", "m_angle_0"), 120) << "stored at once";
     EXPECT_EQ(Lines("PlaySoundEffect ch1_turn").size(), 1u) << "one loop for the clicks";
-    EXPECT_TRUE(TurnLooping(safe));
+    EXPECT_TRUE(Looping(safe, "ch1_turn"));
     EXPECT_EQ(safe->PendingWork(), "dial turning");
     // 120 degrees at 2.147 radians a second: 0.975 s.
     Run(0.5f, 0.02f);
@@ -136,11 +118,11 @@ TEST_F(Seif, QuickClicksMakeOneTurnThatLoopsItsSoundUntilBothRest) {
     EXPECT_FALSE(safe->IsTurning(0));
     EXPECT_FLOAT_EQ(safe->GetRotation(0), Radians(120)) << "snapped to its angle";
     EXPECT_TRUE(safe->IsTurning(1));
-    EXPECT_TRUE(TurnLooping(safe));
+    EXPECT_TRUE(Looping(safe, "ch1_turn"));
     EXPECT_EQ(safe->PendingWork(), "dial turning");
     Run(0.14f, 0.02f);
     EXPECT_FALSE(safe->IsTurning(1));
-    EXPECT_FALSE(TurnLooping(safe));
+    EXPECT_FALSE(Looping(safe, "ch1_turn"));
     EXPECT_EQ(safe->PendingWork(), "");
     EXPECT_FALSE(safe->IsSolved()) << "top on 2, the bottom on 9 for six birds";
     EXPECT_EQ(GetGlobalFlag("ch4_seif_open"), -1);

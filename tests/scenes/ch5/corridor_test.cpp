@@ -138,10 +138,7 @@ TEST_F(Corridor, TheLockedOfficeDoorAsksForTheKeyWhichOpensIt) {
     EXPECT_EQ(Alpha(corridor, "bg_closeright"), 0u);
 
     // The open door: its cursor on hover, and the base's way through.
-    PanelControl* door = corridor->FindNode("zone_goto_Office");
-    const math::vector2 at = door->GetWorldPosition();
-    Hover(static_cast<int>(at.x) + 10, static_cast<int>(at.y) + 10);
-    Run(0.2f, 0.02f);
+    HoverZone(corridor, "zone_goto_Office");
     EXPECT_EQ(Cursor(), 12);
     ClickZone(corridor, "zone_goto_Office");
     ASSERT_NE(manager_->GetFadeCommand(), nullptr);
