@@ -1,0 +1,59 @@
+#include "scenes/ch3/Tools.h"
+
+#include "audio/SoundManager.h"
+#include "game/GameFlags.h"
+#include "game/SceneFactory.h"
+#include "scenes/ch3/Chapter3.h"
+#include "ui/PanelControl.h"
+
+namespace {
+
+qhAdventure* MakeTools() { return new qhAdvCh3_Tools(); }
+
+SceneClassRegistration registration("qhAdvCh3_Tools", &MakeTools);
+
+constexpr char kDoor[] = "zone_goto_Lockers";
+constexpr char kCooler[] = "zone_goto_Cooler";
+
+}  // namespace
+
+void qhAdvCh3_Tools::Enter(std::string scene, int32_t chapter, std::string extra) {
+    ref<qhLevel> self(this);
+    qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
+    if (!self.IsValid()) return;
+    toolsOpened_ = GetGlobalFlag("ch3_tools_opened") > 0;
+    const bool workerOn = GetGlobalFlag("ch3_worker_on") > 0;
+    ch3::ShowNode(this, "bg_door", toolsOpened_);
+    ch3::ShowNode(this, kDoor, toolsOpened_);
+    ch3::ShowNode(this, kCooler, !workerOn);
+    if (!workerOn) {
+        // Once the lift works the cooler is the next step: it shines more.
+        if (GetGlobalFlag("LiftPuzzleComplete") > 0) HighlightMiddle(FindNode(kCooler), true, true, false);
+        else HighlightObject(FindNode(kCooler), false, true, false);
+    }
+    SetStage(0);
+}
+
+bool qhAdvCh3_Tools::OnZoneClick(TransformNode* zone, TransformNode* held) {
+    if (ch3::Named(zone, kDoor) && !toolsOpened_) {
+        if (!held) {
+            ShowHintText("$ID_CH3_TOOLS_DOOR", 2, true);
+            PlaySoundEffect("ch3_doorclose", -1.0f);
+            return true;
+        }
+        if (ch3::Named(held, "ToolsKey")) return OpenDoor();
+    }
+    if (ch3::Named(zone, kCooler) && !held) RemoveHighlight(zone, true);
+    return qhAdventure::OnZoneClick(zone, held);
+}
+
+bool qhAdvCh3_Tools::OpenDoor() {
+    SetGlobalFlag("ch3_tools_opened", 1);
+    toolsOpened_ = true;
+    ch3::ShowNode(this, kDoor, true);
+    ch3::ShowNode(this, "bg_door", true);
+    ch3::PlayOn(this, "bg_door", "fadein", 1.0f);
+    ReleaseHeldItem(false);
+    PlaySoundEffect("ch3_key", -1.0f);
+    return true;
+}
