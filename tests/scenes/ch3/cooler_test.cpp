@@ -86,8 +86,9 @@ TEST_F(Cooler, TheStackGivesOneGlass) {
         if (visit == 1) cooler = EnterWith(-100);
         ASSERT_NE(cooler, nullptr);
         EXPECT_FALSE(Visible(cooler, "zone_stakans"));
-        EXPECT_FALSE(Visible(cooler, "bg_stakan_taken"));
-        EXPECT_FALSE(Click(cooler, "zone_stakans"));
+        // Faded out in the visit it was taken, hidden from the next one on.
+        EXPECT_TRUE(visit == 0 ? Alpha(cooler, "bg_stakan_taken") == 0u : !Visible(cooler, "bg_stakan_taken"));
+        ClickZone(cooler, "zone_stakans");
         Run(2.0f, 0.05f);
         EXPECT_EQ(Played(Calls(), "ch3_take_glass"), 0u);
         EXPECT_EQ(Inv()->FindRecord("Plastic_glass")->count, 1);
