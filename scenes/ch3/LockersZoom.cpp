@@ -64,12 +64,13 @@ void qhAdvCh3_LockersZoom::ShowDigit(int32_t ring) {
 }
 
 bool qhAdvCh3_LockersZoom::OnZoneClick(TransformNode* zone, TransformNode* held) {
-    const char* name = zone ? zone->GetName() : nullptr;
-    if (!held && name && std::string(name).find(kRingZone) != std::string::npos) {
+    const std::string name = zone && zone->GetName() ? zone->GetName() : "";
+    const size_t at = name.find(kRingZone);
+    if (!held && at != std::string::npos) {
         // The number after the prefix names the ring; any other is no ring.
-        const int32_t ring = StrToInt(std::string(name).substr(std::string(name).find(kRingZone) + kRingZoneLength).c_str());
+        const int32_t ring = StrToInt(name.c_str() + at + kRingZoneLength);
         if (ring >= 1 && ring <= kRings) return TurnRing(ring);
-        LogPrintf("LockersZoom: \"%s\" names no ring (1..%i); left to the scene", name, kRings);
+        LogPrintf("LockersZoom: \"%s\" names no ring (1..%i); left to the scene", name.c_str(), kRings);
     }
     return qhAdventure::OnZoneClick(zone, held);
 }
@@ -106,5 +107,6 @@ void qhAdvCh3_LockersZoom::OnPaneDestroy() {
     qhAdventure::OnPaneDestroy();
     // The base has selected this scene's flag map: the digits are stored as
     // they stand, with the close-up's own flags.
-    for (int32_t i = 1; i <= kRings; ++i) SetSceneFlag(Numbered("vint%i", i).c_str(), digit_[static_cast<size_t>(i - 1)]);
+    for (int32_t i = 1; i <= kRings; ++i)
+        SetSceneFlag(Numbered("vint%i", i).c_str(), digit_[static_cast<size_t>(i - 1)]);
 }
