@@ -9,7 +9,6 @@
 #include "game/qhInventory.h"
 #include "game/qhUnique.h"
 #include "scenes/ch3/Chapter3.h"
-#include "ui/PanelControl.h"
 
 namespace {
 

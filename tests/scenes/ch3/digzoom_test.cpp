@@ -14,7 +14,6 @@
 #include "game/qhUnique.h"
 #include "scenes/ch3/DigZoom.h"
 #include "tests/scenes/ch3/Ch3Fixture.h"
-#include "ui/PaneObject.h"
 
 namespace ch3test {
 namespace {
