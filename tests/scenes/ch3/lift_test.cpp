@@ -385,12 +385,13 @@ TEST_F(Lift, DownToTheDigAndBackUp) {
     EXPECT_EQ(CurrentScene(), "Dig");
     EXPECT_EQ(Current()->GetChapter(), 3);
 
-    // Up again: the lift arrives, its climb's end from 1.5 s of 2 on.
+    // Up again, after the dig's 0.5-s wait and 1.0-s fade: the lift arrives,
+    // its climb's end from 1.5 s of 2 on.
     auto* dig = dynamic_cast<qhAdventure*>(Current());
     ASSERT_NE(dig, nullptr);
     Run(1.0f, 0.05f);
     ASSERT_TRUE(dig->OnZoneClick(dig->FindNode("zone_goto_Lift"), nullptr));
-    for (int frame = 0; frame < 100 && !dynamic_cast<qhAdvCh3_Lift*>(Current()); ++frame) Frame(0.01f);
+    for (int frame = 0; frame < 200 && !dynamic_cast<qhAdvCh3_Lift*>(Current()); ++frame) Frame(0.01f);
     lift = dynamic_cast<qhAdvCh3_Lift*>(Current());
     ASSERT_NE(lift, nullptr);
     Frame(0.01f);
