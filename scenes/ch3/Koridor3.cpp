@@ -44,7 +44,7 @@ qhAdvCh3_Koridor3::~qhAdvCh3_Koridor3() {
     // forced end gets here): the black screen and the lock go with the scene.
     if (Model* work = workModel_.Get()) {
         work->Release();
-        Manager()->LockPanels(false);
+        if (qhGameManager::Exists()) Manager()->LockPanels(false);
     }
 }
 

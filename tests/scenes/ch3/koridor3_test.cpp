@@ -1,8 +1,8 @@
 // The worker's corridor (scenes.ch3.Koridor3.*): the worker's way from his
 // first talk (the tools room's key, the toolbox asked for) through his work
 // behind the black screen with every panel locked to his last talk and the
-// way on; the hints before that; and the lockers' code, drawn once and shown
-// with four digits.
+// way on; a scene ended during the work; the hints before that; and the
+// lockers' code, drawn once and shown with four digits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,6 +160,26 @@ TEST_F(Koridor3, TheWorkerTalksTakesHisToolboxWorksAndOpensTheWay) {
     EXPECT_TRUE(corridor->GetTutorialNames().empty());
     EXPECT_TRUE(Visible(corridor, "zone_goto_Koridor2"));
     EXPECT_TRUE(Visible(corridor, "bg_pult"));
+}
+
+TEST_F(Koridor3, ASceneEndedDuringTheWorkTakesTheBlackScreenAndThePanelLockWithIt) {
+    SetFlagOf("Koridor3", "$m_stage", 2);
+    SetGlobalFlag("ch3_worker_on", 1);
+    auto* corridor = Enter();
+    ASSERT_NE(corridor, nullptr);
+    TransformNode* toolbox = HoldFromBar(corridor, "Toolbox");
+    ASSERT_NE(toolbox, nullptr);
+    ASSERT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_Man"), toolbox));
+    ref<Model> work(corridor->GetWorkModel());
+    ASSERT_TRUE(work.IsValid());
+    ASSERT_FALSE(AnyPanelEnabled());
+    Run(1.0f, 0.02f);
+    LeaveScenes();
+    Run(0.1f, 0.02f);
+    EXPECT_FALSE(work.IsValid());
+    EXPECT_TRUE(AllPanelsEnabled());
+    // The work counts as done: the next entry finds the way open.
+    EXPECT_EQ(SceneFlag("Koridor3", "$m_stage"), 3);
 }
 
 TEST_F(Koridor3, TheCodeIsDrawnOnceAndShownWithFourDigits) {
