@@ -28,8 +28,8 @@ void qhAdvCh3_Koridor1::Enter(std::string scene, int32_t chapter, std::string ex
     qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
     if (!self.IsValid()) return;
     // Read by name here rather than through ch3::IsSet, so that the scene
-    // lint sees these reads: the scenes that write them (the vent, the
-    // worker's corridor, the dig) are still to come.
+    // lint pairs these reads with the scenes that write them (the vent, the
+    // worker's corridors, the dig).
     grateOff_ = GetGlobalFlag("ch3_reshetka_off") > 0;
     crowbarOn_ = GetGlobalFlag("ch3_lom_on") > 0;
     koridor2On_ = GetGlobalFlag("ch3_koridor2_on") > 0;
