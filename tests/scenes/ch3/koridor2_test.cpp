@@ -114,7 +114,9 @@ TEST_F(Koridor2, EachOfTheWorkersTalksComesOnceAndTheRestIsTheGate) {
         SCOPED_TRACE(c.name);
         for (const char* d : {"dialog_ch3_4", "dialog_ch3_5", "dialog_ch3_6"}) SetSeenCount(d, -1);
         Inv()->RemoveByName("Screw-driver");
-        if (c.screwdriver) ASSERT_TRUE(Inv()->AddFromCenter("Screw-driver", false));
+        if (c.screwdriver) {
+            ASSERT_TRUE(Inv()->AddFromCenter("Screw-driver", false));
+        }
         auto* corridor = EnterWith(c.stored, c.hint, c.grate, c.crowbar);
         ASSERT_NE(corridor, nullptr);
         ASSERT_EQ(corridor->GetStage(), c.stored);

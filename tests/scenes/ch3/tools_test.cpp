@@ -71,7 +71,9 @@ TEST_F(Tools, TheCoolerIsOfferedUntilTheWorkerDrinks) {
         EXPECT_EQ(Visible(tools, "zone_goto_Cooler"), !c.workerOn);
         HighlightRecord* record = HighlightOf(tools, "zone_goto_Cooler");
         ASSERT_EQ(record != nullptr, c.highlight != 0);
-        if (record) EXPECT_EQ(record->priority, c.highlight);
+        if (record) {
+            EXPECT_EQ(record->priority, c.highlight);
+        }
     }
 
     // Taken, the way's highlight goes for good and the cooler comes.
