@@ -322,6 +322,49 @@ Animator* TransformNode::PlayAnimationObjectNotify(IAnimation* animation, float 
     return AnimationManager::Instance()->AnimateObject(animation, this, done);
 }
 
+namespace {
+
+// Holds a PlayAnimationObjectThen call for exactly the life of its Animator:
+// it watches the Animator and goes with it, whether the animation ended or
+// the node died first.
+class ThenHolder : public ref<Animator> {
+public:
+    explicit ThenHolder(std::unique_ptr<TransformNode::ThenCall> call) : call_(std::move(call)) {}
+
+    // The Animator's completion. The call may end the Animator (and this
+    // holder with it), so it runs from the stack.
+    void Fire(TransformNode* node) {
+        std::unique_ptr<TransformNode::ThenCall> call = std::move(call_);
+        if (call) call->Fire(node);
+    }
+
+protected:
+    void OnTargetDestroyed() override {
+        ref<Animator>::OnTargetDestroyed();
+        delete this;
+    }
+
+private:
+    std::unique_ptr<TransformNode::ThenCall> call_;
+};
+
+}  // namespace
+
+Animator* TransformNode::PlayAnimationObjectGuarded(IAnimation* animation, float seconds,
+                                                    std::unique_ptr<ThenCall> call) {
+    if (!PrepareAnimationObject(animation, seconds)) return nullptr;
+    auto* holder = new ThenHolder(std::move(call));
+    Callback done;
+    done.SetMember(&ThenHolder::Fire, holder);
+    Animator* animator = AnimationManager::Instance()->AnimateObject(animation, this, done);
+    if (!animator) {
+        delete holder;
+        return nullptr;
+    }
+    holder->Set(animator);
+    return animator;
+}
+
 Animator* TransformNode::MoveAtSpeed(const math::vector2& target, float speed) {
     return MoveAtSpeedNotify(target, speed, Callback());
 }

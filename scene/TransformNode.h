@@ -282,6 +282,27 @@ public:
         return node->PlayAnimationNotify(name, -1.0f, done);
     }
 
+    // The animation object on the node for seconds in a new Animator; when it
+    // ends, (object->*function)(node) unless the object is gone by then: the
+    // call holds it by a weak reference, so a turn that ends after its
+    // minigame closed calls nothing. Null, and nothing called, when the
+    // animation cannot be prepared.
+    template <class T>
+    Animator* PlayAnimationObjectThen(IAnimation* animation, float seconds, void (T::*function)(TransformNode*),
+                                      T* object) {
+        struct Call : ThenCall {
+            ref<T> object;
+            void (T::*function)(TransformNode*) = nullptr;
+            void Fire(TransformNode* node) override {
+                if (T* o = object.Get()) (o->*function)(node);
+            }
+        };
+        auto call = std::make_unique<Call>();
+        call->object = object;
+        call->function = function;
+        return PlayAnimationObjectGuarded(animation, seconds, std::move(call));
+    }
+
     // ---- search (names matched with Wildcard patterns) ----
     template <class T>
     T* FindChild(const char* pattern);
@@ -291,6 +312,14 @@ public:
     T* GetChild(const std::string& pattern);
     template <class T>
     T* FindByPath(const char* path);
+
+    // What PlayAnimationObjectThen runs at the end; it lives as long as the
+    // Animator that plays the animation.
+    struct ThenCall {
+        virtual ~ThenCall() = default;
+        virtual void Fire(TransformNode* node) = 0;
+    };
+    Animator* PlayAnimationObjectGuarded(IAnimation* animation, float seconds, std::unique_ptr<ThenCall> call);
 
 protected:
     void RenderSiblings(Gfx* renderer);

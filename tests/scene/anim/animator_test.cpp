@@ -241,6 +241,62 @@ TEST_F(AnimTest, ZeroDurationAndAProgressOfOneEndAtTheNextUpdate) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"signal 7 n", "done n"}));
 }
 
+// A receiver of PlayAnimationObjectThen that may go before the animation ends.
+struct TurnListener : ref_object {
+    std::vector<std::string> calls;
+    bool playAgain = false;
+    void Turned(TransformNode* node) {
+        calls.push_back(node->GetName());
+        // Replacing the node's Animator from its own completion ends the
+        // Animator that is calling.
+        if (playAgain) {
+            playAgain = false;
+            node->PlayAnimationObjectThen(AnimationManager::Instance()->GetAnimationByName("slide"), 0.5f,
+                                          &TurnListener::Turned, this);
+        }
+    }
+};
+
+TEST_F(AnimTest, AThenCallReachesItsObjectOnlyWhileTheObjectLives) {
+    Register("slide", {Slide()});
+    auto* n = new RecNode("n", Root());
+    TurnListener listener;
+    ASSERT_NE(n->PlayAnimationObjectThen(Manager()->GetAnimationByName("slide"), 0.5f, &TurnListener::Turned,
+                                         &listener),
+              nullptr);
+    Frame(0.25f);
+    EXPECT_TRUE(listener.calls.empty());
+    Frame(0.5f);
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"n"}));
+    EXPECT_FLOAT_EQ(n->GetPosition().x, 100.0f);
+
+    // The receiver gone mid-turn: the end calls nothing.
+    auto* gone = new TurnListener();
+    n->PlayAnimationObjectThen(Manager()->GetAnimationByName("slide"), 0.5f, &TurnListener::Turned, gone);
+    Frame(0.25f);
+    delete gone;
+    Frame(0.5f);
+    EXPECT_FLOAT_EQ(n->GetPosition().x, 100.0f);
+
+    // The completion plays the next turn on the same node: the second end is
+    // called as well.
+    listener.calls.clear();
+    listener.playAgain = true;
+    n->PlayAnimationObjectThen(Manager()->GetAnimationByName("slide"), 0.5f, &TurnListener::Turned, &listener);
+    Frame(0.6f);
+    Frame(0.6f);
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"n", "n"}));
+
+    // The node released mid-turn: nothing called, nothing left behind (the
+    // sanitizer build checks the call's holder is freed with the Animator).
+    listener.calls.clear();
+    n->PlayAnimationObjectThen(Manager()->GetAnimationByName("slide"), 0.5f, &TurnListener::Turned, &listener);
+    Frame(0.25f);
+    n->Release();
+    Frame(0.5f);
+    EXPECT_TRUE(listener.calls.empty());
+}
+
 TEST_F(AnimTest, PausingStopsTheClockOfTheWholeSubtree) {
     auto* parent = new RecNode("p", Root());
     auto* child = new RecNode("c", parent);
