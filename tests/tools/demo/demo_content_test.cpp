@@ -665,7 +665,8 @@ TEST_F(DemoContent, TheMainMenuHoldsWhatItsCallbacksRead) {
     ASSERT_EQ(panels_.count("ChapterSelect"), 1u);
     const std::map<std::string, const TiXmlElement*> page = ControlsOf(PanelElements("ChapterSelect"));
     for (const char* name : {"Start1", "Start2", "Start3", "Start4", "Start5", "Start6", "Start7", "Start8",
-                             "StartMG_LockBox", "StartMG_Reset", "TE1_DemoRoom", "close"}) {
+                             "StartMG_LockBox", "StartMG_PrisonMine", "StartMG_Lamps", "StartMG_Reset",
+                             "TE1_DemoRoom", "close"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(controls.count(name), 0u);
         ASSERT_EQ(page.count(name), 1u);
@@ -674,6 +675,8 @@ TEST_F(DemoContent, TheMainMenuHoldsWhatItsCallbacksRead) {
     }
     EXPECT_TRUE(HasAction(page.at("TE1_DemoRoom"), "TestHO"));
     EXPECT_EQ(IntAttr(page.at("StartMG_LockBox"), "data"), 1);
+    EXPECT_EQ(IntAttr(page.at("StartMG_PrisonMine"), "data"), 6);
+    EXPECT_EQ(IntAttr(page.at("StartMG_Lamps"), "data"), 7);
     for (const char* name : {"HRbutton", "HRbutton_disabled"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(controls.count(name), 1u);
