@@ -8,7 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "minigames/qhPrisonMine.h"
+
 class Saver;
+
+// A tile's quarter turn: the icons' eased turn, taking "_s8" as any float
+// curve.
+class lmpRotAnim : public pmRotate {
+public:
+    lmpRotAnim(float start, float end) : pmRotate(start, end, true) {}
+};
 
 class qhLamps {
 public:

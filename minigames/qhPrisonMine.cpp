@@ -6,6 +6,7 @@
 #include "game/GameCallbacks.h"
 #include "minigames/BoardRecords.h"
 #include "minigames/qhMinigame.h"
+#include "scene/AnimationManager.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 
@@ -24,6 +25,20 @@ bool Read(Saver& s, qhPrisonMine::Record& r) {
 }
 
 }  // namespace
+
+pmRotate::pmRotate(float start, float end, bool anyCurve) : start_(start), end_(end) {
+    Animation* easing = AnimationManager::Instance()->GetAnimationByName("_s8");
+    if (anyCurve)
+        easing_ = dynamic_cast<const math::animCurve<float>*>(easing);
+    else if (auto* rotation = dynamic_cast<AnimRotation*>(easing))
+        easing_ = rotation;
+}
+
+void pmRotate::Apply(float t, TransformNode* node) {
+    if (!node) return;
+    const float e = easing_ ? easing_->Evaluate(t) : t;
+    node->SetRotation(e < 0.0f ? start_ : start_ + e * (end_ - start_));
+}
 
 std::vector<qhPrisonMine::Record>& qhPrisonMine::Records() {
     static std::vector<Record> records;

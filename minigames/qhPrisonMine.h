@@ -6,8 +6,32 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/AnimCurve.h"
+#include "scene/Animation.h"
+
 class PanelControl;
 class Saver;
+class TransformNode;
+
+// A turn from one angle to another (radians), eased by the curve of the
+// animation "_s8": the rotation is start + e x (end - start) with e the curve
+// at t, or the start while e is below 0. Without the curve the turn is linear,
+// so an icon still ends where its step says.
+class pmRotate : public IAnimation {
+public:
+    pmRotate(float start, float end) : pmRotate(start, end, false) {}
+    void Apply(float t, TransformNode* node) override;
+
+protected:
+    // anyCurve: "_s8" is taken whatever kind of float curve it is, not only
+    // as a rotation.
+    pmRotate(float start, float end, bool anyCurve);
+
+private:
+    float start_;
+    float end_;
+    const math::animCurve<float>* easing_ = nullptr;
+};
 
 class qhPrisonMine {
 public:
