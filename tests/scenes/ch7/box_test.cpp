@@ -73,7 +73,8 @@ TEST_F(Box, TheKeyOpensTheBoxSwitchesTheLightsOnAndStartsTheWiringWhenTheLidIsUp
     Calls();
     ASSERT_TRUE(UseKey(box));
     EXPECT_TRUE(box->IsBoxOpened());
-    for (const char* flag : {"ch7_lamps_on", "ch7_wire_on", "ch7_Box_opened"}) EXPECT_EQ(GetGlobalFlag(flag), 1) << flag;
+    for (const char* flag : {"ch7_lamps_on", "ch7_wire_on", "ch7_Box_opened"})
+        EXPECT_EQ(GetGlobalFlag(flag), 1) << flag;
     EXPECT_EQ(box->GetHeldItem(), nullptr);
     EXPECT_FALSE(Has("ch7_key")) << "used up";
     EXPECT_EQ(Played(StandInCalls(), "ch7_lock"), 1u);
