@@ -46,6 +46,7 @@ TEST_F(Box, ClosedItOpensTheFirstSearchAndAsksForTheKey) {
     auto* box = Enter();
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->IsBoxOpened());
+    EXPECT_EQ(GetGlobalPauseCount(), 0);
     EXPECT_EQ(GetGlobalFlag("ch7_TableHO1_unloked"), 1);
     EXPECT_EQ(Clue(1), kOpen);
     EXPECT_FALSE(Visible(box, "bg_open"));
