@@ -429,6 +429,48 @@ TEST_F(Lint, RGPuzzleBoard) {
     CheckBoardCases("RGPuzzle", good, cases);
 }
 
+// The rotating icons: five discs in a row 120 apart (100 wide), the fork
+// under the cover.
+TEST_F(Lint, PrisonMineBoard) {
+    const std::string good =
+        "minigame PrisonMine 6\n"
+        "node icon0 160 160 100 100 shape=disc pivot=center\n"
+        "node icon1 280 160 100 100 shape=disc pivot=center\n"
+        "node icon2 400 160 100 100 shape=disc pivot=center\n"
+        "node icon3 520 160 100 100 shape=disc pivot=center\n"
+        "node icon4 640 160 100 100 shape=disc pivot=center\n"
+        "node item 340 300 120 100 sort=4 hidden action=prisonmine\n"
+        "node cover 320 280 160 140 sort=5\n";
+    const std::vector<BoardCase> cases = {
+        {"good", "", "", ""},
+        {"an icon missing", "node icon3 520 160 100 100 shape=disc pivot=center\n", "",
+         "/mg/PrisonMine.scn:1: the icon \"icon3\" is missing"},
+        {"a sixth icon", "node item", "node icon5 760 160 20 20 shape=disc pivot=center\nnode item",
+         "/mg/PrisonMine.scn:7: \"icon5\" is named \"icon*\" but is none of the panel's icons"},
+        {"an icon below another node", "node cover", "node item/icon1 0 0 10 10\nnode cover",
+         "/mg/PrisonMine.scn:8: \"item/icon1\" is named \"icon*\" but is none"},
+        {"an icon hit as a box", "icon2 400 160 100 100 shape=disc", "icon2 400 160 100 100 shape=rect",
+         "/mg/PrisonMine.scn:4: the icon \"icon2\" needs shape=disc pivot=center"},
+        {"an icon turning about its corner", "icon4 640 160 100 100 shape=disc pivot=center",
+         "icon4 640 160 100 100 shape=disc", "/mg/PrisonMine.scn:6: the icon \"icon4\" needs shape=disc pivot=center"},
+        {"two icons overlapping", "icon1 280 160", "icon1 250 160",
+         "/mg/PrisonMine.scn:3: the icons \"icon1\" and \"icon0\" overlap"},
+        {"two icons just touching", "icon1 280 160", "icon1 260 160", ""},
+        {"no item", "node item 340 300 120 100 sort=4 hidden action=prisonmine\n", "",
+         "/mg/PrisonMine.scn:1: the reward \"item\" is missing"},
+        {"the item shown from the start", "sort=4 hidden", "sort=4",
+         "/mg/PrisonMine.scn:7: the reward \"item\" must start hidden"},
+        {"the item without its action", " action=prisonmine", "",
+         "/mg/PrisonMine.scn:7: the reward \"item\" needs action=prisonmine"},
+        {"the item on another action", "action=prisonmine", "action=lockbox",
+         "/mg/PrisonMine.scn:7: the reward \"item\" needs action=prisonmine"},
+        {"no cover", "node cover 320 280 160 140 sort=5\n", "", "/mg/PrisonMine.scn:1: the cover \"cover\" is missing"},
+        {"the cover under the item", "140 sort=5", "140 sort=3",
+         "/mg/PrisonMine.scn:8: the cover \"cover\" needs a sort= above the reward \"item\"'s"},
+    };
+    CheckBoardCases("PrisonMine", good, cases);
+}
+
 TEST_F(Lint, MuseumCorridorBoard) {
     // Two tips, two pots, four spots that need paint and one that stays bare.
     const std::string good =
