@@ -322,7 +322,8 @@ TEST_F(lamps, TheRotationsOutliveLeavingNotANewGameOrARestart) {
     Run(0.4f);
     const std::vector<int32_t> turned = Values();
     ASSERT_NE(turned, dealt);
-    Act("MGBack", Control("Lamps", "mini_back"));
+    // Left as the back control leaves (its way out is tested with the empty
+    // box): the panel closes under the next scene's HUD.
     Leave();
     Frame();
 
@@ -344,11 +345,13 @@ TEST_F(lamps, TheRotationsOutliveLeavingNotANewGameOrARestart) {
     Lamps::SetSeedForTests(1u);
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(Values(), dealt);
+
+    // Turned again, then a new game: forgotten the same way.
+    ClickTile(0, 0);
+    Run(0.4f);
+    ASSERT_NE(Values(), dealt);
     Leave();
     Frame();
-
-    // A new game forgets it the same way.
-    ClickTile(0, 0);
     Lamps::RestoreState(nullptr);
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(Values(), dealt);
