@@ -358,8 +358,14 @@ TEST_F(lamps, TheRotationsOutliveLeavingNotANewGameOrARestart) {
 }
 
 TEST_F(lamps, TilesOffTheTableCarryNothing) {
+    ClearLog();
     ASSERT_NE(Start(), nullptr);
-    // "l_9_c9" is no cell: it keeps its loaded value and no cell holds it.
+    // "l_9_c9" is no cell: said once, it keeps its loaded value and no cell holds it.
+    const std::string log = LogText();
+    const std::string said = "lamps: tile l_9_c9 is off the 7 x 8 board, ignored\n";
+    const size_t at = log.find(said);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("lamps:", at + 1), std::string::npos) << log;
     TransformNode* stray = BoardNode("Lamps", "l_9_c9");
     ASSERT_NE(stray, nullptr);
     EXPECT_EQ(stray->GetValue(), 0);
