@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Math.h"
 #include "game/GameFlags.h"
 #include "game/qhDiary.h"
 #include "game/qhInventory.h"
@@ -89,7 +90,11 @@ protected:
     bool LampOn(int row, int column) const {
         return Tile(row, column)->FindByPath<TransformNode>("lamp_on")->IsVisible(false);
     }
-    void ClickTile(int row, int column) { Click(100 + 24 * column + 8, 100 + 24 * row + 8); }
+    // A press on the middle of the tile's 16 x 16 picture.
+    void ClickTile(int row, int column) {
+        const math::vector2 at = Tile(row, column)->GetWorldPosition();
+        Click(static_cast<int>(at.x) + 8, static_cast<int>(at.y) + 8);
+    }
     std::vector<int32_t> Values() const {
         std::vector<int32_t> values;
         for (int column = 0; column < Lamps::kColumns; ++column)
@@ -226,7 +231,8 @@ TEST_F(lamps, AQuarterTurnFromThreeEndsAtZeroAndBlocksClicks) {
     Wire(2, 2)->SetRotation(3 * kQuarter);
     const int32_t other = Tile(4, 6)->GetValue();
     Sounds();
-    MoveTo(100 + 24 * 2 + 8, 100 + 24 * 2 + 8);
+    const math::vector2 at = Tile(2, 2)->GetWorldPosition();
+    MoveTo(static_cast<int>(at.x) + 8, static_cast<int>(at.y) + 8);
     Frame();
     Press(true);
     Frame(0.001f);
