@@ -471,6 +471,62 @@ TEST_F(Lint, PrisonMineBoard) {
     CheckBoardCases("PrisonMine", good, cases);
 }
 
+// The lamp wiring: 56 tiles whose rotations lead along row 5, up column 3
+// and along row 1 out of (0, 7) through the lamps at (5, 2), (3, 3), (1, 4)
+// and (1, 6); the lamp at (3, 5) lies off the path. Off the path every
+// tile is a straight wire at rotation 1.
+TEST_F(Lint, LampsBoard) {
+    const char* const picture[] = {".......r", "...r---J", "...|....", "...|....", "...|....", "---J....", "........"};
+    const std::string cells = "-|J7rL";
+    std::string good = "minigame Lamps 7\n";
+    for (int row = 0; row < 7; ++row)
+        for (int column = 0; column < 8; ++column) {
+            const size_t at = cells.find(picture[row][column]);
+            const int kind = at == std::string::npos || at < 2 ? 5 : 9;
+            const int rotation = at == std::string::npos ? 1 : at < 2 ? static_cast<int>(at) : static_cast<int>(at) - 2;
+            const std::string path = "l_" + std::to_string(row) + "_c" + std::to_string(column);
+            good += "node " + path + " " + std::to_string(160 + 60 * column) + " " + std::to_string(50 + 60 * row) +
+                    " 60 60 value=" + std::to_string(rotation) + "\n";
+            good += "node " + path + "/l 30 30 60 60 value=" + std::to_string(kind) + " pivot=center\n";
+            const bool lamp = (row == 5 && column == 2) || (row == 3 && column == 3) || (row == 1 && column == 4) ||
+                              (row == 1 && column == 6) || (row == 3 && column == 5);
+            if (lamp) good += "node " + path + "/lamp_off 18 18 24 24\nnode " + path + "/lamp_on 18 18 24 24 hidden\n";
+        }
+    const std::vector<BoardCase> cases = {
+        {"good", "", "", ""},
+        {"a tile missing", "node l_6_c7 580 410 60 60 value=1\nnode l_6_c7/l 30 30 60 60 value=5 pivot=center\n", "",
+         "/mg/Lamps.scn:1: 55 tiles \"l_R_cC\", not 56"},
+        {"a name without its cell", "l_6_c7 580 410 60 60 value=1\nnode l_6_c7/",
+         "l_6_x7 580 410 60 60 value=1\nnode l_6_x7/", "\"l_6_x7\" is no \"l_R_cC\" name"},
+        {"a tile off the board", "l_6_c7 580 410 60 60 value=1\nnode l_6_c7/",
+         "l_9_c7 580 410 60 60 value=1\nnode l_9_c7/", "\"l_9_c7\" lies off the 7 x 8 board"},
+        {"a second tile of a cell inside another", "node l_0_c0/l 30 30 60 60 value=5 pivot=center\n",
+         "node l_0_c0/l 30 30 60 60 value=5 pivot=center\nnode l_0_c0/l_6_c6 0 0 60 60 value=1\n"
+         "node l_0_c0/l_6_c6/l 30 30 60 60 value=5\n",
+         "two tiles name the cell (6, 6)"},
+        {"a rotation past 3", "l_6_c6 520 410 60 60 value=1", "l_6_c6 520 410 60 60 value=4",
+         "tile \"l_6_c6\" has the rotation 4, not 0 to 3"},
+        {"a tile without its wire", "node l_6_c6/l 30 30 60 60 value=5 pivot=center\n", "",
+         "tile \"l_6_c6\" has no wire \"l\""},
+        {"a wire of no kind", "node l_6_c6/l 30 30 60 60 value=5", "node l_6_c6/l 30 30 60 60 value=7",
+         "wire \"l_6_c6/l\" has the kind 7, not 5 or 9"},
+        {"a lamp without its light", "node l_3_c5/lamp_on 18 18 24 24 hidden\n", "",
+         "tile \"l_3_c5\" has \"lamp_off\" without \"lamp_on\""},
+        {"a gap on the path", "l_5_c1 220 350 60 60 value=0", "l_5_c1 220 350 60 60 value=1",
+         "/mg/Lamps.scn:1: the tiles' rotations lead no power from the left of (5, 0)"},
+        {"the path reaches the outlet from below, the outlet opens left and right",
+         "node l_0_c7 580 50 60 60 value=2\nnode l_0_c7/l 30 30 60 60 value=9", "node l_0_c7 580 50 60 60 value=0\nnode l_0_c7/l 30 30 60 60 value=5",
+         "/mg/Lamps.scn:1: the tiles' rotations lead no power from the left of (5, 0)"},
+        {"three lamps on the path",
+         "node l_1_c6/lamp_off 18 18 24 24\nnode l_1_c6/lamp_on 18 18 24 24 hidden\n", "",
+         "/mg/Lamps.scn:1: the solved path lights 3 lamps, not 4"},
+        {"no lamp off the path",
+         "node l_3_c5/lamp_off 18 18 24 24\nnode l_3_c5/lamp_on 18 18 24 24 hidden\n", "",
+         "/mg/Lamps.scn:1: no lamp lies off the solved path"},
+    };
+    CheckBoardCases("Lamps", good, cases);
+}
+
 TEST_F(Lint, MuseumCorridorBoard) {
     // Two tips, two pots, four spots that need paint and one that stays bare.
     const std::string good =
