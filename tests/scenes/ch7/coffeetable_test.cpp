@@ -76,7 +76,13 @@ TEST_F(Coffeetable, PillowsMoveOnlyInTheirOrder) {
         EXPECT_EQ(SceneFlag("Coffeetable", ("m_pillow_off_" + std::to_string(k)).c_str()), moves ? 1 : -1);
         EXPECT_EQ(Visible(table, zone.c_str()), !moves);
         EXPECT_EQ(Played(Calls(), "ch7_pillow"), moves ? 1u : 0u);
+        const std::string picture = "bg_Pillow_" + std::to_string(k);
+        const uint32_t before = Alpha(table, picture.c_str());
         Run(0.6f, 0.05f);
+        if (moves)
+            EXPECT_LT(Alpha(table, picture.c_str()), 0x10u) << "faded out";
+        else
+            EXPECT_EQ(Alpha(table, picture.c_str()), before);
     };
     move(3, false);  // it lies on pillow 1
     move(4, false);  // on pillow 2
