@@ -140,6 +140,9 @@ TEST_F(factory, MinigameNamesAreComparedExactly) {
 
 
 TEST_F(factory, ARowWhoseClassIsNotBuiltMakesAPlainSceneAndSaysSo) {
+    // The game's own lamp close-up is linked in: out of the way for the test.
+    const SceneMaker built = FindSceneClass("qhAdvCh7_Lamp");
+    UnregisterSceneClass("qhAdvCh7_Lamp");
     Trace();
     qhLevel* plain = manager_->CreateScene("Lamp", 7, "", -1);
     ASSERT_NE(plain, nullptr);
@@ -162,6 +165,8 @@ TEST_F(factory, ARowWhoseClassIsNotBuiltMakesAPlainSceneAndSaysSo) {
     qhLevel* other = manager_->CreateScene("Lamp", 6, "", -1);
     EXPECT_EQ(typeid(*other), typeid(qhAdventure));
     for (const std::string& line : Trace()) EXPECT_EQ(line.find("not built"), std::string::npos) << line;
+    UnregisterSceneClass("qhAdvCh7_Lamp");
+    if (built) RegisterSceneClass("qhAdvCh7_Lamp", built);
 }
 
 TEST_F(factory, AnExtraRowIsAskedBeforeTheTable) {
