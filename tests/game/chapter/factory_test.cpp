@@ -170,9 +170,14 @@ TEST_F(factory, ARowWhoseClassIsNotBuiltMakesAPlainSceneAndSaysSo) {
 }
 
 TEST_F(factory, AnExtraRowIsAskedBeforeTheTable) {
+    // The game's own elevator is linked in: a stand-in takes its place.
+    const SceneMaker built = FindSceneClass("qhAdvCh7_Elevator");
+    UnregisterSceneClass("qhAdvCh7_Elevator");
     ASSERT_TRUE(RegisterSceneClass("qhAdvCh7_Elevator", &MakeElevator));
     EXPECT_NE(dynamic_cast<ElevatorExtra*>(manager_->CreateScene("Elevator", 7, "", -1)), nullptr);
     EXPECT_EQ(manager_->SceneClassOf(app_->GetCurrentLevel()), "");
+    UnregisterSceneClass("qhAdvCh7_Elevator");
+    if (built) RegisterSceneClass("qhAdvCh7_Elevator", built);
 }
 
 TEST_F(factory, AMinigameWhoseClassIsNotBuiltIsAnUnknownName) {
