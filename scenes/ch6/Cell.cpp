@@ -32,14 +32,8 @@ void qhAdvCh6_Cell::Enter(std::string scene, int32_t chapter, std::string extra)
     ch6::Highlight(this, kLockWay);
 }
 
+// Both ways shine until first taken; the base navigates.
 bool qhAdvCh6_Cell::OnZoneClick(TransformNode* zone, TransformNode* held) {
-    LeaveBy(zone, held);
+    if (!held && (ch6::Named(zone, kWindowWay) || ch6::Named(zone, kLockWay))) ch6::Unhighlight(this, zone);
     return qhAdvCh6::OnZoneClick(zone, held);
-}
-
-// Both ways shine until first taken; the base then navigates.
-bool qhAdvCh6_Cell::LeaveBy(TransformNode* zone, TransformNode* held) {
-    if (held || !(ch6::Named(zone, kWindowWay) || ch6::Named(zone, kLockWay))) return false;
-    ch6::Unhighlight(this, zone);
-    return true;
 }

@@ -15,7 +15,4 @@ class qhAdvCh6_Cell : public qhAdvCh6 {
 public:
     void Enter(std::string scene, int32_t chapter, std::string extra) override;
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override;
-
-private:
-    bool LeaveBy(TransformNode* zone, TransformNode* held);
 };
