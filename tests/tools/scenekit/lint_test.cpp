@@ -527,6 +527,45 @@ TEST_F(Lint, LampsBoard) {
     CheckBoardCases("Lamps", good, cases);
 }
 
+// The sliding blocks: the game's board in its frame, solved by "bh3_1" to
+// column 0, "bv3_1" down to row 3, "bv2_1" up to row 0.
+TEST_F(Lint, TemplePrisonBoard) {
+    const std::string good =
+        "minigame TemplePrison 6\n"
+        "node back 110 50 580 420\n"
+        "node back/matrix 15 27 549 366\n"
+        "node back/matrix/bm3 0 122 183 61\n"
+        "node back/matrix/bv3_1 244 0 61 183\n"
+        "node back/matrix/bh3_1 183 244 183 61\n"
+        "node back/matrix/bv2_1 427 122 61 122\n";
+    const std::vector<BoardCase> cases = {
+        {"good", "", "", ""},
+        {"a bar between cells", "bv2_1 427 122", "bv2_1 430 122",
+         "/mg/TemplePrison.scn:7: the bar \"bv2_1\" at (430, 122) is off the cells of 61"},
+        {"a bar past the right side", "bh3_1 183 244", "bh3_1 427 244",
+         "/mg/TemplePrison.scn:6: the bar \"bh3_1\" reaches out of the 9 x 6 frame"},
+        {"a bar left of the frame", "bm3 0 122", "bm3 -61 122",
+         "/mg/TemplePrison.scn:4: the bar \"bm3\" reaches out of the 9 x 6 frame"},
+        {"two bars on one cell", "bh3_1 183 244", "bh3_1 183 122",
+         "/mg/TemplePrison.scn:6: the bars \"bh3_1\" and \"bv3_1\" overlap"},
+        {"no key bar", "matrix/bm3 ", "matrix/bh3 ", "/mg/TemplePrison.scn:1: 0 key bars \"bm*\", not one"},
+        {"two key bars", "node back/matrix/bv2_1", "node back/matrix/bm3b 0 305 183 61\nnode back/matrix/bv2_1",
+         "/mg/TemplePrison.scn:1: 2 key bars \"bm*\", not one"},
+        {"a bar of no kind", "matrix/bv2_1", "matrix/bx2_1",
+         "/mg/TemplePrison.scn:7: the bar \"bx2_1\" has no kind 'm', 'h' or 'v'"},
+        {"a bar without its length", "matrix/bv3_1", "matrix/bv_1",
+         "/mg/TemplePrison.scn:5: the bar \"bv_1\" has no length after its kind"},
+        {"a bar inside a bar", "node back/matrix/bv2_1", "node back/matrix/bm3/bh2 0 0 122 61\nnode back/matrix/bv2_1",
+         "/mg/TemplePrison.scn:7: \"back/matrix/bm3/bh2\" is named \"b*\" below the frame but not directly in it"},
+        {"a standing bar across the key bar's way that cannot move", "bv2_1 427 122 61 122", "bv6 427 0 61 366",
+         "/mg/TemplePrison.scn:1: the key bar \"bm3\" can never slide out"},
+        {"a lying bar of 7 always under the standing bar in the key bar's way", "bv3_1 244 0 61 183",
+         "bv3_1 244 0 61 183\nnode back/matrix/bh7 0 183 427 61",
+         "/mg/TemplePrison.scn:1: the key bar \"bm3\" can never slide out"},
+    };
+    CheckBoardCases("TemplePrison", good, cases);
+}
+
 TEST_F(Lint, MuseumCorridorBoard) {
     // Two tips, two pots, four spots that need paint and one that stays bare.
     const std::string good =
