@@ -23,7 +23,6 @@ namespace mgtest {
 namespace {
 
 using Board = qhTemplePrison;
-constexpr float kOrigin = 100.0f;
 constexpr float kCell = 61.0f;
 // Far above the grid: a parked bar covers no cell.
 constexpr float kParked = -500.0f;
