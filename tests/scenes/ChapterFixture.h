@@ -30,7 +30,10 @@
 #include "core/Functors.h"
 #include "core/Timer.h"
 #include "core/app/Application.h"
+#include "game/GameCommand.h"
 #include "game/GameFlags.h"
+#include "game/qhGameManager.h"
+#include "game/qhUnique.h"
 #include "game/SceneFactory.h"
 #include "game/qhAdventure.h"
 #include "game/qhDiary.h"
@@ -93,6 +96,7 @@ protected:
             if (maker) RegisterMinigameClass(className.c_str(), maker);
         }
         replaced_.clear();
+        qhGameManager::SetCommandTrace(nullptr);
         ChapterTest::TearDown();
     }
 
@@ -327,8 +331,31 @@ protected:
     static size_t Count(const std::vector<std::string>& names, const std::string& name) {
         return static_cast<size_t>(std::count(names.begin(), names.end(), name));
     }
+    // The current player's stored location as "Scene/chapter" ("" without a
+    // player).
+    std::string Location() const {
+        const qhUnique* player = qhUnique::Current();
+        return player ? player->GetLocationScene() + "/" + std::to_string(player->GetLocationChapter()) : "";
+    }
+    // The command behind the fade through black as "name argument chapter
+    // second" ("" while none waits).
+    std::string FadeCommand() const {
+        const GameCommand* fade = manager_->GetFadeCommand();
+        return fade ? fade->name + " " + fade->argument + " " + std::to_string(fade->chapter) + " " + fade->second
+                    : "";
+    }
+    // From now on the game manager's commands are written down as they go
+    // ahead, so a start of a scene whose class is not the test's is seen.
+    void RecordCommands() {
+        qhGameManager::SetCommandTrace([this](const std::string& line) { commands_.push_back(line); });
+    }
+    bool Started(const std::string& line) const {
+        return std::find(commands_.begin(), commands_.end(), line) != commands_.end();
+    }
+    void ClearCommands() { commands_.clear(); }
 
 private:
+    std::vector<std::string> commands_;
     // The factory keeps plain makers: a slot's maker makes the test level
     // of the label its slot holds.
     static constexpr size_t kStandInSlots = 4;

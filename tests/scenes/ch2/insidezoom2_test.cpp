@@ -49,15 +49,6 @@ protected:
         Lines("");
         ClickZone(wall, "zone_wall");
     }
-    std::string Location() const {
-        const qhUnique* player = qhUnique::Current();
-        return player ? player->GetLocationScene() + "/" + std::to_string(player->GetLocationChapter()) : "";
-    }
-    std::string FadeCommand() const {
-        const GameCommand* fade = manager_->GetFadeCommand();
-        return fade ? fade->name + " " + fade->argument + " " + std::to_string(fade->chapter) + " " + fade->second
-                    : "";
-    }
 };
 
 TEST_F(InsideZoom2, LookingWithoutAnItemAsksForWhatTheKitStillLacks) {

@@ -43,15 +43,6 @@ protected:
         StandInCalls().clear();
         return held && zoom->OnZoneClick(zoom->FindNode("zone_all"), held);
     }
-    std::string Location() const {
-        const qhUnique* player = qhUnique::Current();
-        return player ? player->GetLocationScene() + "/" + std::to_string(player->GetLocationChapter()) : "";
-    }
-    std::string FadeCommand() const {
-        const GameCommand* fade = manager_->GetFadeCommand();
-        return fade ? fade->name + " " + fade->argument + " " + std::to_string(fade->chapter) + " " + fade->second
-                    : "";
-    }
 };
 
 TEST_F(DigZoom, LooksInTheDarkAndInTheLight) {

@@ -29,23 +29,12 @@ protected:
     void SetUp() override {
         Ch6Test::SetUp();
         // The guard's own scene is another's: its start is seen as it goes ahead.
-        qhGameManager::SetCommandTrace([this](const std::string& line) { started_.push_back(line); });
-    }
-    void TearDown() override {
-        qhGameManager::SetCommandTrace(nullptr);
-        Ch6Test::TearDown();
+        RecordCommands();
     }
     qhAdvCh3_BloodMG* Enter(int32_t translated) {
         SetGlobalFlag("ch6_Blood_Translated", translated);
         return Go<qhAdvCh3_BloodMG>("BloodMG");
     }
-    bool Started(const std::string& line) const {
-        for (const std::string& l : started_)
-            if (l == line) return true;
-        return false;
-    }
-
-    std::vector<std::string> started_;
 };
 
 TEST_F(BloodMG, BeforeTheTranslationTheWheelsStayAndTheWritingAsksForIt) {
@@ -96,7 +85,7 @@ TEST_F(BloodMG, TheWheelsStartAtTheirMarksWrapAndAllFirstSolvesAndLeadsBack) {
     EXPECT_EQ(SceneFlag("BloodMG", "zone_l1_highlight"), 1);
     EXPECT_EQ(GetGlobalFlag("ch6_vampire_puzzle_complete"), -1);
 
-    started_.clear();
+    ClearCommands();
     EXPECT_TRUE(Click(scene, "zone_l2"));
     EXPECT_EQ(scene->GetLetters(), (Letters{0, 0, 0, 0}));
     EXPECT_EQ(GetGlobalFlag("ch6_vampire_puzzle_complete"), 1);

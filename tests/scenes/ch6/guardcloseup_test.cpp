@@ -25,23 +25,12 @@ protected:
     void SetUp() override {
         Ch6Test::SetUp();
         // The guard's own scene is another's: its start is seen as it goes ahead.
-        qhGameManager::SetCommandTrace([this](const std::string& line) { started_.push_back(line); });
-    }
-    void TearDown() override {
-        qhGameManager::SetCommandTrace(nullptr);
-        Ch6Test::TearDown();
+        RecordCommands();
     }
     qhAdvCh6_GuardCloseup* Enter(int32_t armourFallen) {
         SetGlobalFlag("ch6ArmorFallen", armourFallen);
         return Go<qhAdvCh6_GuardCloseup>("GuardCloseup");
     }
-    bool Started(const std::string& line) const {
-        for (const std::string& l : started_)
-            if (l == line) return true;
-        return false;
-    }
-
-    std::vector<std::string> started_;
 };
 
 TEST_F(GuardCloseup, TheGuardAndTheGlassAnswerPerHeldThingAndArmour) {
@@ -88,7 +77,7 @@ TEST_F(GuardCloseup, HolyWaterInTheGlassLeadsBackToTheGuardWithTheBlockEnded) {
     TransformNode* bottle = HoldFromBar(scene, "ch6bottle_full");
     ASSERT_NE(bottle, nullptr);
     Calls();
-    started_.clear();
+    ClearCommands();
     EXPECT_TRUE(scene->OnZoneClick(scene->FindNode("zone_glass"), bottle));
     EXPECT_EQ(GetGlobalFlag("ch6SntWhaterOn"), 1);
     EXPECT_EQ(SceneFlag("GuardCloseup", "m_glas_full"), 1);

@@ -47,15 +47,6 @@ protected:
         const qhInventory::Record* record = Inv()->FindRecord(item);
         return record && record->count == 0;
     }
-    std::string Location() const {
-        const qhUnique* player = qhUnique::Current();
-        return player ? player->GetLocationScene() + "/" + std::to_string(player->GetLocationChapter()) : "";
-    }
-    std::string FadeCommand() const {
-        const GameCommand* fade = manager_->GetFadeCommand();
-        return fade ? fade->name + " " + fade->argument + " " + std::to_string(fade->chapter) + " " + fade->second
-                    : "";
-    }
 };
 
 TEST_F(Elevator, EachItemOnEachFireState) {
