@@ -309,7 +309,9 @@ TEST_F(templeprison, TheBoardComesBackFromThePlayerFileAndStrayRecordsAndCellsAr
     EXPECT_EQ(At("bv2_1").y, kParked);
     for (int row = 0; row < 6; ++row)
         for (int column = 0; column < 9; ++column)
-            if (column < 1 || column > 3 || row != 2) EXPECT_EQ(game_->BarAt(column, row), nullptr) << column << row;
+            if (column < 1 || column > 3 || row != 2) {
+                EXPECT_EQ(game_->BarAt(column, row), nullptr) << column << row;
+            }
     const math::vector2 back = Open("TemplePrison")->FindByPath<TransformNode>("back")->GetPosition();
     EXPECT_EQ(back.x, 0.0f);
     EXPECT_EQ(back.y, 0.0f);

@@ -120,7 +120,7 @@ TEST_F(base, TheWallsTorchIsAnsweredByWhetherTheRealOneIsInTheBar) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + (c.torch ? " torch" : ""));
         Inv()->Clear();
-        if (c.torch) ASSERT_TRUE(Inv()->AddFromCenter("ch6Torch", false));
+        if (c.torch) { ASSERT_TRUE(Inv()->AddFromCenter("ch6Torch", false)); }
         platform::Srand(1);
         auto* scene = Go<qhAdvCh6>(c.scene);
         ASSERT_NE(scene, nullptr);

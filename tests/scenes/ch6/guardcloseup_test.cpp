@@ -57,13 +57,13 @@ TEST_F(GuardCloseup, TheGuardAndTheGlassAnswerPerHeldThingAndArmour) {
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(Visible(scene, "bg_vamp"), c.fallen < 0);
         TransformNode* held = c.held ? HoldFromBar(scene, c.held) : nullptr;
-        if (c.held) ASSERT_NE(held, nullptr);
+        if (c.held) { ASSERT_NE(held, nullptr); }
         EXPECT_EQ(scene->OnZoneClick(scene->FindNode(c.zone), held), c.handled);
         EXPECT_EQ(scene->GetShownText().rfind(c.text, 0) == 0 && !scene->GetShownText().empty(), !c.text.empty())
             << scene->GetShownText();
         EXPECT_EQ(Clue(7) == kOpen, c.glassClue);
         EXPECT_EQ(GetGlobalFlag("ch6SntWhaterOn"), -1);
-        if (c.held) EXPECT_TRUE(Has(c.held)) << "kept";
+        if (c.held) { EXPECT_TRUE(Has(c.held)) << "kept"; }
         Inv()->Clear();
         Run(0.5f, 0.05f);
     }

@@ -47,7 +47,7 @@ TEST_F(Intersection, TheBrickShowsOpenByEitherFlagAndTheWaysShineUntilTheirDeeds
         EXPECT_EQ(scene->IsBrickOpen(), c.open);
         const HighlightRecord* wall = HighlightOf(scene, "zone_gomini_IntersectionZoom");
         EXPECT_EQ(wall != nullptr, c.wallShines);
-        if (wall) EXPECT_TRUE(wall->forced);
+        if (wall) { EXPECT_TRUE(wall->forced); }
         EXPECT_EQ(GetGlobalFlag("ch6_TubeRightHO1_unloked"), 1);
         EXPECT_EQ(Visible(scene, "zone_goto_TubeRightHO"), c.tubeShown);
         const HighlightRecord* tube = HighlightOf(scene, "zone_goto_TubeRightHO");

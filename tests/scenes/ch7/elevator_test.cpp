@@ -88,9 +88,9 @@ TEST_F(Elevator, EachItemOnEachFireState) {
         EXPECT_EQ(GetGlobalFlag("ch7_fire2_off") > 0, c.after >= kAllOut);
         // A refused item stays in hand until the click's end puts it back.
         EXPECT_EQ(HeldName(scene), c.held);
-        if (c.sound) EXPECT_EQ(Played(calls, c.sound), 1u);
+        if (c.sound) { EXPECT_EQ(Played(calls, c.sound), 1u); }
         EXPECT_EQ(scene->GetShownText(), c.text);
-        if (c.need) EXPECT_TRUE(Needed(c.need)) << c.need;
+        if (c.need) { EXPECT_TRUE(Needed(c.need)) << c.need; }
         if (c.after != c.before) {
             EXPECT_TRUE(scene->IsInputLocked());
             EXPECT_NEAR(scene->GetUnlockCountdown(), 1.0f, 0.01f);
