@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/Log.h"
+#include "core/app/Application.h"
 #include "game/GameFlags.h"
 #include "game/qhAdventure.h"
 #include "game/qhDiary.h"
@@ -35,5 +37,14 @@ void SetOwnFlag(qhAdventure* scene, const char* flag, int32_t value) {
 void Clue(int32_t n) { qhDiary::Instance()->ActivateClue(n); }
 
 void ClueDone(int32_t n) { qhDiary::Instance()->DeactivateClue(n, true); }
+
+void StartUnderPause(const char* who, const char* target, const std::function<const qhLevel*()>& start) {
+    SetGlobalPause(true);
+    const qhLevel* next = start();
+    if (!next && qhGameManager::Instance()->GetInputBlockTimer() > 0.0f) {
+        SetGlobalPause(false);
+        LogPrintf("input blocked, %s not left:%s", who, target);
+    }
+}
 
 }  // namespace shorthand

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class TransformNode;
 class qhAdventure;
+class qhLevel;
 
 namespace shorthand {
 
@@ -31,5 +33,10 @@ void SetOwnFlag(qhAdventure* scene, const char* flag, int32_t value);
 // opened first when it was not).
 void Clue(int32_t n);
 void ClueDone(int32_t n);
+// A start without its fade, run under the one pause that start releases. A
+// start the game refuses while its input is blocked would leave that pause
+// on for good: it is released here, with the log line
+// "input blocked, <who> not left:<target>".
+void StartUnderPause(const char* who, const char* target, const std::function<const qhLevel*()>& start);
 
 }  // namespace shorthand

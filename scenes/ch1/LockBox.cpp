@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "audio/SoundManager.h"
-#include "core/Log.h"
-#include "core/app/Application.h"
 #include "game/GameCommand.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
@@ -51,16 +49,12 @@ void qhAdvCh1_LockBox::Enter(std::string scene, int32_t chapter, std::string ext
     const int32_t searchState = GetGlobalFlag("ch1_EntranceHO1_finished");
     opened_ = GetGlobalFlag("ch1_LockBox_opened") > 0;
     if (opened_) {
-        // The starter called without its fade releases this pause again.
-        SetGlobalPause(true);
-        qhGameManager* manager = Manager();
-        const qhLevel* next = searchState == 0 ? manager->StartAdventure("EntranceHO", chapter, false)
-                                               : manager->StartMinigame("LockBox", chapter, false);
-        // A starter refuses while the game's input is blocked, and would leave the pause on for good.
-        if (!next && manager->GetInputBlockTimer() > 0.0f) {
-            SetGlobalPause(false);
-            LogPrintf("input blocked, lock box not left:%s", searchState == 0 ? "EntranceHO" : "LockBox");
-        }
+        const bool search = searchState == 0;
+        shorthand::StartUnderPause("lock box", search ? "EntranceHO" : "LockBox", [search, chapter] {
+            qhGameManager* manager = qhGameManager::Instance();
+            return search ? manager->StartAdventure("EntranceHO", chapter, false)
+                          : manager->StartMinigame("LockBox", chapter, false);
+        });
         return;
     }
     ch1::ShowNode(this, "bg_Layer 1", true);

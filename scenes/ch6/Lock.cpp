@@ -3,8 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/Log.h"
-#include "core/app/Application.h"
 #include "game/GameCommand.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
@@ -57,15 +55,10 @@ void qhAdvCh6_Lock::Enter(std::string scene, int32_t chapter, std::string extra)
 }
 
 void qhAdvCh6_Lock::StartBlocks() {
-    qhGameManager* manager = qhGameManager::Instance();
-    // The starter called without its fade releases this pause again.
-    SetGlobalPause(true);
-    const qhLevel* next = manager->StartMinigame(kBlocks, GetChapter(), false);
-    // A starter refuses while the game's input is blocked, and would leave the pause on for good.
-    if (!next && manager->GetInputBlockTimer() > 0.0f) {
-        SetGlobalPause(false);
-        LogPrintf("input blocked, lock not left:%s", kBlocks);
-    }
+    const int32_t chapter = GetChapter();
+    shorthand::StartUnderPause("lock", kBlocks, [chapter] {
+        return qhGameManager::Instance()->StartMinigame(kBlocks, chapter, false);
+    });
 }
 
 void qhAdvCh6_Lock::OnLeave(GameCommand* command) {

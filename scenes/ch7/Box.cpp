@@ -1,7 +1,5 @@
 #include "scenes/ch7/Box.h"
 
-#include "core/Log.h"
-#include "core/app/Application.h"
 #include "game/GameFlags.h"
 #include "game/PlayAnimationThen.h"
 #include "game/SceneFactory.h"
@@ -79,13 +77,8 @@ bool qhAdvCh7_Box::OpenBox(TransformNode* zone) {
 void qhAdvCh7_Box::StartLampsMinigame(TransformNode*) { StartLamps(); }
 
 void qhAdvCh7_Box::StartLamps() {
-    qhGameManager* manager = qhGameManager::Instance();
-    // The starter called without its fade releases this pause again.
-    SetGlobalPause(true);
-    const qhLevel* next = manager->StartMinigame("Lamps", GetChapter(), false);
-    // A starter refuses while the game's input is blocked, and would leave the pause on for good.
-    if (!next && manager->GetInputBlockTimer() > 0.0f) {
-        SetGlobalPause(false);
-        LogPrintf("input blocked, box not left:%s", "Lamps");
-    }
+    const int32_t chapter = GetChapter();
+    shorthand::StartUnderPause("box", "Lamps", [chapter] {
+        return qhGameManager::Instance()->StartMinigame("Lamps", chapter, false);
+    });
 }
