@@ -588,7 +588,10 @@ bool Walk::Run(const std::string& verb, const std::vector<std::string>& a, bool*
     if (verb == "start" || verb == "start-mg") {
         int32_t chapter = 0;
         if (!arity(2) || !ToInt(a[1], &chapter)) return Fail("NAME N", step_);
-        SetGlobalPause(false);
+        // The pause the menu holds is released as its start button does; a
+        // scene holds none, and a release there would leave the count below
+        // zero under a minigame, which does not heal it as a scene does.
+        if (GetGlobalPauseCount() > 0) SetGlobalPause(false);
         if (verb == "start") qhGameManager::Instance()->StartAdventure(a[0], chapter, true);
         else qhGameManager::Instance()->StartMinigame(a[0], chapter, true);
         return Frames(1) || Fail("the game running", "it quit");
