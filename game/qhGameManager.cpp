@@ -164,6 +164,7 @@ void qhGameManager::OnTransitionFadedIn(TransformNode*) {
     std::unique_ptr<GameCommand> command = std::move(fadeCommand_);
     if (!command) return;
     const float duration = command->duration;
+    ref<qhLevel> before(CurrentLevel());
     if (inputBlockTimer_ > 0.0f && IsStarter(command->name)) DropBlockedCommand(*command);
     else Dispatch(*command);
     command.reset();
@@ -172,11 +173,17 @@ void qhGameManager::OnTransitionFadedIn(TransformNode*) {
         if (Model* black = blackScreen_.Get()) black->PlayAnimation("fadeout", duration);
     }
     if (qhLevel* level = CurrentLevel()) {
+        // A level entered just now holds only the locks it set for itself:
+        // one held until its own event (a dialog at entry, a scene playing
+        // on its own) or longer than the fade (boards sliding away as it
+        // opens) is kept, as the fade's would cut it short. A level that
+        // stayed has the start's lock, which the fade ends.
+        const bool entered = level != before.Get();
+        const bool ownLock = entered && level->IsInputLocked() &&
+                             (level->GetUnlockCountdown() < 0.0f || level->GetUnlockCountdown() > duration);
         if (duration <= 0.0f) {
             level->SetInputLock(true);
-        } else if (!(level->IsInputLocked() && level->GetUnlockCountdown() > duration)) {
-            // A longer lock the entered level set for itself (boards sliding
-            // away as it opens) is kept: the fade's would cut it short.
+        } else if (!ownLock && !(level->IsInputLocked() && level->GetUnlockCountdown() > duration)) {
             level->LockInputFor(duration);
         }
     }

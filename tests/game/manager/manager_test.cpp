@@ -245,6 +245,26 @@ TEST_F(ManagerTest, ABlockBegunDuringTheFadeDropsTheStarterAndFreesTheGame) {
     }
 }
 
+// A scene locked for good as it is left (a start that locks at its start
+// does so) stays current when its start is dropped at the end of the fade:
+// the fade's own lock frees it. Only a scene entered behind the fade keeps
+// a lock it set for itself.
+TEST_F(ManagerTest, AStartDroppedAtTheEndOfItsFadeFreesTheSceneItWasToLeave) {
+    TestLevel* old = LevelOnPanel("old", "ch3_Koridor1");
+    old->Enter("Koridor1", 3, "");
+    SetGlobalPause(false);
+    manager_->StartAdventure("Room", 1, true);
+    old->SetInputLock(true);
+    manager_->BlockInput(5.0f);
+    Run(0.35f);
+    ASSERT_EQ(app_->GetCurrentLevel(), old);
+    EXPECT_TRUE(old->IsInputLocked());
+    EXPECT_GT(old->GetUnlockCountdown(), 0.0f);
+    Run(0.35f);
+    EXPECT_FALSE(old->IsInputLocked());
+    manager_->UnblockInput();
+}
+
 TEST_F(ManagerTest, ACrossFadeClosesEveryPanelRunsTheCommandAndFadesTheNewOnesIn) {
     ref<PaneObject> other(Panels()->AddPanel("Other", nullptr));
     ref<PaneObject> menu(Panels()->AddPanel("MainMenu", nullptr));
