@@ -57,11 +57,13 @@ const Row kRows[] = {
     {"wmainmenu", T::PanelCreate}, {"Sound_create", T::PanelCreate}, {"SoundBtn", T::Action},
 };
 
-// The rows (from 1) whose parts of the game are still to come ("lockbox",
+// The rows (from 1) whose parts of the game are still to come: none ("lockbox",
 // "prisonmine" and "MGMenu" are filled in by the minigames, "LiftNoteClose"
-// by chapter 3's lift, all linked here; "ch6_Vamp_anim" waits for its
-// chapter's scenes).
-const std::set<size_t> kStandInRows{6};
+// by chapter 3's lift, "ch6_Vamp_anim" by chapter 6's vampire guard, all
+// linked here).
+const std::set<size_t> kStandInRows{};
+// A row whose body the test removes to see its stand-in at work.
+constexpr size_t kVampireRow = 6;
 
 int Count(const std::string& text, const std::string& needle) {
     int n = 0;
@@ -103,6 +105,12 @@ TEST_F(AppTest, SixtyThreeCallbacksInOrderEachInItsTable) {
 
 TEST_F(AppTest, AStandInLogsItsNameOncePerName) {
     const std::vector<GameCallback>& table = GameCallbacks();
+    // Every row is built: one is taken back to its stand-in.
+    const PanelFunction built = InstalledGamePanelFunction("ch6_Vamp_anim", T::PanelAnimComplete);
+    ASSERT_NE(built, nullptr);
+    InstallGamePanelFunction("ch6_Vamp_anim", T::PanelAnimComplete, nullptr);
+    std::set<size_t> standIns = kStandInRows;
+    standIns.insert(kVampireRow);
     for (int pass = 0; pass < 2; ++pass)
         for (size_t i = 0; i < table.size(); ++i)
             if (IsStandInCallback(i)) {
@@ -111,10 +119,11 @@ TEST_F(AppTest, AStandInLogsItsNameOncePerName) {
             }
     const std::string log = LogText();
     std::set<std::string> names;
-    for (size_t row : kStandInRows) names.insert(kRows[row - 1].name);
+    for (size_t row : standIns) names.insert(kRows[row - 1].name);
     for (const std::string& name : names)
         EXPECT_EQ(Count(log, "callback " + name + ": not built yet\n"), 1) << name;
     EXPECT_EQ(Count(log, "not built yet"), static_cast<int>(names.size()));
+    InstallGamePanelFunction("ch6_Vamp_anim", T::PanelAnimComplete, built);
 }
 
 // Rows a chapter still to come fills in: an installed body runs in place of
@@ -157,18 +166,20 @@ TEST_F(AppTest, ARowOfAChapterToComeRunsTheBodyInstalledForIt) {
 }
 
 TEST_F(AppTest, OnlyTheRowsThatTakeAnInstalledBodyTakeOne) {
+    const PanelFunction vampire = InstalledGamePanelFunction("ch6_Vamp_anim", T::PanelAnimComplete);
     // A built row, a name of another table, a name the table lacks.
     InstallGamePanelFunction("Intro", T::PanelAnimComplete, &CountedPanel);
     EXPECT_EQ(InstalledGamePanelFunction("Intro", T::PanelAnimComplete), nullptr);
     InstallGamePanelFunction("ch6_Vamp_anim", T::PanelCreate, &CountedPanel);
     EXPECT_EQ(InstalledGamePanelFunction("ch6_Vamp_anim", T::PanelCreate), nullptr);
-    EXPECT_EQ(InstalledGamePanelFunction("ch6_Vamp_anim", T::PanelAnimComplete), nullptr);
+    EXPECT_EQ(InstalledGamePanelFunction("ch6_Vamp_anim", T::PanelAnimComplete), vampire);
     InstallGameAction("ch6_Vamp_anim", &CountedAction);
     EXPECT_EQ(InstalledGameAction("ch6_Vamp_anim"), nullptr);
     InstallGameAction("NoSuchRow", &CountedAction);
     EXPECT_EQ(InstalledGameAction("NoSuchRow"), nullptr);
     InstallGameAction(nullptr, &CountedAction);
-    EXPECT_TRUE(IsStandInCallback(5));
+    EXPECT_EQ(InstalledGamePanelFunction("ch6_Vamp_anim", T::PanelAnimComplete), vampire);
+    EXPECT_EQ(IsStandInCallback(kVampireRow - 1), vampire == nullptr);
 }
 
 TEST_F(AppTest, ASecondRegistrationIsRefusedAndTheFirstStays) {

@@ -90,10 +90,12 @@ TEST_F(GuardCloseup, HolyWaterInTheGlassLeadsBackToTheGuardWithTheBlockEnded) {
     Run(0.8f, 0.05f);
     EXPECT_FALSE(Started("StartAdventure VampireGuard 6")) << "not before 1.0 s";
     // At 1.0 s the block (2.0 s) would refuse the start, had it not ended;
-    // the start itself goes ahead behind its fade.
+    // the start itself goes ahead behind its fade, into the guard that
+    // drinks the water under a block of its own.
     Run(1.0f, 0.05f);
     EXPECT_TRUE(Started("StartAdventure VampireGuard 6"));
-    EXPECT_LE(manager_->GetInputBlockTimer(), 0.0f);
+    EXPECT_EQ(CurrentScene(), "VampireGuard");
+    EXPECT_GT(manager_->GetInputBlockTimer(), 19.0f);
 }
 
 TEST_F(GuardCloseup, AFullGlassShowsFullOnReEntryAndTakesNoMoreWater) {
