@@ -27,7 +27,8 @@ constexpr int32_t kSettled = 3;
 class TubeLeft : public Ch6Test {
 protected:
     // Besides the chapter's fixture: the torch's smoke, a dense stream as
-    // the kit makes a burst, and its fire.
+    // the kit makes a burst, and its fire, whose last flames outlive its
+    // way up to the lock (so the fire's end comes after a scene left early).
     void LoadData() override {
         Ch6Test::LoadData();
         const std::string particles = data_.Write(
@@ -35,7 +36,7 @@ protected:
             "<Particles><Particle name=\"lock_smokie\" limit=\"40\" intensity=\"400\" texture=\"data/tex/box.png\">"
             "<lifetime val=\"0.3\"/></Particle>"
             "<Particle name=\"lock_fire\" limit=\"20\" intensity=\"10\" texture=\"data/tex/box.png\">"
-            "<lifetime val=\"0.3\"/></Particle></Particles>");
+            "<lifetime val=\"2\"/></Particle></Particles>");
         ASSERT_TRUE(LoadDataFile(particles.c_str(), nullptr));
     }
 
