@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/GameFlags.h"
+#include "game/PlayAnimationThen.h"
 #include "game/SceneFactory.h"
 #include "game/qhGameManager.h"
 #include "ui/PanelControl.h"
@@ -147,6 +148,17 @@ bool qhAdvCh6_Lab::ClickBare(TransformNode* zone) {
 
 void qhAdvCh6_Lab::Store(const char* flag, int32_t value) { ch6::SetOwnFlag(this, flag, value); }
 
+// A layer that fades out is hidden at the fade's end, as the next entry
+// shows it; a walk waits for the fade.
+void qhAdvCh6_Lab::FadeOut(const char* layer) {
+    PanelControl* node = FindNode(layer);
+    if (node && !PlayAnimationByNameThen(node, "fadeout", 0.5f, &qhAdvCh6_Lab::OnFadedOut, this)) OnFadedOut(node);
+}
+
+void qhAdvCh6_Lab::OnFadedOut(TransformNode* layer) {
+    if (layer) layer->SetVisible(false);
+}
+
 // ---- with an item held ----
 
 bool qhAdvCh6_Lab::PutValve() {
@@ -190,8 +202,8 @@ bool qhAdvCh6_Lab::PourIntoAlembic(bool red) {
     if (alembicState_ == kRed || alembicState_ == kGreen) {
         alembicState_ = kViolet;
         ch6::Sound("ch6_lab_mix");
-        ch6::PlayOn(this, "bg_ritortagreen", "fadeout", 0.5f);
-        ch6::PlayOn(this, "bg_ritortared", "fadeout", 0.5f);
+        FadeOut("bg_ritortagreen");
+        FadeOut("bg_ritortared");
         ch6::ShowNode(this, "bg_ritortaful", true);
         ch6::PlayOn(this, "bg_ritortaful", "fadeins", 0.5f);
     } else {
@@ -257,13 +269,13 @@ bool qhAdvCh6_Lab::BlessWater() {
 }
 
 void qhAdvCh6_Lab::OnFireBurntOut(int32_t) {
-    ch6::PlayOn(this, "bg_fire", "fadeout", 0.5f);
-    ch6::PlayOn(this, "bg_drova", "fadeout", 0.5f);
+    FadeOut("bg_fire");
+    FadeOut("bg_drova");
     HighlightObject(FindNode(kAlembic), false, false, false);
     if (alembicState_ == kDistilled) {
         ch6::ShowNode(this, "bg_ritortaempty", true);
         ch6::PlayOn(this, "bg_ritortaempty", "fadeins", 0.5f);
-        ch6::PlayOn(this, "bg_ritortaful", "fadeout", 0.5f);
+        FadeOut("bg_ritortaful");
     } else {
         ShowTutorialText("$ID_CH6_LAB_Drova");
     }
@@ -274,7 +286,7 @@ void qhAdvCh6_Lab::OnFireBurntOut(int32_t) {
 bool qhAdvCh6_Lab::TakeHolyWater(TransformNode* zone) {
     bottleState_ = kBottleTaken;
     Store("m_bottle_state", bottleState_);
-    ch6::PlayOn(this, "bg_kolbaempt", "fadeout", 0.5f);
+    FadeOut("bg_kolbaempt");
     GiveItemFromNode("ch6bottle_full", zone, 1.1f);
     return true;
 }

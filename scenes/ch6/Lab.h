@@ -60,6 +60,8 @@ private:
     bool DescribeFireplaceForSecondWood();
 
     void Store(const char* flag, int32_t value);
+    void FadeOut(const char* layer);
+    void OnFadedOut(TransformNode* layer);
 
     bool valveOn_ = false;
     bool woodIn_ = false;

@@ -159,6 +159,9 @@ TEST_F(Lab, TheChainMakesHolyWaterAndDistilsTheAlembicEitherTubeFirst) {
         Run(0.5f, 0.05f);
         EXPECT_TRUE(Visible(scene, "bg_ritortaempty"));
         EXPECT_NE(HighlightOf(scene, "zone_alembic"), nullptr);
+        Run(0.5f, 0.05f);
+        for (const char* gone : {"bg_fire", "bg_drova", "bg_ritortaful"})
+            EXPECT_FALSE(Visible(scene, gone)) << gone << " faded out";
         EXPECT_TRUE(Has("ch6Torch"));
         Inv()->Clear();
         ClickZone(scene, "zone_alembic");
