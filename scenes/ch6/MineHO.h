@@ -1,0 +1,21 @@
+// "MineHO" (chapter 6): the mine's search, searched twice. The first search,
+// opened by the mine, gives the valve; the second, opened by the entrance
+// hall, counts the dynamite sticks on its one label and gives the dynamite.
+// Both go back to the mine.
+//
+// Stages ("$m_stage"): -1 never entered, 0 first search, 1 first search done,
+// 2 second search, 3 second search done.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scenes/ch6/Chapter6.h"
+
+class qhAdvCh3_MineHO : public qhAdvCh6 {
+public:
+    void Enter(std::string scene, int32_t chapter, std::string extra) override;
+    // The second search's label counts the sticks left.
+    void ShowListEntry(int32_t index) override;
+    void OnSearchComplete() override;
+};
