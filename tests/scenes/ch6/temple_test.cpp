@@ -2,8 +2,9 @@
 // marks the temple seen; the dynamite goes on the stalactite, the torch
 // lights it only once it is there, and a second later the destruction's
 // movie starts with "GameComplete" set in the same step, the torch used up
-// only then; the closing movies follow in the story's order. Leaving while
-// the fuse burns keeps the torch and the end.
+// only then; the closing movies, skipped, lead to the main menu with the
+// bonus chapter's button. Leaving while the fuse burns keeps the torch and
+// the end.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +21,12 @@ namespace {
 
 class Temple : public Ch6Test {
 protected:
+    // The main menu as the game makes it (its bonus chapter's button).
+    void LoadData() override {
+        Ch6Test::LoadData();
+        ASSERT_TRUE(LoadModelsFile("menu_models.xml"));
+        ASSERT_TRUE(LoadPanels("menu_panels.xml"));
+    }
     qhAdvCh3_Temple* Enter() { return Go<qhAdvCh3_Temple>("Temple"); }
     static bool Needed(const char* item) {
         const qhInventory::Record* record = Inv()->FindRecord(item);
@@ -125,12 +132,19 @@ TEST_F(Temple, TheTorchOnTheDynamiteStartsTheEndASecondLater) {
     EXPECT_EQ(GetGlobalFlag("GameComplete"), 1) << "set with the movie's start";
     EXPECT_FALSE(Has("ch6Torch")) << "used up";
     EXPECT_EQ(Location(), "Temple/6") << "no location of its own";
+}
 
-    // The closing movies follow in the story's order, then the main menu.
+TEST_F(Temple, TheClosingMoviesSkippedLeadToTheMenuWithTheBonusChapter) {
+    auto* temple = EnterWithDynamitePlaced();
+    ASSERT_NE(temple, nullptr);
+    UseOnStalactite(temple, "ch6Torch");
+    Run(1.02f, 0.02f);
+    ASSERT_EQ(FadeCommand(), kDestruction);
     Run(1.0f, 0.02f);
     const char* const chain[][2] = {{"Main_Temple_destruction", "StartMovie Main_Happy_end 6 skip"},
                                     {"Main_Happy_end", "StartMovie Main_Vampire_queen 6 skip"},
-                                    {"Main_Vampire_queen", "StartMovie Main_Credits 6 skip"}};
+                                    {"Main_Vampire_queen", "StartMovie Main_Credits 6 skip"},
+                                    {"Main_Credits", "NewPanel MainMenu -1 "}};
     for (const auto& step : chain) {
         SCOPED_TRACE(step[0]);
         PaneObject* movie = Open(step[0]);
@@ -139,11 +153,17 @@ TEST_F(Temple, TheTorchOnTheDynamiteStartsTheEndASecondLater) {
         EXPECT_EQ(FadeCommand(), step[1]);
         Run(1.0f, 0.02f);
     }
-    const GameCommand* then = manager_->GetPendingAfterMovie();
-    ASSERT_NE(then, nullptr);
-    EXPECT_EQ(then->name + " " + then->argument, "NewPanel MainMenu");
+    EXPECT_EQ(Current(), nullptr);
+    PaneObject* menu = Open("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    auto* bonus = menu->FindChild<PanelControl>("HRbutton");
+    auto* denied = menu->FindChild<PanelControl>("HRbutton_disabled");
+    ASSERT_NE(bonus, nullptr);
+    ASSERT_NE(denied, nullptr);
+    EXPECT_TRUE(bonus->IsOwnVisible());
+    EXPECT_FALSE(denied->IsOwnVisible());
     EXPECT_EQ(GetGlobalFlag("GameComplete"), 1);
-    EXPECT_EQ(Location(), "Temple/6");
+    EXPECT_EQ(Location(), "Temple/6") << "the last scene start decides it";
 }
 
 TEST_F(Temple, LeavingWhileTheFuseBurnsKeepsTheTorchAndTheEnd) {
