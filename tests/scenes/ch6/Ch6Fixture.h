@@ -1,8 +1,8 @@
 // The fixture of chapter 6's scene tests: the chapter scene fixture
 // (tests/scenes/ChapterFixture.h) on chapter 6's fixture panels and models
 // (tests/fixtures/game/ch6_*.xml; the texts the scenes show are in the
-// fixtures' table), with the sliding blocks replaced by a recording
-// stand-in ("level templeprison ...").
+// fixtures' table), with the sliding blocks and the rotating icons replaced
+// by recording stand-ins ("level templeprison ...", "level prisonmine ...").
 #pragma once
 
 #include "tests/scenes/ChapterFixture.h"
@@ -11,7 +11,7 @@ namespace ch6test {
 
 class Ch6Test : public scenetest::ChapterSceneTest {
 protected:
-    Ch6Test() : ChapterSceneTest({6, {"ch6_models.xml"}, {"ch6_panels.xml"}, {}, {"TemplePrison"}}) {}
+    Ch6Test() : ChapterSceneTest({6, {"ch6_models.xml"}, {"ch6_panels.xml"}, {}, {"TemplePrison", "PrisonMine"}}) {}
 };
 
 }  // namespace ch6test
