@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Ref.h"
 #include "core/app/Application.h"
 #include "game/GameCallbacks.h"
 #include "game/GameFlags.h"
@@ -39,11 +40,12 @@ protected:
     // Frames of 0.05 s until the guard opens a new animation panel of that
     // name; the seconds it took, or -1 when none came within the limit.
     float UntilShowing(qhAdvCh6_VampireGuard* guard, const char* name, float limit) {
-        PaneObject* before = guard->GetAnimationPanel();
+        // Held weakly: a released panel's memory may hold the next one.
+        ref<PaneObject> before(guard->GetAnimationPanel());
         for (float t = 0.0f; t < limit; t += 0.05f) {
             Run(0.05f, 0.05f);
-            PaneObject* now = guard->GetAnimationPanel();
-            if (now != before && Showing(guard) == name) return t + 0.05f;
+            const bool replaced = !before.IsValid() || guard->GetAnimationPanel() != before.Get();
+            if (replaced && Showing(guard) == name) return t + 0.05f;
         }
         return -1.0f;
     }
