@@ -173,19 +173,16 @@ void qhGameManager::OnTransitionFadedIn(TransformNode*) {
         if (Model* black = blackScreen_.Get()) black->PlayAnimation("fadeout", duration);
     }
     if (qhLevel* level = CurrentLevel()) {
-        // A level entered just now holds only the locks it set for itself:
-        // one held until its own event (a dialog at entry, a scene playing
-        // on its own) or longer than the fade (boards sliding away as it
-        // opens) is kept, as the fade's would cut it short. A level that
-        // stayed has the start's lock, which the fade ends.
+        // A lock longer than the fade (boards sliding away as a scene
+        // opens) is kept, as the fade's would cut it short; so is one a
+        // scene entered just now holds until its own event (a dialog at
+        // entry, a scene playing on its own). A level that stayed has the
+        // start's lock, which the fade ends.
         const bool entered = level != before.Get();
-        const bool ownLock = entered && level->IsInputLocked() &&
-                             (level->GetUnlockCountdown() < 0.0f || level->GetUnlockCountdown() > duration);
-        if (duration <= 0.0f) {
-            level->SetInputLock(true);
-        } else if (!ownLock && !(level->IsInputLocked() && level->GetUnlockCountdown() > duration)) {
-            level->LockInputFor(duration);
-        }
+        const float countdown = level->GetUnlockCountdown();
+        const bool keep = level->IsInputLocked() && (countdown > duration || (entered && countdown < 0.0f));
+        if (duration <= 0.0f) level->SetInputLock(true);
+        else if (!keep) level->LockInputFor(duration);
     }
 }
 
