@@ -2,8 +2,9 @@
 // pointer input only, it brings fragment 0's group's centre mark to
 // (400, 300), then every other fragment's group, taken breadth-first over
 // the neighbour table from fragment 0, onto the same point, where it joins.
-// Each group is pressed where it lies on top and passes its hit test; the
-// driver's settling waits out every glide.
+// Each group is pressed where it lies on top and passes its hit test (one
+// wholly covered waits until the groups above it have gone); the driver's
+// settling waits out every glide.
 #include <deque>
 #include <string>
 #include <vector>
@@ -114,40 +115,81 @@ TransformNode* FragmentNumbered(qhGerb* game, int32_t number) {
     return nullptr;
 }
 
+// Every group waiting lies wholly under the emblem (the groups joined to
+// fragment 0's, which stay below the ones taken later): the emblem goes
+// aside, to the first of a few places on the cloth, and the rest join it
+// there; the win's glide brings it back to the centre.
+bool MoveEmblemAside(Walk& walk) {
+    static const math::vector2 kAside[] = {{-200.0f, 0.0f}, {200.0f, 0.0f},    {0.0f, -120.0f},
+                                           {0.0f, 120.0f},   {-200.0f, 120.0f}, {200.0f, 120.0f}};
+    qhGerb* game = Game();
+    if (!game || !game->GetBackground()) return false;
+    Model* emblem = GroupOf(game, FragmentNumbered(game, 0));
+    math::vector2 from;
+    if (!emblem || !PressPoint(game, emblem, &from)) return false;
+    const math::vector2 corner = emblem->GetWorldPosition();
+    for (const math::vector2& by : kAside) {
+        const math::vector2 to = from + by;
+        if (to.x < kMargin || to.y < kMargin || to.x > kScreenW - kMargin || to.y > kBoardH - kMargin) continue;
+        if (!game->GetBackground()->HitTest(corner + by)) continue;
+        walk.Note("solve GerbMG: the emblem goes aside");
+        return walk.DragBetween(from, to) && walk.Settle("solve GerbMG");
+    }
+    return false;
+}
+
 // Fragment 0's group to the centre first, then each fragment's group in
-// the order above onto it. Done when one group is left and its glide to
-// the centre is over: the half second to the win and the way back are the
-// settling's (after `solve GerbMG &`, a shot shows the emblem whole).
+// the order above onto it; a group that lies wholly under others waits for
+// a later round, when those have gone to the centre (or, when only the
+// emblem covers it, the emblem has gone aside). Done when one group is
+// left and its glide to the centre is over: the half second to the win and
+// the way back are the settling's (after `solve GerbMG &`, a shot shows the
+// emblem whole).
 bool SolveGerbMG(Walk& walk) {
     if (!Game()) return walk.Fail("the board GerbMG", "none");
     bool firstMoved = false;
-    for (int32_t number : Order()) {
-        qhGerb* game = Game();
-        if (!game) return walk.Fail("the board GerbMG", "gone before the emblem was whole");
-        TransformNode* fragment = FragmentNumbered(game, number);
-        if (!fragment) return walk.Fail("the fragment " + std::to_string(number), "none");
-        Model* group = GroupOf(game, fragment);
-        if (!group) return walk.Fail("the group of fragment " + std::to_string(number), "none");
-        if (firstMoved && group == GroupOf(game, FragmentNumbered(game, 0))) continue;
-        math::vector2 from;
-        if (!PressPoint(game, group, &from))
-            return walk.Fail("a free point on the group of " + std::string(group->GetName()), "none");
-        const math::vector2 to = from + (kCentre - qhGerb::PointOf(group)->GetWorldPosition());
-        if (!walk.DragBetween(from, to)) return false;
-        firstMoved = true;
-        game = Game();
-        if (!game) return walk.Fail("the board GerbMG", "gone before the emblem was whole");
-        if (game->GetGroups().size() == 1) {
-            // The last join's glide and the emblem's to the centre.
-            for (int i = 0; i < 600 && game->GetCountdown() < 0.0f; ++i) {
-                if (!walk.Frames(1)) return false;
-                game = Game();
-                if (!game) return walk.Fail("the board GerbMG", "gone before the emblem was whole");
+    std::vector<int32_t> waiting = Order();
+    while (!waiting.empty()) {
+        std::vector<int32_t> later;
+        std::string covered;
+        for (int32_t number : waiting) {
+            qhGerb* game = Game();
+            if (!game) return walk.Fail("the board GerbMG", "gone before the emblem was whole");
+            TransformNode* fragment = FragmentNumbered(game, number);
+            if (!fragment) return walk.Fail("the fragment " + std::to_string(number), "none");
+            Model* group = GroupOf(game, fragment);
+            if (!group) return walk.Fail("the group of fragment " + std::to_string(number), "none");
+            if (firstMoved && group == GroupOf(game, FragmentNumbered(game, 0))) continue;
+            math::vector2 from;
+            // Fragment 0's group goes first whatever lies on it.
+            if (!PressPoint(game, group, &from)) {
+                if (!firstMoved) return walk.Fail("a free point on the group of " + std::string(group->GetName()), "none");
+                later.push_back(number);
+                covered = group->GetName();
+                continue;
             }
-            if (game->GetCountdown() < 0.0f) return walk.Fail("the emblem at the centre", "still gliding");
-            return true;
+            Model* emblem = firstMoved ? GroupOf(game, FragmentNumbered(game, 0)) : nullptr;
+            const math::vector2 goal = emblem ? qhGerb::PointOf(emblem)->GetWorldPosition() : kCentre;
+            const math::vector2 to = from + (goal - qhGerb::PointOf(group)->GetWorldPosition());
+            if (!walk.DragBetween(from, to)) return false;
+            firstMoved = true;
+            game = Game();
+            if (!game) return walk.Fail("the board GerbMG", "gone before the emblem was whole");
+            if (game->GetGroups().size() == 1) {
+                // The last join's glide and the emblem's to the centre.
+                for (int i = 0; i < 600 && game->GetCountdown() < 0.0f; ++i) {
+                    if (!walk.Frames(1)) return false;
+                    game = Game();
+                    if (!game) return walk.Fail("the board GerbMG", "gone before the emblem was whole");
+                }
+                if (game->GetCountdown() < 0.0f) return walk.Fail("the emblem at the centre", "still gliding");
+                return true;
+            }
+            if (!walk.Settle("solve GerbMG")) return false;
         }
-        if (!walk.Settle("solve GerbMG")) return false;
+        if (later.size() == waiting.size() && !MoveEmblemAside(walk))
+            return walk.Fail("a free point on the group of " + covered, "none in a whole round");
+        waiting = later;
     }
     qhGerb* game = Game();
     return walk.Fail("one group", game ? std::to_string(game->GetGroups().size()) + " groups" : "no board");
