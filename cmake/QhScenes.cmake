@@ -1,22 +1,35 @@
 # Scene walks and scene fixtures: the harness of tools/qhwalk in ctest.
 
-# qh_scene_walk(NAME WALK [RUN_DIR dir] [DEPENDS targets...])
+# qh_scene_walk(NAME WALK [RUN_DIR dir] [DEPENDS targets...] [ARGS qhwalk-options...]
+#               [TIMEOUT seconds] [NO_SHOTS] [LABELS labels...])
 #   ctest scenes.walk.NAME: qhwalk plays WALK on the run folder (default the
-#   build's <build>/game) with its own HOME; its shots must equal
-#   tests/golden/scenes/<shot>.png (tests/scenes/walks/run_walk.sh).
+#   build's <build>/game) with its own HOME and the options ARGS; its shots
+#   must equal tests/golden/scenes/<shot>.png (tests/scenes/walks/run_walk.sh),
+#   unless NO_SHOTS: then none is taken (a walk made of others, whose shots
+#   their own tests compare). TIMEOUT defaults to 600 s.
 function(qh_scene_walk name walk)
-    cmake_parse_arguments(W "" "RUN_DIR" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(W "NO_SHOTS" "RUN_DIR;TIMEOUT" "DEPENDS;ARGS;LABELS" ${ARGN})
     if(NOT W_RUN_DIR)
         set(W_RUN_DIR ${PROJECT_BINARY_DIR}/game)
     endif()
+    if(NOT W_TIMEOUT)
+        set(W_TIMEOUT 600)
+    endif()
+    set(golden ${PROJECT_SOURCE_DIR}/tests/golden/scenes)
+    if(W_NO_SHOTS)
+        set(golden none)
+    endif()
     add_test(NAME scenes.walk.${name}
         COMMAND ${PROJECT_SOURCE_DIR}/tests/scenes/walks/run_walk.sh $<TARGET_FILE:qhwalk> $<TARGET_FILE:pngcmp>
-                ${W_RUN_DIR} ${walk} ${PROJECT_SOURCE_DIR}/tests/golden/scenes)
+                ${W_RUN_DIR} ${walk} ${golden} ${W_ARGS})
     # The whole game in one process, its threads those of the whole-game runs
     # (tests/game): not labelled "threads" again, a walk takes minutes under
     # the thread sanitizer.
-    set_tests_properties(scenes.walk.${name} PROPERTIES TIMEOUT 600
+    set_tests_properties(scenes.walk.${name} PROPERTIES TIMEOUT ${W_TIMEOUT}
         ENVIRONMENT "QH_WALK_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts/scenes")
+    if(W_LABELS)
+        set_tests_properties(scenes.walk.${name} PROPERTIES LABELS "${W_LABELS}")
+    endif()
 endfunction()
 
 # qh_scene_fixture(NAME DIR)

@@ -9,12 +9,6 @@ namespace {
 
 std::atomic<IClockSource*> g_source{nullptr};
 
-int64_t RealCounter() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 void RealSleep(uint32_t ms) {
     timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -22,6 +16,12 @@ void RealSleep(uint32_t ms) {
 }
 
 }  // namespace
+
+int64_t RealCounter() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 int64_t PerformanceCounter() {
     IClockSource* source = g_source.load();

@@ -26,6 +26,9 @@ public:
 int64_t PerformanceCounter();                 // nanoseconds (CLOCK_MONOTONIC unless a source is set)
 int64_t PerformanceFrequency();               // always 1e9
 uint32_t Milliseconds();                      // PerformanceCounter / 1e6, wraps at 2^32
+// CLOCK_MONOTONIC in nanoseconds whatever source is set: the real time a
+// fixed-step run takes (tools measuring it).
+int64_t RealCounter();
 void Sleep(uint32_t ms);
 
 // Sets the clock source (null: the real clock). The caller keeps ownership and

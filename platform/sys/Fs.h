@@ -46,6 +46,9 @@ void SetModulePathOverride(const std::string& path);  // empty: the real path
 // argv[1..] joined by one blank.
 std::string CommandLineTail(int argc, char** argv);
 
+// The process's resident set in bytes (/proc/self/statm); 0 when unreadable.
+uint64_t ResidentBytes();
+
 // The user's Documents folder: XDG_DOCUMENTS_DIR (from the environment, else
 // from $XDG_CONFIG_HOME/user-dirs.dirs, default ~/.config), else $HOME/Documents.
 // False unless the folder exists.

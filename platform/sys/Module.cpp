@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +42,18 @@ std::string CommandLineTail(int argc, char** argv) {
         tail += argv[i];
     }
     return tail;
+}
+
+uint64_t ResidentBytes() {
+    // statm: total, resident, ... in pages.
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file) return 0;
+    unsigned long long total = 0, resident = 0;
+    const int read = std::fscanf(file, "%llu %llu", &total, &resident);
+    std::fclose(file);
+    if (read != 2) return 0;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<uint64_t>(resident) * static_cast<uint64_t>(page) : 0;
 }
 
 }  // namespace platform

@@ -60,4 +60,13 @@ TEST(Clock, RealCounterIsMonotonicNanoseconds) {
     EXPECT_GE(b, a);
 }
 
+TEST(Clock, RealCounterReadsTheRealClockUnderAFakeOne) {
+    platform::ScopedFakeClock fake(5);
+    const int64_t a = platform::RealCounter();
+    const int64_t b = platform::RealCounter();
+    EXPECT_EQ(platform::PerformanceCounter(), 5);
+    EXPECT_GT(a, 5);
+    EXPECT_GE(b, a);
+}
+
 }  // namespace

@@ -37,4 +37,15 @@ TEST(Module, CommandLineTailJoinsTheArgumentsWithOneBlank) {
     }
 }
 
+TEST(Module, ResidentBytesGrowsWithTouchedMemory) {
+    constexpr size_t kSize = 64u << 20;
+    const uint64_t before = platform::ResidentBytes();
+    ASSERT_GT(before, 0u);
+    // Every page written, so every page is resident.
+    std::vector<char> block(kSize, 1);
+    const uint64_t after = platform::ResidentBytes();
+    EXPECT_EQ(block[kSize / 2], 1);
+    EXPECT_GE(after, before + (60u << 20)) << "before " << before << ", after " << after;
+}
+
 }  // namespace

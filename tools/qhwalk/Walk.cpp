@@ -32,6 +32,7 @@
 #include "platform/Platform.h"
 #include "platform/base/Crt.h"
 #include "platform/d3d/D3D.h"
+#include "platform/sys/Clock.h"
 #include "platform/sys/Diag.h"
 #include "platform/sys/Fs.h"
 #include "platform/sys/PngWrite.h"
@@ -258,6 +259,23 @@ void Walk::End() {
 }
 
 void Walk::Frame() {
+    const int64_t began = options_.report ? platform::RealCounter() : 0;
+    RunFrame();
+    if (!options_.report || quit_) return;
+    // Where the walk was when it was largest and slowest (the report's lines).
+    const int64_t took = platform::RealCounter() - began;
+    const uint64_t resident = platform::ResidentBytes();
+    if (took > slowestNs_) {
+        slowestNs_ = took;
+        slowestAt_ = LevelText() + " frame=" + std::to_string(frame_);
+    }
+    if (resident > peakResident_) {
+        peakResident_ = resident;
+        peakAt_ = LevelText() + " frame=" + std::to_string(frame_);
+    }
+}
+
+void Walk::RunFrame() {
     // Every run meets the same frames: the loading threads and a running
     // score-server chain end before the frame.
     WaitForLoadingThreads();
@@ -826,6 +844,14 @@ bool Walk::Given(const std::vector<std::string>& a) {
     return Fail("flag, sceneflag, item or difficulty", a[0]);
 }
 
+std::vector<std::string> Walk::ReportLines() const {
+    const std::string none = "level=none chapter=0 frame=0";
+    char rss[64], slowest[64];
+    std::snprintf(rss, sizeof rss, "report peak-rss %.1f ", static_cast<double>(peakResident_) / (1 << 20));
+    std::snprintf(slowest, sizeof slowest, "report slowest-frame %.1f ", static_cast<double>(slowestNs_) / 1e6);
+    return {rss + (peakAt_.empty() ? none : peakAt_), slowest + (slowestAt_.empty() ? none : slowestAt_)};
+}
+
 std::string Walk::LevelText() const {
     qhLevel* level = CurrentLevel();
     if (!level) return "level=none chapter=0";
@@ -1057,24 +1083,28 @@ bool Walk::ReadWalk(const std::string& path, const std::string& from, std::vecto
                     std::vector<WalkLine>& out) {
     std::ifstream in(path);
     if (!in) return Fail("a walk file " + path, "none");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    size_t first = 0;
     if (!from.empty()) {
-        // From the line `label FROM` on: the set-up before it is the including walk's.
-        first = lines.size();
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const std::vector<std::string> words = Words(StripComment(lines[i]));
+        // From the first line `label FROM` on, looked for through the file's
+        // own includes too: the set-up before it is the including walk's.
+        const std::string at = where_, step = step_;
+        std::vector<WalkLine> all;
+        if (!ReadWalk(path, std::string(), stack, all)) return false;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const std::vector<std::string> words = Words(StripComment(all[i].text));
             if (words.size() == 2 && words[0] == "label" && words[1] == from) {
-                first = i;
-                break;
+                out.insert(out.end(), all.begin() + static_cast<std::ptrdiff_t>(i), all.end());
+                return true;
             }
         }
-        if (first == lines.size()) return Fail("a line label " + from + " in " + path, "none");
+        where_ = at;
+        step_ = step;
+        return Fail("a line label " + from + " in " + path + " or its includes", "none");
     }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     const std::string via = stack.empty() ? std::string() : " (included at " + where_ + ")";
     stack.push_back(path);
-    for (size_t i = first; i < lines.size(); ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         const std::string where = path + ":" + std::to_string(i + 1);
         const std::vector<std::string> words = Words(StripComment(lines[i]));
         if (words.empty() || words[0] != "include") {
@@ -1137,13 +1167,14 @@ int Walk::RunFile(const std::string& path) {
     }
     // Without raster, a step is drawn when a shot takes its last frame: the
     // shot comes after it with nothing between that could run frames of its own.
+    // Without a shots folder no shot takes one.
     std::vector<bool> draw(lines.size(), !options_.noRaster);
     if (options_.noRaster) {
         bool need = false;
         for (size_t i = lines.size(); i-- > 0;) {
             const std::vector<std::string> words = Words(StripComment(lines[i].text));
             const std::string verb = words.empty() ? std::string() : words[0];
-            if (verb == "shot") need = true;
+            if (verb == "shot" && !options_.shotsDir.empty()) need = true;
             draw[i] = need;
             if (!verb.empty() && verb != "shot" && verb != "expect" && verb != "label" && verb != "settle-limit")
                 need = false;
@@ -1164,6 +1195,9 @@ int Walk::RunFile(const std::string& path) {
     options_.log = nullptr;
     if (running_) End();
     options_.log = log;
+    if (options_.report) {
+        for (const std::string& line : ReportLines()) out << line << "\n";
+    }
     if (ok) {
         out << "walk ok " << level << " misses=" << misses_.size() << "\n";
     } else {

@@ -39,8 +39,10 @@
 //   settle                         nothing but the settling (after an expect or a step with &)
 //   label NAME                     a name in the log (a story walk's segments); no settling
 //   include FILE [from LABEL]      (walk files) FILE's lines here, relative to this file's
-//                                  folder, from its line `label LABEL` on when given; a cycle,
-//                                  more than 8 deep or a missing label is a fault
+//                                  folder; with LABEL, from its first line `label LABEL` on,
+//                                  looked for through FILE's own includes too (a story walk
+//                                  takes a chapter walk without its set-up); a cycle, more
+//                                  than 8 deep or a label in none of them is a fault
 //   shot NAME                      the last frame as NAME.png in the shots folder
 //   expect level NAME [N] | flag F V | sceneflag SCENE N F V | item NAME |
 //          no-item NAME | no-item * (the bar empty) | held NAME|none | visible PATH | hidden PATH |
@@ -91,6 +93,9 @@ struct Options {
     // Frames are not drawn (platform::d3d::SetRasterEnabled) unless a `shot`
     // needs one: RunFile draws the steps whose last frame a shot takes.
     bool noRaster = false;
+    // RunFile prints, before its verdict, the peak resident set and the
+    // slowest frame's real time, each with the level and frame it was met at.
+    bool report = false;
 };
 
 class Walk {
@@ -120,6 +125,9 @@ public:
     // The log lines since the step before the last one ended.
     const std::vector<std::string>& StepLog() const { return stepLog_; }
     uint64_t FrameNumber() const { return frame_; }
+    // With Options::report: "report peak-rss <MiB> level=<name> chapter=<n> frame=<f>" and
+    // "report slowest-frame <ms> ..." alike, for the frames run so far.
+    std::vector<std::string> ReportLines() const;
 
     // ---- for solvers and tests ----
     // Runs frames; false when the game quit.
@@ -171,6 +179,7 @@ private:
     bool FeedAndRun(std::vector<Pending> events);
     bool RunToMenu();
     void Frame();
+    void RunFrame();
     void OnFrameInput(uint64_t frame);
     void TakeMisses();
     bool MissFails();
@@ -201,6 +210,10 @@ private:
     } lastPress_;
     std::string shownText_;
     std::set<std::string> activeTutorials_;
+    // --report: the largest resident set and the slowest frame, and where.
+    uint64_t peakResident_ = 0;
+    int64_t slowestNs_ = 0;
+    std::string peakAt_, slowestAt_;
 };
 
 // Puzzle solvers by name (`solve NAME`): pointer input only.

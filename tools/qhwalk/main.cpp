@@ -1,9 +1,11 @@
 // qhwalk: plays a walk file on the game in this process (tools/qhwalk/Walk.h).
 //
-//   qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] [--repeat] [--no-raster] RUN_DIR WALK
-//                                         exit 0: "walk ok ..."; 1: "walk failed ..."
+//   qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] [--repeat] [--no-raster] [--report]
+//          RUN_DIR WALK                   exit 0: "walk ok ..."; 1: "walk failed ..."
 //   --repeat: the walk twice, each from a fresh HOME; the two logs must be the same.
 //   --no-raster: frames are drawn only where a shot takes one (a faster walk, the same log).
+//   --report: before the verdict, "report peak-rss <MiB> level=.. chapter=.. frame=.." and
+//   "report slowest-frame <ms> ..." alike (real time: not with --repeat, whose logs must match).
 //   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //
 // The game's player files go under the environment's HOME.
@@ -22,7 +24,7 @@
 namespace {
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] [--repeat] [--no-raster] RUN_DIR WALK\n"
+                 "usage: qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] [--repeat] [--no-raster] [--report] RUN_DIR WALK\n"
                  "       qhwalk --lint RUN_DIR MANIFEST_DIR\n");
     return 2;
 }
@@ -103,9 +105,10 @@ int main(int argc, char** argv) {
     }
     while (i + 1 < argc && argv[i][0] == '-') {
         const std::string option = argv[i];
-        if (option == "--repeat" || option == "--no-raster") {
+        if (option == "--repeat" || option == "--no-raster" || option == "--report") {
             if (option == "--repeat") repeat = true;
-            else options.noRaster = true;
+            else if (option == "--no-raster") options.noRaster = true;
+            else options.report = true;
             ++i;
             continue;
         }
@@ -129,7 +132,7 @@ int main(int argc, char** argv) {
         }
         i += 2;
     }
-    if (argc - i != 2) return Usage();
+    if (argc - i != 2 || (repeat && options.report)) return Usage();
     options.runDir = std::filesystem::absolute(argv[i]).string();
     const std::string file = std::filesystem::absolute(argv[i + 1]).string();
     options.allowFile = std::string(QH_SOURCE_DIR) + "/data/scenes/lint-allow.txt";

@@ -2,20 +2,24 @@
 # One walk (tools/qhwalk) with its own HOME; every shot it takes is compared
 # exactly with the golden of its name.
 #
-#   run_walk.sh QHWALK PNGCMP RUN_DIR WALK GOLDEN_DIR
+#   run_walk.sh QHWALK PNGCMP RUN_DIR WALK GOLDEN_DIR [QHWALK_OPTIONS...]
 #
-# QH_UPDATE_GOLDEN=1 writes the shots over the goldens instead.
+# GOLDEN_DIR "none": no shot is taken. QH_UPDATE_GOLDEN=1 writes the shots
+# over the goldens instead.
 set -u
 qhwalk="${1:?qhwalk}"
 pngcmp="${2:?pngcmp}"
 run_dir="${3:?run dir}"
 walk="${4:?walk file}"
 golden="${5:?golden dir}"
+shift 5
 
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 mkdir -p "$T/Documents" "$T/shots"
-env HOME="$T" "$qhwalk" --seed 1 --shots "$T/shots" "$run_dir" "$walk" >"$T/out" 2>"$T/err"
+shots=(--shots "$T/shots")
+[ "$golden" = none ] && shots=()
+env HOME="$T" "$qhwalk" --seed 1 "${shots[@]}" "$@" "$run_dir" "$walk" >"$T/out" 2>"$T/err"
 rc=$?
 cat "$T/out"
 if [ $rc -ne 0 ]; then

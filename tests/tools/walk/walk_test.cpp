@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/MusicManager.h"
@@ -101,12 +104,13 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    FileRun RunText(const std::string& text) {
+    FileRun RunText(const std::string& text, bool report = false) {
         FileRun run;
         run.file = WriteFile("case.walk", text);
         std::ostringstream out;
         walk::Options o = Options();
         o.log = &out;
+        o.report = report;
         walk::Walk walk(o);
         run.code = walk.RunFile(run.file);
         EXPECT_FALSE(walk.IsRunning());
@@ -474,11 +478,15 @@ TEST_F(WalkTest, SettlingWaitsForAwaitedAnimationsAndAMinigamesWin) {
 }
 
 // A walk file runs another's steps in place of an include line (relative to
-// its own folder, from a label when one is given); a failure inside names the
-// included line and the include; cycles, depth and missing labels are faults.
+// its own folder, from a label when one is given, also one inside the
+// included file's own includes); a failure inside names the included line
+// and the include; cycles, depth and missing labels are faults.
 TEST_F(WalkTest, IncludesRunAnotherWalksSteps) {
     const std::string part = WriteFile("part.walk", "start DemoRoom 1\nlabel inside\nexpect level DemoRoom 1\n");
     WriteFile("later.walk", "expect level Attic\nlabel go\nstart DemoHall 1\n");
+    // The label two includes down; the steps before it, its own and its includers', are skipped.
+    WriteFile("nest.walk", "expect level Attic\ninclude nest2.walk\nexpect level DemoHall 1\n");
+    const std::string nest2 = WriteFile("nest2.walk", "expect level Attic\ninclude later.walk\n");
     WriteFile("wrong.walk", "start DemoRoom 1\nexpect level Attic\n");
     const std::string a = WriteFile("a.walk", "include b.walk\n");
     const std::string b = WriteFile("b.walk", "include a.walk\n");
@@ -500,8 +508,14 @@ TEST_F(WalkTest, IncludesRunAnotherWalksSteps) {
         {"a cycle", "include a.walk\n",
          "walk failed " + b + ":1 (included at " + a + ":1 (included at @:1)): include a.walk: expected no include cycle, got " + a + " includes itself"},
         {"too deep", "include d0.walk\n", ""},
+        {"from a label in a nested include", "include nest.walk from go\nexpect level DemoHall 1\n",
+         "walk ok level=DemoHall chapter=1 misses=0"},
         {"no such label", "include part.walk from nowhere\n",
-         "walk failed @:1: include part.walk from nowhere: expected a line label nowhere in " + part + ", got none"},
+         "walk failed @:1: include part.walk from nowhere: expected a line label nowhere in " + part +
+             " or its includes, got none"},
+        {"no such label in the nested includes", "include nest2.walk from inside\n",
+         "walk failed @:1: include nest2.walk from inside: expected a line label inside in " + nest2 +
+             " or its includes, got none"},
         {"no such file", "include none.walk\n",
          "walk failed @:1: include none.walk: expected a walk file " + (home_.path() / "none.walk").string() + ", got none"},
     };
@@ -519,6 +533,57 @@ TEST_F(WalkTest, IncludesRunAnotherWalksSteps) {
     }
     Start();
     EXPECT_FALSE(walk_->Step("include part.walk"));
+}
+
+// Frames that take memory and time of their own, run as the game manager's delayed call.
+struct HeavyFrame {
+    static HeavyFrame& Instance() {
+        static HeavyFrame heavy;
+        return heavy;
+    }
+    void Run(int megabytes) {
+        kept.assign(static_cast<size_t>(megabytes) << 20, 1);  // every page written: resident
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    std::vector<char> kept;
+};
+
+// --report names where the walk was largest and slowest: here one frame in the
+// demo room does both, past anything the start did. RunFile prints both lines
+// before its verdict.
+TEST_F(WalkTest, TheReportNamesThePeakAndTheSlowestFrame) {
+    walk::Options o = Options();
+    o.report = true;
+    walk_ = std::make_unique<walk::Walk>(o);
+    ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("start DemoRoom 1")) << walk_->Failure();
+    qhGameManager::Instance()->CallLater(0.1f, 256, &HeavyFrame::Run, &HeavyFrame::Instance());
+    ASSERT_TRUE(walk_->Settle("settle")) << walk_->Failure();
+    const std::vector<std::string> lines = walk_->ReportLines();
+    HeavyFrame::Instance().kept = {};
+    ASSERT_EQ(lines.size(), 2u);
+    const char* where = "level=DemoRoom chapter=1 frame=[0-9]+";
+    EXPECT_THAT(lines[0], ::testing::MatchesRegex(std::string("report peak-rss [0-9]+\\.[0-9] ") + where));
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex(std::string("report slowest-frame [0-9]+\\.[0-9] ") + where));
+    // Both at the heavy frame.
+    double megabytes = 0, ms = 0;
+    unsigned long long peakFrame = 0, slowFrame = 0;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "report peak-rss %lf level=DemoRoom chapter=1 frame=%llu", &megabytes,
+                          &peakFrame), 2);
+    ASSERT_EQ(std::sscanf(lines[1].c_str(), "report slowest-frame %lf level=DemoRoom chapter=1 frame=%llu", &ms,
+                          &slowFrame), 2);
+    EXPECT_GE(megabytes, 256.0);
+    EXPECT_GE(ms, 1500.0);
+    EXPECT_EQ(peakFrame, slowFrame);
+    walk_.reset();
+
+    const FileRun run = RunText("start DemoRoom 1\n", true);
+    ASSERT_GE(run.lines.size(), 3u);
+    const size_t n = run.lines.size();
+    EXPECT_THAT(run.lines[n - 3], ::testing::StartsWith("report peak-rss "));
+    EXPECT_THAT(run.lines[n - 2], ::testing::StartsWith("report slowest-frame "));
+    EXPECT_EQ(run.lines[n - 1], "walk ok level=DemoRoom chapter=1 misses=0");
+    EXPECT_TRUE(RunText("start DemoRoom 1\n").lines.size() < n) << "no report lines without --report";
 }
 
 // The diary's clues, values the game publishes and the location the player's
