@@ -260,6 +260,8 @@ TEST_F(Reliquaire, TheEggsGlueTheEmblemOnlyOnceTheJigsawIsWon) {
     ASSERT_TRUE(Click(reliquary, "zone_gomg_GerbMG"));
     Run(1.0f, 0.02f);
     EXPECT_EQ(Count(Calls(), kJigsawEntered), 1u) << "the jigsaw, through the base";
+    // The stand-in has no panel to own it.
+    if (dynamic_cast<gametest::TestLevel*>(Current())) delete Current();
 
     SetGlobalFlag("ch8_EmblemMG_Complete", 1);
     reliquary = Enter();
