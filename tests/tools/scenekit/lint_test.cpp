@@ -4,6 +4,8 @@
 // check.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -564,6 +566,31 @@ TEST_F(Lint, TemplePrisonBoard) {
          "/mg/TemplePrison.scn:1: the key bar \"bm3\" can never slide out"},
     };
     CheckBoardCases("TemplePrison", good, cases);
+}
+
+// The emblem jigsaw: the cloth and the 23 fragments on the panel itself,
+// each number 0 to 22 once.
+TEST_F(Lint, GerbMGBoard) {
+    std::string good = "minigame GerbMG 8 panel=ch8_GerbMG\nnode background 20 20 760 430\n";
+    for (int i = 0; i < 23; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "node oskolki_%02d %d 200 20 20\n", i, 40 + 30 * i);
+        good += line;
+    }
+    const std::vector<BoardCase> cases = {
+        {"good", "", "", ""},
+        {"no cloth", "node background 20 20 760 430\n", "", "/mg/GerbMG.scn:1: the cloth \"background\" is missing"},
+        {"a fragment missing", "node oskolki_07 250 200 20 20\n", "",
+         "/mg/GerbMG.scn:1: the fragment \"oskolki_07\" is missing"},
+        {"a number twice", "oskolki_07 ", "oskolki_8 ",
+         "/mg/GerbMG.scn:11: the fragment \"oskolki_08\" has the number of \"oskolki_8\""},
+        {"a number past the table", "oskolki_22 ", "oskolki_23 ",
+         "/mg/GerbMG.scn:25: \"oskolki_23\" carries no fragment number 0-22 at index 8"},
+        {"no number", "oskolki_22 ", "oskolki_x ", "/mg/GerbMG.scn:25: \"oskolki_x\" carries no fragment number"},
+        {"a fragment below the cloth", "node oskolki_05 ", "node background/oskolki_05 ",
+         "/mg/GerbMG.scn:8: the fragment \"background/oskolki_05\" must lie on the panel itself"},
+    };
+    CheckBoardCases("GerbMG", good, cases);
 }
 
 TEST_F(Lint, MuseumCorridorBoard) {

@@ -1,0 +1,457 @@
+// The emblem jigsaw on the fixture board "ch8_GerbMG"
+// (tests/fixtures/game/mg_panels.xml): the cloth "background" covers
+// (300..400, 250..300); four 16 x 16 fragments whose centre marks lie
+// (16, 16), (0, 16), (16, 0) and (0, 0) from their corners ("oskolki_00",
+// "_01", "_05", "_13"; 0 and 13 are no neighbours). A case lays the groups
+// out through the stored records, by where each group's centre mark lies;
+// fragments it does not use are parked far apart off the cloth. Entered
+// through the game manager, in chapter 8.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Math.h"
+#include "game/GameFlags.h"
+#include "game/qhDiary.h"
+#include "minigames/qhGerb.h"
+#include "scene/Model.h"
+#include "tests/minigames/MinigameFixture.h"
+
+namespace mgtest {
+namespace {
+
+using Board = qhGerb;
+
+const char* const kNames[] = {"oskolki_00", "oskolki_01", "oskolki_05", "oskolki_13"};
+
+// Where a fragment's centre mark lies from its corner.
+math::vector2 MarkOffset(const std::string& name) {
+    const std::map<std::string, math::vector2> offsets = {{"oskolki_00", {16.0f, 16.0f}},
+                                                          {"oskolki_01", {0.0f, 16.0f}},
+                                                          {"oskolki_05", {16.0f, 0.0f}},
+                                                          {"oskolki_13", {0.0f, 0.0f}}};
+    return offsets.at(name);
+}
+
+float Distance(const math::vector2& a, const math::vector2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// A point as text, to a ten-thousandth.
+std::string Text(const math::vector2& p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.4f, %.4f)", static_cast<double>(p.x), static_cast<double>(p.y));
+    return text;
+}
+
+// A group: its fragment's mark at (x, y), its joined fragments as the
+// emblem lays them out.
+struct Group {
+    const char* name;
+    float x, y;
+    std::vector<const char*> joined = {};
+};
+
+class gerb : public MinigameTest {
+protected:
+    void LoadData() override {
+        MinigameTest::LoadData();
+        Board::RestoreState(nullptr);
+        Board::SetSeedForTests(1u);
+    }
+    void TearDown() override {
+        Board::SetSeedForTests(std::nullopt);
+        Board::RestoreState(nullptr);
+        MinigameTest::TearDown();
+    }
+
+    Board* Start() { return game_ = StartBoard<Board>("GerbMG", 8); }
+    void Leave() {
+        CloseBoard("ch8_GerbMG");
+        Frame();
+    }
+    Model* Fragment(const char* name) const { return BoardNode("ch8_GerbMG", name); }
+    math::vector2 Mark(const char* name) const { return Board::PointOf(Fragment(name))->GetWorldPosition(); }
+    // The stored board: the groups in stacking order (layer = index), every
+    // fragment no group names parked off the cloth.
+    static void Layout(const std::vector<Group>& groups) {
+        Board::Records().clear();
+        std::vector<std::string> used;
+        for (const Group& g : groups) {
+            const math::vector2 corner = math::vector2(g.x, g.y) - MarkOffset(g.name);
+            Board::Record record{g.name, corner.x, corner.y, static_cast<int32_t>(Board::Records().size()), {}};
+            used.emplace_back(g.name);
+            for (const char* part : g.joined) {
+                const math::vector2 at = MarkOffset(g.name) - MarkOffset(part);
+                record.parts.push_back({part, at.x, at.y});
+                used.emplace_back(part);
+            }
+            Board::Records().push_back(record);
+        }
+        float parked = 520.0f;
+        for (const char* name : kNames) {
+            if (std::find(used.begin(), used.end(), name) != used.end()) continue;
+            Board::Records().push_back({name, parked, 450.0f, static_cast<int32_t>(Board::Records().size()), {}});
+            parked += 60.0f;
+        }
+    }
+    // The button pressed on the middle of the fragment's picture.
+    void Take(const char* name) {
+        const math::vector2 at = Fragment(name)->GetWorldPosition();
+        x_ = static_cast<int>(std::floor(at.x)) + 8;
+        y_ = static_cast<int>(std::floor(at.y)) + 8;
+        MoveTo(x_, y_);
+        Frame();
+        Press(true);
+        Frame();
+    }
+    // Carried by (dx, dy) and let go; frames until every glide is over.
+    void DropBy(int dx, int dy) {
+        x_ += dx;
+        y_ += dy;
+        MoveTo(x_, y_);
+        Frame();
+        Press(false);
+        Frame();
+        Settle();
+    }
+    void Settle(float dt = 0.01f) {
+        for (int i = 0; i < 1000 && game_->IsBusy(); ++i) Frame(dt);
+    }
+    std::string ParentOf(const char* name) const { return Fragment(name)->GetParent()->GetName(); }
+    // Every fragment's parent and world position, by name.
+    std::map<std::string, std::string> Snapshot() const {
+        std::map<std::string, std::string> out;
+        for (const char* name : kNames) out[name] = ParentOf(name) + " " + Text(Fragment(name)->GetWorldPosition());
+        return out;
+    }
+    void WinsWith(float dt);
+
+    Board* game_ = nullptr;
+    int x_ = 0;
+    int y_ = 0;
+};
+
+TEST_F(gerb, EveryEntryDealsOnTheClothWithTheMarksAtTheCentreAndNoInstructions) {
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(game_->GetShownText(), "");
+    ASSERT_NE(SkipTimer(), nullptr);
+    EXPECT_EQ(SkipTimer()->GetFlagName(), "mg_skipgerb");
+    EXPECT_FALSE(Fragment("gerb")->IsOwnVisible());
+    ASSERT_EQ(Board::Records().size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(kNames[i]);
+        const Board::Record& record = Board::Records()[i];
+        EXPECT_EQ(record.name, kNames[i]);
+        EXPECT_EQ(record.layer, static_cast<int32_t>(i));
+        EXPECT_TRUE(record.parts.empty());
+        const math::vector2 corner = Fragment(kNames[i])->GetWorldPosition();
+        EXPECT_EQ(record.x, corner.x);
+        EXPECT_TRUE(game_->GetBackground()->HitTest(corner));
+        EXPECT_LT(Distance(Mark(kNames[i]) - corner, MarkOffset(kNames[i])), 1e-3f);
+        // Stacked by layer: the sprites' sort 5, five places a layer, four steps each.
+        EXPECT_EQ(Fragment(kNames[i])->GetSort(true, false), 5 + 5 * 4 * static_cast<int32_t>(i));
+    }
+    // Its own bit and its neighbours' of the four.
+    EXPECT_EQ(Fragment("oskolki_00")->GetValue(), Board::NeighbourMask(0));
+    EXPECT_EQ(Board::NeighbourMask(0), (1 << 0) | (1 << 1) | (1 << 2) | (1 << 3) | (1 << 5) | (1 << 21) | (1 << 22));
+    EXPECT_EQ(Board::NeighbourMask(13) & 1, 0);
+    EXPECT_EQ(Board::NeighbourMask(1) & (1 << 13), 1 << 13);
+}
+
+TEST_F(gerb, TheNeighbourTableIsMutualAndOnlyNumbersZeroToTwentyTwoCount) {
+    for (int32_t a = 0; a < Board::kFragments; ++a) {
+        EXPECT_NE(Board::NeighbourMask(a) & (1 << a), 0) << a;
+        for (int32_t b = 0; b < Board::kFragments; ++b)
+            EXPECT_EQ((Board::NeighbourMask(a) >> b) & 1, (Board::NeighbourMask(b) >> a) & 1) << a << " " << b;
+    }
+    const struct {
+        const char* name;
+        int32_t number;
+    } cases[] = {{"oskolki_00", 0}, {"oskolki_07", 7},   {"oskolki_22", 22}, {"oskolki_23", -1},
+                 {"oskolki_99", -1}, {"oskolki_", -1}, {"oskolki_x1", -1}, {"oskolki_-1", -1}};
+    for (const auto& c : cases) EXPECT_EQ(Board::NumberOf(c.name), c.number) << c.name;
+    EXPECT_EQ(Board::NeighbourMask(-1), 0);
+    EXPECT_EQ(Board::NeighbourMask(99), 0);
+}
+
+// A fragment let go where it lies: it joins a neighbour whose mark is
+// closer than 10 units, and only a neighbour.
+TEST_F(gerb, MarksCloserThanTenUnitsJoinNeighboursOnly) {
+    const struct {
+        const char* what;
+        const char* dropped;
+        float apart;
+        bool joins;
+    } cases[] = {
+        {"a neighbour 9.99 apart", "oskolki_01", 9.99f, true},
+        {"a neighbour 10.0 apart", "oskolki_01", 10.0f, false},
+        {"no neighbour on the same point", "oskolki_13", 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout({{"oskolki_00", 340.0f, 280.0f}, {c.dropped, 340.0f + c.apart, 280.0f}});
+        ASSERT_NE(Start(), nullptr);
+        const math::vector2 before = Fragment(c.dropped)->GetWorldPosition();
+        Take(c.dropped);
+        ASSERT_EQ(game_->GetCarried(), Fragment(c.dropped));
+        DropBy(0, 0);
+        EXPECT_EQ(game_->GetCarried(), nullptr);
+        if (c.joins) {
+            EXPECT_EQ(ParentOf(c.dropped), "oskolki_00");
+            EXPECT_LT(Distance(Mark(c.dropped), Mark("oskolki_00")), 1e-3f);
+            EXPECT_EQ(Text(Mark("oskolki_00")), Text(math::vector2(340.0f, 280.0f)));
+            ASSERT_EQ(game_->GetGroups().size(), 3u);
+            ASSERT_EQ(Board::Records().size(), 3u);
+            const Board::Record* record = nullptr;
+            for (const Board::Record& r : Board::Records())
+                if (r.name == "oskolki_00") record = &r;
+            ASSERT_NE(record, nullptr);
+            ASSERT_EQ(record->parts.size(), 1u);
+            EXPECT_EQ(record->parts[0].name, c.dropped);
+            EXPECT_NEAR(record->parts[0].x, 16.0f, 1e-3f);
+            EXPECT_NEAR(record->parts[0].y, 0.0f, 1e-3f);
+        } else {
+            EXPECT_EQ(ParentOf(c.dropped), "ch8_GerbMG");
+            EXPECT_EQ(Text(Fragment(c.dropped)->GetWorldPosition()), Text(before));
+            EXPECT_EQ(game_->GetGroups().size(), 4u);
+            EXPECT_EQ(Board::Records().size(), 4u);
+        }
+        Leave();
+    }
+}
+
+// A press on any fragment of a group takes the group; of overlapping
+// groups the one on top. The taken group goes on top, the rest keep their order.
+TEST_F(gerb, AnyFragmentTakesItsGroupAndTheTopOneWins) {
+    // "oskolki_05" laid over the joined "oskolki_01" (its corner at (340, 264)).
+    const struct {
+        const char* what;
+        bool groupOnTop;
+        const char* taken;
+    } cases[] = {{"the group above", true, "oskolki_00"}, {"the lone fragment above", false, "oskolki_05"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Group group{"oskolki_00", 340.0f, 280.0f, {"oskolki_01"}};
+        const Group lone{"oskolki_05", 356.0f, 264.0f};
+        if (c.groupOnTop) Layout({lone, group});
+        else Layout({group, lone});
+        ASSERT_NE(Start(), nullptr);
+        Take("oskolki_01");
+        ASSERT_NE(game_->GetCarried(), nullptr);
+        EXPECT_STREQ(game_->GetCarried()->GetName(), c.taken);
+        // Three groups: the taken one on layer 2, its joined fragments stacked with it.
+        EXPECT_EQ(Board::PointOf(Fragment(c.taken))->GetStackLayer(), 2);
+        EXPECT_EQ(Fragment(c.taken)->GetSort(true, false), 5 + 5 * 4 * 2);
+        EXPECT_EQ(Fragment("oskolki_01")->GetSort(true, false), Fragment("oskolki_00")->GetSort(true, false));
+        const char* other = c.groupOnTop ? "oskolki_05" : "oskolki_00";
+        EXPECT_EQ(Board::PointOf(Fragment(other))->GetStackLayer(), 0);
+        Press(false);
+        Frame();
+        Settle();
+        Leave();
+    }
+    // Taken through its own fragment as well.
+    Layout({{"oskolki_00", 340.0f, 280.0f, {"oskolki_01"}}});
+    ASSERT_NE(Start(), nullptr);
+    Take("oskolki_00");
+    ASSERT_EQ(game_->GetCarried(), Fragment("oskolki_00"));
+}
+
+// Let go off the cloth, a group glides back to where it was taken at 800
+// units a second; presses meanwhile take nothing, and the board's records
+// stay as they were.
+TEST_F(gerb, AGroupLetGoOffTheClothGlidesBackAndPressesWaitMeanwhile) {
+    Layout({{"oskolki_05", 340.0f, 270.0f}, {"oskolki_13", 380.0f, 280.0f}});
+    ASSERT_NE(Start(), nullptr);
+    const std::vector<Board::Record> records = Board::Records();
+    const math::vector2 home = Fragment("oskolki_05")->GetWorldPosition();
+    Take("oskolki_05");
+    y_ += 300;
+    MoveTo(x_, y_);
+    Frame();
+    EXPECT_EQ(Text(Fragment("oskolki_05")->GetWorldPosition()), Text(home + math::vector2(0.0f, 300.0f)));
+    Press(false);
+    Frame();
+    ASSERT_TRUE(game_->IsBusy());
+    EXPECT_EQ(game_->PendingWork(), "a fragment gliding");
+    EXPECT_EQ(ParentOf("oskolki_05"), "ch8_GerbMG");
+    Frame(0.1f);
+    const float from = Fragment("oskolki_05")->GetWorldPosition().y;
+    Frame(0.1f);
+    EXPECT_NEAR(from - Fragment("oskolki_05")->GetWorldPosition().y, 80.0f, 0.5f);
+    // A press on the other fragment during the glide.
+    const math::vector2 other = Fragment("oskolki_13")->GetWorldPosition();
+    Click(static_cast<int>(other.x) + 8, static_cast<int>(other.y) + 8);
+    EXPECT_EQ(game_->GetCarried(), nullptr);
+    Settle();
+    EXPECT_EQ(Text(Fragment("oskolki_05")->GetWorldPosition()), Text(home));
+    EXPECT_EQ(Text(Fragment("oskolki_13")->GetWorldPosition()), Text(other));
+    EXPECT_EQ(game_->PendingWork(), "");
+    ASSERT_EQ(Board::Records().size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(Board::Records()[i].name, records[i].name);
+        EXPECT_EQ(Board::Records()[i].x, records[i].x);
+        EXPECT_EQ(Board::Records()[i].y, records[i].y);
+    }
+}
+
+// The last join: the emblem glides until its centre lies at (400, 300),
+// and completes on the first frame that takes it past half a second after
+// that, also when the frames land exactly on it. The way back stays
+// pending for the rest of a test: one win a test.
+void gerb::WinsWith(float dt) {
+    Layout({{"oskolki_00", 340.0f, 280.0f, {"oskolki_01", "oskolki_05"}}, {"oskolki_13", 343.0f, 284.0f}});
+    ASSERT_NE(Start(), nullptr);
+    Sounds();
+    // 13 joins through its neighbours 1 and 5.
+    Take("oskolki_13");
+    Press(false);
+    Frame(dt);
+    for (int i = 0; i < 100 && game_->GetCountdown() < 0.0f; ++i) Frame(dt);
+    ASSERT_EQ(game_->GetGroups().size(), 1u);
+    for (const char* name : kNames) EXPECT_LT(Distance(Mark(name), math::vector2(400.0f, 300.0f)), 1e-3f) << name;
+    EXPECT_EQ(game_->PendingWork(), "win countdown");
+    float left = game_->GetCountdown();
+    int frames = 0;
+    while (!game_->IsFinished() && frames < 100) {
+        ASSERT_EQ(GetGlobalFlag("ch8_EmblemMG_Complete"), -1);
+        ASSERT_EQ(PendingScene(), "");
+        Frame(dt);
+        left -= dt;
+        ++frames;
+    }
+    EXPECT_LT(left, 0.0f);
+    EXPECT_GE(left + dt, 0.0f);
+    EXPECT_TRUE(game_->IsFinished());
+}
+
+void ExpectCompleted(const std::vector<std::string>& sounds) {
+    EXPECT_EQ(GetGlobalFlag("ch8_EmblemMG_Complete"), 1);
+    EXPECT_EQ(qhDiary::Instance()->GetState().clues[11], 1);
+    EXPECT_EQ(qhDiary::Instance()->GetState().clues[10], 3);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "cmn_mg_win"), 1);
+}
+
+TEST_F(gerb, TheLastJoinCentresTheEmblemAndCompletesHalfASecondLater) {
+    ASSERT_NO_FATAL_FAILURE(WinsWith(0.05f));
+    ExpectCompleted(Sounds());
+    EXPECT_EQ(PendingScene(), "Reliquaire");
+    ASSERT_NE(manager_->GetFadeCommand(), nullptr);
+    EXPECT_EQ(manager_->GetFadeCommand()->chapter, 8);
+}
+
+TEST_F(gerb, FramesLandingExactlyOnHalfASecondCompleteOnTheNext) { ASSERT_NO_FATAL_FAILURE(WinsWith(0.125f)); }
+
+TEST_F(gerb, ASkipCompletesAsAWinAndBackLeavesTheBoard) {
+    ASSERT_NE(Start(), nullptr);
+    const std::vector<Board::Record> records = Board::Records();
+    Click(308, 28);
+    EXPECT_EQ(PendingScene(), "Reliquaire");
+    EXPECT_TRUE(game_->IsFinished());
+    EXPECT_EQ(GetGlobalFlag("ch8_EmblemMG_Complete"), -1);
+    EXPECT_EQ(Board::Records().size(), records.size());
+    Leave();
+
+    ASSERT_NE(Start(), nullptr);
+    Sounds();
+    Act("MGMenu", Control("MinigameMenu", "MG_skip_button"));
+    EXPECT_TRUE(game_->IsFinished());
+    ExpectCompleted(Sounds());
+    EXPECT_EQ(PendingScene(), "Reliquaire");
+}
+
+// The board as it was left: on re-entry, and through the player file; a
+// new game deals afresh.
+TEST_F(gerb, TheBoardComesBackOnReEntryAndFromThePlayerFile) {
+    Layout({{"oskolki_00", 340.0f, 280.0f}, {"oskolki_01", 343.0f, 282.0f}});
+    ASSERT_NE(Start(), nullptr);
+    Take("oskolki_01");
+    DropBy(0, 0);
+    ASSERT_EQ(ParentOf("oskolki_01"), "oskolki_00");
+    const auto left = Snapshot();
+    Leave();
+
+    Board::SetSeedForTests(7u);
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(Snapshot(), left);
+    Leave();
+
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] { EXPECT_TRUE(Board::Records().empty()); }));
+    ASSERT_EQ(Board::Records().size(), 3u);
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(Snapshot(), left);
+    Leave();
+
+    Board::RestoreState(nullptr);
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(Board::Records().size(), 4u);
+    EXPECT_EQ(ParentOf("oskolki_01"), "ch8_GerbMG");
+}
+
+// Records a damaged player file may hold: each passed over, counted in
+// one line; every fragment ends in exactly one group and the board plays.
+TEST_F(gerb, BadRecordsArePassedOverInOneLine) {
+    Board::Records() = {
+        {"oskolki_00", 330.0f, 260.0f, 0, {{"oskolki_00", 1.0f, 1.0f}, {"oskolki_01", 16.0f, 0.0f}}},
+        {"oskolki_07", 300.0f, 260.0f, 1, {{"oskolki_05", 0.0f, 16.0f}}},
+        {"background", 0.0f, 0.0f, 2, {}},
+        {"oskolki_01", 360.0f, 260.0f, 3, {}},
+        {"oskolki_13", std::nanf(""), 0.0f, 4, {}},
+        {"oskolki_05", 360.0f, 280.0f, 1 << 30, {{"oskolki_ab", 0.0f, 0.0f}, {"oskolki_13", 1e30f, std::nanf("")}}},
+    };
+    ClearLog();
+    ASSERT_NE(Start(), nullptr);
+    const std::string log = LogText();
+    const std::string said = "emblem jigsaw: 4 stored groups and 3 joined fragments passed over (no such fragment, "
+                             "one named twice or no position), 1 fragments left where dealt, 1 layers brought into "
+                             "0-25\n";
+    const size_t line = log.find(said);
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_EQ(log.find("emblem jigsaw:", line + 1), std::string::npos) << log;
+    EXPECT_EQ(Text(Open("ch8_GerbMG")->FindChild<Model>("background")->GetWorldPosition()), Text(math::vector2(300.0f, 250.0f)));
+    EXPECT_EQ(ParentOf("oskolki_01"), "oskolki_00");
+    EXPECT_EQ(Text(Fragment("oskolki_00")->GetWorldPosition()), Text(math::vector2(330.0f, 260.0f)));
+    EXPECT_EQ(ParentOf("oskolki_05"), "ch8_GerbMG");
+    EXPECT_EQ(ParentOf("oskolki_13"), "ch8_GerbMG");
+    ASSERT_EQ(game_->GetGroups().size(), 3u);
+    EXPECT_EQ(Board::PointOf(Fragment("oskolki_05"))->GetStackLayer(), Board::kPickedLayer);
+    // Still played: 13, a group of its own, is taken.
+    Take("oskolki_13");
+    EXPECT_EQ(game_->GetCarried(), Fragment("oskolki_13"));
+}
+
+// Without the cloth nothing is dealt and every drop goes back; a fragment
+// numbered past the table joins nothing. Each said once.
+TEST_F(gerb, WithoutTheClothEveryDropGoesBackAndNumbersPastTheTableJoinNothing) {
+    ASSERT_TRUE(LoadPanels("mg_odd_panels.xml"));
+    ClearLog();
+    ASSERT_NE(Start(), nullptr);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("emblem jigsaw: no \"background\", the fragments stay where the panel puts them and every "
+                       "drop goes back\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("emblem jigsaw: oskolki_99 has no number 0-22 at index 8, it joins nothing\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(Text(Fragment("oskolki_00")->GetWorldPosition()), Text(math::vector2(384.0f, 284.0f)));
+    EXPECT_EQ(Fragment("oskolki_99")->GetValue(), 0);
+    Take("oskolki_01");
+    ASSERT_EQ(game_->GetCarried(), Fragment("oskolki_01"));
+    MoveTo(x_ - 30, y_);
+    Frame();
+    Press(false);
+    Frame();
+    EXPECT_TRUE(game_->IsBusy());
+    Settle();
+    EXPECT_EQ(Text(Fragment("oskolki_01")->GetWorldPosition()), Text(math::vector2(400.0f, 284.0f)));
+    // Undealt, every mark lies at the centre: 0 finds its neighbour 1 there,
+    // 99 no group at all.
+    EXPECT_EQ(game_->FindJoinTarget(Fragment("oskolki_99"), Fragment("oskolki_99")), nullptr);
+    EXPECT_EQ(game_->FindJoinTarget(Fragment("oskolki_00"), Fragment("oskolki_00")), Fragment("oskolki_01"));
+}
+
+}  // namespace
+}  // namespace mgtest
