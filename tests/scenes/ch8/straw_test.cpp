@@ -1,9 +1,9 @@
 // Chapter 8's base (scenes.ch8.Straw.*), in rooms of its own that are
 // plain chapter-8 scenes: the straw catching fire at a lit torch and
-// lighting an unlit one; its clock (10 s of play, one change of scene, the
-// program's start past both limits, stopped by a torch being lit, still
-// while paused); the clicks that go to the base; the flames out of sight
-// while their torch is unlit.
+// lighting an unlit one; its clock (10 s of play, one change of scene,
+// the door close-up counting as one, the program's start past both
+// limits, stopped by a torch being lit, still while paused); the clicks
+// that go to the base; the flames out of sight while their torch is unlit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,6 +73,24 @@ TEST_F(Straw, APlainStrawCatchesFireAtALitTorchAndGoesOutOnTheSecondSceneEntered
     EXPECT_FALSE(Has(ch8::kBurningStraw));
     EXPECT_TRUE(Has(ch8::kStraw)) << "fire can be fetched again";
     EXPECT_EQ(far->GetShownText(), "$ID_CH8_Straw_off_speed");
+}
+
+TEST_F(Straw, TheDoorCloseupCountsAsAScene) {
+    auto* room = Torches();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(Kindle(room));
+    SetFlagOf("Entrance", "$m_stage", 0);
+    auto* entrance = Go<qhAdventureCh8>("Entrance");
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_TRUE(entrance->IsStrawBurning());
+    EXPECT_TRUE(entrance->OnZoneClick(entrance->FindNode("zone_gomini_EntranceDoor"), nullptr));
+    Run(0.8f, 0.02f);
+    auto* door = dynamic_cast<qhAdventureCh8*>(Current());
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->GetSceneName(), "EntranceDoor");
+    EXPECT_FALSE(door->IsStrawBurning());
+    EXPECT_FALSE(Has(ch8::kBurningStraw));
+    EXPECT_EQ(door->GetShownText(), "$ID_CH8_Straw_off_speed");
 }
 
 TEST_F(Straw, TenSecondsOfPlayAreTheStrawsLifeAndTheNextFrameEndsIt) {
