@@ -88,11 +88,9 @@ void qhAdvCh8_Reliquaire::ShowSearchWay() {
     const bool firstOpen = GetGlobalFlag("ch8_ReliquaireHO1_unloked") > 0;
     const bool secondDone = GetGlobalFlag("ch8_ReliquaireHO2_finished") > 0;
     const bool secondOpen = GetGlobalFlag("ch8_ReliquaireHO2_unloked") > 0;
-    if ((!firstDone && firstOpen) || (firstDone && !secondDone && secondOpen)) {
-        ch8::HS(this, kSearchWay, true, false, true);
-    } else {
-        ch8::ShowNode(this, kSearchWay, false);
-    }
+    const bool waits = (!firstDone && firstOpen) || (firstDone && !secondDone && secondOpen);
+    ch8::ShowNode(this, kSearchWay, waits);
+    if (waits) ch8::HS(this, kSearchWay, true, false, true);
 }
 
 void qhAdvCh8_Reliquaire::RefreshEmblem(bool animate) {
