@@ -510,7 +510,7 @@ std::vector<std::string> QuotedNames(const std::string& reason) {
 }  // namespace
 
 bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& allowed, std::vector<Fault>& faults,
-                   std::map<std::string, int>* lines) {
+                   std::map<std::string, int>* lines, std::set<std::string>* walkOnly) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return true;
     const size_t before = faults.size();
@@ -521,6 +521,15 @@ bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& 
         ++number;
         size_t start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos || line[start] == '#') continue;
+        // "walk NAME: reason": a name only a walk's miss meets (the data leaves
+        // it undefined and no manifest or code literal the lint reads names it),
+        // so no lint fault can ever need it.
+        bool walk = false;
+        if (line.compare(start, 5, "walk ") == 0) {
+            walk = true;
+            start = line.find_first_not_of(" \t", start + 5);
+            if (start == std::string::npos) start = line.size();
+        }
         std::string name, reason;
         if (line[start] == '"') {
             const size_t end = line.find('"', start + 1);
@@ -545,7 +554,11 @@ bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& 
             continue;
         }
         allowed[name] = reason;
-        if (lines) (*lines)[name] = number;
+        if (walk) {
+            if (walkOnly) walkOnly->insert(name);
+        } else if (lines) {
+            (*lines)[name] = number;
+        }
     }
     return faults.size() == before;
 }

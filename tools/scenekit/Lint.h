@@ -31,6 +31,7 @@
 
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,12 @@ int LintTree(const LintInput& input, std::ostream& out);
 // lint-allow.txt: one `NAME: reason` a line (NAME may be quoted; `#`
 // comments). A name without a reason is a fault, and so is a name that no
 // fault of the lint names any more (LintTree). The walk driver reads the
-// same file for the misses it may let pass. lines, when given, gets each
-// allowed name's line.
+// same file for the misses it may let pass. `walk NAME: reason` allows a
+// name only a walk's miss meets (one the data leaves undefined on purpose,
+// which the lint cannot see): the lint never holds it stale. lines, when
+// given, gets each allowed name's line but the walk-only ones; walkOnly, when
+// given, gets those.
 bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& allowed, std::vector<Fault>& faults,
-                   std::map<std::string, int>* lines = nullptr);
+                   std::map<std::string, int>* lines = nullptr, std::set<std::string>* walkOnly = nullptr);
 
 }  // namespace scenekit

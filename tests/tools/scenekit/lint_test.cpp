@@ -217,13 +217,14 @@ TEST_F(Lint, PatternsAndAllowances) {
 }
 
 // Only the allowance that no fault needs is named; those that let a fault
-// pass (a name, the C library's rand) are not.
+// pass (a name, the C library's rand) are not, nor one only a walk's miss
+// can need.
 TEST_F(Lint, AnAllowanceNoFaultNeedsIsItselfAFault) {
     Put("code/scenes/ch1/Hall.cpp", std::string(kHallCode) + "void X() { FindNode(\"zone_window\"); }\n");
     Put("code/minigames/qhBox.cpp", "int Deal() {\n    return std::rand() % 6;\n}\n");
     Put("m/lint-allow.txt",
         "zone_window: the window comes with the next chapter\nrand: the box deals as it did\n"
-        "\"m_ghost\": its reader is gone\n");
+        "\"m_ghost\": its reader is gone\nwalk fadeeins: undefined in the data on purpose\n");
     std::string text;
     EXPECT_EQ(Run(text), 1) << text;
     EXPECT_EQ(text, (base_ / "m/lint-allow.txt").string() +

@@ -295,10 +295,12 @@ TEST_F(WalkTest, AMissFailsTheWalkUnlessAReasonAllowsIt) {
     const std::string allow = (home_.path() / "allow.txt").string();
     std::ofstream(allow) << "# name: why it may be missing\n"
                          << "NoSuchGame: a fixture asks for a minigame nobody made\n"
+                         << "walk NoSuchBoard: only a walk meets it\n"
                          << "NoReason:\n";
     allowFile_ = allow;
     Start();
     EXPECT_TRUE(walk_->Step("start-mg NoSuchGame 1")) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("start-mg NoSuchBoard 1")) << walk_->Failure();
     EXPECT_TRUE(walk_->Misses().empty());
     // A line without a reason allows nothing.
     EXPECT_FALSE(walk_->Step("start-mg NoReason 1"));
