@@ -181,7 +181,10 @@ void InitFromEnvironment() {
     if (row->start) {
         std::string error;
         started = row->start(&error);
-        if (!started) std::fprintf(stderr, "audio: %s could not start (%s); no sound\n", row->label.c_str(), error.c_str());
+        if (!started) {
+            std::fprintf(stderr, "audio: %s could not start (%s); no sound\n", row->label.c_str(),
+                         error.c_str());
+        }
     }
     SetOutputFactory([row, capture] { return row->make(capture); });
     std::lock_guard<std::mutex> lock(l.mutex);

@@ -35,9 +35,8 @@ void GlobalCleanup() {
 const bool g_hooked = (AddLayerHooks(&GlobalInit, &GlobalCleanup), true);
 
 // The default transport of builds with curl.
-const bool g_registered =
-    (RegisterTransport({"curl", true, []() -> std::unique_ptr<ITransport> { return std::make_unique<CurlTransport>(); }}),
-     true);
+std::unique_ptr<ITransport> MakeCurlTransport() { return std::make_unique<CurlTransport>(); }
+const bool g_registered = (RegisterTransport({"curl", true, &MakeCurlTransport}), true);
 
 // What one transfer gathers, and why it stopped early.
 struct Transfer {
