@@ -184,6 +184,8 @@ private:
 // The output the mixer plays to.
 class IAudioOutput {
 public:
+    static constexpr uint32_t kWishedRate = 48000;  // the rate Open is asked for
+
     virtual ~IAudioOutput() = default;
     // Opens the output; rate comes in as the wish (48000) and goes out as the
     // output's rate. False when there is no output to open.
@@ -204,7 +206,7 @@ public:
 class NullOutput : public IAudioOutput {
 public:
     enum Mode { Manual, Clocked };
-    static constexpr uint32_t kRate = 48000;
+    static constexpr uint32_t kRate = kWishedRate;
 
     explicit NullOutput(Mode mode = Manual, std::string wavPath = std::string());
     ~NullOutput() override;
@@ -230,18 +232,10 @@ void SetOutputFactory(std::function<std::unique_ptr<IAudioOutput>()> factory);
 // The open output, or null (tests reach their NullOutput through it).
 IAudioOutput* CurrentOutput();
 
-// SDL2 output (built with QH_WITH_SDL; else CreateSdlOutput gives an output
-// that never opens): a callback mixes 1024-frame blocks of 16-bit stereo, 48000
-// Hz asked, another rate accepted. StartSdlAudio starts SDL's audio (main
-// thread); false, with SDL's reason, when no audio driver starts.
-std::unique_ptr<IAudioOutput> CreateSdlOutput();
-bool StartSdlAudio(std::string* error);
-void StopSdlAudio();
-
 // Layer start-up and shut-down (platform::Init and Shutdown).
-// QH_AUDIO=sdl|null (default sdl; another value: a line on stderr and the
-// default) picks the factory; sdl also starts SDL's audio. QH_AUDIO_WAV=path
-// gives the null output its capture file.
+// QH_AUDIO names a row of the outputs' table (Outputs.h; unset: the default
+// row; another value: a line on stderr and the default) and starts what that
+// output needs. QH_AUDIO_WAV=path goes to an output that writes a capture.
 void InitFromEnvironment();
 // Closes the open output (the null output then writes its capture) and drops
 // the factory. A capture file asked for but never opened is reported on stderr.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/dsound/Internal.h"
+#include "platform/dsound/Outputs.h"
 
 namespace platform::dsound {
 
@@ -16,8 +17,8 @@ struct OutputLayer {
     std::mutex mutex;
     std::function<std::unique_ptr<IAudioOutput>()> factory;
     std::unique_ptr<IAudioOutput> output;  // open and started
-    std::string wavPath;                   // QH_AUDIO_WAV
-    bool sdlStarted = false;
+    std::string wavPath;                   // QH_AUDIO_WAV, when the chosen output writes it
+    const OutputBackend* started = nullptr;  // the row whose start ran (stopped at Shutdown)
 };
 
 OutputLayer& Layer() {
@@ -97,7 +98,7 @@ Result Create(const Guid*, Device** out, Unknown* outer) {
     if (!l.output) {
         if (!l.factory) return DSERR_NODRIVER;
         std::unique_ptr<IAudioOutput> output = l.factory();
-        uint32_t rate = NullOutput::kRate;
+        uint32_t rate = IAudioOutput::kWishedRate;
         if (!output || !output->Open(rate)) return DSERR_NODRIVER;
         if (rate == 0) {
             output->Close();
@@ -124,34 +125,71 @@ IAudioOutput* CurrentOutput() {
     return l.output.get();
 }
 
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : " or ") + name;
+    return text;
+}
+
+// The row QH_AUDIO asks for; unset or unknown (with a line): the default.
+const OutputBackend* ChosenOutput() {
+    const char* asked = std::getenv("QH_AUDIO");
+    if (!asked || !*asked) return DefaultOutputBackend();
+    if (const OutputBackend* row = FindOutputBackend(asked)) return row;
+    std::fprintf(stderr, "QH_AUDIO: unknown output '%s' (%s); using the default\n", asked,
+                 Joined(OutputBackendNames()).c_str());
+    return DefaultOutputBackend();
+}
+
+// The line for a capture path given to an output that does not write one.
+void ReportUnusedCapture() {
+    for (const std::string& name : OutputBackendNames()) {
+        const OutputBackend* row = FindOutputBackend(name);
+        if (row->writesCapture) {
+            std::fprintf(stderr, "QH_AUDIO_WAV: only the %s output (QH_AUDIO=%s) writes a capture\n",
+                         row->name.c_str(), row->name.c_str());
+            return;
+        }
+    }
+    std::fprintf(stderr, "QH_AUDIO_WAV: this build has no output that writes a capture\n");
+}
+
+}  // namespace
+
 void InitFromEnvironment() {
     OutputLayer& l = Layer();
-    const char* asked = std::getenv("QH_AUDIO");
-    std::string mode = asked && *asked ? asked : "sdl";
-    if (mode != "sdl" && mode != "null") {
-        std::fprintf(stderr, "QH_AUDIO: unknown output '%s' (sdl or null); using the default\n", mode.c_str());
-        mode = "sdl";
-    }
     const char* wav = std::getenv("QH_AUDIO_WAV");
     const std::string wavPath = wav ? wav : "";
-    std::function<std::unique_ptr<IAudioOutput>()> factory;
-    bool sdlStarted = false;
-    if (mode == "null") {
-        factory = [wavPath] { return std::make_unique<NullOutput>(NullOutput::Clocked, wavPath); };
-    } else {
-        if (!wavPath.empty())
-            std::fprintf(stderr, "QH_AUDIO_WAV: only the null output (QH_AUDIO=null) writes a capture\n");
-        // SDL's audio starts here, on the main thread, whatever the video
-        // backend; the device itself opens with the first sound device.
-        std::string error;
-        sdlStarted = StartSdlAudio(&error);
-        if (!sdlStarted) std::fprintf(stderr, "audio: SDL audio could not start (%s); no sound\n", error.c_str());
-        factory = [] { return CreateSdlOutput(); };
+    const OutputBackend* row = ChosenOutput();
+    if (!row) {
+        std::fprintf(stderr, "audio: this build has no default output; no sound\n");
+        SetOutputFactory(nullptr);
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.wavPath.clear();
+        l.started = nullptr;
+        return;
     }
-    SetOutputFactory(std::move(factory));
+    const std::string capture = row->writesCapture ? wavPath : std::string();
+    if (!wavPath.empty() && !row->writesCapture) ReportUnusedCapture();
+    // What the output needs starts here, on the main thread, whatever the
+    // video backend; the device itself opens with the first sound device. One
+    // that cannot start still gets its factory: its outputs do not open, so no
+    // device is made.
+    bool started = true;
+    if (row->start) {
+        std::string error;
+        started = row->start(&error);
+        if (!started) {
+            std::fprintf(stderr, "audio: %s could not start (%s); no sound\n", row->label.c_str(),
+                         error.c_str());
+        }
+    }
+    SetOutputFactory([row, capture] { return row->make(capture); });
     std::lock_guard<std::mutex> lock(l.mutex);
-    l.wavPath = mode == "null" ? wavPath : "";
-    l.sdlStarted = sdlStarted;
+    l.wavPath = capture;
+    l.started = started ? row : nullptr;
 }
 
 void Shutdown() {
@@ -162,29 +200,8 @@ void Shutdown() {
     CloseOutputLocked(l);
     l.factory = nullptr;
     l.wavPath.clear();
-    if (l.sdlStarted) StopSdlAudio();
-    l.sdlStarted = false;
+    if (l.started && l.started->stop) l.started->stop();
+    l.started = nullptr;
 }
-
-#if !QH_WITH_SDL
-// Built without SDL: the SDL output never opens.
-namespace {
-class NoOutput : public IAudioOutput {
-public:
-    bool Open(uint32_t&) override { return false; }
-    void Start(Mixer&) override {}
-    void Close() override {}
-};
-}  // namespace
-
-std::unique_ptr<IAudioOutput> CreateSdlOutput() { return std::make_unique<NoOutput>(); }
-
-bool StartSdlAudio(std::string* error) {
-    if (error) *error = "this build has no SDL";
-    return false;
-}
-
-void StopSdlAudio() {}
-#endif
 
 }  // namespace platform::dsound

@@ -7,11 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/Transports.h"
 #include "platform/sys/Thread.h"
-
-#if QH_WITH_CURL
-#include "platform/net/curl/CurlTransport.h"
-#endif
 
 namespace platform::inet {
 
@@ -41,7 +38,7 @@ struct Object {
     size_t readPos = 0;
 };
 
-// Fails every exchange: the transport of a build without curl.
+// Fails every exchange: the transport of a build whose table has no default.
 class NoTransport : public ITransport {
 public:
     HttpReply Exchange(const HttpRequest&, const std::atomic<bool>&) override {
@@ -64,12 +61,9 @@ Registry& GetRegistry() {
     return *registry;
 }
 
-std::shared_ptr<ITransport> MakeDefaultTransport() {
-#if QH_WITH_CURL
-    return std::make_shared<CurlTransport>();
-#else
+std::shared_ptr<ITransport> DefaultTransport() {
+    if (std::unique_ptr<ITransport> transport = MakeDefaultTransport()) return transport;
     return std::make_shared<NoTransport>();
-#endif
 }
 
 uintptr_t IdOf(Handle handle) { return reinterpret_cast<uintptr_t>(handle); }
@@ -291,7 +285,7 @@ bool SendRequest(Handle request, const char* headers, uint32_t headersLength, co
         object->body.clear();
         object->readPos = 0;
         if (object->cancelled) return false;
-        if (!registry.transport) registry.transport = MakeDefaultTransport();
+        if (!registry.transport) registry.transport = DefaultTransport();
         transport = registry.transport;
         object->sending = true;
         object->transport = transport;

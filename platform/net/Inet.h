@@ -77,8 +77,9 @@ private:
     Answer answer_;
 };
 
-// The transport every later exchange uses; null restores the default (curl
-// where built, else one that always fails).
+// The transport every later exchange uses; null restores the default (the
+// transports' table's default row, Transports.h; without one, a transport
+// that fails every exchange).
 void SetTransport(std::unique_ptr<ITransport> transport);
 
 // The reply body cap: a longer body fails the exchange.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/dsound/DSound.h"
+#include "platform/dsound/Outputs.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Thread.h"
 
@@ -19,6 +20,15 @@ uint64_t FramesIn(int64_t ns) {
     const uint64_t t = static_cast<uint64_t>(ns);
     return t / 1000000 * (NullOutput::kRate / 1000) + t % 1000000 * (NullOutput::kRate / 1000) / 1000000;
 }
+
+// QH_AUDIO=null: mixing on the platform clock; the only output that writes
+// QH_AUDIO_WAV's capture.
+const bool g_registered = (RegisterOutputBackend({"null", "the null output", false, true, nullptr, nullptr,
+                                                  [](const std::string& capture) -> std::unique_ptr<IAudioOutput> {
+                                                      return std::make_unique<NullOutput>(NullOutput::Clocked,
+                                                                                          capture);
+                                                  }}),
+                           true);
 
 }  // namespace
 

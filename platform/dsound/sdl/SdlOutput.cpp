@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 
 #include "platform/dsound/DSound.h"
+#include "platform/dsound/Outputs.h"
 
 namespace platform::dsound {
 
@@ -60,10 +63,6 @@ private:
     std::atomic<Mixer*> mixer_{nullptr};
 };
 
-}  // namespace
-
-std::unique_ptr<IAudioOutput> CreateSdlOutput() { return std::make_unique<SdlOutput>(); }
-
 bool StartSdlAudio(std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
     if (error) *error = SDL_GetError();
@@ -73,5 +72,15 @@ bool StartSdlAudio(std::string* error) {
 void StopSdlAudio() {
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+
+// QH_AUDIO=sdl, the default: SDL's audio starts on the main thread at
+// start-up; an output opens only when it did.
+const bool g_registered = (RegisterOutputBackend({"sdl", "SDL audio", true, false, &StartSdlAudio, &StopSdlAudio,
+                                                  [](const std::string&) -> std::unique_ptr<IAudioOutput> {
+                                                      return std::make_unique<SdlOutput>();
+                                                  }}),
+                           true);
+
+}  // namespace
 
 }  // namespace platform::dsound

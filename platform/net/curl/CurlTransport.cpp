@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/net/Transports.h"
 #include "platform/sys/Thread.h"
 
 namespace platform::inet {
@@ -32,6 +33,10 @@ void GlobalCleanup() {
 }
 
 const bool g_hooked = (AddLayerHooks(&GlobalInit, &GlobalCleanup), true);
+
+// The default transport of builds with curl.
+std::unique_ptr<ITransport> MakeCurlTransport() { return std::make_unique<CurlTransport>(); }
+const bool g_registered = (RegisterTransport({"curl", true, &MakeCurlTransport}), true);
 
 // What one transfer gathers, and why it stopped early.
 struct Transfer {

@@ -11,6 +11,7 @@
 
 #include "platform/Platform.h"
 #include "platform/dsound/DSound.h"
+#include "platform/dsound/Outputs.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Fs.h"
 #include "platform/win/Window.h"
@@ -131,9 +132,13 @@ TEST(ClockedOutput, WithoutAFactoryNoDeviceIsMade) {
     EXPECT_EQ(device, nullptr);
     // An output that cannot open: creation fails, and a later one tries again.
     int tries = 0;
+    const OutputBackend* sdl = FindOutputBackend("sdl");
+#if QH_WITH_SDL
+    ASSERT_NE(sdl, nullptr);
+#endif
     SetOutputFactory([&]() -> std::unique_ptr<IAudioOutput> {
         ++tries;
-        return CreateSdlOutput();  // SDL's audio was never started here
+        return sdl ? sdl->make("") : nullptr;  // SDL's audio was never started here
     });
     EXPECT_EQ(Create(nullptr, &device, nullptr), DSERR_NODRIVER);
     EXPECT_EQ(Create(nullptr, &device, nullptr), DSERR_NODRIVER);
@@ -145,9 +150,11 @@ TEST(ClockedOutput, WithoutAFactoryNoDeviceIsMade) {
 TEST(SdlOutput, DummyDriverOpensRendersAndCloses) {
 #if QH_WITH_SDL
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    const OutputBackend* sdl = FindOutputBackend("sdl");
+    ASSERT_NE(sdl, nullptr);
     std::string error;
-    ASSERT_TRUE(StartSdlAudio(&error)) << error;
-    SetOutputFactory([] { return CreateSdlOutput(); });
+    ASSERT_TRUE(sdl->start(&error)) << error;
+    SetOutputFactory([sdl] { return sdl->make(""); });
     Device* device = nullptr;
     ASSERT_EQ(Create(nullptr, &device, nullptr), S_OK);
     ASSERT_NE(CurrentOutput(), nullptr);
@@ -172,7 +179,7 @@ TEST(SdlOutput, DummyDriverOpensRendersAndCloses) {
     EXPECT_EQ(CurrentOutput(), nullptr);
     tone->Release();
     device->Release();
-    StopSdlAudio();
+    sdl->stop();
 #else
     GTEST_SKIP() << "built without SDL";
 #endif
@@ -216,7 +223,13 @@ TEST(AudioHooks, AnUnknownOutputFallsBackToSdl) {
     ::testing::internal::CaptureStderr();
     InitFromEnvironment();
     const std::string err = ::testing::internal::GetCapturedStderr();
+#if QH_WITH_SDL
     EXPECT_NE(err.find("QH_AUDIO: unknown output 'loud' (sdl or null); using the default\n"), std::string::npos);
+#else
+    // The table lacks SDL's row: the names say so, and there is no default.
+    EXPECT_NE(err.find("QH_AUDIO: unknown output 'loud' (null); using the default\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("audio: this build has no default output; no sound\n"), std::string::npos) << err;
+#endif
 #if QH_WITH_SDL
     Device* device = nullptr;
     ASSERT_EQ(Create(nullptr, &device, nullptr), S_OK);
@@ -234,10 +247,40 @@ TEST(AudioHooks, SdlWithoutADriverMakesNoDevice) {
     ::testing::internal::CaptureStderr();
     InitFromEnvironment();
     const std::string err = ::testing::internal::GetCapturedStderr();
+#if QH_WITH_SDL
     EXPECT_NE(err.find("audio: SDL audio could not start"), std::string::npos) << err;
+#else
+    EXPECT_NE(err.find("audio: this build has no default output; no sound\n"), std::string::npos) << err;
+#endif
     Device* device = nullptr;
     EXPECT_EQ(Create(nullptr, &device, nullptr), DSERR_NODRIVER);
     Shutdown();
+}
+
+// A capture path goes only to the output that writes one: another output says
+// which does, opens without it, and nothing is reported missing at exit.
+TEST(AudioHooks, OnlyTheNullOutputTakesTheCapture) {
+#if QH_WITH_SDL
+    testutil::TempDir dir;
+    const std::string wav = dir / "unused.wav";
+    ScopedEnv audio("QH_AUDIO", "sdl");
+    ScopedEnv path("QH_AUDIO_WAV", wav.c_str());
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    ::testing::internal::CaptureStderr();
+    InitFromEnvironment();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "QH_AUDIO_WAV: only the null output (QH_AUDIO=null) writes a capture\n");
+    Device* device = nullptr;
+    ASSERT_EQ(Create(nullptr, &device, nullptr), S_OK);
+    EXPECT_EQ(dynamic_cast<NullOutput*>(CurrentOutput()), nullptr);
+    device->Release();
+    ::testing::internal::CaptureStderr();
+    Shutdown();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(platform::Exists(wav));
+#else
+    GTEST_SKIP() << "built without SDL";
+#endif
 }
 
 // The whole chain of a headless fixed-step run: the window layer's frame clock,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/net/Inet.h"
+#include "platform/net/Transports.h"
 #include "platform/net/curl/CurlTransport.h"
 #include "platform/testing/LoopbackHttpServer.h"
 
@@ -39,8 +40,10 @@ struct Outcome {
 class CurlExchange : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto transport = std::make_unique<inet::CurlTransport>();
-        curl_ = transport.get();
+        // The curl row of the transports' table, as the default would make it.
+        std::unique_ptr<inet::ITransport> transport = inet::MakeTransport("curl");
+        curl_ = dynamic_cast<inet::CurlTransport*>(transport.get());
+        ASSERT_NE(curl_, nullptr);
         inet::SetTransport(std::move(transport));
     }
     void TearDown() override { inet::SetTransport(nullptr); }
@@ -100,6 +103,20 @@ TEST_F(CurlExchange, SendsTheAgentTheFormAndTheBodyExactly) {
     EXPECT_EQ(r.Header("Host"), server.HostWithPort());
     EXPECT_FALSE(r.HasHeader("Expect"));
     EXPECT_EQ(r.body, body);
+    EXPECT_TRUE(server.WaitUntilStopped());
+}
+
+// With curl built, the table's default row is curl's: an exchange without a
+// transport installed reaches the server (not the transport that fails all).
+TEST_F(CurlExchange, TheDefaultTransportIsCurl) {
+    inet::SetTransport(nullptr);
+    LoopbackHttpServer server([](const HttpRecord&) { return HttpAnswer::Ok("4142"); }, Answering(1));
+    ASSERT_TRUE(server.Listening());
+    const Outcome outcome = Post(server.HostWithPort(), "/scores/post.php", "dat=1");
+    EXPECT_TRUE(outcome.sent);
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.body, "4142");
+    EXPECT_EQ(inet::MakeTransport("no such transport"), nullptr);
     EXPECT_TRUE(server.WaitUntilStopped());
 }
 

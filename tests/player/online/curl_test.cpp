@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/Transports.h"
 #include "platform/net/curl/CurlTransport.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/LoopbackHttpServer.h"
@@ -30,8 +31,10 @@ class OnlineCurl : public testutil::OnlineTest {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        auto transport = std::make_unique<inet::CurlTransport>();
-        curl_ = transport.get();
+        // The curl row of the transports' table, as the default would make it.
+        std::unique_ptr<inet::ITransport> transport = inet::MakeTransport("curl");
+        curl_ = dynamic_cast<inet::CurlTransport*>(transport.get());
+        ASSERT_NE(curl_, nullptr);
         inet::SetTransport(std::move(transport));
     }
     // Fills each downloaded table with one entry, to see whether a reply emptied it.
