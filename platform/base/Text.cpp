@@ -64,7 +64,7 @@ private:
     size_t len_ = 0;
 };
 
-struct Spec {
+struct FormatFlags {
     bool left = false, zero = false, plus = false, space = false;
     int width = 0;
     int precision = -1;
@@ -72,7 +72,7 @@ struct Spec {
 
 // Writes a string conversion with width, precision and the padding rules of the
 // Windows runtime ('0' pads strings with zeros too).
-void PutPadded(WideOut& out, const Spec& spec, const char16_t* s, size_t n) {
+void PutPadded(WideOut& out, const FormatFlags& spec, const char16_t* s, size_t n) {
     if (spec.precision >= 0 && n > static_cast<size_t>(spec.precision)) n = static_cast<size_t>(spec.precision);
     const int pad = spec.width > static_cast<int>(n) ? spec.width - static_cast<int>(n) : 0;
     if (!spec.left) out.Fill(spec.zero ? u'0' : u' ', pad);
@@ -83,7 +83,7 @@ void PutPadded(WideOut& out, const Spec& spec, const char16_t* s, size_t n) {
 // Numbers go through the C library's narrow formatter with the same flags;
 // its output is plain ASCII.
 template <class T>
-void PutNumber(WideOut& out, const Spec& spec, char conv, T value) {
+void PutNumber(WideOut& out, const FormatFlags& spec, char conv, T value) {
     char fmt[16];
     char* f = fmt;
     *f++ = '%';
@@ -231,7 +231,7 @@ int VFormatW(char16_t* buf, size_t units, const char16_t* fmt, va_list args) {
             continue;
         }
         const char16_t* start = p++;
-        Spec spec;
+        FormatFlags spec;
         for (;; ++p) {
             if (*p == u'-') spec.left = true;
             else if (*p == u'0') spec.zero = true;
@@ -275,7 +275,7 @@ int VFormatW(char16_t* buf, size_t units, const char16_t* fmt, va_list args) {
             }
             case u'c': {
                 const char16_t c = static_cast<char16_t>(va_arg(args, int));
-                Spec one = spec;
+                FormatFlags one = spec;
                 one.precision = -1;
                 PutPadded(out, one, &c, 1);
                 break;

@@ -339,9 +339,9 @@ TEST_F(SoundTest, ALoopedStreamRewindsAtItsEnd) {
         Sounds()->Update(0.01f);
     }
     ASSERT_NE(BufferOf(h), nullptr);
-    // Part 1 starts with the sound again: the decoder went back to its start.
-    const size_t part1 = static_cast<size_t>(SoundManager::kStreamPartBytes / 4 * 48000.0 / 44100.0);
-    EXPECT_GT(Peak(mixed, 2 * (part1 + 100), 2 * (part1 + 3000)), 1000);
+    // The buffer's second half starts with the sound again: the decoder went back to its start.
+    const size_t secondHalf = static_cast<size_t>(SoundManager::kStreamPartBytes / 4 * 48000.0 / 44100.0);
+    EXPECT_GT(Peak(mixed, 2 * (secondHalf + 100), 2 * (secondHalf + 3000)), 1000);
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST_F(cursor, EachKindShowsItsLook) {
 // and 4 share the magnifier.
 TEST_F(cursor, WithTheSystemOptionTheKindsCursorImageShows) {
     manager_->LoadCursors();
-    if (!manager_->GetCursorHandle(0)) GTEST_SKIP() << "no cursor images in this build";
+    // The cursor images ship with the game: their absence is a fault, not a reason to skip.
+    ASSERT_NE(manager_->GetCursorHandle(0), nullptr) << "the cursor images are missing";
     for (int32_t entry = 0; entry < 9; ++entry) EXPECT_NE(manager_->GetCursorHandle(entry), nullptr) << entry;
     for (int32_t entry = 9; entry < 15; ++entry) EXPECT_EQ(manager_->GetCursorHandle(entry), nullptr) << entry;
     Gfx::Instance()->SetSystemCursor(true);

@@ -2,7 +2,8 @@
 // needed at the locked hatch, picked up in the hall and used on the hatch;
 // the gear assembled from its three parts; the way through the open hatch
 // into the search and what both searches give; the bar, the flags and the
-// diary's clues through leaving the scene and a save and load of the player.
+// diary's clues through leaving the scene and a save and load of the player;
+// the close-up's own close button, clicked by name through the walk driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -309,27 +310,28 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_TRUE(driver_->AllFed());
 }
 
+using FlowItemsByName = testutil::FlowWalkTest;
+
 // The close-up's frame is placed at its panel's position, its controls
 // relative to it: its close button is on screen and ends the close-up.
-TEST_F(FlowItems, TheCloseUpsOwnButtonClosesIt) {
-    StartGame();
-    ASSERT_TRUE(RunUntil(&ChapterSelectUp, 3000)) << "no chapter select";
-    ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_closeup.txt"));
-    BeginScript();
-    RunTo(358);
-    ASSERT_EQ(SceneName(), "DemoBox");
-    PaneObject* frame = FindPanelNode("Minigame");
+TEST_F(FlowItemsByName, TheCloseUpsOwnButtonClosesIt) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Step("start DemoHall 1");
+    Step("click ch1_DemoHall/zone_gomini_DemoBox");
+    Step("expect level DemoBox 1");
+    ASSERT_FALSE(HasFatalFailure());
+    PaneObject* frame = Open("Minigame");
     ASSERT_NE(frame, nullptr);
     auto* close = frame->FindChild<PanelControl>("close");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->GetWorldPosition().x, 636.0f);
     EXPECT_EQ(close->GetWorldPosition().y, 92.0f);
     EXPECT_EQ(frame->FindChild<PanelControl>("frame")->GetWorldPosition().x, 120.0f);
-    RunTo(448);
-    EXPECT_EQ(FindPanelNode("Minigame"), nullptr) << "the close button did not close the close-up";
-    EXPECT_EQ(FindPanelNode("ch1_DemoBox"), nullptr);
-    EXPECT_NE(FindPanelNode("ch1_DemoHall"), nullptr);
-    EXPECT_TRUE(driver_->AllFed());
+    Step("click Minigame/close");
+    EXPECT_EQ(Open("Minigame"), nullptr) << "the close button did not close the close-up";
+    EXPECT_EQ(Open("ch1_DemoBox"), nullptr);
+    EXPECT_NE(Open("ch1_DemoHall"), nullptr);
 }
 
 }  // namespace

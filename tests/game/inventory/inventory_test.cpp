@@ -122,6 +122,25 @@ TEST_F(inventory, ANeededItemIsReplacedByTheItem) {
     EXPECT_EQ(Lines("PlaySoundEffect additem").size(), 1u);
 }
 
+// The grey node's dissolve ("bw_dis", 0.5 s) is timed to end 0.1 s after the
+// item lands, so the slot is never empty: still there as the item lands and
+// 0.08 s later, gone by 0.12 s.
+TEST_F(inventory, TheGreyItemDissolvesUntilJustAfterTheItemLands) {
+    ASSERT_NE(OpenBar(), nullptr);
+    ASSERT_TRUE(Inv()->AddNeeded("Key"));
+    ref<qhItem> grey(OnButton(0));
+    ASSERT_TRUE(grey.IsValid());
+    const math::vector2 slot = Control("btn_0")->GetWorldPosition();
+    // 260 units at 520 u/s: a flight of 0.5 s.
+    ASSERT_TRUE(Inv()->AddFlyFrom("Key", math::vector2(slot.x + 260.0f, slot.y), 1.0f));
+    Run(0.5f, 0.01f);
+    EXPECT_TRUE(grey.IsValid()) << "as the item lands";
+    Run(0.08f, 0.01f);
+    EXPECT_TRUE(grey.IsValid()) << "0.08 s after the landing";
+    Run(0.04f, 0.01f);
+    EXPECT_FALSE(grey.IsValid()) << "0.12 s after the landing";
+}
+
 // Six buttons and eight items: the last two wait on the next page; using an
 // item on the first page slides the row so that no button stays empty.
 TEST_F(inventory, PagesShowSixAtATimeAndTheRowSlidesBack) {

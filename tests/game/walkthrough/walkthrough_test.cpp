@@ -13,6 +13,7 @@
 #include "game/WalktroughLocation.h"
 #include "game/WalktroughManager.h"
 #include "gfx/Gfx.h"
+#include "scene/AnimationManager.h"
 #include "scene/Model.h"
 #include "scene/ParticleEmitter.h"
 #include "scene/SpriteText.h"
@@ -192,15 +193,21 @@ TEST_F(walkthrough, AStepNamesThePanelShownInPlaceOfThePicture) {
     }
 }
 
+// The frame closes with its own transition (its fade-out), not at once.
 TEST_F(walkthrough, APanelInPlaceOfThePictureReleasesTheCloseUpsFrame) {
     Show("ch0", 3);
     Location()->SelectStep(1, false);
-    PaneObject* frame = Open("wMinigame");
-    ASSERT_NE(frame, nullptr);
+    ref<PaneObject> frame(Open("wMinigame"));
+    ASSERT_TRUE(frame.IsValid());
     Location()->SelectStep(9, false);
     EXPECT_EQ(Location()->GetShownPanelName(), "Map");
     EXPECT_EQ(Open("wMinigame"), nullptr);
     EXPECT_EQ(Location()->GetAddedCount(), 1u);
+    ASSERT_TRUE(frame.IsValid()) << "released without its transition";
+    EXPECT_TRUE(frame->IsClosing());
+    EXPECT_NE(AnimationManager::Instance()->FindAnimator(frame.Get()), nullptr) << "its fade-out plays";
+    Run(1.0f);
+    EXPECT_FALSE(frame.IsValid()) << "released when its fade-out ends";
 }
 
 // ---- the hidden-object list ----

@@ -1,6 +1,7 @@
 // Chapter 1 at the front of the house (scenes.ch1.*): the stairs, the front
 // door with its difficulty choice, bell, key and safe digits, the corridor
-// and the living room stub, and the storm they share.
+// and the living room stub, and the ambience and storm they share with the
+// wardrobe search.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -225,22 +226,40 @@ TEST_F(Front, TheStairsShowTheFirstTextAndHoldTheMusicOff) {
     EXPECT_EQ(stairs->GetLoopSounds()[0].name, "rain_wind");
 }
 
-TEST_F(Front, EachSceneHasItsStorm) {
-    // The storm's six sounds and the scene's own every-sounds, with their volumes.
+// The ambience of the front scenes, the corridor and the wardrobe search: the
+// scene's own every-sounds and the storm's six, with intervals and volumes.
+TEST_F(Front, EachSceneHasItsAmbienceAndStorm) {
+    struct Every {
+        std::string name;
+        float interval, volume;
+    };
     const auto storm = [](float v) {
-        return std::vector<std::pair<std::string, float>>{{"lighting1", v}, {"lighting2", v},      {"lighting3", v},
-                                                          {"thunder1", v + 0.1f}, {"thunder2", v + 0.1f},
-                                                          {"thunder3", v + 0.1f}};
+        return std::vector<Every>{{"lighting1", 60.0f, v},        {"lighting2", 30.0f, v},
+                                  {"lighting3", 30.0f, v},        {"thunder1", 10.0f, v + 0.1f},
+                                  {"thunder2", 10.0f, v + 0.1f}, {"thunder3", 30.0f, v + 0.1f}};
     };
     const struct {
         const char* scene;
-        std::vector<std::pair<std::string, float>> own;
+        std::vector<std::string> loops;
+        std::vector<Every> own;
         float storm;
     } cases[] = {
-        {"HouseStairs", {{"bgr_rustle", -1.0f}}, 0.8f},
-        {"StairsDoor", {{"bgr_rustle", -1.0f}}, 0.8f},
-        {"Entrance", {{"bgr_rustle", -1.0f}, {"bgr_kids", 0.3f}, {"bgr_ScratchFloor", -1.0f}}, 0.3f},
-        {"LockBox", {{"bgr_rustle", 0.5f}, {"bgr_kids", 0.3f}, {"bgr_ScratchFloor", 0.5f}}, 0.3f},
+        {"HouseStairs", {"rain_wind"}, {{"bgr_rustle", 30.0f, -1.0f}}, 0.8f},
+        {"StairsDoor", {"rain_wind"}, {{"bgr_rustle", 30.0f, -1.0f}}, 0.8f},
+        {"Entrance",
+         {"rain_wind"},
+         {{"bgr_rustle", 30.0f, -1.0f}, {"bgr_kids", 60.0f, 0.3f}, {"bgr_ScratchFloor", 30.0f, -1.0f}},
+         0.3f},
+        {"LockBox",
+         {"rain_wind"},
+         {{"bgr_rustle", 30.0f, 0.5f}, {"bgr_kids", 60.0f, 0.3f}, {"bgr_ScratchFloor", 30.0f, 0.5f}},
+         0.3f},
+        // The corridor's child voice comes once at random (its own test below).
+        {"Corridor", {"rain_wind"}, {{"bgr_rustle", 30.0f, 0.7f}, {"bgr_ScratchFloor", 30.0f, -1.0f}}, 0.3f},
+        {"GarderobHO",
+         {},
+         {{"bgr_rustle", 60.0f, 0.5f}, {"bgr_voice", 60.0f, 0.5f}, {"bgr_ScratchFloor", 30.0f, -1.0f}},
+         0.2f},
     };
     Difficulty(2);
     for (const auto& c : cases) {
@@ -248,14 +267,22 @@ TEST_F(Front, EachSceneHasItsStorm) {
         LeaveScenes();
         auto* scene = dynamic_cast<qhAdventure*>(manager_->CreateScene(c.scene, 1, "", -1));
         ASSERT_NE(scene, nullptr);
-        std::vector<std::pair<std::string, float>> expected = c.own;
+        std::vector<std::string> loops;
+        for (const auto& loop : scene->GetLoopSounds()) loops.push_back(loop.name);
+        EXPECT_EQ(loops, c.loops);
+        std::vector<Every> expected = c.own;
         for (const auto& s : storm(c.storm)) expected.push_back(s);
-        std::vector<std::pair<std::string, float>> got;
-        for (const auto& sound : scene->GetAmbientSounds()) got.emplace_back(sound.name, sound.volume);
+        std::vector<qhAdventure::AmbientSound> got;
+        for (const auto& sound : scene->GetAmbientSounds()) {
+            if (!sound.playOnce) got.push_back(sound);
+        }
         ASSERT_EQ(got.size(), expected.size());
         for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].first, expected[i].first);
-            EXPECT_NEAR(got[i].second, expected[i].second, 1e-5f) << got[i].first;
+            SCOPED_TRACE(expected[i].name);
+            EXPECT_EQ(got[i].name, expected[i].name);
+            EXPECT_NEAR(got[i].minInterval, 0.8f * expected[i].interval, 1e-4f);
+            EXPECT_NEAR(got[i].maxInterval, 1.2f * expected[i].interval, 1e-4f);
+            EXPECT_NEAR(got[i].volume, expected[i].volume, 1e-5f);
         }
     }
 }
