@@ -1,5 +1,5 @@
 // Data files and the loading threads. Every data file of the program is walked
-// through the data loader the application installs (core/app/Application.h
+// through the data loader the application installs (app/Application.h
 // owns one): XML, or binary for a name ending in ".xmlb". A file named by a
 // "Thread" configuration element is walked on a loading thread of its own.
 //

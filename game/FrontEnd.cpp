@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "game/GameCallbacks.h"

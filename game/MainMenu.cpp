@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Log.h"
 #include "game/GameFlags.h"
 #include "game/qhDiary.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/Log.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/DiaryBookTables.h"
 #include "game/WalktroughLocation.h"
 #include "gfx/Gfx.h"

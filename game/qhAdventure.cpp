@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "audio/SoundManager.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Log.h"
 #include "core/Misses.h"
 #include "core/Mouse.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/SoundManager.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "game/PlayAnimationThen.h"

@@ -1,6 +1,6 @@
 #include "game/qhCommon.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 
 const qhCommon::ScoreMode qhCommon::kScoreModes[3] = {
     {"$ID_ADVENTURE", "adv", false},

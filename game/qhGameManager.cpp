@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Log.h"
 #include "game/PlayAnimationThen.h"
 #include "game/qhAdventure.h"

@@ -7,7 +7,7 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Log.h"
 #include "game/GameFlags.h"
 #include "game/PlayAnimationThen.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "audio/SoundManager.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Log.h"
 #include "game/MovieCallbacks.h"
 #include "game/qhApplication.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Timer.h"
 #include "game/GameFlags.h"
 #include "game/qhGameManager.h"

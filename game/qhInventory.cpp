@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "audio/SoundManager.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Timer.h"

@@ -1,6 +1,6 @@
 #include "game/qhLevel.h"
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Mouse.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"

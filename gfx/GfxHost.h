@@ -1,7 +1,7 @@
 // What the renderer asks of the application that owns its window: the view
 // adjustments of a subclass, the notice after every device reset and the
 // error text of a failed start. The application installs itself while it
-// lives (core/app/Application.h); a renderer without a host (tests) keeps the
+// lives (app/Application.h); a renderer without a host (tests) keeps the
 // view as it is and reports to the log only.
 #pragma once
 

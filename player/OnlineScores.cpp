@@ -4,7 +4,7 @@
 
 #include "core/Log.h"
 #include "core/Signal.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "platform/net/Inet.h"
 #include "player/OnlineWininet.h"
 #include "player/Profile.h"

@@ -4,7 +4,7 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Log.h"
 #include "gfx/Gfx.h"
 #include "platform/sys/Fs.h"

@@ -44,7 +44,7 @@ private:
 
 // A parent whose "Animation" children name keyframe animation files instead
 // of frame animations: the configuration's "Animations" element
-// (core/app/Config.h) derives from it.
+// (app/Config.h) derives from it.
 class AnimationFileList : public ILoadable {};
 
 // A frame animation of a model. Under an AnimationFileList (the

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/Log.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameFlags.h"
 #include "game/qhAdventure.h"
 #include "game/qhDiary.h"

@@ -1,7 +1,7 @@
 // What the panels ask of the application shell above them: the keyboard
 // routing of edit boxes and shortcut buttons, the game's screen size (logos),
 // the end of a logo and the panel to open once loading has finished. The
-// application installs itself while it lives (core/app/Application.h); panels
+// application installs itself while it lives (app/Application.h); panels
 // without a host (tests of the panels alone) register nowhere.
 #pragma once
 

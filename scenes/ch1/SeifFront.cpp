@@ -2,7 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "core/Log.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
 #include "game/qhDiary.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Singleton.h"
 #include "core/StandIn.h"
 #include "tests/common/SingletonScope.h"

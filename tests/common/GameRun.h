@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "core/Loading.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Singleton.h"
 #include "core/StandIn.h"
 #include "game/GameMain.h"

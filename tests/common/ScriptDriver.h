@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/StandIn.h"
 #include "platform/testing/Image.h"
 #include "platform/win/Headless.h"

@@ -10,7 +10,7 @@
 
 #include "core/Document.h"
 #include "core/Functors.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "tests/fuzz/Offline.h"
 #include "tests/fuzz/UseObjects.h"
 

@@ -7,7 +7,7 @@
 #include "core/FileMap.h"
 #include "core/Functors.h"
 #include "core/Singleton.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "tests/fuzz/Offline.h"
 #include "tests/fuzz/UseObjects.h"
 

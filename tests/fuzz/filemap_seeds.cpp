@@ -12,7 +12,7 @@
 #include "core/Document.h"
 #include "core/FileMap.h"
 #include "core/Functors.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "scene/AnimationManager.h"
 #include "scene/ParticleManager.h"
 #include "tests/common/MapFile.h"

@@ -19,7 +19,7 @@
 
 #include "core/Document.h"
 #include "core/Functors.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "gfx/Gfx.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Fs.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/StandIn.h"
 #include "core/Timer.h"
 #include "game/GameCallbacks.h"

@@ -29,7 +29,7 @@
 
 #include "core/Functors.h"
 #include "core/Timer.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameCommand.h"
 #include "game/GameFlags.h"
 #include "game/qhGameManager.h"

@@ -42,7 +42,7 @@
 
 #include "core/Loading.h"
 #include "core/Mouse.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameMain.h"
 #include "game/qhGameManager.h"
 #include "gfx/Gfx.h"

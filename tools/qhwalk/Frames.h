@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "platform/win/Window.h"
 #include "player/OnlineScores.h"
 

@@ -17,7 +17,7 @@
 #include "core/Mouse.h"
 #include "core/Singleton.h"
 #include "core/StandIn.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameFlags.h"
 #include "game/GameMain.h"
 #include "game/PublishedValues.h"

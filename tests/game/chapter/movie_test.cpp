@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/MovieCallbacks.h"
 #include "scene/AnimationManager.h"
 #include "tests/game/chapter/ChapterFixture.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "tests/common/GameRun.h"

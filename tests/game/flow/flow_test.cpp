@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/qhApplication.h"
 #include "game/qhLevel.h"
 #include "game/qhUnique.h"

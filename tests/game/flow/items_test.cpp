@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameFlags.h"
 #include "game/demo/qhDemoRoom.h"
 #include "game/demo/qhDemoSearch.h"

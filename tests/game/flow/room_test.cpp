@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameFlags.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"

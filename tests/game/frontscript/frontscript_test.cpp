@@ -9,7 +9,7 @@
 #include <string>
 
 #include "audio/MusicManager.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"

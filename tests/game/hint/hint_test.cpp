@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/FrontEnd.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"

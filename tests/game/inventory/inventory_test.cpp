@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Mouse.h"
 #include "game/qhInventory.h"
 #include "player/Saver.h"

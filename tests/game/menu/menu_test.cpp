@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/MainMenu.h"
 #include "game/qhDiary.h"
 #include "game/qhInventory.h"

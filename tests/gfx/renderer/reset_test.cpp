@@ -1,5 +1,5 @@
 // Device resets: window placement for each mode, recovery from a lost device
-// and a refused reset. (Alt+Enter through the application: tests/core/app.)
+// and a refused reset. (Alt+Enter through the application: tests/app.)
 #include "tests/common/RendererFixture.h"
 #include "gfx/GfxHost.h"
 #include "platform/sys/Clock.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameFlags.h"
 #include "game/qhGameManager.h"
 #include "scenes/ch6/GuardCloseup.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameFlags.h"
 #include "scenes/ch6/Intersection.h"
 #include "scenes/ch6/IntersectionZoom.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/Ref.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameCallbacks.h"
 #include "game/GameFlags.h"
 #include "game/qhGameManager.h"

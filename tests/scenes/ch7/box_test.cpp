@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameFlags.h"
 #include "game/qhGameManager.h"
 #include "scenes/ch7/Box.h"

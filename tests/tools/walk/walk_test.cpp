@@ -23,7 +23,7 @@
 #include "audio/SoundManager.h"
 #include "core/Misses.h"
 #include "core/Ref.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "game/GameCommand.h"
 #include "core/Mouse.h"
 #include "game/PublishedValues.h"

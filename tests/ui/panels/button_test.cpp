@@ -1,6 +1,6 @@
 // Buttons: the click and press machines driven frame by frame, take-over by
 // sort, disabling, hiding, shortcuts and a click that ends its own panel.
-// (Shortcut keys through the application: tests/core/app/ui.)
+// (Shortcut keys through the application: tests/app/ui.)
 #include "scene/SpriteText.h"
 #include "tests/ui/panels/UiFixture.h"
 

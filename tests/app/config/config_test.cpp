@@ -6,7 +6,7 @@
 
 #include "audio/MusicManager.h"
 #include "core/Hash.h"
-#include "tests/core/app/config/ConfigFixture.h"
+#include "tests/app/config/ConfigFixture.h"
 
 namespace configtest {
 namespace {

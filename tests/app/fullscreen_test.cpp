@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "tests/common/AppFixture.h"
 #include "tests/common/RendererFixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/Application.h"
+#include "app/Application.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
-#include "core/app/Config.h"
+#include "app/Config.h"
 #include "core/Document.h"
 #include "core/File.h"
 #include "core/Functors.h"

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/Application.h"
-#include "core/app/Config.h"
+#include "app/Application.h"
+#include "app/Config.h"
 #include "core/Document.h"
 #include "core/LoadData.h"
 #include "core/Log.h"

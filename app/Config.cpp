@@ -1,10 +1,10 @@
-#include "core/app/Config.h"
+#include "app/Config.h"
 
 #include <string>
 #include <vector>
 
 #include "audio/MusicManager.h"
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "core/Document.h"
 #include "core/File.h"
 #include "core/LoadData.h"

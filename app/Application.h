@@ -110,7 +110,7 @@ public:
     void RemoveUpdate(IUpdate* object) { updates_.Remove(object); }
     UpdateList& GetUpdateList() { return updates_; }
 
-    // ---- configuration and loading phase (core/app/Config.h has the element loaders) ----
+    // ---- configuration and loading phase (app/Config.h has the element loaders) ----
     // A logo screen: an image file (kind 0) shown for time seconds, hold of
     // them fully visible, or a panel (kind 1, time and hold -1).
     struct LogoRecord {

@@ -12,7 +12,7 @@
 #include "platform/testing/Image.h"
 #include "platform/testing/Png.h"
 #include "ui/PaneObject.h"
-#include "tests/core/app/config/ConfigFixture.h"
+#include "tests/app/config/ConfigFixture.h"
 #include "ui/LogoObject.h"
 #include "ui/PanelControl.h"
 #include "ui/PanelManager.h"

@@ -1,6 +1,6 @@
 // Buttons with keyboard shortcuts register with the application, which gives
 // a key to the enabled, visible button of the highest sort that has it.
-#include "core/app/Application.h"
+#include "app/Application.h"
 #include "tests/ui/panels/UiFixture.h"
 
 namespace uitest {
