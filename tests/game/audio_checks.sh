@@ -31,7 +31,10 @@ case "$case_name" in
 capture)
     # Hover "About" at frame 210, press and release it at 222 and 224: the
     # hover and press sounds, then the dialog's tune fading in. Two runs give
-    # the same bytes.
+    # the same bytes. What is under test is the path from an input event to
+    # the sound in the capture: the binary's QH_INPUT_SCRIPT feeding the
+    # pointer at a known frame, and the millisecond that frame's sound starts
+    # at; so this case keeps its frame-numbered script.
     for r in a b; do run "$T/$r.wav" 260 "$scripts/about_click.txt"; done
     cmp -s "$T/a.wav" "$T/b.wav" || fail "two runs captured different bytes"
     onsets="$("$qhwav" onsets "$T/a.wav" | tr '\n' ' ')"
