@@ -12,16 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Rows.h"
 #include "platform/dsound/DSound.h"
 #include "platform/shell/Shell.h"
 #include "platform/sys/Diag.h"
 #include "platform/sys/PngWrite.h"
 #include "platform/win/Backend.h"
+#include "platform/win/Backends.h"
 #include "platform/win/BoxClose.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Internal.h"
 #include "platform/win/Pacing.h"
-#include "platform/win/Sdl.h"
 #include "platform/win/Window.h"
 
 namespace platform {
@@ -105,31 +106,18 @@ void WriteScreenshot() {
 // would never end by itself. The displays named but not answering go to
 // unanswered.
 std::unique_ptr<win::IWindowBackend> MakeWindowBackend(std::vector<std::string>* unanswered) {
+    const win::WindowBackendRow* row = win::DefaultWindowBackend();
     const char* asked = std::getenv("QH_VIDEO");
-    std::string video = asked && *asked ? asked : "";
-    if (video.empty()) {
-#if QH_WITH_SDL
-        video = "sdl";
-#else
-        video = "headless";
-#endif
-    } else if (video != "sdl" && video != "headless") {
-        std::fprintf(stderr, "QH_VIDEO: unknown backend '%s' (sdl or headless); using the default\n", video.c_str());
-#if QH_WITH_SDL
-        video = "sdl";
-#else
-        video = "headless";
-#endif
+    if (asked && *asked) {
+        if (const win::WindowBackendRow* named = win::FindWindowBackend(asked)) {
+            row = named;
+        } else {
+            std::fprintf(stderr, "QH_VIDEO: unknown backend '%s' (%s); using the default\n", asked,
+                         NamesJoined(win::WindowBackendNames()).c_str());
+        }
     }
-    if (video == "sdl") {
-#if QH_WITH_SDL
-        return win::CreateSdlBackend(unanswered);
-#else
-        (void)unanswered;
-        std::fprintf(stderr, "video: this build has no SDL; using the headless window backend\n");
-#endif
-    }
-    return std::make_unique<win::HeadlessBackend>();
+    if (!row) return std::make_unique<win::HeadlessBackend>();
+    return row->make(unanswered);
 }
 
 }  // namespace
@@ -195,9 +183,7 @@ void Shutdown() {
 
     RestoreSignalHandlers();
     win::ShutdownLayer();
-#if QH_WITH_SDL
-    win::QuitSdl();
-#endif
+    win::QuitWindowBackends();
     g_initialised = false;
 }
 

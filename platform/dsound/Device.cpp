@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/dsound/Internal.h"
+#include "platform/base/Rows.h"
 #include "platform/dsound/Outputs.h"
 
 namespace platform::dsound {
@@ -127,19 +128,13 @@ IAudioOutput* CurrentOutput() {
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : " or ") + name;
-    return text;
-}
-
 // The row QH_AUDIO asks for; unset or unknown (with a line): the default.
 const OutputBackend* ChosenOutput() {
     const char* asked = std::getenv("QH_AUDIO");
     if (!asked || !*asked) return DefaultOutputBackend();
     if (const OutputBackend* row = FindOutputBackend(asked)) return row;
     std::fprintf(stderr, "QH_AUDIO: unknown output '%s' (%s); using the default\n", asked,
-                 Joined(OutputBackendNames()).c_str());
+                 NamesJoined(OutputBackendNames()).c_str());
     return DefaultOutputBackend();
 }
 

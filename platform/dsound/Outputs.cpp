@@ -3,46 +3,25 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/base/Rows.h"
+
 namespace platform::dsound {
 
-namespace {
+using Outputs = BackendRows<OutputBackend>;
 
-// Filled before main by the outputs' static registrations: a function-local
-// list (the order of static initialisation between files does not matter),
-// never destroyed (rows are handed out by address until exit).
-std::vector<std::unique_ptr<OutputBackend>>& Rows() {
-    static auto* rows = new std::vector<std::unique_ptr<OutputBackend>>;
-    return *rows;
-}
+void RegisterOutputBackend(OutputBackend backend) { Outputs::Add(std::move(backend)); }
 
-}  // namespace
-
-void RegisterOutputBackend(OutputBackend backend) {
-    auto& rows = Rows();
-    for (auto& row : rows) {
-        if (row->name == backend.name) {
-            *row = std::move(backend);
-            return;
-        }
-    }
-    rows.push_back(std::make_unique<OutputBackend>(std::move(backend)));
-}
-
-const OutputBackend* FindOutputBackend(std::string_view name) {
-    for (const auto& row : Rows())
-        if (row->name == name) return row.get();
-    return nullptr;
-}
+const OutputBackend* FindOutputBackend(std::string_view name) { return Outputs::Find(name); }
 
 const OutputBackend* DefaultOutputBackend() {
-    for (const auto& row : Rows())
-        if (row->isDefault) return row.get();
+    for (const OutputBackend* row : Outputs::All())
+        if (row->isDefault) return row;
     return nullptr;
 }
 
 std::vector<std::string> OutputBackendNames() {
     std::vector<std::string> names;
-    for (const auto& row : Rows())
+    for (const OutputBackend* row : Outputs::All())
         if (!row->isDefault) names.push_back(row->name);
     std::sort(names.begin(), names.end());
     if (const OutputBackend* fallback = DefaultOutputBackend()) names.insert(names.begin(), fallback->name);

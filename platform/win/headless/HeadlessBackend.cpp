@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/win/Backends.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Internal.h"
 
@@ -160,5 +161,15 @@ void HeadlessBackend::Trace(const char* call, const std::string& args) {
 }
 
 HeadlessBackend* Headless() { return dynamic_cast<HeadlessBackend*>(L().backend.get()); }
+
+namespace {
+// Always built: the window layer's fallback, and QH_VIDEO=headless.
+const bool g_registered = (RegisterWindowBackend({"headless", false,
+                                                  [](std::vector<std::string>*) -> std::unique_ptr<IWindowBackend> {
+                                                      return std::make_unique<HeadlessBackend>();
+                                                  },
+                                                  nullptr}),
+                           true);
+}  // namespace
 
 }  // namespace platform::win

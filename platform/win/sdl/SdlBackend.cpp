@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/base/Text.h"
+#include "platform/win/Backends.h"
 #include "platform/win/Instance.h"
 #include "platform/win/Internal.h"
 #include "platform/win/Sdl.h"
@@ -623,6 +624,11 @@ std::unique_ptr<IWindowBackend> CreateSdlBackend(std::vector<std::string>* unans
 }
 
 void QuitSdl() { SDL_Quit(); }
+
+namespace {
+// The default window backend of a build with SDL.
+const bool g_registered = (RegisterWindowBackend({"sdl", true, &CreateSdlBackend, &QuitSdl}), true);
+}  // namespace
 
 SdlCursorTally SdlCursors() { return g_cursorTally; }
 

@@ -156,6 +156,11 @@ TEST_F(PlatformInit, NoDisplayIsAStartUpFailureUnlessHeadlessIsAskedFor) {
     } cases[] = {
         {"nothing set", {}, false, unset},
         {"sdl asked for", {{"QH_VIDEO", "sdl"}}, false, unset},
+        // The names come from the backends' table, the default (SDL) first.
+        {"a backend this build lacks",
+         {{"QH_VIDEO", "vulkan"}},
+         false,
+         "QH_VIDEO: unknown backend 'vulkan' (sdl or headless); using the default\n" + unset},
         // A display that is named but does not answer is named back, not
         // answered with the advice to set one.
         {"a display that does not answer", {{"DISPLAY", ":31999"}}, false, "cannot open display :31999\n"},
@@ -272,6 +277,21 @@ TEST_F(PlatformInit, SdlRunsWithoutADisplay) {
     EXPECT_STREQ(GetBackend()->Name(), "sdl") << "the default with SDL built in";
     ASSERT_NE(CreateMain(), nullptr);
     EXPECT_EQ(Run(100).size(), 2u);
+}
+#else
+// A build without SDL has only the headless row: it is the default, and an
+// unknown or missing name falls back to it with one line.
+TEST_F(PlatformInit, WithoutSdlTheHeadlessBackendIsTheDefault) {
+    for (const char* asked : {"", "sdl"}) {
+        SCOPED_TRACE(asked);
+        if (*asked) setenv("QH_VIDEO", asked, 1);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(platform::Init());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(GetBackend()->Name(), "headless");
+        EXPECT_EQ(err, *asked ? "QH_VIDEO: unknown backend 'sdl' (headless); using the default\n" : "");
+        platform::Shutdown();
+    }
 }
 #endif
 

@@ -1,0 +1,37 @@
+#include "platform/win/Backends.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/base/Rows.h"
+
+namespace platform::win {
+
+using WindowBackends = BackendRows<WindowBackendRow>;
+
+void RegisterWindowBackend(WindowBackendRow row) { WindowBackends::Add(std::move(row)); }
+
+const WindowBackendRow* FindWindowBackend(std::string_view name) { return WindowBackends::Find(name); }
+
+const WindowBackendRow* DefaultWindowBackend() {
+    for (const WindowBackendRow* row : WindowBackends::All())
+        if (row->isDefault) return row;
+    return WindowBackends::Find("headless");
+}
+
+std::vector<std::string> WindowBackendNames() {
+    const WindowBackendRow* fallback = DefaultWindowBackend();
+    std::vector<std::string> names;
+    for (const WindowBackendRow* row : WindowBackends::All())
+        if (row != fallback) names.push_back(row->name);
+    std::sort(names.begin(), names.end());
+    if (fallback) names.insert(names.begin(), fallback->name);
+    return names;
+}
+
+void QuitWindowBackends() {
+    for (const WindowBackendRow* row : WindowBackends::All())
+        if (row->quit) row->quit();
+}
+
+}  // namespace platform::win
