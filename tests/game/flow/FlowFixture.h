@@ -73,10 +73,12 @@ protected:
         if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
         else unsetenv("HOME");
     }
-    // The demo game at its settled main menu.
-    void StartWalk() {
-        walk::Options options;
-        options.runDir = std::string(QH_BINARY_DIR) + "/game";
+    // The demo game at its settled main menu; options without a run folder
+    // take the build's (a test may pass a shots folder, or a run folder of its
+    // own). Without the player the game starts as on a first run, with none.
+    void StartWalk(walk::Options options = {}, bool withPlayer = true) {
+        if (!withPlayer) unsetenv("QH_PLAYER");
+        if (options.runDir.empty()) options.runDir = std::string(QH_BINARY_DIR) + "/game";
         walk_ = std::make_unique<walk::Walk>(options);
         ASSERT_TRUE(walk_->Start()) << walk_->Failure();
     }

@@ -1,38 +1,35 @@
-// The high-score screen's online page in process: Anna's player files, a
-// run folder that holds the build's data and "data/EN/server.xml", and the
-// input script tests/fixtures/game/scripts/online_scores.txt (the local
-// "m0" table, then the switch). The frames wait between them for the score
-// chain, so the picture is the same whether the server answered, refused
-// the connection or is gone: the downloaded tables are not kept, and the
-// chain's end hides "connecting".
+// The high-score screen's online page played by node names through the walk
+// driver: Anna's player files, a run folder that holds the build's data and
+// "data/EN/server.xml", then the menu's "highscores", the local "m0" table
+// ("next_mode") and the switch. The walk waits for the score chain before
+// each frame, so the picture is the same whether the server answered,
+// refused the connection or is gone: the downloaded tables are not kept, and
+// the chain's end hides "connecting".
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/HighScores.h"
 #include "platform/testing/Golden.h"
-#include "platform/win/Window.h"
+#include "platform/testing/Png.h"
 #include "player/OnlineScores.h"
-#include "tests/common/GameRun.h"
 #include "tests/common/TempDir.h"
+#include "tests/game/flow/FlowFixture.h"
 #include "tests/player/ScoreServer.h"
 #include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kFrameMs = 40.0;
-// The script closes the program at this frame: the run stops just before it.
-constexpr int kCloseFrame = 592;
-
-class periphery_script : public testutil::GameRunTest {
+class periphery_online : public testutil::FlowWalkTest {
 protected:
     void SetUp() override {
-        GameRunTest::SetUp();
+        FlowWalkTest::SetUp();
         // Anna (id 1, current) and her file, as the whole-program check writes them.
         const fs::path profiles = home_.path() / "Documents" / "Brass Otter" / "Quillhart" / "Profiles";
         fs::create_directories(profiles);
@@ -48,17 +45,27 @@ protected:
         run_.Write("data/EN/server.xml", "<server val=\"" + host + "\" url=\"/hs\" portal=\"demo\"/>\n");
     }
 
-    // The script from the game's first frame up to its close.
+    // The menu's high scores, the local table of "m0", then the switch to
+    // the online page; the pointer off the controls.
     void Play() {
-        SetStepMs(kFrameMs);
-        StartGameIn(run_.str());
-        ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/online_scores.txt"));
-        BeginScript();
-        RunFrames(kCloseFrame);
+        walk::Options options;
+        options.runDir = run_.str();
+        options.shotsDir = shots_.str();
+        StartWalk(options);
+        ASSERT_FALSE(HasFatalFailure());
+        // A modal dialog takes input, and so counts as settled, before its
+        // fade-in has ended: the shot waits a second of game time for the
+        // page to be drawn whole (only the menu's own loops move then).
+        for (const char* step : {"click MainMenu/highscores", "click highscores/next_mode", "click highscores/switch",
+                                 "move 781.25 578.125", "wait 1", "shot online"}) {
+            SCOPED_TRACE(step);
+            Step(step);
+            ASSERT_FALSE(HasFatalFailure());
+        }
     }
 
     static HSholder* Holder() {
-        PaneObject* screen = FindPanelNode("highscores");
+        PaneObject* screen = Open("highscores");
         return screen ? dynamic_cast<HSholder*>(screen->GetCustomData()) : nullptr;
     }
 
@@ -68,26 +75,29 @@ protected:
         EXPECT_EQ(holder->GetMode(), 1);  // "m0"
         EXPECT_FALSE(holder->IsLocalPage());
         EXPECT_TRUE(holder->GetNames().empty());
-        PaneObject* screen = FindPanelNode("highscores");
-        auto* connecting = screen->FindChild<PanelControl>("connecting");
+        auto* connecting = Open("highscores")->FindChild<PanelControl>("connecting");
         ASSERT_NE(connecting, nullptr);
         EXPECT_FALSE(connecting->IsOwnVisible());
         EXPECT_TRUE(OnlineScores::Instance()->IsConfigured());
         EXPECT_FALSE(OnlineScores::Instance()->IsBusy());
-        platform::testing::ExpectMatchesGolden(platform::win::LastPresented(),
-                                               "tests/golden/game/highscores_online.png");
+        platform::testing::Image shot;
+        std::string error;
+        ASSERT_TRUE(platform::testing::ReadPng(shots_ / "online.png", &shot, &error)) << error;
+        platform::testing::ExpectMatchesGolden(shot, "tests/golden/game/highscores_online.png");
     }
 
     testutil::TempDir run_;
+    testutil::TempDir shots_;
 };
 
-TEST_F(periphery_script, TheOnlinePageAfterAChainAgainstTheScoreServer) {
+TEST_F(periphery_online, TheOnlinePageAfterAChainAgainstTheScoreServer) {
     testutil::ScoreServer::Options options;
     options.requests = 4;
     testutil::ScoreServer server(options);
     ASSERT_TRUE(server.Listening());
     ServerAt(server.HostWithPort());
     Play();
+    ASSERT_FALSE(HasFatalFailure());
     ExpectTheOnlinePage();
     ASSERT_TRUE(server.WaitUntilStopped());
     const std::vector<testutil::ScoreRequest> requests = server.Requests();
@@ -102,7 +112,7 @@ TEST_F(periphery_script, TheOnlinePageAfterAChainAgainstTheScoreServer) {
     }
 }
 
-TEST_F(periphery_script, TheSameOnlinePageWithTheServerGone) {
+TEST_F(periphery_online, TheSameOnlinePageWithTheServerGone) {
     uint16_t port = 0;
     {
         // A port that was just listening and is closed now.
@@ -114,6 +124,7 @@ TEST_F(periphery_script, TheSameOnlinePageWithTheServerGone) {
     }
     ServerAt("127.0.0.1:" + std::to_string(port));
     Play();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(OnlineScores::Instance()->HasError());
     ExpectTheOnlinePage();
 }
