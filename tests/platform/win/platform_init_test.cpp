@@ -289,7 +289,12 @@ TEST_F(PlatformInit, WithoutSdlTheHeadlessBackendIsTheDefault) {
         ASSERT_TRUE(platform::Init());
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_STREQ(GetBackend()->Name(), "headless");
-        EXPECT_EQ(err, *asked ? "QH_VIDEO: unknown backend 'sdl' (headless); using the default\n" : "");
+        // (The sound's own line, this build having no default output, may follow.)
+        if (*asked) {
+            EXPECT_THAT(err, HasSubstr("QH_VIDEO: unknown backend 'sdl' (headless); using the default\n"));
+        } else {
+            EXPECT_THAT(err, ::testing::Not(HasSubstr("QH_VIDEO")));
+        }
         platform::Shutdown();
     }
 }
