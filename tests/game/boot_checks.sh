@@ -87,7 +87,10 @@ quiet_terminal)
     [ -s "$T/err" ] && fail "stderr is not empty"
     expect_line "$L" "Application:Quillhart 1.0 EN"
     # The new-game road plays the intro movies: their comment headers are
-    # debugger lines too.
+    # debugger lines too. What is under test is the program's own terminal,
+    # so the program runs, and its one way in for input is the script hook:
+    # the road stays a script of frame-numbered events. (The road itself,
+    # what it saves, is played by node names in process: tests/game/boot.)
     env -u QH_DEBUG QH_VIDEO=headless QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=100000 \
         QH_INPUT_SCRIPT="$script_dir/new_game.txt" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (new game)"
@@ -234,61 +237,6 @@ demo_room)
     room_run QH_INPUT_SCRIPT="$script_dir/jump_demoroom.txt" QH_SCREENSHOT="$T/again.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (again)"
     same_as_golden "$T/again.png" demo_room_lit.png
-    ;;
-demo_search)
-    # The demo's search from the main menu, then two restarts in the same
-    # HOME: the hatch without the key, the key from the hall used on it, the
-    # search's first picture; what the player's file keeps at exit; the
-    # diary with the room's clue and the search's (both on page 0, beside
-    # its photo, past chapter 1's own); the restored search and the shelf
-    # played out.
-    P="$T/Documents/Brass Otter/Quillhart"
-    search_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_PLAYER=Player "$@"; }
-    search_run QH_INPUT_SCRIPT="$script_dir/demo_search.txt" QH_SCREENSHOT="$T/s.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc (search)"
-    expect_line "$T/err" "dbg: Activate:1 7"
-    same_as_golden "$T/s.png" demo_search_start.png
-    # The key used up, the hatch open and the search's objects stored at exit.
-    "$qhprofile" dump "$P/Profiles/90660651.prf" >"$T/dump" || fail "qhprofile dump failed"
-    stored="$(grep -F -e 'str "DemoKey"' -e 'str "m_hatch_open"' -e 'str "cup_1"' "$T/dump" | sort | tr '\n' ' ')"
-    [ "$stored" = 'str "cup_1" str "m_hatch_open" ' ] || fail "the player's file holds: $stored"
-    search_run QH_INPUT_SCRIPT="$script_dir/diary.txt" QH_SCREENSHOT="$T/d.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc (diary)"
-    same_as_golden "$T/d.png" diary_open.png
-    search_run QH_INPUT_SCRIPT="$script_dir/demo_search_done.txt" QH_SCREENSHOT="$T/e.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc (done)"
-    expect_line "$T/err" "dbg: Dectivate:1 7"
-    grep -q 'not built yet' "$P/Quillhart_log.txt" && fail "the demo reached a callback still to come"
-    same_as_golden "$T/e.png" demo_search_done.png
-    ;;
-new_game|options)
-    # The new-game road without a player: "mm_Start", the intro, "Anna" and
-    # Enter on "NewProfile", the last movie and the fade into "HouseStairs";
-    # the player saved (her file's name is the hash of "Anna") and nothing
-    # looked up in vain on the way.
-    P="$T/Documents/Brass Otter/Quillhart"
-    V=(env QH_VIDEO=headless QH_AUDIO=null QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=100000)
-    "${V[@]}" QH_INPUT_SCRIPT="$script_dir/new_game.txt" QH_SCREENSHOT="$T/ng.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc (new game)"
-    [ "$(ls "$P/Profiles" | xargs)" = "common.dat e9e30472.prf" ] || fail "the profiles: $(ls "$P/Profiles" | xargs)"
-    [ "$(grep -c -e "can't" -e "not found" "$P/Quillhart_log.txt")" = 0 ] ||
-        fail "the log reports: $(grep -e "can't" -e "not found" "$P/Quillhart_log.txt")"
-    "$qhprofile" dump "$P/Profiles/common.dat" >"$T/dump" || fail "qhprofile dump of common.dat failed"
-    grep -qxF 'wstr "Anna"' "$T/dump" || fail "common.dat does not list the player Anna"
-    "$qhprofile" dump "$P/Profiles/e9e30472.prf" >"$T/dump" || fail "qhprofile dump failed"
-    grep -qxF 'str "HouseStairs"' "$T/dump" || fail "the player's file holds no location HouseStairs"
-    if [ "$case_name" = new_game ]; then
-        same_as_golden "$T/ng.png" new_game.png
-    else
-        # Then the options in the same HOME: "mus" pressed a quarter along its
-        # track, the music volume (float at byte 16 of "common.dat", after
-        # the switches' byte) saved at exit. The press lands on whole screen
-        # pixels, so a quarter is 0.2509 (0x3e807ae1), one pixel's step.
-        "${V[@]}" QH_INPUT_SCRIPT="$script_dir/options.txt" "$game" >"$T/out" 2>"$T/err"; rc=$?
-        [ $rc -eq 0 ] || fail "exit $rc (options)"
-        bytes="$(od -An -tx1 -j15 -N5 "$P/Profiles/common.dat")"
-        [ "$bytes" = " 06 e1 7a 80 3e" ] || fail "common.dat bytes 15-19: '$bytes'"
-    fi
     ;;
 start2)
     # "Start2" on the chapter select: "CHLoading" with "LCDay" and

@@ -12,6 +12,8 @@
 #include "app/Application.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
+#include "platform/testing/Golden.h"
+#include "platform/testing/Png.h"
 #include "tests/common/GameRun.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
@@ -74,15 +76,25 @@ protected:
         else unsetenv("HOME");
     }
     // The demo game at its settled main menu; options without a run folder
-    // take the build's (a test may pass a shots folder, or a run folder of its
-    // own). Without the player the game starts as on a first run, with none.
+    // take the build's, without a shots folder the HOME's "shots" (a test may
+    // pass a run folder of its own). Without the player the game starts as on
+    // a first run, with none, for the roads that make one.
     void StartWalk(walk::Options options = {}, bool withPlayer = true) {
         if (!withPlayer) unsetenv("QH_PLAYER");
         if (options.runDir.empty()) options.runDir = std::string(QH_BINARY_DIR) + "/game";
+        if (options.shotsDir.empty()) options.shotsDir = (home_.path() / "shots").string();
         walk_ = std::make_unique<walk::Walk>(options);
         ASSERT_TRUE(walk_->Start()) << walk_->Failure();
     }
     void Step(const std::string& line) { ASSERT_TRUE(walk_->Step(line)) << walk_->Failure(); }
+    // The walk's `shot NAME` against a golden, exactly (QH_UPDATE_GOLDEN=1 writes it).
+    void ExpectShotMatches(const std::string& name, const std::string& golden) {
+        platform::testing::Image shot;
+        std::string error;
+        ASSERT_TRUE(platform::testing::ReadPng((home_.path() / "shots" / (name + ".png")).string(), &shot, &error))
+            << error;
+        platform::testing::ExpectMatchesGolden(shot, golden);
+    }
     static PaneObject* Open(const char* panel) { return PanelManager::Instance()->FindPanel(panel); }
     static qhAdventure* Scene() {
         return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());

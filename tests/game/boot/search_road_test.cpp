@@ -1,0 +1,93 @@
+// The demo's search reached from the main menu by node names, over three
+// starts in one HOME: the hatch without the key, the hall's key used on it
+// and the way down (the search's first picture); what the player's file
+// keeps at exit; the diary opened from the HUD; the restored search and the
+// shelf played out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/game/flow/FlowFixture.h"
+
+namespace {
+
+class SearchRoad : public testutil::FlowWalkTest {
+protected:
+    // Whether the walk logged the debugger line `line` at or after entry `from` of its log.
+    bool Logged(const std::string& line, size_t from) const {
+        const auto& log = walk_->Log();
+        for (size_t i = from; i < log.size(); ++i) {
+            const std::string& entry = log[i];
+            if (entry.substr(entry.find(' ') + 1) == "dbg " + line) return true;
+        }
+        return false;
+    }
+    std::string GameLog() const {
+        std::ifstream in(home_.path() / "Documents/Brass Otter/Quillhart/Quillhart_log.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The menu's chapter select, then its "Demo room".
+    void EnterTheRoom() {
+        Step("click MainMenu/chapters");
+        Step("click ChapterSelect/TE1_DemoRoom");
+        Step("expect level DemoRoom 1");
+    }
+};
+
+TEST_F(SearchRoad, TheHatchOpenedWithTheHallsKeyLeadsToTheSearchThatIsKeptAndPlayedOut) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    EnterTheRoom();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* step : {"click ch1_DemoRoom/zone_hatch", "click ch1_DemoRoom/zone_goto_DemoHall",
+                             "click ch1_DemoHall/item_DemoKey", "click ch1_DemoHall/zone_goto_DemoRoom",
+                             "use DemoKey ch1_DemoRoom/zone_hatch", "click ch1_DemoRoom/zone_goto_DemoSearch",
+                             "expect level DemoSearch 1", "move 0 0", "shot demo_search_start"}) {
+        Step(step);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // The search's clue became active on the way in.
+    EXPECT_TRUE(Logged("Activate:1 7", 0));
+    ExpectShotMatches("demo_search_start", "tests/golden/game/demo_search_start.png");
+
+    // What the player's file keeps at exit: the key used up, the hatch open,
+    // the search's objects still to find.
+    Step("save-reload");
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* step : {"expect no-item DemoKey", "expect sceneflag DemoRoom 1 m_hatch_open 1",
+                             "expect sceneflag DemoSearch 1 cup_1 1"}) {
+        Step(step);
+    }
+
+    // The diary from the HUD's book, on the page of the room's clue and the search's.
+    EnterTheRoom();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* step : {"click Inventory/diary_start", "move 0 0", "shot diary_open"}) {
+        Step(step);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ExpectShotMatches("diary_open", "tests/golden/game/diary_open.png");
+
+    // After a restart the search is restored; its list and the shelf's
+    // silhouettes played out end it, the medal and the gem on the bar.
+    Step("save-reload");
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t third = walk_->Log().size();
+    EnterTheRoom();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* step : {"click ch1_DemoRoom/zone_goto_DemoSearch", "find *", "click ch1_DemoSearch/zone_shelf",
+                             "find *", "expect item DemoMedal", "expect item DemoGem", "move 0 0",
+                             "shot demo_search_done"}) {
+        Step(step);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_TRUE(Logged("Dectivate:1 7", third));
+    EXPECT_EQ(GameLog().find("not built yet"), std::string::npos) << "the demo reached a callback still to come";
+    ExpectShotMatches("demo_search_done", "tests/golden/game/demo_search_done.png");
+}
+
+}  // namespace
