@@ -27,9 +27,9 @@ int HintsBelow(TransformNode* root) {
     return n;
 }
 
-using frontend = testutil::FlowWalkTest;
+using FrontScreens = testutil::FlowWalkTest;
 
-TEST_F(frontend, OptionsAfterTheMusicSliderIsDragged) {
+TEST_F(FrontScreens, OptionsAfterTheMusicSliderIsDragged) {
     StartWalkWithoutPlayer();
     ASSERT_FALSE(HasFatalFailure());
     Step("click MainMenu/options");
@@ -48,10 +48,10 @@ TEST_F(frontend, OptionsAfterTheMusicSliderIsDragged) {
     EXPECT_NEAR(MusicManager::Instance()->GetVolume(), 0.25f, 0.01f);
     // The pointer out of the way, so that no control shows its hover.
     Step("move 700 550");
-    ExpectShotMatchesGolden("options", "tests/golden/game/frontscript_options.png");
+    ExpectShotMatchesGolden("options", "tests/golden/game/frontscreens_options.png");
 }
 
-TEST_F(frontend, ThePlayerListsSecondPageOfNinePlayers) {
+TEST_F(FrontScreens, ThePlayerListsSecondPageOfNinePlayers) {
     StartWalkWithoutPlayer();
     ASSERT_FALSE(HasFatalFailure());
     // Nine players stored before the menu is built (they come back with the
@@ -76,10 +76,10 @@ TEST_F(frontend, ThePlayerListsSecondPageOfNinePlayers) {
     EXPECT_EQ(profile->GetCount(), 9);
     EXPECT_EQ(profile->GetCurrentIndex(), 0);
     Step("move 700 550");
-    ExpectShotMatchesGolden("profiles", "tests/golden/game/frontscript_profiles.png");
+    ExpectShotMatchesGolden("profiles", "tests/golden/game/frontscreens_profiles.png");
 }
 
-TEST_F(frontend, AHintInTheSearchAtHalfItsRecharge) {
+TEST_F(FrontScreens, AHintInTheSearchAtHalfItsRecharge) {
     StartWalk();
     ASSERT_FALSE(HasFatalFailure());
     // Straight into the search, the menu's pause released as its start
@@ -112,7 +112,7 @@ TEST_F(frontend, AHintInTheSearchAtHalfItsRecharge) {
     EXPECT_NEAR(timer->GetRemaining(), 15.0f, 0.05f);
     EXPECT_TRUE(timer->IsRecharging());
     EXPECT_FALSE(timer->GetReadyButton()->IsOwnVisible());
-    ExpectShotMatchesGolden("hint", "tests/golden/game/frontscript_hint.png");
+    ExpectShotMatchesGolden("hint", "tests/golden/game/frontscreens_hint.png");
 }
 
 }  // namespace
