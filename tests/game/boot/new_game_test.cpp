@@ -35,7 +35,7 @@ TEST_F(NewGameRoad, AnnaTypedAfterTheIntroIsSavedInTheHouseStairs) {
         ASSERT_FALSE(HasFatalFailure());
     }
     ASSERT_NE(Open("NewProfile"), nullptr);
-    for (const char* step : {"type Anna", "key RETURN", "expect level HouseStairs 1", "shot new_game"}) {
+    for (const char* step : {"type Anna", "key RETURN", "expect level HouseStairs 1"}) {
         Step(step);
         ASSERT_FALSE(HasFatalFailure());
     }

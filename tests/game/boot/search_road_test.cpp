@@ -46,7 +46,7 @@ TEST_F(SearchRoad, TheHatchOpenedWithTheHallsKeyLeadsToTheSearchThatIsKeptAndPla
     for (const char* step : {"click ch1_DemoRoom/zone_hatch", "click ch1_DemoRoom/zone_goto_DemoHall",
                              "click ch1_DemoHall/item_DemoKey", "click ch1_DemoHall/zone_goto_DemoRoom",
                              "use DemoKey ch1_DemoRoom/zone_hatch", "click ch1_DemoRoom/zone_goto_DemoSearch",
-                             "expect level DemoSearch 1", "move 0 0", "shot demo_search_start"}) {
+                             "expect level DemoSearch 1", "move 0 0"}) {
         Step(step);
         ASSERT_FALSE(HasFatalFailure());
     }
@@ -66,7 +66,7 @@ TEST_F(SearchRoad, TheHatchOpenedWithTheHallsKeyLeadsToTheSearchThatIsKeptAndPla
     // The diary from the HUD's book, on the page of the room's clue and the search's.
     EnterTheRoom();
     ASSERT_FALSE(HasFatalFailure());
-    for (const char* step : {"click Inventory/diary_start", "move 0 0", "shot diary_open"}) {
+    for (const char* step : {"click Inventory/diary_start", "move 0 0"}) {
         Step(step);
         ASSERT_FALSE(HasFatalFailure());
     }
@@ -80,8 +80,7 @@ TEST_F(SearchRoad, TheHatchOpenedWithTheHallsKeyLeadsToTheSearchThatIsKeptAndPla
     EnterTheRoom();
     ASSERT_FALSE(HasFatalFailure());
     for (const char* step : {"click ch1_DemoRoom/zone_goto_DemoSearch", "find *", "click ch1_DemoSearch/zone_shelf",
-                             "find *", "expect item DemoMedal", "expect item DemoGem", "move 0 0",
-                             "shot demo_search_done"}) {
+                             "find *", "expect item DemoMedal", "expect item DemoGem", "move 0 0"}) {
         Step(step);
         ASSERT_FALSE(HasFatalFailure());
     }

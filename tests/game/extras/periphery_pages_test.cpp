@@ -14,8 +14,6 @@
 #include "game/WalktroughManager.h"
 #include "platform/shell/Shell.h"
 #include "platform/sys/Fs.h"
-#include "platform/testing/Golden.h"
-#include "platform/testing/Png.h"
 #include "tests/common/TempDir.h"
 #include "tests/game/flow/FlowFixture.h"
 
@@ -35,9 +33,7 @@ protected:
     // The menu's "Extras", then the book's button that opens the page. The
     // extras need no player; without one the game draws its own cursor.
     void OpenPage(const std::string& button) {
-        walk::Options options;
-        options.shotsDir = shots_.str();
-        StartWalk(options, /*withPlayer=*/false);
+        StartWalk({}, /*withPlayer=*/false);
         ASSERT_FALSE(HasFatalFailure());
         Step("click MainMenu/Extras");
         ASSERT_FALSE(HasFatalFailure());
@@ -46,17 +42,6 @@ protected:
     // The pointer off the controls, at the book's bottom right corner (the
     // book is drawn at 1280 x 1024).
     void PointerAway() { Step("move 1250 986.667"); }
-    // The walk's shot of the settled page against the golden.
-    void ExpectShotMatches(const std::string& golden) {
-        Step("shot page");
-        ASSERT_FALSE(HasFatalFailure());
-        platform::testing::Image shot;
-        std::string error;
-        ASSERT_TRUE(platform::testing::ReadPng(shots_ / "page.png", &shot, &error)) << error;
-        platform::testing::ExpectMatchesGolden(shot, golden);
-    }
-
-    testutil::TempDir shots_;
 };
 
 TEST_F(periphery_pages, TheWallpaperPreviewAtIndexThree) {
@@ -84,7 +69,7 @@ TEST_F(periphery_pages, TheWallpaperPreviewAtIndexThree) {
     EXPECT_EQ(shell->WallpaperCalls(),
               (std::vector<std::string>{"SetWallpaper " + folder + "/wallpapers/1920_04.jpg", "ApplyChanges 7"}));
     EXPECT_TRUE(shell->Calls().empty());
-    ExpectShotMatches("tests/golden/game/periphery_wallpaper.png");
+    ExpectShotMatches("page", "tests/golden/game/periphery_wallpaper.png");
 }
 
 TEST_F(periphery_pages, TheComicsThirdPage) {
@@ -98,7 +83,7 @@ TEST_F(periphery_pages, TheComicsThirdPage) {
     PointerAway();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(::extras::GetComicPage(), 3);
-    ExpectShotMatches("tests/golden/game/periphery_comix.png");
+    ExpectShotMatches("page", "tests/golden/game/periphery_comix.png");
 }
 
 TEST_F(periphery_pages, TheSoundtrackPageAfterItsFirstTrack) {
@@ -114,7 +99,7 @@ TEST_F(periphery_pages, TheSoundtrackPageAfterItsFirstTrack) {
     }
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back(), "mus qh_dream");
-    ExpectShotMatches("tests/golden/game/periphery_soundtrack.png");
+    ExpectShotMatches("page", "tests/golden/game/periphery_soundtrack.png");
 }
 
 }  // namespace

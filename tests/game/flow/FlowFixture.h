@@ -14,6 +14,7 @@
 #include "game/qhApplication.h"
 #include "platform/testing/Golden.h"
 #include "platform/testing/Png.h"
+#include "scene/AnimationManager.h"
 #include "tests/common/GameRun.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
@@ -83,16 +84,37 @@ protected:
         if (!withPlayer) unsetenv("QH_PLAYER");
         if (options.runDir.empty()) options.runDir = std::string(QH_BINARY_DIR) + "/game";
         if (options.shotsDir.empty()) options.shotsDir = (home_.path() / "shots").string();
+        shotsDir_ = options.shotsDir;
         walk_ = std::make_unique<walk::Walk>(options);
         ASSERT_TRUE(walk_->Start()) << walk_->Failure();
     }
     void Step(const std::string& line) { ASSERT_TRUE(walk_->Step(line)) << walk_->Failure(); }
-    // The walk's `shot NAME` against a golden, exactly (QH_UPDATE_GOLDEN=1 writes it).
+    // Frames until neither the panel nor a node below it is animated. The
+    // walk takes a modal page as waiting for the player once it takes input,
+    // which it does while its fades still play; a picture of it waits for
+    // them to run out.
+    void UntilStill(const char* panel) {
+        PaneObject* pane = Open(panel);
+        ASSERT_NE(pane, nullptr) << panel;
+        auto animated = [pane] {
+            AnimationManager* animations = AnimationManager::Instance();
+            if (animations->FindAnimator(pane)) return true;
+            for (TransformNode* node : pane->FindChildren<TransformNode>("*", true))
+                if (animations->FindAnimator(node)) return true;
+            return false;
+        };
+        for (int guard = 0; guard < 600 && animated(); ++guard) ASSERT_TRUE(walk_->Frames(1));
+        ASSERT_FALSE(animated()) << panel << " still animated";
+    }
+    // The walk's shot of its last frame against a golden, exactly
+    // (QH_UPDATE_GOLDEN=1 writes it).
     void ExpectShotMatches(const std::string& name, const std::string& golden) {
+        Step("shot " + name);
+        if (HasFatalFailure()) return;
         platform::testing::Image shot;
         std::string error;
-        ASSERT_TRUE(platform::testing::ReadPng((home_.path() / "shots" / (name + ".png")).string(), &shot, &error))
-            << error;
+        const std::string path = (std::filesystem::path(shotsDir_) / (name + ".png")).string();
+        ASSERT_TRUE(platform::testing::ReadPng(path, &shot, &error)) << path << ": " << error;
         platform::testing::ExpectMatchesGolden(shot, golden);
     }
     static PaneObject* Open(const char* panel) { return PanelManager::Instance()->FindPanel(panel); }
@@ -104,6 +126,7 @@ protected:
     TempDir home_;
     std::optional<std::string> oldHome_;
     std::unique_ptr<walk::Walk> walk_;
+    std::string shotsDir_;
 };
 
 }  // namespace testutil

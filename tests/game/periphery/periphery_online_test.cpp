@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "game/HighScores.h"
-#include "platform/testing/Golden.h"
-#include "platform/testing/Png.h"
 #include "player/OnlineScores.h"
 #include "tests/common/TempDir.h"
 #include "tests/game/flow/FlowFixture.h"
@@ -50,14 +48,13 @@ protected:
     void Play() {
         walk::Options options;
         options.runDir = run_.str();
-        options.shotsDir = shots_.str();
         StartWalk(options);
         ASSERT_FALSE(HasFatalFailure());
         // A modal dialog takes input, and so counts as settled, before its
         // fade-in has ended: the shot waits a second of game time for the
         // page to be drawn whole (only the menu's own loops move then).
         for (const char* step : {"click MainMenu/highscores", "click highscores/next_mode", "click highscores/switch",
-                                 "move 781.25 578.125", "wait 1", "shot online"}) {
+                                 "move 781.25 578.125", "wait 1"}) {
             SCOPED_TRACE(step);
             Step(step);
             ASSERT_FALSE(HasFatalFailure());
@@ -80,14 +77,10 @@ protected:
         EXPECT_FALSE(connecting->IsOwnVisible());
         EXPECT_TRUE(OnlineScores::Instance()->IsConfigured());
         EXPECT_FALSE(OnlineScores::Instance()->IsBusy());
-        platform::testing::Image shot;
-        std::string error;
-        ASSERT_TRUE(platform::testing::ReadPng(shots_ / "online.png", &shot, &error)) << error;
-        platform::testing::ExpectMatchesGolden(shot, "tests/golden/game/highscores_online.png");
+        ExpectShotMatches("online", "tests/golden/game/highscores_online.png");
     }
 
     testutil::TempDir run_;
-    testutil::TempDir shots_;
 };
 
 TEST_F(periphery_online, TheOnlinePageAfterAChainAgainstTheScoreServer) {
