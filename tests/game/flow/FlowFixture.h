@@ -12,6 +12,8 @@
 #include "app/Application.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
+#include "platform/testing/Golden.h"
+#include "platform/testing/Png.h"
 #include "tests/common/GameRun.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
@@ -73,14 +75,31 @@ protected:
         if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
         else unsetenv("HOME");
     }
-    // The demo game at its settled main menu.
+    // The demo game at its settled main menu; its shots go to the HOME's "shots".
     void StartWalk() {
         walk::Options options;
         options.runDir = std::string(QH_BINARY_DIR) + "/game";
+        options.shotsDir = (home_.path() / "shots").string();
         walk_ = std::make_unique<walk::Walk>(options);
         ASSERT_TRUE(walk_->Start()) << walk_->Failure();
     }
+    // The same as a player meets it who has never chosen one.
+    void StartWalkWithoutPlayer() {
+        unsetenv("QH_PLAYER");
+        StartWalk();
+    }
     void Step(const std::string& line) { ASSERT_TRUE(walk_->Step(line)) << walk_->Failure(); }
+    // The last frame, taken as the walk's shot NAME, equals the golden at
+    // the source tree's relative path (QH_UPDATE_GOLDEN=1 writes it instead).
+    void ExpectShotMatchesGolden(const std::string& name, const std::string& golden) {
+        Step("shot " + name);
+        if (HasFatalFailure()) return;
+        platform::testing::Image shot;
+        std::string error;
+        ASSERT_TRUE(platform::testing::ReadPng((home_.path() / "shots" / (name + ".png")).string(), &shot, &error))
+            << error;
+        platform::testing::ExpectMatchesGolden(shot, golden);
+    }
     static PaneObject* Open(const char* panel) { return PanelManager::Instance()->FindPanel(panel); }
     static qhAdventure* Scene() {
         return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());
