@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
-#include "app/Application.h"
 #include "game/qhApplication.h"
 #include "game/qhLevel.h"
 #include "scene/AnimationManager.h"
