@@ -209,54 +209,6 @@ focus_pause)
     # golden: the gear's glow pulses on the game's time, which the pause held.)
     same_as_golden "$T/resumed.png" focus_resumed.png
     ;;
-jump_demoroom)
-    # "Demo room", "Pause", "Resume", "Menu", "Demo room", then the close button.
-    P="$T/Documents/Brass Otter/Quillhart"
-    env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_PLAYER=Player \
-        QH_INPUT_SCRIPT="$script_dir/jump_demoroom.txt" QH_SCREENSHOT="$T/jump.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc"
-    [ "$(grep -c 'StartAdventure pause:false' "$T/err")" = 2 ] || fail "not two entries into the room"
-    [ "$(grep -c 'Panel_DemoCreate pause:true' "$T/err")" = 1 ] || fail "the pause panel did not pause once"
-    grep -q 'not built yet' "$P/Quillhart_log.txt" && fail "the demo reached a callback still to come"
-    same_as_golden "$T/jump.png" jump_demoroom.png
-    # Each entry stored the location, and the player's file was saved.
-    "$qhprofile" dump "$P/Profiles/90660651.prf" >"$T/dump" || fail "qhprofile dump failed"
-    grep -qF 'str "DemoRoom"' "$T/dump" || fail "the player's file holds no location DemoRoom"
-    ;;
-demo_room)
-    # The demo room's path (hall, key, back, plug in the socket, bell), then a
-    # restart: the key stays picked up and the room lit, the plug gone.
-    P="$T/Documents/Brass Otter/Quillhart"
-    room_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=100000 QH_PLAYER=Player "$@"; }
-    room_run QH_INPUT_SCRIPT="$script_dir/demo_room.txt" QH_SCREENSHOT="$T/room.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc"
-    same_as_golden "$T/room.png" demo_room_bell.png
-    "$qhprofile" dump "$P/Profiles/90660651.prf" >"$T/dump" || fail "qhprofile dump failed"
-    grep -qF 'str "m_lamp_on"' "$T/dump" || fail "the lamp's flag was not stored"
-    grep -qF 'str "item_DemoKey"' "$T/dump" || fail "the key's flag was not stored"
-    room_run QH_INPUT_SCRIPT="$script_dir/jump_demoroom.txt" QH_SCREENSHOT="$T/again.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc (again)"
-    same_as_golden "$T/again.png" demo_room_lit.png
-    ;;
-start2)
-    # "Start2" on the chapter select: "CHLoading" with "LCDay" and
-    # "$ID_CHL2_0", the window closed during the load.
-    env QH_VIDEO=headless QH_AUDIO=null QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=100000 \
-        QH_INPUT_SCRIPT="$script_dir/start2.txt" QH_SCREENSHOT="$T/c2.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc"
-    expect_line "$T/err" "dbg: NewCHLoading"
-    same_as_golden "$T/c2.png" chapter2_loading.png
-    ;;
-start1)
-    # "Start1" on the chapter select: chapter 1's first scene, made from its
-    # manifest, settled with the house key on the steps.
-    env QH_VIDEO=headless QH_AUDIO=null QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=100000 \
-        QH_INPUT_SCRIPT="$script_dir/start1.txt" QH_SCREENSHOT="$T/c1.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc"
-    expect_line "$T/err" "dbg: NewGameLoading"
-    [ "$(grep -c -e "can't" -e "not found" "$L")" = 0 ] || fail "the log reports: $(grep -e "can't" -e "not found" "$L")"
-    same_as_golden "$T/c1.png" ../scenes/ch1_housestairs.png
-    ;;
 exit_link)
     # The first line of "link.txt" beside the program opens at exit, when it
     # is an http(s) address; anything else is logged and nothing runs.
@@ -318,19 +270,6 @@ instance_names)
     stop_first
     [ $rc -eq 255 ] || fail "the same name: exit $rc, expected 255"
     expect_line "$T/err" "Error: Quillhart is started"
-    ;;
-lockbox_menu)
-    # "StartMG_LockBox" opens the lock box under the minigame HUD; without a
-    # player it bursts, and the run ends before it leaves for the search.
-    env QH_VIDEO=headless QH_FIXED_STEP_MS=40 QH_EXIT_AFTER_FRAMES=480 \
-        QH_INPUT_SCRIPT="$script_dir/lockbox_menu.txt" "$game" >"$T/out" 2>"$T/err"; rc=$?
-    [ $rc -eq 0 ] || fail "exit $rc"
-    expect_line "$T/err" "dbg: qhGameManager::StartMinigame pause:true"
-    expect_line "$T/err" "dbg: NewMinigameMenu"
-    expect_line "$T/err" "dbg: qhGameManager::StartMinigame pause:false"
-    grep -q 'StartAdventure' "$T/err" && fail "the lock box left before its burst ended"
-    L="$T/Documents/Brass Otter/Quillhart/Quillhart_log.txt"
-    grep -q 'not found\|not built yet\|unknown minigame' "$L" && fail "$(grep 'not found\|not built yet\|unknown minigame' "$L" | head -3)"
     ;;
 *)
     fail "unknown case $case_name"

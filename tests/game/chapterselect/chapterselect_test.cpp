@@ -1,0 +1,181 @@
+// The main menu's chapter select played by node names with the real game and
+// data, each road from the settled menu in a HOME of its own: the demo room
+// entered twice around its pause panel, the room's path and what the
+// player's file keeps of it, chapter 1's first scene, chapter 2's loading
+// screen, and the lock box under the minigame HUD.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "game/qhApplication.h"
+#include "game/qhLevel.h"
+#include "scene/AnimationManager.h"
+#include "scene/TransformNode.h"
+#include "tests/game/flow/FlowFixture.h"
+#include "ui/PaneObject.h"
+
+namespace {
+
+class ChapterSelect : public testutil::FlowWalkTest {
+protected:
+    // The walk's debugger lines ("dbg ...") equal to line, since it started.
+    size_t Debugger(const std::string& line) const {
+        size_t count = 0;
+        for (const std::string& entry : walk_->Log())
+            count += entry.substr(entry.find(' ') + 1) == "dbg " + line;
+        return count;
+    }
+    // The game's own log file in this HOME.
+    std::string GameLog() const {
+        std::ifstream in(home_.path() / "Documents/Brass Otter/Quillhart/Quillhart_log.txt");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Frames until done() holds, at most a minute of game time.
+    bool RunUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 60000 / 16; ++i) {
+            if (done()) return true;
+            if (!walk_->Frames(1)) return false;
+        }
+        return done();
+    }
+    // Frames until the current scene's node has no animation left: a fade
+    // that nothing waits for, which the walk's settling leaves running.
+    bool FadeEnds(const char* node) {
+        return RunUntil([node] {
+            TransformNode* found = Scene() ? Scene()->FindNode(node) : nullptr;
+            return found && !AnimationManager::Instance()->FindAnimator(found);
+        });
+    }
+    // A chapter select's button pressed from the menu.
+    void Choose(const std::string& button) {
+        Step("click MainMenu/chapters");
+        if (HasFatalFailure()) return;
+        Step("click ChapterSelect/" + button);
+    }
+    // "Demo room", "Pause", "Resume", "Menu", "Demo room" again, the pointer
+    // out of the way.
+    void JumpIntoTheRoomAndBack() {
+        Choose("TE1_DemoRoom");
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(SceneName(), "DemoRoom");
+        Step("click Inventory/Pause");
+        if (HasFatalFailure()) return;
+        EXPECT_NE(Open("DemoPause"), nullptr);
+        Step("expect pause 1");
+        Step("click DemoPause/Resume");
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(Open("DemoPause"), nullptr);
+        Step("expect pause 0");
+        Step("click Inventory/Menu");
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(qhApplication::Instance()->GetCurrentLevel(), nullptr);
+        Choose("TE1_DemoRoom");
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(SceneName(), "DemoRoom");
+        Step("move 0 0");
+    }
+};
+
+TEST_F(ChapterSelect, TheDemoRoomEnteredTwiceAroundItsPausePanelAndStoredInThePlayersFile) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    JumpIntoTheRoomAndBack();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Debugger("qhGameManager::StartAdventure pause:false"), 2u) << "not two entries into the room";
+    EXPECT_EQ(Debugger("Panel_DemoCreate pause:true"), 1u) << "the pause panel did not pause once";
+    ExpectShotMatches("jump", "tests/golden/game/jump_demoroom.png");
+    EXPECT_EQ(GameLog().find("not built yet"), std::string::npos) << "the demo reached a callback still to come";
+    // Each entry stored the location, and the player's file was saved.
+    Step("save-reload");
+    Step("expect saved-location DemoRoom 1");
+}
+
+TEST_F(ChapterSelect, TheDemoRoomsPathThenASecondRunKeepsTheKeyAndTheLight) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    // The hall, its key, back, the plug into the socket, the bell; the
+    // bell's text stays up when the frame is taken.
+    Choose("TE1_DemoRoom");
+    for (const char* step : {"click ch1_DemoRoom/zone_goto_DemoHall", "click ch1_DemoHall/item_DemoKey",
+                             "click ch1_DemoHall/zone_goto_DemoRoom", "click ch1_DemoRoom/plug_Parts",
+                             "click ch1_DemoRoom/zone_socket"}) {
+        ASSERT_FALSE(HasFatalFailure());
+        Step(step);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(FadeEnds("bg_lit")) << "the light never came on";
+    Step("click ch1_DemoRoom/zone_bell");
+    Step("move 0 0");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(FadeEnds("zone_bell")) << "the bell's zone never faded out";
+    ExpectShotMatches("bell", "tests/golden/game/demo_room_bell.png");
+    // The player's file keeps the lamp lit and the key taken.
+    Step("save-reload");
+    Step("expect sceneflag DemoRoom 1 m_lamp_on 1");
+    Step("expect sceneflag DemoHall 1 item_DemoKey 2");
+    // The room's jump again in the same HOME: lit, the plug gone.
+    JumpIntoTheRoomAndBack();
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectShotMatches("lit", "tests/golden/game/demo_room_lit.png");
+}
+
+TEST_F(ChapterSelect, Start1MakesChapter1sFirstSceneFromItsManifest) {
+    StartWalk({}, /*withPlayer=*/false);
+    ASSERT_FALSE(HasFatalFailure());
+    Choose("Start1");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Debugger("NewGameLoading"), 1u);
+    Step("expect level HouseStairs 1");
+    // Settled with the house key on the steps, once the first text has gone.
+    Step("move 0 0");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunUntil([] { return Scene() && Scene()->GetShownText().empty(); })) << "the first text stays";
+    ExpectShotMatches("stairs", "tests/golden/scenes/ch1_housestairs.png");
+    const std::string log = GameLog();
+    EXPECT_EQ(log.find("can't"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+}
+
+TEST_F(ChapterSelect, Start2ShowsChapter2sLoadingScreen) {
+    StartWalk({}, /*withPlayer=*/false);
+    ASSERT_FALSE(HasFatalFailure());
+    Step("click MainMenu/chapters");
+    // The loading screen holds for 3 s before the bar moves: the frame is
+    // taken during them, so the click does not wait for the game to settle.
+    Step("click ChapterSelect/Start2 &");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunUntil([] { return Open("CHLoading") != nullptr; })) << "no loading screen";
+    ASSERT_TRUE(walk_->Frames(1));
+    EXPECT_EQ(Debugger("NewCHLoading"), 1u);
+    ExpectShotMatches("loading", "tests/golden/game/chapter2_loading.png");
+}
+
+TEST_F(ChapterSelect, TheLockBoxOpensUnderTheMinigameHudAndBurstsWithoutAPlayer) {
+    StartWalk({}, /*withPlayer=*/false);
+    ASSERT_FALSE(HasFatalFailure());
+    Step("click MainMenu/chapters");
+    // Chapter 1's loading screen, then the box bursts (no player: the
+    // entrance search is not done) for 3.5 s before it leaves for the
+    // search: the checks come during the burst.
+    Step("click ChapterSelect/StartMG_LockBox &");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunUntil([] {
+        qhLevel* level = qhApplication::Instance()->GetCurrentLevel();
+        return level && level->PendingWork() == "burst";
+    })) << "the lock box never burst";
+    EXPECT_NE(Open("MinigameMenu"), nullptr);
+    EXPECT_EQ(Debugger("qhGameManager::StartMinigame pause:true"), 1u);
+    EXPECT_EQ(Debugger("NewMinigameMenu"), 1u);
+    EXPECT_EQ(Debugger("qhGameManager::StartMinigame pause:false"), 1u);
+    EXPECT_EQ(Debugger("qhGameManager::StartAdventure pause:true"), 0u) << "the lock box left before its burst ended";
+    EXPECT_EQ(Debugger("qhGameManager::StartAdventure pause:false"), 0u) << "the lock box left before its burst ended";
+    const std::string log = GameLog();
+    for (const char* fault : {"not found", "not built yet", "unknown minigame"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << " in\n" << log;
+}
+
+}  // namespace
