@@ -201,7 +201,8 @@ focus_pause)
     room_run() { env QH_VIDEO=headless QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=298 QH_PLAYER=Player "$@"; }
     room_run QH_INPUT_SCRIPT="$T/off.txt" QH_SCREENSHOT="$T/paused.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (focus lost in the room)"
-    "$pngcmp" "$T/paused.png" "$golden_dir/jump_demoroom.png" >/dev/null 2>&1 && fail "losing the focus opened no pause panel"
+    # Dimmed under the pause panel: losing the focus paused the game.
+    same_as_golden "$T/paused.png" focus_paused.png
     printf "$room"'268 focus off\n270 focus on\n272 move 512 489\n273 down left\n274 up left\n275 move 0 0\n' >"$T/resume.txt"
     room_run QH_INPUT_SCRIPT="$T/resume.txt" QH_SCREENSHOT="$T/resumed.png" "$game" >"$T/out" 2>"$T/err"; rc=$?
     [ $rc -eq 0 ] || fail "exit $rc (resumed)"
