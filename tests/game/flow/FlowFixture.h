@@ -1,20 +1,18 @@
 // The in-process game run with the player "Player" chosen, and what every
-// flow test asks of it: whether the menu is up, and the scene being played;
-// and the same game played by node names through the walk driver.
+// flow test asks of it: whether the menu is up, and the scene being played.
+// The same game played by node names through the walk driver is
+// tests/common/WalkFixture.h, included here for the tests that reach it
+// through this header.
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "app/Application.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "tests/common/GameRun.h"
-#include "tests/common/TempDir.h"
-#include "tools/qhwalk/Walk.h"
+#include "tests/common/WalkFixture.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
@@ -54,42 +52,6 @@ protected:
         setenv("QH_PLAYER", "Player", 1);
         ScreenRunTest::SetUp();
     }
-};
-
-// The demo game with the player "Player" played by node names through the
-// walk driver: its clicks land on a point of the node that passes the
-// node's hit test, its steps settle the game, so no frame is counted.
-class FlowWalkTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* home = std::getenv("HOME")) oldHome_ = home;
-        std::filesystem::create_directories(home_.path() / "Documents");
-        setenv("HOME", home_.str().c_str(), 1);
-        setenv("QH_PLAYER", "Player", 1);
-    }
-    void TearDown() override {
-        walk_.reset();
-        unsetenv("QH_PLAYER");
-        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
-        else unsetenv("HOME");
-    }
-    // The demo game at its settled main menu.
-    void StartWalk() {
-        walk::Options options;
-        options.runDir = std::string(QH_BINARY_DIR) + "/game";
-        walk_ = std::make_unique<walk::Walk>(options);
-        ASSERT_TRUE(walk_->Start()) << walk_->Failure();
-    }
-    void Step(const std::string& line) { ASSERT_TRUE(walk_->Step(line)) << walk_->Failure(); }
-    static PaneObject* Open(const char* panel) { return PanelManager::Instance()->FindPanel(panel); }
-    static qhAdventure* Scene() {
-        return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());
-    }
-    static std::string SceneName() { return Scene() ? Scene()->GetSceneName() : std::string(); }
-
-    TempDir home_;
-    std::optional<std::string> oldHome_;
-    std::unique_ptr<walk::Walk> walk_;
 };
 
 }  // namespace testutil
