@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -37,12 +36,10 @@ protected:
         if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
         else unsetenv("HOME");
     }
-    // The demo game at its settled main menu. The game's generator gets
-    // the driver's seed unless a test that asserts what was drawn picks one.
-    void StartWalk(uint32_t seed = walk::Options().seed) {
-        walk::Options options;
-        options.seed = seed;
-        options.runDir = std::string(QH_BINARY_DIR) + "/game";
+    // The demo game at its settled main menu. Options without a run folder
+    // take the build's; a test that asserts what was drawn gives a seed.
+    void StartWalk(walk::Options options = {}) {
+        if (options.runDir.empty()) options.runDir = std::string(QH_BINARY_DIR) + "/game";
         walk_ = std::make_unique<walk::Walk>(options);
         ASSERT_TRUE(walk_->Start()) << walk_->Failure();
     }

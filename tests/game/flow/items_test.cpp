@@ -22,6 +22,7 @@
 #include "game/qhUnique.h"
 #include "player/Saver.h"
 #include "tests/common/WalkFixture.h"
+#include "tools/qhwalk/Walk.h"
 #include "ui/PanelManager.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
@@ -177,7 +178,9 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     using Names = std::vector<std::string>;
     // A seed whose draws make the coin the list's spare and the lamp and the
     // clock the shelf's silhouettes: the road below clicks them by name.
-    StartWalk(26);
+    walk::Options seeded;
+    seeded.seed = 26;
+    StartWalk(seeded);
     ASSERT_FALSE(HasFatalFailure());
     EnterTheRoom();
     ASSERT_FALSE(HasFatalFailure());
