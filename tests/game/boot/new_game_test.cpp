@@ -13,7 +13,7 @@
 
 #include "audio/MusicManager.h"
 #include "player/Profile.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/common/WalkFixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/common/WalkFixture.h"
 
 namespace {
 

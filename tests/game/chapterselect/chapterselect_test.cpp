@@ -15,7 +15,7 @@
 #include "game/qhLevel.h"
 #include "scene/AnimationManager.h"
 #include "scene/TransformNode.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/common/WalkFixture.h"
 #include "ui/PaneObject.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/sys/Fs.h"
 #include "tests/common/TempDir.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/common/WalkFixture.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // the gear assembled from its three parts; the way through the open hatch
 // into the search and what both searches give; the bar, the flags and the
 // diary's clues through leaving the scene and a save and load of the player;
-// the close-up's own close button, clicked by name through the walk driver.
+// the close-up's own close button. All played by node names through the walk
+// driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,14 +21,15 @@
 #include "game/qhInventory.h"
 #include "game/qhUnique.h"
 #include "player/Saver.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/common/WalkFixture.h"
+#include "tools/qhwalk/Walk.h"
 #include "ui/PanelManager.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
 
 namespace {
 
-class FlowItems : public testutil::PlayerRunTest {
+class FlowItems : public testutil::FlowWalkTest {
 protected:
     static qhInventory* Inv() { return qhInventory::Instance(); }
     static std::string Held() {
@@ -59,55 +60,58 @@ protected:
         const qhDiaryNS& diary = qhDiary::Instance()->GetState();
         return {diary.clues[qhDemoRoom::kClue], diary.clues[qhDemoSearch::kClue]};
     }
-    void RunTo(int frame) {
-        RunFrames(frame - done_);
-        done_ = frame;
+    // From the main menu through its chapter select's "Demo room".
+    void EnterTheRoom() {
+        Step("click MainMenu/chapters");
+        Step("click ChapterSelect/TE1_DemoRoom");
     }
-    int done_ = 0;
 };
 
 TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
-    StartGame();
-    ASSERT_TRUE(RunUntil(&ChapterSelectUp, 3000)) << "no chapter select";
-    ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_items.txt"));
-    BeginScript();
-    RunTo(246);
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    EnterTheRoom();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(SceneName(), "DemoRoom");
     ASSERT_EQ(Inv()->GetSlotButtons().size(), 6u);
     EXPECT_FALSE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
 
     // The hatch without the key: the key is needed, grey with its mark.
-    RunTo(268);
+    Step("click ch1_DemoRoom/zone_hatch");
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoKey 0/1 @0"}));
     EXPECT_EQ(OnSlot(0), "DemoKey");
     EXPECT_EQ(Inv()->FindItemNode("DemoKey"), nullptr) << "a needed item is not there to take";
     EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), -1);
 
     // The room's part: grey, "1/3".
-    RunTo(326);
+    Step("click ch1_DemoRoom/item_DemoGear_index1_3");
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoKey 0/1 @0", "DemoGear 1/3 @1"}));
     EXPECT_EQ(OnSlot(1), "DemoGear");
 
     // The hall: the key replaces the needed one; the second part.
-    RunTo(378);
+    Step("click ch1_DemoRoom/zone_goto_DemoHall");
     ASSERT_EQ(SceneName(), "DemoHall");
-    RunTo(423);
+    Step("click ch1_DemoHall/item_DemoKey");
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoKey 1/1 @0", "DemoGear 1/3 @1"}));
     ASSERT_NE(Inv()->FindItemNode("DemoKey"), nullptr);
     EXPECT_EQ(Inv()->FindItemNode("DemoKey")->GetParent(), Inv()->GetSlotButtons()[0].Get());
-    RunTo(473);
+    Step("click ch1_DemoHall/item_DemoGear_index2_3");
+    ASSERT_EQ(Bar().size(), 2u);
     EXPECT_EQ(Bar()[1], "DemoGear 2/3 @1");
     EXPECT_EQ(Inv()->FindItemNode("DemoGear"), nullptr) << "incomplete";
 
     // The close-up's part completes the gear.
-    RunTo(526);
+    Step("click ch1_DemoHall/zone_gomini_DemoBox");
     ASSERT_EQ(SceneName(), "DemoBox");
-    RunTo(580);
+    Step("click ch1_DemoBox/item_DemoGear_index3_3");
+    ASSERT_EQ(Bar().size(), 2u);
     EXPECT_EQ(Bar()[1], "DemoGear 3/3 @1");
     EXPECT_NE(Inv()->FindItemNode("DemoGear"), nullptr);
 
     // Out through the main menu and back: the bar is rebuilt from the records.
-    RunTo(726);
+    Step("click Inventory/Menu");
+    EnterTheRoom();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(SceneName(), "DemoRoom");
     EXPECT_EQ(OnSlot(0), "DemoKey");
     EXPECT_EQ(OnSlot(1), "DemoGear");
@@ -115,9 +119,9 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
 
     // The key in hand, then on the hatch: used up, the hatch open, the gear
     // slides into the first slot.
-    RunTo(743);
+    Step("click Inventory/btn_0");
     EXPECT_EQ(Held(), "DemoKey");
-    RunTo(768);
+    Step("click ch1_DemoRoom/zone_hatch");
     EXPECT_EQ(Held(), "");
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoGear 3/3 @0"}));
     EXPECT_EQ(OnSlot(0), "DemoGear");
@@ -125,18 +129,20 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
     EXPECT_TRUE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
     EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), 1);
 
-    // The gear taken and dropped where nothing wants it: it goes home.
-    RunTo(788);
+    // The gear taken and dropped on the bare wall, where nothing wants it: it
+    // goes home.
+    Step("click Inventory/btn_0");
     EXPECT_EQ(Held(), "DemoGear");
-    RunTo(838);
+    Step("click 380 330");
     EXPECT_EQ(Held(), "");
     EXPECT_EQ(OnSlot(0), "DemoGear");
     EXPECT_EQ(Bar(), (std::vector<std::string>{"DemoGear 3/3 @0"}));
 
     // At the menu's chapter select: the player saved and loaded back.
-    RunTo(923);
-    ASSERT_NE(FindPanelNode("MainMenu"), nullptr);
-    ASSERT_NE(FindPanelNode("ChapterSelect"), nullptr);
+    Step("click Inventory/Menu");
+    Step("click MainMenu/chapters");
+    ASSERT_NE(Open("MainMenu"), nullptr);
+    ASSERT_NE(Open("ChapterSelect"), nullptr);
     EXPECT_EQ(Flag("DemoBox", "item_DemoGear_index3_3"), 2);
     EXPECT_EQ(Flag("DemoHall", "item_DemoGear_index2_3"), 2);
     EXPECT_EQ(Flag("DemoHall", "item_DemoKey"), 2);
@@ -155,16 +161,14 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
     EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), 1);
 
     // The room again: the hatch stays open, the gear is on the bar.
-    RunTo(988);
+    Step("click ChapterSelect/TE1_DemoRoom");
     ASSERT_EQ(SceneName(), "DemoRoom");
     EXPECT_TRUE(Scene()->FindNode("bg_hatch_open")->IsOwnVisible());
     EXPECT_TRUE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
     EXPECT_FALSE(Scene()->FindNode("item_DemoGear_index1_3")->IsOwnVisible());
     EXPECT_EQ(OnSlot(0), "DemoGear");
     EXPECT_NE(Inv()->FindItemNode("DemoGear"), nullptr);
-    EXPECT_TRUE(driver_->AllFed());
 }
-
 
 // The road through the hatch: the key needed, picked, used; into the search,
 // its list, the shelf's silhouettes; the room's clue settled when it is lit,
@@ -172,41 +176,44 @@ TEST_F(FlowItems, TheKeyNeededPickedAndUsedTheGearAssembledAndTheBarKept) {
 TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     using Ints = std::vector<int32_t>;
     using Names = std::vector<std::string>;
-    StartGame();
-    ASSERT_TRUE(RunUntil(&ChapterSelectUp, 3000)) << "no chapter select";
-    ASSERT_TRUE(driver_->Load(std::string(QH_SOURCE_DIR) + "/tests/fixtures/game/scripts/flow_hatch_search.txt"));
-    BeginScript();
-    RunTo(246);
+    // A seed whose draws make the coin the list's spare and the lamp and the
+    // clock the shelf's silhouettes: the road below clicks them by name.
+    walk::Options seeded;
+    seeded.seed = 26;
+    StartWalk(seeded);
+    ASSERT_FALSE(HasFatalFailure());
+    EnterTheRoom();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(SceneName(), "DemoRoom");
     EXPECT_EQ(Clues(), (Ints{1, 0})) << "the room's clue is learned on entering";
 
     // The hatch without the key.
-    RunTo(268);
+    Step("click ch1_DemoRoom/zone_hatch");
     EXPECT_EQ(Bar(), (Names{"DemoKey 0/1 @0"}));
     EXPECT_EQ(Flag("DemoRoom", "m_hatch_open"), -1);
 
     // The hall's key replaces the needed one.
-    RunTo(328);
+    Step("click ch1_DemoRoom/zone_goto_DemoHall");
     ASSERT_EQ(SceneName(), "DemoHall");
-    RunTo(383);
+    Step("click ch1_DemoHall/item_DemoKey");
     EXPECT_EQ(Bar(), (Names{"DemoKey 1/1 @0"}));
     ASSERT_NE(Inv()->FindItemNode("DemoKey"), nullptr);
     EXPECT_EQ(Clues(), (Ints{1, 0}));
 
     // Back in the room, the plug into the socket: lit, its clue done.
-    RunTo(446);
+    Step("click ch1_DemoHall/zone_goto_DemoRoom");
     ASSERT_EQ(SceneName(), "DemoRoom");
-    RunTo(460);
+    Step("click ch1_DemoRoom/plug_Parts");
     EXPECT_EQ(Held(), "plug_Parts");
-    RunTo(488);
+    Step("click ch1_DemoRoom/zone_socket");
     EXPECT_TRUE(Scene()->FindNode("bg_lit")->IsOwnVisible());
     EXPECT_EQ(Clues(), (Ints{3, 0}));
     EXPECT_EQ(Flag("DemoRoom", "m_lamp_on"), 1);
 
     // The key on the hatch: used up, the way down shown.
-    RunTo(513);
+    Step("click Inventory/btn_0");
     EXPECT_EQ(Held(), "DemoKey");
-    RunTo(538);
+    Step("click ch1_DemoRoom/zone_hatch");
     EXPECT_EQ(Held(), "");
     EXPECT_TRUE(Bar().empty());
     EXPECT_TRUE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
@@ -214,37 +221,46 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(Clues(), (Ints{3, 0}));
 
     // Through the hatch: the list search on "Gameplay", the search's clue learned.
-    RunTo(713);
+    Step("click ch1_DemoRoom/zone_goto_DemoSearch");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(SceneName(), "DemoSearch");
     qhAdventure* scene = Scene();
-    EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Gameplay"));
-    EXPECT_EQ(FindPanelNode("Inventory"), nullptr);
+    EXPECT_EQ(scene->GetHudPanel(), Open("Gameplay"));
+    EXPECT_EQ(Open("Inventory"), nullptr);
     ASSERT_EQ(scene->GetEntries().size(), 4u);
     EXPECT_EQ(scene->GetSpareEntryCount(), 1);
-    EXPECT_EQ(scene->GetEntries().back().key, "coin") << "the script finds the spare last";
+    EXPECT_EQ(scene->GetEntries().back().key, "coin") << "the road finds the spare last";
     EXPECT_EQ(scene->UpdateItemCounter(), 6);
     EXPECT_EQ(scene->GetStage(), 0);
     EXPECT_EQ(Clues(), (Ints{3, 1}));
 
     // The pen, then the cups one by one: the counter goes down with each.
-    RunTo(838);
-    EXPECT_EQ(scene->UpdateItemCounter(), 5);
-    RunTo(1213);
-    EXPECT_EQ(scene->UpdateItemCounter(), 2);
+    const struct {
+        const char* thing;
+        int left;
+    } list[] = {{"pen", 5}, {"cup", 4}, {"cup_1", 3}, {"cup_2", 2}};
+    for (const auto& found : list) {
+        SCOPED_TRACE(found.thing);
+        Step(std::string("click ch1_DemoSearch/") + found.thing);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(scene->UpdateItemCounter(), found.left);
+    }
     EXPECT_TRUE(scene->IsListSearchOn());
 
     // The bell and the coin: the list is done, the medal comes, the shelf opens.
-    RunTo(1863);
+    Step("click ch1_DemoSearch/bell");
+    Step("click ch1_DemoSearch/coin");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(scene->IsSearching());
     EXPECT_EQ(scene->GetStage(), 1);
     EXPECT_TRUE(scene->FindNode("zone_shelf")->IsOwnVisible());
     EXPECT_EQ(Bar(), (Names{"DemoMedal 1/1 @0"}));
     EXPECT_NE(Inv()->FindItemNode("DemoMedal"), nullptr);
-    EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Inventory"));
+    EXPECT_EQ(scene->GetHudPanel(), Open("Inventory"));
     EXPECT_EQ(Clues(), (Ints{3, 1})) << "the search's clue waits for the silhouettes";
 
-    // The shelf: two silhouettes, the lamp and the clock (seeded; the script clicks them).
-    RunTo(1988);
+    // The shelf: two silhouettes, the lamp and the clock (seeded; the road clicks them).
+    Step("click ch1_DemoSearch/zone_shelf");
     EXPECT_EQ(scene->GetStage(), 2);
     EXPECT_FALSE(scene->FindNode("zone_shelf")->IsOwnVisible());
     ASSERT_EQ(scene->GetActiveShapes().size(), 2u);
@@ -253,22 +269,25 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
         shapes.push_back(shape->object.IsValid() ? shape->object->GetName() : "");
     std::sort(shapes.begin(), shapes.end());
     EXPECT_EQ(shapes, (Names{"clock", "lamp"}));
-    EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Gameplay"));
+    EXPECT_EQ(scene->GetHudPanel(), Open("Gameplay"));
     EXPECT_EQ(Clues(), (Ints{3, 1}));
 
     // Both found: the gem from the screen's centre, the search's clue done.
-    RunTo(2403);
+    Step("click ch1_DemoSearch/lamp");
+    Step("click ch1_DemoSearch/clock");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(scene->IsSearching());
     EXPECT_EQ(scene->GetStage(), 3);
     EXPECT_EQ(Bar(), (Names{"DemoMedal 1/1 @0", "DemoGem 1/1 @1"}));
     EXPECT_EQ(OnSlot(1), "DemoGem");
-    EXPECT_EQ(scene->GetHudPanel(), FindPanelNode("Inventory"));
+    EXPECT_EQ(scene->GetHudPanel(), Open("Inventory"));
     EXPECT_EQ(Clues(), (Ints{3, 3}));
 
     // At the menu's chapter select: the player saved and loaded back.
-    RunTo(2483);
-    ASSERT_NE(FindPanelNode("MainMenu"), nullptr);
-    ASSERT_NE(FindPanelNode("ChapterSelect"), nullptr);
+    Step("click Inventory/Menu");
+    Step("click MainMenu/chapters");
+    ASSERT_NE(Open("MainMenu"), nullptr);
+    ASSERT_NE(Open("ChapterSelect"), nullptr);
     EXPECT_EQ(Flag("DemoSearch", "$m_stage"), 3);
     qhUnique* player = qhUnique::Current();
     ASSERT_NE(player, nullptr);
@@ -291,7 +310,7 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
         EXPECT_EQ(Flag("DemoSearch", name), 0) << name;
 
     // The room again: lit, the hatch open; entering keeps the settled clue.
-    RunTo(2553);
+    Step("click ChapterSelect/TE1_DemoRoom");
     ASSERT_EQ(SceneName(), "DemoRoom");
     EXPECT_TRUE(Scene()->FindNode("bg_lit")->IsOwnVisible());
     EXPECT_TRUE(Scene()->FindNode("zone_goto_DemoSearch")->IsOwnVisible());
@@ -300,21 +319,18 @@ TEST_F(FlowItems, ThroughTheHatchIntoTheSearchBothSearchesAndTheCluesKept) {
     EXPECT_EQ(Clues(), (Ints{3, 3}));
 
     // Down the hatch once more: nothing left to find, the shelf shut.
-    RunTo(2728);
+    Step("click ch1_DemoRoom/zone_goto_DemoSearch");
     ASSERT_EQ(SceneName(), "DemoSearch");
     EXPECT_FALSE(Scene()->IsSearching());
     EXPECT_TRUE(Scene()->GetEntries().empty());
     EXPECT_FALSE(Scene()->FindNode("zone_shelf")->IsOwnVisible());
-    EXPECT_EQ(Scene()->GetHudPanel(), FindPanelNode("Inventory"));
+    EXPECT_EQ(Scene()->GetHudPanel(), Open("Inventory"));
     EXPECT_EQ(Clues(), (Ints{3, 3}));
-    EXPECT_TRUE(driver_->AllFed());
 }
-
-using FlowItemsByName = testutil::FlowWalkTest;
 
 // The close-up's frame is placed at its panel's position, its controls
 // relative to it: its close button is on screen and ends the close-up.
-TEST_F(FlowItemsByName, TheCloseUpsOwnButtonClosesIt) {
+TEST_F(FlowItems, TheCloseUpsOwnButtonClosesIt) {
     StartWalk();
     ASSERT_FALSE(HasFatalFailure());
     Step("start DemoHall 1");

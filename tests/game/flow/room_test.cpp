@@ -11,7 +11,7 @@
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhInventory.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/common/WalkFixture.h"
 #include "ui/PaneObject.h"
 
 namespace {

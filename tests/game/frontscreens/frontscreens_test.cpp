@@ -11,7 +11,7 @@
 #include "game/qhHintParticle.h"
 #include "game/qhHintSkipTimer.h"
 #include "player/Profile.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/common/WalkFixture.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControlSliderHor.h"
 

@@ -6,12 +6,9 @@
 // played.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +16,7 @@
 #include "game/FrontEnd.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/WalkFixture.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
@@ -43,43 +40,9 @@ std::map<std::string, std::string> Files(const fs::path& root) {
     return files;
 }
 
-class GalleryTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* home = std::getenv("HOME")) oldHome_ = home;
-        fs::create_directories(home_.path() / "Documents");
-        setenv("HOME", home_.str().c_str(), 1);
-        setenv("QH_PLAYER", "Walker", 1);
-    }
-    void TearDown() override {
-        walk_.reset();
-        unsetenv("QH_PLAYER");
-        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
-        else unsetenv("HOME");
-    }
-    // The demo game at its settled main menu.
-    void StartWalk() {
-        walk::Options options;
-        options.runDir = std::string(QH_BINARY_DIR) + "/game";
-        walk_ = std::make_unique<walk::Walk>(options);
-        ASSERT_TRUE(walk_->Start()) << walk_->Failure();
-    }
-    void Step(const std::string& line) { ASSERT_TRUE(walk_->Step(line)) << walk_->Failure(); }
-    static bool Open(const char* panel) { return PanelManager::Instance()->FindPanel(panel) != nullptr; }
-    // The log lines of one kind ("cmd", "mus", ...) since the step before the last one.
-    std::vector<std::string> StepLines(const std::string& kind) const {
-        std::vector<std::string> lines;
-        for (const std::string& line : walk_->StepLog()) {
-            const std::string what = line.substr(line.find(' ') + 1);
-            if (what.compare(0, kind.size() + 1, kind + " ") == 0) lines.push_back(what.substr(kind.size() + 1));
-        }
-        return lines;
-    }
-
-    testutil::TempDir home_;
-    std::optional<std::string> oldHome_;
-    std::unique_ptr<walk::Walk> walk_;
-};
+// The walk's own fixture: a HOME of its own, the player chosen, the game
+// at its settled main menu.
+using GalleryTest = testutil::FlowWalkTest;
 
 // A player with a game under way (the demo room, saved) and the whole
 // story finished, so that every button of the gallery is open to them.
@@ -90,16 +53,16 @@ TEST_F(GalleryTest, EveryButtonPlaysBackToTheGalleryAndLeavesThePlayerAlone) {
     Step("given flag GameComplete 1");
     Step("menu");
     Step("save-reload");
-    ASSERT_TRUE(Open("MainMenu"));
+    ASSERT_NE(Open("MainMenu"), nullptr);
     const fs::path profiles = home_.path() / "Documents";
     const std::map<std::string, std::string> before = Files(profiles);
     ASSERT_FALSE(before.empty()) << "the player was never saved";
 
     // The gallery's buttons as the data has them, "Ok" aside.
     Step("click MainMenu/gallery");
-    ASSERT_TRUE(Open("SelMovies"));
+    ASSERT_NE(Open("SelMovies"), nullptr);
     std::vector<std::string> buttons;
-    for (PanelControlButton* button : CollectButtons(PanelManager::Instance()->FindPanel("SelMovies"), "*", true))
+    for (PanelControlButton* button : CollectButtons(Open("SelMovies"), "*", true))
         if (std::string(button->GetName()) != "Ok") buttons.push_back(button->GetName());
     ASSERT_GE(buttons.size(), 2u);
     Step("click SelMovies/Ok");
@@ -107,13 +70,13 @@ TEST_F(GalleryTest, EveryButtonPlaysBackToTheGalleryAndLeavesThePlayerAlone) {
     for (const std::string& button : buttons) {
         SCOPED_TRACE(button);
         Step("click MainMenu/gallery");
-        ASSERT_TRUE(Open("SelMovies"));
+        ASSERT_NE(Open("SelMovies"), nullptr);
         Step("click SelMovies/" + button);
         // Back at the menu with the gallery over it, once: the flag is spent.
-        EXPECT_TRUE(Open("MainMenu"));
-        EXPECT_TRUE(Open("SelMovies"));
+        EXPECT_NE(Open("MainMenu"), nullptr);
+        EXPECT_NE(Open("SelMovies"), nullptr);
         EXPECT_FALSE(qhGameManager::Instance()->GetReturnToGallery());
-        EXPECT_FALSE(Open("NewProfile"));
+        EXPECT_EQ(Open("NewProfile"), nullptr);
         // Movies and the way back only: no chapter, no scene, no loading screen.
         std::vector<std::string> movies;
         for (const std::string& command : StepLines("cmd")) {
@@ -128,12 +91,12 @@ TEST_F(GalleryTest, EveryButtonPlaysBackToTheGalleryAndLeavesThePlayerAlone) {
         }
         EXPECT_EQ(qhGameManager::Instance()->GetRainHandle(), -1);
         Step("click SelMovies/Ok");
-        EXPECT_FALSE(Open("SelMovies"));
+        EXPECT_EQ(Open("SelMovies"), nullptr);
     }
     // A later return to the menu does not bring the gallery back.
     Step("click MainMenu/about");
     Step("key ESC");
-    EXPECT_FALSE(Open("SelMovies"));
+    EXPECT_EQ(Open("SelMovies"), nullptr);
     walk_->End();
     EXPECT_EQ(Files(profiles), before);
 }
@@ -149,11 +112,11 @@ TEST_F(GalleryTest, TheChapterSelectsResetLeavesAGameThatPlays) {
     Step("expect pause 1");
     EXPECT_EQ(walk_->Find("MainMenu/StartMG_Reset"), nullptr);
     Step("click MainMenu/chapters");
-    ASSERT_TRUE(Open("ChapterSelect"));
+    ASSERT_NE(Open("ChapterSelect"), nullptr);
     Step("click ChapterSelect/StartMG_Reset");
     Step("expect pause 1");
     Step("key ESC");
-    EXPECT_FALSE(Open("ChapterSelect"));
+    EXPECT_EQ(Open("ChapterSelect"), nullptr);
     Step("click MainMenu/mm_Start");
     EXPECT_NE(qhApplication::Instance()->GetCurrentLevel(), nullptr);
     Step("expect pause 0");

@@ -15,7 +15,7 @@
 #include "game/HighScores.h"
 #include "player/OnlineScores.h"
 #include "tests/common/TempDir.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/common/WalkFixture.h"
 #include "tests/player/ScoreServer.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"

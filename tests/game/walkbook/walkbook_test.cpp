@@ -10,7 +10,7 @@
 #include "game/WalktroughLocation.h"
 #include "game/WalktroughManager.h"
 #include "gfx/Gfx.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/common/WalkFixture.h"
 #include "ui/PaneObject.h"
 
 namespace {
