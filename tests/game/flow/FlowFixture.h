@@ -1,8 +1,7 @@
 // The in-process game run with the player "Player" chosen, and what every
 // flow test asks of it: whether the menu is up, and the scene being played.
-// The same game played by node names through the walk driver is
-// tests/common/WalkFixture.h, included here for the tests that reach it
-// through this header.
+// (The same game played by node names through the walk driver:
+// tests/common/WalkFixture.h.)
 #pragma once
 
 #include <cstdlib>
@@ -12,7 +11,6 @@
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "tests/common/GameRun.h"
-#include "tests/common/WalkFixture.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
