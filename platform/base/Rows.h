@@ -5,6 +5,7 @@
 // row. Row is a struct with a `std::string name`.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,17 @@ public:
         std::vector<const Row*> rows;
         for (const auto& held : Held()) rows.push_back(held.get());
         return rows;
+    }
+
+    // The names as a line offers them: first's (the default) first, then
+    // the others in alphabetical order. first may be null.
+    static std::vector<std::string> Names(const Row* first) {
+        std::vector<std::string> names;
+        for (const auto& held : Held())
+            if (held.get() != first) names.push_back(held->name);
+        std::sort(names.begin(), names.end());
+        if (first) names.insert(names.begin(), first->name);
+        return names;
     }
 
 private:

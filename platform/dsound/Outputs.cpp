@@ -1,6 +1,5 @@
 #include "platform/dsound/Outputs.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/base/Rows.h"
@@ -19,13 +18,6 @@ const OutputBackend* DefaultOutputBackend() {
     return nullptr;
 }
 
-std::vector<std::string> OutputBackendNames() {
-    std::vector<std::string> names;
-    for (const OutputBackend* row : Outputs::All())
-        if (!row->isDefault) names.push_back(row->name);
-    std::sort(names.begin(), names.end());
-    if (const OutputBackend* fallback = DefaultOutputBackend()) names.insert(names.begin(), fallback->name);
-    return names;
-}
+std::vector<std::string> OutputBackendNames() { return Outputs::Names(DefaultOutputBackend()); }
 
 }  // namespace platform::dsound

@@ -1,6 +1,5 @@
 #include "platform/win/Backends.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/base/Rows.h"
@@ -19,15 +18,7 @@ const WindowBackendRow* DefaultWindowBackend() {
     return WindowBackends::Find("headless");
 }
 
-std::vector<std::string> WindowBackendNames() {
-    const WindowBackendRow* fallback = DefaultWindowBackend();
-    std::vector<std::string> names;
-    for (const WindowBackendRow* row : WindowBackends::All())
-        if (row != fallback) names.push_back(row->name);
-    std::sort(names.begin(), names.end());
-    if (fallback) names.insert(names.begin(), fallback->name);
-    return names;
-}
+std::vector<std::string> WindowBackendNames() { return WindowBackends::Names(DefaultWindowBackend()); }
 
 void QuitWindowBackends() {
     for (const WindowBackendRow* row : WindowBackends::All())
