@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +89,19 @@ protected:
     }
     static std::string SceneName() { return Scene() ? Scene()->GetSceneName() : std::string(); }
 
+    // The game's folder of player files and its log in this HOME.
+    std::filesystem::path DataFolder() const { return home_.path() / "Documents/Brass Otter/Quillhart"; }
+    std::string GameLog() const {
+        std::ifstream in(DataFolder() / "Quillhart_log.txt");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // How often the walk logged the debugger line `line`, from entry `from` of its log on.
+    size_t DebuggerLines(const std::string& line, size_t from = 0) const {
+        const std::vector<std::string>& log = walk_->Log();
+        size_t count = 0;
+        for (size_t i = from; i < log.size(); ++i) count += log[i].substr(log[i].find(' ') + 1) == "dbg " + line;
+        return count;
+    }
     // The log lines of one kind ("cmd", "dbg", ...) of the last step that
     // was no expectation, without their frame and kind.
     std::vector<std::string> StepLines(const std::string& kind) const {

@@ -17,10 +17,7 @@
 
 namespace {
 
-class NewGameRoad : public testutil::FlowWalkTest {
-protected:
-    std::filesystem::path DataFolder() const { return home_.path() / "Documents/Brass Otter/Quillhart"; }
-};
+using NewGameRoad = testutil::FlowWalkTest;
 
 // "mm_Start" without a player: the loading screen and the intro's first
 // three movies played out, "Anna" typed into "NewProfile" and Enter on it,

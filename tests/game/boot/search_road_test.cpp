@@ -5,8 +5,6 @@
 // shelf played out.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/common/WalkFixture.h"
@@ -15,21 +13,6 @@ namespace {
 
 class SearchRoad : public testutil::FlowWalkTest {
 protected:
-    // Whether the walk logged the debugger line `line` at or after entry `from` of its log.
-    bool Logged(const std::string& line, size_t from) const {
-        const auto& log = walk_->Log();
-        for (size_t i = from; i < log.size(); ++i) {
-            const std::string& entry = log[i];
-            if (entry.substr(entry.find(' ') + 1) == "dbg " + line) return true;
-        }
-        return false;
-    }
-    std::string GameLog() const {
-        std::ifstream in(home_.path() / "Documents/Brass Otter/Quillhart/Quillhart_log.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     // The menu's chapter select, then its "Demo room".
     void EnterTheRoom() {
         Step("click MainMenu/chapters");
@@ -51,7 +34,7 @@ TEST_F(SearchRoad, TheHatchOpenedWithTheHallsKeyLeadsToTheSearchThatIsKeptAndPla
         ASSERT_FALSE(HasFatalFailure());
     }
     // The search's clue became active on the way in.
-    EXPECT_TRUE(Logged("Activate:1 7", 0));
+    EXPECT_GE(DebuggerLines("Activate:1 7"), 1u);
     ExpectShotMatches("demo_search_start", "tests/golden/game/demo_search_start.png");
 
     // What the player's file keeps at exit: the key used up, the hatch open,
@@ -84,7 +67,7 @@ TEST_F(SearchRoad, TheHatchOpenedWithTheHallsKeyLeadsToTheSearchThatIsKeptAndPla
         Step(step);
         ASSERT_FALSE(HasFatalFailure());
     }
-    EXPECT_TRUE(Logged("Dectivate:1 7", third));
+    EXPECT_GE(DebuggerLines("Dectivate:1 7", third), 1u);
     EXPECT_EQ(GameLog().find("not built yet"), std::string::npos) << "the demo reached a callback still to come";
     ExpectShotMatches("demo_search_done", "tests/golden/game/demo_search_done.png");
 }

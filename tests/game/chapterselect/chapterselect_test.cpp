@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "game/qhApplication.h"
@@ -22,18 +20,6 @@ namespace {
 
 class ChapterSelect : public testutil::FlowWalkTest {
 protected:
-    // The walk's debugger lines ("dbg ...") equal to line, since it started.
-    size_t Debugger(const std::string& line) const {
-        size_t count = 0;
-        for (const std::string& entry : walk_->Log())
-            count += entry.substr(entry.find(' ') + 1) == "dbg " + line;
-        return count;
-    }
-    // The game's own log file in this HOME.
-    std::string GameLog() const {
-        std::ifstream in(home_.path() / "Documents/Brass Otter/Quillhart/Quillhart_log.txt");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     // Frames until done() holds, at most a minute of game time.
     bool RunUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 60000 / 16; ++i) {
@@ -85,8 +71,8 @@ TEST_F(ChapterSelect, TheDemoRoomEnteredTwiceAroundItsPausePanelAndStoredInThePl
     ASSERT_FALSE(HasFatalFailure());
     JumpIntoTheRoomAndBack();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Debugger("qhGameManager::StartAdventure pause:false"), 2u) << "not two entries into the room";
-    EXPECT_EQ(Debugger("Panel_DemoCreate pause:true"), 1u) << "the pause panel did not pause once";
+    EXPECT_EQ(DebuggerLines("qhGameManager::StartAdventure pause:false"), 2u) << "not two entries into the room";
+    EXPECT_EQ(DebuggerLines("Panel_DemoCreate pause:true"), 1u) << "the pause panel did not pause once";
     ExpectShotMatches("jump", "tests/golden/game/jump_demoroom.png");
     EXPECT_EQ(GameLog().find("not built yet"), std::string::npos) << "the demo reached a callback still to come";
     // Each entry stored the location, and the player's file was saved.
@@ -128,7 +114,7 @@ TEST_F(ChapterSelect, Start1MakesChapter1sFirstSceneFromItsManifest) {
     ASSERT_FALSE(HasFatalFailure());
     Choose("Start1");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Debugger("NewGameLoading"), 1u);
+    EXPECT_EQ(DebuggerLines("NewGameLoading"), 1u);
     Step("expect level HouseStairs 1");
     // Settled with the house key on the steps, once the first text has gone.
     Step("move 0 0");
@@ -150,7 +136,7 @@ TEST_F(ChapterSelect, Start2ShowsChapter2sLoadingScreen) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(RunUntil([] { return Open("CHLoading") != nullptr; })) << "no loading screen";
     ASSERT_TRUE(walk_->Frames(1));
-    EXPECT_EQ(Debugger("NewCHLoading"), 1u);
+    EXPECT_EQ(DebuggerLines("NewCHLoading"), 1u);
     ExpectShotMatches("loading", "tests/golden/game/chapter2_loading.png");
 }
 
@@ -168,11 +154,11 @@ TEST_F(ChapterSelect, TheLockBoxOpensUnderTheMinigameHudAndBurstsWithoutAPlayer)
         return level && level->PendingWork() == "burst";
     })) << "the lock box never burst";
     EXPECT_NE(Open("MinigameMenu"), nullptr);
-    EXPECT_EQ(Debugger("qhGameManager::StartMinigame pause:true"), 1u);
-    EXPECT_EQ(Debugger("NewMinigameMenu"), 1u);
-    EXPECT_EQ(Debugger("qhGameManager::StartMinigame pause:false"), 1u);
-    EXPECT_EQ(Debugger("qhGameManager::StartAdventure pause:true"), 0u) << "the lock box left before its burst ended";
-    EXPECT_EQ(Debugger("qhGameManager::StartAdventure pause:false"), 0u) << "the lock box left before its burst ended";
+    EXPECT_EQ(DebuggerLines("qhGameManager::StartMinigame pause:true"), 1u);
+    EXPECT_EQ(DebuggerLines("NewMinigameMenu"), 1u);
+    EXPECT_EQ(DebuggerLines("qhGameManager::StartMinigame pause:false"), 1u);
+    EXPECT_EQ(DebuggerLines("qhGameManager::StartAdventure pause:true"), 0u) << "the lock box left before its burst ended";
+    EXPECT_EQ(DebuggerLines("qhGameManager::StartAdventure pause:false"), 0u) << "the lock box left before its burst ended";
     const std::string log = GameLog();
     for (const char* fault : {"not found", "not built yet", "unknown minigame"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << " in\n" << log;
