@@ -6,10 +6,6 @@
 // the book's pages as it leaves the other screens.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +14,7 @@
 #include "game/WalktroughLocation.h"
 #include "game/WalktroughManager.h"
 #include "gfx/ModelDescriptor.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/WalkFixture.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
@@ -27,22 +23,12 @@
 
 namespace {
 
-class ChapterOne : public ::testing::Test {
+// The built game from its settled menu, with no player chosen.
+class ChapterOne : public testutil::FlowWalkTest {
 protected:
     void SetUp() override {
-        if (const char* home = std::getenv("HOME")) oldHome_ = home;
-        std::filesystem::create_directories(home_.path() / "Documents");
-        setenv("HOME", home_.str().c_str(), 1);
-        unsetenv("QH_PLAYER");
-        walk::Options o;
-        o.runDir = std::string(QH_BINARY_DIR) + "/game";
-        walk_ = std::make_unique<walk::Walk>(o);
-        ASSERT_TRUE(walk_->Start()) << walk_->Failure();
-    }
-    void TearDown() override {
-        walk_.reset();
-        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
-        else unsetenv("HOME");
+        FlowWalkTest::SetUp();
+        StartWalk({}, /*withPlayer=*/false);
     }
     void Play(const std::vector<std::string>& steps) {
         for (const std::string& step : steps) ASSERT_TRUE(walk_->Step(step)) << step << ": " << walk_->Failure();
@@ -69,9 +55,6 @@ protected:
         return shown;
     }
 
-    testutil::TempDir home_;
-    std::optional<std::string> oldHome_;
-    std::unique_ptr<walk::Walk> walk_;
 };
 
 // Past the wardrobe search: the door's clue learned, the screws' clue
