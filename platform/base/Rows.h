@@ -2,7 +2,7 @@
 // main by static registrations (the sound outputs, the HTTP transports, the
 // window backends): the layer's own code looks rows up by name and never
 // names a backend, so a build without a backend's library simply lacks its
-// row. Row is a struct with a `std::string name`.
+// row. Row is a struct with a `std::string name` and a `bool isDefault`.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +31,12 @@ public:
     static const Row* Find(std::string_view name) {
         for (const auto& held : Held())
             if (held->name == name) return held.get();
+        return nullptr;
+    }
+    // The first row marked default, or null.
+    static const Row* Default() {
+        for (const auto& held : Held())
+            if (held->isDefault) return held.get();
         return nullptr;
     }
     // Every row, in the order they were added (which the order of static

@@ -12,11 +12,7 @@ void RegisterOutputBackend(OutputBackend backend) { Outputs::Add(std::move(backe
 
 const OutputBackend* FindOutputBackend(std::string_view name) { return Outputs::Find(name); }
 
-const OutputBackend* DefaultOutputBackend() {
-    for (const OutputBackend* row : Outputs::All())
-        if (row->isDefault) return row;
-    return nullptr;
-}
+const OutputBackend* DefaultOutputBackend() { return Outputs::Default(); }
 
 std::vector<std::string> OutputBackendNames() { return Outputs::Names(DefaultOutputBackend()); }
 

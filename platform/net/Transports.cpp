@@ -16,9 +16,8 @@ std::unique_ptr<ITransport> MakeTransport(std::string_view name) {
 }
 
 std::unique_ptr<ITransport> MakeDefaultTransport() {
-    for (const TransportBackend* row : Transports::All())
-        if (row->isDefault) return row->make();
-    return nullptr;
+    const TransportBackend* row = Transports::Default();
+    return row ? row->make() : nullptr;
 }
 
 }  // namespace platform::inet

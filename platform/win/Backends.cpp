@@ -13,8 +13,7 @@ void RegisterWindowBackend(WindowBackendRow row) { WindowBackends::Add(std::move
 const WindowBackendRow* FindWindowBackend(std::string_view name) { return WindowBackends::Find(name); }
 
 const WindowBackendRow* DefaultWindowBackend() {
-    for (const WindowBackendRow* row : WindowBackends::All())
-        if (row->isDefault) return row;
+    if (const WindowBackendRow* row = WindowBackends::Default()) return row;
     return WindowBackends::Find("headless");
 }
 

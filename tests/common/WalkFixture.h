@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -55,6 +56,15 @@ protected:
         ASSERT_TRUE(walk_->Start()) << walk_->Failure();
     }
     void Step(const std::string& line) { ASSERT_TRUE(walk_->Step(line)) << walk_->Failure(); }
+    // Steps in order, up to the first that fails (the caller checks
+    // HasFatalFailure()).
+    void Steps(std::initializer_list<const char*> lines) {
+        for (const char* line : lines) {
+            SCOPED_TRACE(line);
+            Step(line);
+            if (HasFatalFailure()) return;
+        }
+    }
     // Frames until neither the panel nor a node below it is animated. The
     // walk takes a modal page as waiting for the player once it takes input,
     // which it does while its fades still play; a picture of it waits for

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "audio/MusicManager.h"
@@ -27,24 +25,16 @@ TEST_F(NewGameRoad, AnnaTypedAfterTheIntroIsSavedInTheHouseStairs) {
     StartWalk({}, /*withPlayer=*/false);
     ASSERT_FALSE(HasFatalFailure());
     // The intro's movies are played, not skipped: longer than a step's usual settling.
-    for (const char* step : {"settle-limit 60", "click MainMenu/mm_Start"}) {
-        Step(step);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    Steps({"settle-limit 60", "click MainMenu/mm_Start"});
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(Open("NewProfile"), nullptr);
-    for (const char* step : {"type Anna", "key RETURN", "expect level HouseStairs 1"}) {
-        Step(step);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    Steps({"type Anna", "key RETURN", "expect level HouseStairs 1"});
+    ASSERT_FALSE(HasFatalFailure());
     ExpectShotMatches("new_game", "tests/golden/game/new_game.png");
-    {
-        std::ifstream in(DataFolder() / "Quillhart_log.txt");
-        ASSERT_TRUE(in) << "no log";
-        for (std::string line; std::getline(in, line);) {
-            EXPECT_EQ(line.find("can't"), std::string::npos) << line;
-            EXPECT_EQ(line.find("not found"), std::string::npos) << line;
-        }
-    }
+    const std::string log = GameLog();
+    ASSERT_FALSE(log.empty()) << "no log";
+    EXPECT_EQ(log.find("can't"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
 
     Step("save-reload");
     ASSERT_FALSE(HasFatalFailure());
@@ -64,10 +54,8 @@ TEST_F(NewGameRoad, AnnaTypedAfterTheIntroIsSavedInTheHouseStairs) {
 TEST_F(NewGameRoad, TheOptionsMusicVolumeIsKeptInCommonDat) {
     StartWalk();
     ASSERT_FALSE(HasFatalFailure());
-    for (const char* step : {"click MainMenu/options", "click 392.2 166", "save-reload"}) {
-        Step(step);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    Steps({"click MainMenu/options", "click 392.2 166", "save-reload"});
+    ASSERT_FALSE(HasFatalFailure());
     // Read back from common.dat by the new start: the float's exact bits.
     const float volume = MusicManager::Instance()->GetVolume();
     uint32_t bits = 0;

@@ -26,13 +26,10 @@ TEST_F(SearchRoad, TheHatchOpenedWithTheHallsKeyLeadsToTheSearchThatIsKeptAndPla
     ASSERT_FALSE(HasFatalFailure());
     EnterTheRoom();
     ASSERT_FALSE(HasFatalFailure());
-    for (const char* step : {"click ch1_DemoRoom/zone_hatch", "click ch1_DemoRoom/zone_goto_DemoHall",
-                             "click ch1_DemoHall/item_DemoKey", "click ch1_DemoHall/zone_goto_DemoRoom",
-                             "use DemoKey ch1_DemoRoom/zone_hatch", "click ch1_DemoRoom/zone_goto_DemoSearch",
-                             "expect level DemoSearch 1", "move 0 0"}) {
-        Step(step);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    Steps({"click ch1_DemoRoom/zone_hatch", "click ch1_DemoRoom/zone_goto_DemoHall", "click ch1_DemoHall/item_DemoKey",
+           "click ch1_DemoHall/zone_goto_DemoRoom", "use DemoKey ch1_DemoRoom/zone_hatch",
+           "click ch1_DemoRoom/zone_goto_DemoSearch", "expect level DemoSearch 1", "move 0 0"});
+    ASSERT_FALSE(HasFatalFailure());
     // The search's clue became active on the way in.
     EXPECT_GE(DebuggerLines("Activate:1 7"), 1u);
     ExpectShotMatches("demo_search_start", "tests/golden/game/demo_search_start.png");
@@ -49,10 +46,8 @@ TEST_F(SearchRoad, TheHatchOpenedWithTheHallsKeyLeadsToTheSearchThatIsKeptAndPla
     // The diary from the HUD's book, on the page of the room's clue and the search's.
     EnterTheRoom();
     ASSERT_FALSE(HasFatalFailure());
-    for (const char* step : {"click Inventory/diary_start", "move 0 0"}) {
-        Step(step);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    Steps({"click Inventory/diary_start", "move 0 0"});
+    ASSERT_FALSE(HasFatalFailure());
     ExpectShotMatches("diary_open", "tests/golden/game/diary_open.png");
 
     // After a restart the search is restored; its list and the shelf's
@@ -62,11 +57,9 @@ TEST_F(SearchRoad, TheHatchOpenedWithTheHallsKeyLeadsToTheSearchThatIsKeptAndPla
     const size_t third = walk_->Log().size();
     EnterTheRoom();
     ASSERT_FALSE(HasFatalFailure());
-    for (const char* step : {"click ch1_DemoRoom/zone_goto_DemoSearch", "find *", "click ch1_DemoSearch/zone_shelf",
-                             "find *", "expect item DemoMedal", "expect item DemoGem", "move 0 0"}) {
-        Step(step);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    Steps({"click ch1_DemoRoom/zone_goto_DemoSearch", "find *", "click ch1_DemoSearch/zone_shelf", "find *",
+           "expect item DemoMedal", "expect item DemoGem", "move 0 0"});
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_GE(DebuggerLines("Dectivate:1 7", third), 1u);
     EXPECT_EQ(GameLog().find("not built yet"), std::string::npos) << "the demo reached a callback still to come";
     ExpectShotMatches("demo_search_done", "tests/golden/game/demo_search_done.png");

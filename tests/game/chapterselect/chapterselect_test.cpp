@@ -86,12 +86,9 @@ TEST_F(ChapterSelect, TheDemoRoomsPathThenASecondRunKeepsTheKeyAndTheLight) {
     // The hall, its key, back, the plug into the socket, the bell; the
     // bell's text stays up when the frame is taken.
     Choose("TE1_DemoRoom");
-    for (const char* step : {"click ch1_DemoRoom/zone_goto_DemoHall", "click ch1_DemoHall/item_DemoKey",
-                             "click ch1_DemoHall/zone_goto_DemoRoom", "click ch1_DemoRoom/plug_Parts",
-                             "click ch1_DemoRoom/zone_socket"}) {
-        ASSERT_FALSE(HasFatalFailure());
-        Step(step);
-    }
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"click ch1_DemoRoom/zone_goto_DemoHall", "click ch1_DemoHall/item_DemoKey",
+           "click ch1_DemoHall/zone_goto_DemoRoom", "click ch1_DemoRoom/plug_Parts", "click ch1_DemoRoom/zone_socket"});
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(FadeEnds("bg_lit")) << "the light never came on";
     Step("click ch1_DemoRoom/zone_bell");

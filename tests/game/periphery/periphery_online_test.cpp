@@ -53,12 +53,8 @@ protected:
         // A modal dialog takes input, and so counts as settled, before its
         // fade-in has ended: the shot waits a second of game time for the
         // page to be drawn whole (only the menu's own loops move then).
-        for (const char* step : {"click MainMenu/highscores", "click highscores/next_mode", "click highscores/switch",
-                                 "move 781.25 578.125", "wait 1"}) {
-            SCOPED_TRACE(step);
-            Step(step);
-            ASSERT_FALSE(HasFatalFailure());
-        }
+        Steps({"click MainMenu/highscores", "click highscores/next_mode", "click highscores/switch",
+               "move 781.25 578.125", "wait 1"});
     }
 
     static HSholder* Holder() {
