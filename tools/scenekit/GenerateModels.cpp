@@ -1,0 +1,315 @@
+// The generator's models: a node's model and picture by its kind (or the
+// art it names, a recipe beside the manifests), its hit shapes and mask, and
+// a panel's controls from the manifest's nodes.
+#include "tools/scenekit/GenerateInternal.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "tools/scenekit/Pictures.h"
+
+namespace scenekit::gen {
+
+// The model of a node's picture by its kind; empty when it has none. A
+// label has no picture; one with a caption gets a model of its box
+// alone, whose sort puts the caption above what the label lies on (a
+// text's sort is two above its model's highest).
+std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const Node& n, Kind kind,
+                                 int sort, const Manifest& m) {
+    if (kind == Kind::Label) {
+        if (n.text.empty() || n.w <= 0 || n.h <= 0) return std::string();
+        set.Add(panel + "." + n.path, TextArea(0, 0, n.w, n.h, sort, false));
+        return panel + "." + n.path;
+    }
+    const std::string id = panel + "." + n.path;
+    std::string inner;
+    std::string texture;
+    int w = n.w, h = n.h;
+    int tx = 0, ty = 0, dx = 0, dy = 0;
+    if (!n.art.empty()) {
+        texture = ArtTexture(m, n);
+        if (texture.empty()) return std::string();
+        if (n.hasArtRect) tx = n.artX, ty = n.artY, w = n.artW, h = n.artH;
+        dx = n.pivotCenter ? -w / 2 : 0, dy = n.pivotCenter ? -h / 2 : 0;
+        inner = set.Sprite(texture, w, h, sort, dx, dy, tx, ty);
+    } else {
+        if (w <= 0 || h <= 0) return std::string();
+        dx = n.pivotCenter || kind == Kind::Silhouette ? -w / 2 : 0;
+        dy = n.pivotCenter || kind == Kind::Silhouette ? -h / 2 : 0;
+        const Frames* frames = nullptr;
+        for (const Frames& f : m.frames)
+            if (f.node == n.path) frames = &f;
+        if (frames) {
+            texture = set.Picture(PanelFolder(panel), n.path,
+                                  FramesPictureRecipe(n.Name(), w, h, frames->count, frames->labels));
+            inner = "<Animation" + A("fps", frames->fps) + (frames->loop ? std::string() : A("flag", "A_ONCE")) +
+                    ">";
+            for (int i = 0; i < frames->count; ++i) inner += set.Sprite(texture, w, h, sort, dx, dy, i * w);
+            inner += "</Animation>";
+        } else {
+            switch (kind) {
+                case Kind::Zone:
+                    texture = set.Picture(PanelFolder(panel), n.path,
+                                          ZonePictureRecipe(w, h, n.shape, n.ring, n.poly, false));
+                    inner = set.Sprite(texture, w, h, sort, dx, dy);
+                    break;
+                case Kind::Silhouette:
+                    texture = set.Picture(PanelFolder(panel), n.path, SilhouetteRecipe(w, h, n.shape, n.ring, n.poly));
+                    inner = set.Sprite(texture, w, h, sort, dx, dy);
+                    break;
+                case Kind::Button: {
+                    texture =
+                        set.Picture(PanelFolder(panel), n.path, ButtonPictureRecipe(n.Name(), w, h, n.text.empty()));
+                    static const char* const kLooks[] = {"B_NORMAL", "B_ACTIVE", "B_PRESSED", "B_DISABLED"};
+                    for (int i = 0; i < 4; ++i) inner += set.Sprite(texture, w, h, sort, dx, dy, 0, i * (h + 4), kLooks[i]);
+                    break;
+                }
+                case Kind::Progress:
+                    texture = set.Picture(PanelFolder(panel), n.path, ProgressPictureRecipe(w, h));
+                    inner = set.Sprite(texture, w, h, sort, dx, dy, 0, 0, "", "ALPHAREF");
+                    break;
+                default:
+                    if (IsTextBox(n, kind)) {
+                        texture = set.Picture(PanelFolder(panel), n.path, TextBoxRecipe(w, h));
+                        inner = set.Sprite(texture, w, h, sort, dx, dy) + TextArea(dx, dy, w, h, sort + 1);
+                        break;
+                    }
+                    texture = set.Picture(PanelFolder(panel), n.path,
+                                          ShapePictureRecipe(n.Name(), w, h, n.shape, n.ring, n.poly,
+                                                             Labelled(n, m)));
+                    inner = set.Sprite(texture, w, h, sort, dx, dy);
+                    break;
+            }
+        }
+    }
+    if (n.hit == Hit::Poly) inner += HitZones(n, w, h, dx, dy);
+    if (n.hit == Hit::Alpha) out_.masks.push_back({"mask/" + id + ".msk", texture, tx, ty, w, h, Where(m.file, n.line)});
+    std::string positions;
+    for (const NamedPoint& p : m.points)
+        if (p.node == n.path) positions += "<Vector" + A("id", p.name) + A("x", p.x) + A("y", p.y) + "/>";
+    if (!positions.empty()) inner += "<Positions>" + positions + "</Positions>";
+    set.Add(id, inner);
+    return id;
+}
+
+// A model's text area: the box less its padding. Its sort is the text
+// sprite's when that is made before the model's pictures (else their
+// highest + 2): above every picture of the model, so the text shows.
+std::string Generator::TextArea(int x, int y, int w, int h, int sort, bool padded) {
+    const int padX = padded ? PadX(w) : 0, padY = padded ? PadY(h) : 0;
+    return "<Rect" + A("xmin", x + padX) + A("ymin", y + padY) + A("xmax", x + w - padX) +
+           A("ymax", y + h - padY) + A("sort", sort) + "/>";
+}
+
+// A node's picture carries its name unless the node shows a caption, or
+// it is the backdrop of a panel whose title says what it is.
+bool Generator::Labelled(const Node& n, const Manifest& m) {
+    return n.text.empty() && !(m.kind == ManifestKind::Panel && !m.title.empty() && n.path == "bg_back");
+}
+
+// A text the data lays out in a box, for the lint to measure.
+void Generator::TextInBox(const Manifest& m, int line, const std::string& panel, const std::string& control,
+                          const std::string& key, int w, int h, bool wrap, const std::string& font) {
+    out_.textBoxes.push_back({m.file, line, panel, control, key, font, w, h, wrap});
+}
+
+// The controls of one panel from the manifest's nodes (main or not).
+std::vector<Control> Generator::Controls(ModelSet& set, const Manifest& m, const std::string& panel, bool main) {
+    std::vector<Control> top;
+    std::map<std::string, std::pair<int, int>> origin;  // absolute position per path
+    std::map<std::string, int> sorts;
+    // The controls in file order with their parents' paths; the tree is
+    // built from this list once every control is made.
+    struct Flat {
+        Control c;
+        std::string parent;
+        std::string path;
+    };
+    std::vector<Flat> flat;
+    // Pictures and decorations laid before: a later one without a sort of
+    // its own draws above those it overlaps, as the manifest lists them.
+    struct Laid {
+        int x, y, w, h, sort;
+    };
+    std::vector<Laid> laid;
+    for (const Node& n : m.nodes) {
+        if (n.main != main) continue;
+        const std::string parent = n.Parent();
+        const bool underControl = !parent.empty();
+        const Kind kind = KindOf(n.Name(), !n.actions.empty());
+        int base = underControl ? sorts[parent] + 1 : DefaultSort(kind);
+        const bool painted = !underControl && (kind == Kind::Object || kind == Kind::Decoration);
+        if (painted && !n.hasSort)
+            for (const Laid& l : laid)
+                if (Overlap(n.x, n.y, n.w, n.h, l.x, l.y, l.w, l.h)) base = std::max(base, l.sort + 1);
+        const int sort = n.hasSort ? n.sort : base;
+        if (painted) laid.push_back({n.x, n.y, n.w, n.h, sort});
+        sorts[n.path] = sort;
+        const std::pair<int, int> at = underControl ? origin[parent] : std::make_pair(0, 0);
+        Control c;
+        c.name = n.Name();
+        c.x = at.first + n.x;
+        c.y = at.second + n.y;
+        origin[n.path] = {c.x, c.y};
+        c.hide = n.hidden;
+        c.hasData = n.hasValue;
+        c.data = n.value;
+        c.actions = n.actions;
+        if (!n.text.empty()) {
+            c.text = "$" + n.text;
+            texts_.Default(n.text, n.text, Where(m.file, n.line));
+        }
+        c.textBox = n.w > 0 && n.h > 0 && IsTextBox(n, kind);
+        if (!n.text.empty() && n.art.empty() && n.w > 0 && n.h > 0 && kind != Kind::Label)
+            TextInBox(m, n.line, panel, n.path, n.text, n.w - (c.textBox ? 2 * PadX(n.w) : 0),
+                      n.h - (c.textBox ? 2 * PadY(n.h) : 0), true);
+        if (kind == Kind::Button) c.type = "Button";
+        if (kind == Kind::Progress) c.type = "Progress";
+        c.label = kind == Kind::Label && n.text.empty();
+        c.model = NodeModel(set, panel, n, kind, sort, m);
+        if (!n.play.empty()) c.extra += A("animation", n.play);
+        flat.push_back({c, parent, n.path});
+    }
+    // Build the tree from the flat list, children after their parents.
+    std::function<void(std::vector<Control>&, const std::string&)> build = [&](std::vector<Control>& into,
+                                                                                const std::string& parent) {
+        for (const Flat& f : flat)
+            if (f.parent == parent) {
+                into.push_back(f.c);
+                build(into.back().children, f.path);
+            }
+    };
+    build(top, std::string());
+    return top;
+}
+
+void Generator::AddBackdrop(ModelSet& set, const std::string& panel, const Manifest& m,
+                            std::vector<Control>& controls, int w, int h) {
+    for (const Node& n : m.nodes)
+        if (!n.main && n.path == "bg_back") return;
+    const std::string id = panel + ".bg_back";
+    const std::string texture = set.Picture(PanelFolder(panel), "bg_back", BackdropRecipe(panel, w, h));
+    set.Add(id, set.Sprite(texture, w, h, 1));
+    Control c;
+    c.name = "bg_back";
+    c.model = id;
+    controls.insert(controls.begin(), c);
+}
+
+void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const std::string& name, int x, int y, int w,
+                               int h, bool hidden, bool arrow, std::vector<Control>& controls) {
+    const std::string id = panel + "." + name;
+    // A way in the scene's lowest quarter leads back: its arrow points
+    // down, as the navigation pointer does; any other points up, and its
+    // value makes the pointer the up arrow over it (cursor kind 13).
+    const bool down = y + h / 2 >= kSceneH * 3 / 4;
+    const std::string texture =
+        set.Picture(PanelFolder(panel), name, ZonePictureRecipe(w, h, Shape::Rect, 0, {}, arrow, down));
+    set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Zone)));
+    Control c;
+    c.name = name;
+    c.model = id;
+    c.x = x;
+    c.y = y;
+    c.hide = hidden;
+    if (arrow && !down) {
+        c.hasData = true;
+        c.data = 13;
+    }
+    controls.push_back(c);
+}
+
+void Generator::ItemModel(const std::string& name, const std::string& where) {
+    texts_.Default("ID_" + name, name, where);
+    if (known_.models.count(name) || items_.ids.count(name)) return;
+    const std::string texture = items_.Picture("items", name, ItemPictureRecipe(name));
+    items_.Add(name, items_.Sprite(texture, 64, 64, 5) + "<Positions><Vector id=\"Cursor\" x=\"32\" y=\"32\"/></Positions>");
+}
+
+// A path relative to the manifest's folder, "." and ".." resolved, below
+// the manifest tree ("ch1/lamp.png"); empty when it leaves the tree.
+std::string Generator::BesidePath(const Manifest& m, const std::string& art) {
+    if (m.rel.empty()) return std::string();
+    const std::string joined = m.rel.substr(0, m.rel.rfind('/') + 1) + art;
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t slash = joined.find('/', start);
+        const std::string part = joined.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..") {
+            if (parts.empty()) return std::string();
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    std::string path;
+    for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
+    return path;
+}
+
+// The texture of a node's `art=`: the picture of a recipe beside its
+// manifest, else a picture of the data.
+std::string Generator::ArtTexture(const Manifest& m, const Node& n) {
+    const std::string beside = BesidePath(m, n.art);
+    if (!beside.empty() && tree_.recipes.count(beside + ".img")) return std::string(kOutDir) + "/" + beside;
+    if (known_.files.count(n.art)) return n.art;
+    faults_.push_back({m.file, n.line, "art \"" + n.art + "\" is no picture of the data nor a recipe beside the manifest"});
+    return std::string();
+}
+
+// Each recipe beside the manifests makes its picture below data/scenes/
+// (whether an `art=` shows it or not), where the same recipe under the
+// data's data/scenes/ would put it.
+void Generator::BesideRecipes() {
+    for (const auto& [rel, recipe] : tree_.recipes)
+        out_.pictures.push_back({std::string(kOutDir) + "/" + rel.substr(0, rel.size() - 4), recipe,
+                                 tree_.display + "/" + rel});
+}
+
+// `hit=poly`: the polygon of `shape=poly`, or a `shape=ring:R` as 16
+// convex quads around its hole, so that a click in the hole misses. The
+// ring is the picture's: centred in the w x h sprite, its outer radius
+// half the smaller side. Corners go round as the engine's polygons take
+// them (clockwise on the screen); the angles' cosines are written out, so
+// every machine writes the same numbers.
+std::string Generator::HitZones(const Node& n, int w, int h, int dx, int dy) {
+    std::string x;
+    if (n.shape == Shape::Poly) {
+        x += "<Senszone>";
+        for (const Point2& p : n.poly) x += "<Vector" + A("x", p.x + dx) + A("y", p.y + dy) + "/>";
+        return x + "</Senszone>";
+    }
+    static const double kCos[16] = {1.0,
+                                    0.92387953251128674,
+                                    0.70710678118654752,
+                                    0.38268343236508977,
+                                    0.0,
+                                    -0.38268343236508977,
+                                    -0.70710678118654752,
+                                    -0.92387953251128674,
+                                    -1.0,
+                                    -0.92387953251128674,
+                                    -0.70710678118654752,
+                                    -0.38268343236508977,
+                                    0.0,
+                                    0.38268343236508977,
+                                    0.70710678118654752,
+                                    0.92387953251128674};
+    const int cx = w / 2 + dx, cy = h / 2 + dy;
+    const int outer = std::max(1, std::min(w, h) / 2), inner = std::max(0, outer - n.ring);
+    // Corner k of a circle of this radius: the angle k x 22.5 degrees, sin = cos(angle - 90).
+    auto corner = [&](int radius, int k) {
+        return "<Vector" + A("x", Num(cx + radius * kCos[k % 16])) + A("y", Num(cy + radius * kCos[(k + 12) % 16])) +
+               "/>";
+    };
+    for (int k = 0; k < 16; ++k) {
+        x += "<Senszone>" + corner(outer, k) + corner(outer, k + 1);
+        x += inner > 0 ? corner(inner, k + 1) + corner(inner, k) : corner(0, 0);
+        x += "</Senszone>";
+    }
+    return x;
+}
+
+}  // namespace scenekit::gen
