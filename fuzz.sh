@@ -19,6 +19,7 @@
 #   --soak      the long soak: qh_soak of build-test/ (ASan), seeds 1-3,
 #               20,000 frames each, into build-test/tests/soak/long-<seed>/
 # Without a mode, --ci. TARGET names restrict --long and --runs (default: all).
+# --jobs J (default: JOBS, else the machine's cores): the build's and ctest's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,7 +27,7 @@ mode=ci
 runs=""
 seeds=1,2,3
 frames=20000
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 targets=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -39,7 +40,7 @@ while [ $# -gt 0 ]; do
         --seeds) seeds="$2"; shift ;;
         --frames) frames="$2"; shift ;;
         --jobs) jobs="$2"; shift ;;
-        -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
         -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
         *) targets+=("$1") ;;
     esac

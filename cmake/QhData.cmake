@@ -3,12 +3,15 @@
 # target (add_custom_target(... DEPENDS <outputs>)) to have it built.
 
 # qh_pack(OUTPUT out [CODE] [APPEND_TO exe] FILES NAME=FILE...)
-# qh_pack(OUTPUT out [CODE] [APPEND_TO exe] DIR folder)
+# qh_pack(OUTPUT out [CODE] [APPEND_TO exe] DIR folder [STAMP file])
 #   NAME is the path inside the pack (stored lower-cased, '/' separators).
 #   DIR packs every file under the folder under its relative path; the folder
-#   is globbed when CMake runs, so re-run CMake after adding files.
+#   is globbed when CMake runs, so re-run CMake after adding files. With
+#   STAMP the folder is a build step's output, made whole and then the stamp
+#   touched: the pack depends on the stamp alone and nothing is globbed (the
+#   files of a folder made during the build are no inputs CMake could list).
 function(qh_pack)
-    cmake_parse_arguments(P "CODE" "OUTPUT;APPEND_TO;DIR" "FILES" ${ARGN})
+    cmake_parse_arguments(P "CODE" "OUTPUT;APPEND_TO;DIR;STAMP" "FILES" ${ARGN})
     if(NOT P_OUTPUT)
         message(FATAL_ERROR "qh_pack: OUTPUT is required")
     endif()
@@ -26,8 +29,12 @@ function(qh_pack)
     endif()
     if(P_DIR)
         list(APPEND args --dir ${P_DIR})
-        file(GLOB_RECURSE dir_files CONFIGURE_DEPENDS ${P_DIR}/*)
-        list(APPEND deps ${dir_files})
+        if(P_STAMP)
+            list(APPEND deps ${P_STAMP})
+        else()
+            file(GLOB_RECURSE dir_files CONFIGURE_DEPENDS ${P_DIR}/*)
+            list(APPEND deps ${dir_files})
+        endif()
     else()
         foreach(pair IN LISTS P_FILES)
             string(FIND "${pair}" "=" eq)

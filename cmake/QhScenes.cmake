@@ -1,14 +1,16 @@
 # Scene walks and scene fixtures: the harness of tools/qhwalk in ctest.
 
 # qh_scene_walk(NAME WALK [RUN_DIR dir] [DEPENDS targets...] [ARGS qhwalk-options...]
-#               [TIMEOUT seconds] [NO_SHOTS] [LABELS labels...])
+#               [TIMEOUT seconds] [COST n] [NO_SHOTS] [LABELS labels...])
 #   ctest scenes.walk.NAME: qhwalk plays WALK on the run folder (default the
 #   build's <build>/game) with its own HOME and the options ARGS; its shots
 #   must equal tests/golden/scenes/<shot>.png (tests/scenes/walks/run_walk.sh),
 #   unless NO_SHOTS: then none is taken (a walk made of others, whose shots
-#   their own tests compare). TIMEOUT defaults to 600 s.
+#   their own tests compare). TIMEOUT defaults to 600 s. COST (ctest's
+#   COST: a larger one starts earlier) for the long walks, which ctest on a
+#   fresh build has no timings of.
 function(qh_scene_walk name walk)
-    cmake_parse_arguments(W "NO_SHOTS" "RUN_DIR;TIMEOUT" "DEPENDS;ARGS;LABELS" ${ARGN})
+    cmake_parse_arguments(W "NO_SHOTS" "RUN_DIR;TIMEOUT;COST" "DEPENDS;ARGS;LABELS" ${ARGN})
     if(NOT W_RUN_DIR)
         set(W_RUN_DIR ${PROJECT_BINARY_DIR}/game)
     endif()
@@ -29,6 +31,9 @@ function(qh_scene_walk name walk)
         ENVIRONMENT "QH_WALK_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts/scenes")
     if(W_LABELS)
         set_tests_properties(scenes.walk.${name} PROPERTIES LABELS "${W_LABELS}")
+    endif()
+    if(W_COST)
+        set_tests_properties(scenes.walk.${name} PROPERTIES COST ${W_COST})
     endif()
 endfunction()
 

@@ -43,12 +43,21 @@ TEST_F(Hall, ShowsTheCupboardAsLeftAndShinesOnItWhileTheWallWaits) {
 }
 
 TEST_F(Hall, AnEmptiedCupboardIsNoWayAnyMore) {
-    SetGlobalFlag("ch2_cupboard_off", 1);
-    auto* hall = Go<qhAdvCh2_Hall>("Hall");
-    ASSERT_NE(hall, nullptr);
-    hall->OnZoneClick(hall->FindNode("zone_goto_Cupboard"), nullptr);
-    Run(1.0f, 0.02f);
-    EXPECT_EQ(CurrentScene(), "Hall");
+    // A press where the way to the cupboard is: into the cupboard while it
+    // holds something, nowhere once it is emptied.
+    const struct {
+        int32_t emptied;
+        const char* scene;
+    } cases[] = {{-1, "Cupboard"}, {1, "Hall"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.emptied);
+        SetGlobalFlag("ch2_cupboard_off", c.emptied);
+        auto* hall = Go<qhAdvCh2_Hall>("Hall");
+        ASSERT_NE(hall, nullptr);
+        ClickZone(hall, "zone_goto_Cupboard");
+        Run(1.0f, 0.02f);
+        EXPECT_EQ(CurrentScene(), c.scene);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/GameFlags.h"
+#include "game/qhGameManager.h"
 #include "scenes/ch3/Koridor1.h"
 #include "tests/scenes/ch3/Ch3Fixture.h"
 
@@ -115,11 +116,18 @@ TEST_F(Koridor1, TheRenamedWayLeadsToKoridor2AndAHiddenSearchWayIsRefused) {
 }
 
 TEST_F(Koridor1, EveryEntryForcesTheChaptersTrack) {
+    // Forced: the chapter's first track is the last one asked for on every
+    // entry, after the chapter's own draw, even while it plays or the music
+    // is held; a call that is not forced draws any track of the chapter, and
+    // asks for none while one plays or is held.
     for (int entry = 0; entry < 3; ++entry) {
         SCOPED_TRACE(entry);
+        if (entry == 2) qhGameManager::Instance()->StopMusic(true);
         MusicAsked();
         ASSERT_NE(Go<qhAdvCh3_Koridor1>("Koridor1"), nullptr);
-        EXPECT_FALSE(MusicAsked().empty());
+        const std::vector<std::string> asked = MusicAsked();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), "A_Stringy_Horror_Story - Mine");
     }
 }
 
