@@ -111,8 +111,9 @@ bool Saver::FitsCount(int64_t count, size_t smallestRecord) {
 }
 
 void Saver::MarkError(const std::string& what) {
-    Refuse(StrFormat("%s at byte %zu refused", what.empty() ? StrFormat("the %s", TypeName(valueTag_)) : what.c_str(),
-                     valueAt_));
+    // Each StrFormat writes the same buffer: the name is taken first.
+    const std::string name = what.empty() ? std::string("the ") + TypeName(valueTag_) : what;
+    Refuse(StrFormat("%s at byte %zu refused", name.c_str(), valueAt_));
 }
 
 void Saver::Refuse(const std::string& reason) {
