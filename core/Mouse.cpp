@@ -79,10 +79,28 @@ math::vector2 WinMouse::ToScreen(const Point& client) const {
                          (static_cast<float>(client.y) - offsetY_) * scaleY_);
 }
 
+namespace {
+// A window coordinate within [0, extent - 1]; no number gives 0.
+int32_t ClampToWindow(float v, int32_t extent) {
+    if (!(v > 0.0f)) return 0;
+    const auto last = static_cast<float>(extent - 1);
+    return v >= last ? extent - 1 : static_cast<int32_t>(v);
+}
+}  // namespace
+
 Point WinMouse::ToWindow(const math::vector2& p) const {
+    // The pointer's window bounds the point; without one, what a mouse
+    // message carries (16 bits a coordinate).
+    int32_t width = 0x10000;
+    int32_t height = 0x10000;
+    Rect client;
+    if (g_pointerWindow && GetClientRect(g_pointerWindow, &client) && client.right > 0 && client.bottom > 0) {
+        width = client.right;
+        height = client.bottom;
+    }
     Point out;
-    out.x = static_cast<int32_t>(p.x / scaleX_ + offsetX_);
-    out.y = static_cast<int32_t>(p.y / scaleY_ + offsetY_);
+    out.x = ClampToWindow(p.x / scaleX_ + offsetX_, width);
+    out.y = ClampToWindow(p.y / scaleY_ + offsetY_, height);
     return out;
 }
 

@@ -71,6 +71,9 @@ public:
 
     void SetScreenTransform(float scaleX, float scaleY, float offsetX, float offsetY);
     math::vector2 ToScreen(const platform::win::Point& client) const;
+    // A point of the game's space in the pointer window's client area,
+    // clamped to it (to a mouse message's 16-bit range without a window): a
+    // point off the window, or no number, lands on its nearest edge.
     platform::win::Point ToWindow(const math::vector2& point) const;
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     bool IsEnabled() const { return enabled_; }

@@ -107,7 +107,8 @@ void qhDiary::Load(Saver& reader) {
     if (reader.ReadInt(value)) s.chapter = value;
     if (reader.ReadInt(value)) s.cluePage = value;
     int32_t clueCount;
-    if (reader.ReadInt(clueCount) && clueCount != qhDiaryNS::kClueCount) reader.MarkError();
+    if (reader.ReadInt(clueCount) && clueCount != qhDiaryNS::kClueCount)
+        reader.MarkError(StrFormat("the diary's clue count %i (%i expected)", clueCount, qhDiaryNS::kClueCount));
     for (int32_t& clue : s.clues)
         if (reader.ReadInt(value)) clue = value;
     if (reader.ReadInt(value)) s.storyChapter = value;

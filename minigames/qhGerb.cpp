@@ -14,6 +14,7 @@
 #include "game/SceneFactory.h"
 #include "game/qhDiary.h"
 #include "game/qhGameManager.h"
+#include "minigames/BoardArea.h"
 #include "minigames/BoardRecords.h"
 #include "scene/AnimationManager.h"
 #include "scene/Model.h"
@@ -118,7 +119,18 @@ std::vector<qhGerb::Record>& qhGerb::Records() {
 
 void qhGerb::SaveState(Saver& stream) { boards::SaveRecords(stream, Records(), &Write); }
 
-void qhGerb::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
+void qhGerb::LoadState(Saver& stream) {
+    boards::Dropped dropped =
+        boards::LoadRecords(stream, Records(), kRecordSize, &Read, [](const Record& r) { return r.name; });
+    for (Record& record : Records()) {
+        const size_t before = record.parts.size();
+        record.parts.erase(std::remove_if(record.parts.begin(), record.parts.end(),
+                                          [](const Part& part) { return part.name.size() > boards::kLongestName; }),
+                           record.parts.end());
+        dropped.tooLong += static_cast<int32_t>(before - record.parts.size());
+    }
+    boards::LogDropped("emblem jigsaw", dropped);
+}
 
 void qhGerb::RestoreState(std::nullptr_t) { Records().clear(); }
 
@@ -135,25 +147,45 @@ void qhGerb::RestoreState(qhGerb* game) {
     int32_t skippedParts = 0;
     int32_t clamped = 0;
     int32_t top = -1;
+    boards::PassOver passOver("emblem jigsaw");
+    const math::rect area = boards::BoardArea(game->GetMainPane());
     game->groups_.clear();
     for (const Record& record : Records()) {
         Model* group = game->FindFragment(record.name);
-        if (!group || isPlaced(group) || !Finite(record.x, record.y)) {
+        if (!group || isPlaced(group)) {
             ++skippedGroups;
             continue;
         }
-        group->SetWorldPosition(math::vector2(record.x, record.y));
+        const math::vector2 dealt = group->GetWorldPosition();
+        if (Finite(record.x, record.y)) group->SetWorldPosition(math::vector2(record.x, record.y));
+        if (!Finite(record.x, record.y) || !boards::LiesOnBoard(group, area)) {
+            // Its joined fragments stay where they were dealt too, each a group of its own.
+            group->SetWorldPosition(dealt);
+            passOver("emblem jigsaw: %s stored at (%g, %g), off the board: dealt anew", record.name.c_str(),
+                     static_cast<double>(record.x), static_cast<double>(record.y));
+            continue;
+        }
         game->groups_.emplace_back(group);
         placed.emplace_back(group);
         for (const Part& part : record.parts) {
             Model* fragment = game->FindFragment(part.name);
             // The group itself or a fragment placed before would make a cycle or take it from its group.
-            if (!fragment || isPlaced(fragment) || !Finite(part.x, part.y)) {
+            if (!fragment || isPlaced(fragment)) {
                 ++skippedParts;
                 continue;
             }
+            TransformNode* dealtUnder = fragment->GetParent();
+            const math::vector2 dealtAt = fragment->GetPosition();
             fragment->SetParent(group, false);
-            fragment->SetPosition(math::vector2(part.x, part.y));
+            if (Finite(part.x, part.y)) fragment->SetPosition(math::vector2(part.x, part.y));
+            if (!Finite(part.x, part.y) || !boards::LiesOnBoard(fragment, area)) {
+                fragment->SetParent(dealtUnder, false);
+                fragment->SetPosition(dealtAt);
+                passOver("emblem jigsaw: %s stored at (%g, %g) beside %s, off the board: dealt anew",
+                         part.name.c_str(), static_cast<double>(part.x), static_cast<double>(part.y),
+                         record.name.c_str());
+                continue;
+            }
             placed.emplace_back(fragment);
         }
         // A layer past the picked one would only push the sorts out of reach.
@@ -172,10 +204,11 @@ void qhGerb::RestoreState(qhGerb* game) {
         ++loose;
     }
     if (skippedGroups + skippedParts + loose + clamped > 0) {
-        LogPrintf("emblem jigsaw: %i stored groups and %i joined fragments passed over (no such fragment, one "
-                  "named twice or no position), %i fragments left where dealt, %i layers brought into 0-%i",
+        LogPrintf("emblem jigsaw: %i stored groups and %i joined fragments passed over (no such fragment, or one "
+                  "named twice), %i fragments left where dealt, %i layers brought into 0-%i",
                   skippedGroups, skippedParts, loose, clamped, kPickedLayer);
     }
+    game->RefreshRecords();
 }
 
 void qhGerb::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
@@ -301,15 +334,8 @@ void qhGerb::Enter(std::string name, int32_t chapter, std::string) {
     hand->SetName("hand");
     hand_ = hand;
 
-    if (Records().empty()) {
-        for (const ref<Model>& group : groups_) {
-            const math::vector2 at = group->GetWorldPosition();
-            const qhGerbPoint* point = PointOf(group.Get());
-            Records().push_back({group->GetName(), at.x, at.y, point ? point->GetStackLayer() : 0, {}});
-        }
-    } else {
-        RestoreState(this);
-    }
+    if (Records().empty()) RefreshRecords();
+    else RestoreState(this);
     SelectSkipTimerFlag("gerb");
 }
 

@@ -98,9 +98,12 @@ public:
     // With no minigame: forgets the board (a new game, or before loading).
     static void RestoreState(std::nullptr_t);
     // The groups laid out from the records. A record naming no fragment, a
-    // group among its own parts, a fragment named twice or a position no
-    // number holds is passed over; fragments no record places stay groups
-    // of their own where the deal put them. One log line counts them.
+    // group among its own parts or a fragment named twice is passed over,
+    // counted in one log line; a fragment whose stored place is no number or
+    // lies off the board (boards::LiesOnBoard) stays where it was dealt,
+    // named in a line of its own (a group's joined fragments with it).
+    // Fragments no record places stay groups of their own where the deal
+    // put them. The records are then what the board holds.
     static void RestoreState(qhGerb* game);
 
     static constexpr size_t kRecordSize = 25;  // a string, two floats, two ints

@@ -159,7 +159,10 @@ std::vector<qhLockBox::Record>& qhLockBox::Records() {
 
 void qhLockBox::SaveState(Saver& stream) { boards::SaveRecords(stream, Records(), &Write); }
 
-void qhLockBox::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
+void qhLockBox::LoadState(Saver& stream) {
+    boards::LogDropped("lockbox", boards::LoadRecords(stream, Records(), kRecordSize, &Read,
+                                                      [](const Record& r) { return r.name; }));
+}
 
 void qhLockBox::RestoreState(std::nullptr_t) { Records().clear(); }
 
@@ -168,28 +171,37 @@ void qhLockBox::RestoreState(qhLockBox* lockBox) {
         Records().clear();
         return;
     }
-    PaneObject* panel = lockBox->GetMainPane();
-    if (!panel) return;
+    if (!lockBox->GetMainPane()) return;
+    boards::PassOver passOver("lockbox");
     for (const Record& record : Records()) {
-        TransformNode* node = FindNamed(panel, record.name);
-        if (!node) {
-            LogPrintf("lockbox: no node %s", record.name.c_str());
-            continue;
-        }
         if (record.parent.empty()) {
-            lockBox->ShowSwitchState(node, record.number);
-            SetMark(node, record.solved);
+            TransformNode* sw = Listed(lockBox->switches_, record.name);
+            if (!sw) {
+                passOver("lockbox: %s is none of the box's switches, its record passed over", record.name.c_str());
+                continue;
+            }
+            lockBox->ShowSwitchState(sw, record.number);
+            SetMark(sw, record.solved);
             continue;
         }
-        TransformNode* parent = FindNamed(panel, record.parent);
-        if (!parent || parent == node || parent->IsDescendantOf(node)) {
-            LogPrintf("lockbox: no place %s for %s", record.parent.c_str(), record.name.c_str());
+        TransformNode* piece = Listed(lockBox->pieces_, record.name);
+        if (!piece) {
+            passOver("lockbox: %s is none of the box's pieces, its record passed over", record.name.c_str());
             continue;
         }
-        node->SetParent(parent, false);
-        node->SetSort(record.number, true, false);
+        TransformNode* parent = Listed(lockBox->slots_, record.parent);
+        if (!parent) parent = Listed(lockBox->places_, record.parent);
+        if (!parent && record.parent == "cr") parent = lockBox->hand_.Get();
+        if (!parent) {
+            passOver("lockbox: %s is no slot, start place or hand of the box, %s stays where it was dealt",
+                     record.parent.c_str(), record.name.c_str());
+            continue;
+        }
+        piece->SetParent(parent, false);
+        piece->SetSort(record.number, true, false);
         SetMark(parent, record.solved);
     }
+    lockBox->RecordBoard();
 }
 
 void qhLockBox::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
@@ -248,17 +260,10 @@ void qhLockBox::Enter(std::string name, int32_t chapter, std::string) {
     hand->SetName("cr");
     hand_ = hand;
 
-    if (Records().empty()) {
-        for (const ref<TransformNode>& sw : switches_)
-            Records().push_back({sw->GetName(), "", GetSwitchState(sw.Get()), HasMark(sw.Get())});
-        for (TransformNode* piece : panel->FindChildren<TransformNode>("el*", true)) {
-            TransformNode* parent = piece->GetParent();
-            Records().push_back({piece->GetName(), parent ? parent->GetName() : "", piece->GetSort(true, false),
-                                 parent && HasMark(parent)});
-        }
-    } else {
-        RestoreState(this);
-    }
+    pieces_ = Refs(panel->FindChildren<TransformNode>("el*", true));
+
+    if (Records().empty()) RecordBoard();
+    else RestoreState(this);
     SelectSkipTimerFlag("_lb");
 }
 
@@ -444,6 +449,25 @@ void qhLockBox::RefreshRecords() {
         record.number = node->GetSort(true, false);
         record.solved = HasMark(parent);
     }
+}
+
+void qhLockBox::RecordBoard() {
+    std::vector<Record>& records = Records();
+    records.clear();
+    for (const ref<TransformNode>& sw : switches_)
+        if (sw.IsValid()) records.push_back({sw->GetName(), "", GetSwitchState(sw.Get()), HasMark(sw.Get())});
+    for (const ref<TransformNode>& piece : pieces_) {
+        if (!piece.IsValid()) continue;
+        TransformNode* parent = piece->GetParent();
+        records.push_back({piece->GetName(), parent ? parent->GetName() : "", piece->GetSort(true, false),
+                           parent && HasMark(parent)});
+    }
+}
+
+TransformNode* qhLockBox::Listed(const std::vector<ref<TransformNode>>& list, const std::string& name) {
+    for (const ref<TransformNode>& node : list)
+        if (node.IsValid() && name == node->GetName()) return node.Get();
+    return nullptr;
 }
 
 void qhLockBox::SetSwitchRecord(TransformNode* sw, int32_t state) {

@@ -91,9 +91,11 @@ public:
     static void LoadState(Saver& stream);
     // With no minigame: forgets the board (a new game, or before loading).
     static void RestoreState(std::nullptr_t);
-    // Lays the minigame's board out from the records. A record whose node or
-    // parent is missing, or whose parent is the node itself or below it, is
-    // passed over.
+    // Lays the minigame's board out from the records: a record with no
+    // parent sets one of the box's switches; one with a parent puts one of
+    // its pieces into one of its slots, onto one of its start places or into
+    // the hand "cr". Any other record is passed over with a line naming it.
+    // The records are then what the board holds.
     static void RestoreState(qhLockBox* lockBox);
 
     static constexpr size_t kRecordSize = 20;  // two strings, an int, a bool
@@ -111,6 +113,7 @@ public:
     const std::vector<ref<TransformNode>>& GetSlots() const { return slots_; }
     const std::vector<ref<TransformNode>>& GetSwitches() const { return switches_; }
     const std::vector<ref<TransformNode>>& GetPlaces() const { return places_; }
+    const std::vector<ref<TransformNode>>& GetPieces() const { return pieces_; }
     // The state the switch shows: the value of its first visible state that
     // is not fading out; 0 when none.
     int32_t GetSwitchState(TransformNode* sw) const;
@@ -127,6 +130,10 @@ private:
     void OnPlaceClick(TransformNode* place);
     void ReturnHeldPiece();
     void RefreshRecords();
+    // The records anew from the board: each switch, then each piece.
+    void RecordBoard();
+    // The listed node of that name; null when none.
+    static TransformNode* Listed(const std::vector<ref<TransformNode>>& list, const std::string& name);
     void SetSwitchRecord(TransformNode* sw, int32_t state);
     // Hides the correct state, shows one of the others.
     void ShuffleSwitch(TransformNode* sw, math::random& generator);
@@ -142,6 +149,7 @@ private:
     std::vector<ref<TransformNode>> slots_;
     std::vector<ref<TransformNode>> switches_;
     std::vector<ref<TransformNode>> places_;
+    std::vector<ref<TransformNode>> pieces_;
     // States fading out after a switch click: no longer what the switch shows.
     std::vector<ref<TransformNode>> fading_;
     ref<Model> hand_;

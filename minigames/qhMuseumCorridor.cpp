@@ -58,7 +58,10 @@ std::vector<qhMuseumCorridor::Record>& qhMuseumCorridor::Records() {
 
 void qhMuseumCorridor::SaveState(Saver& stream) { boards::SaveRecords(stream, Records(), &Write); }
 
-void qhMuseumCorridor::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
+void qhMuseumCorridor::LoadState(Saver& stream) {
+    boards::LogDropped("mask painting", boards::LoadRecords(stream, Records(), kRecordSize, &Read,
+                                                    [](const Record& r) { return r.name; }));
+}
 
 void qhMuseumCorridor::RestoreState(std::nullptr_t) { Records().clear(); }
 
@@ -67,14 +70,15 @@ void qhMuseumCorridor::RestoreState(qhMuseumCorridor* corridor) {
         Records().clear();
         return;
     }
+    boards::PassOver passOver("mask painting");
     for (Record& record : Records()) {
         Model* spot = corridor->FindSpot(record.name);
         if (!spot) {
-            LogPrintf("mask painting: no spot %s", record.name.c_str());
+            passOver("mask painting: no spot %s", record.name.c_str());
             continue;
         }
         if (!IsPaint(record.index)) {
-            LogPrintf("mask painting: spot %s has paint %i, read as none", record.name.c_str(), record.index);
+            passOver("mask painting: spot %s has paint %i, read as none", record.name.c_str(), record.index);
             record.index = 0;
         }
         spot->SetValue(record.index);

@@ -12,6 +12,7 @@
 #include "game/qhDiary.h"
 #include "game/qhGameManager.h"
 #include "game/qhInventory.h"
+#include "minigames/BoardArea.h"
 #include "minigames/BoardRecords.h"
 #include "scene/AnimationManager.h"
 #include "scene/Model.h"
@@ -65,7 +66,10 @@ std::vector<qhMuseumEntrance::Record>& qhMuseumEntrance::Records() {
 
 void qhMuseumEntrance::SaveState(Saver& stream) { boards::SaveRecords(stream, Records(), &Write); }
 
-void qhMuseumEntrance::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
+void qhMuseumEntrance::LoadState(Saver& stream) {
+    boards::LogDropped("material sorting", boards::LoadRecords(stream, Records(), kRecordSize, &Read,
+                                                               [](const Record& r) { return r.name; }));
+}
 
 void qhMuseumEntrance::RestoreState(std::nullptr_t) { Records().clear(); }
 
@@ -74,14 +78,35 @@ void qhMuseumEntrance::RestoreState(qhMuseumEntrance* sorting) {
         Records().clear();
         return;
     }
+    boards::PassOver passOver("material sorting");
+    const math::rect area = boards::BoardArea(sorting->GetMainPane());
     for (const Record& record : Records()) {
         Model* piece = sorting->FindPiece(record.name);
         if (!piece) {
-            LogPrintf("material sorting: no piece %s", record.name.c_str());
+            passOver("material sorting: no piece %s, its record passed over", record.name.c_str());
             continue;
         }
+        const math::vector2 dealtAt = piece->GetPosition();
         piece->SetPosition(math::vector2(record.x, record.y));
+        const bool sorted = record.sort >= -kSortReach && record.sort <= kSortReach;
+        if (!sorted || !boards::LiesOnBoard(Fresh(piece), area)) {
+            piece->SetPosition(dealtAt);
+            passOver("material sorting: %s stored at (%g, %g) with sort %i, off the board: dealt anew",
+                     record.name.c_str(), static_cast<double>(record.x), static_cast<double>(record.y), record.sort);
+            continue;
+        }
         piece->SetSort(record.sort, true, false);
+    }
+    sorting->RecordBoard();
+}
+
+void qhMuseumEntrance::RecordBoard() {
+    std::vector<Record>& records = Records();
+    records.clear();
+    for (const ref<Model>& piece : pieces_) {
+        if (!piece.IsValid()) continue;
+        const math::vector2 at = piece->GetPosition();
+        records.push_back({piece->GetName(), piece->GetSort(true, false), at.x, at.y});
     }
 }
 
@@ -133,14 +158,8 @@ void qhMuseumEntrance::Enter(std::string name, int32_t chapter, std::string) {
 
     hand_ = Model::Create(panel);
 
-    if (Records().empty()) {
-        for (const ref<Model>& piece : pieces_) {
-            const math::vector2 at = piece->GetPosition();
-            Records().push_back({piece->GetName(), piece->GetSort(true, false), at.x, at.y});
-        }
-    } else {
-        RestoreState(this);
-    }
+    if (Records().empty()) RecordBoard();
+    else RestoreState(this);
     SelectSkipTimerFlag("_me");
 }
 

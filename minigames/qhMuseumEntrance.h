@@ -47,6 +47,9 @@ public:
     static constexpr float kReturnWait = 0.25f;
     // A press on the pliers takes them while at most this many pieces lie on them.
     static constexpr int32_t kMostOnItem = 1;
+    // A stored sort farther from 0 is damaged: the board's sorts stay near
+    // the data's, and a pick lowers some by kSortStep.
+    static constexpr int32_t kSortReach = 1 << 20;
 
     qhMuseumEntrance();
     ~qhMuseumEntrance() override;
@@ -75,7 +78,10 @@ public:
     // With no minigame: forgets the board (a new game, or before loading).
     static void RestoreState(std::nullptr_t);
     // Each record's piece takes its position and sort. A record naming no
-    // piece is passed over.
+    // piece is passed over; a piece whose stored place is no number or lies
+    // off the board (boards::LiesOnBoard), or whose sort is past kSortReach,
+    // stays where the panel puts it. Either is named in the log. The records
+    // are then what the board holds.
     static void RestoreState(qhMuseumEntrance* sorting);
 
     static constexpr size_t kRecordSize = 20;  // a string, an int, two floats
@@ -107,6 +113,8 @@ private:
     // The topmost piece under the point (the first of equal sorts), or null.
     Model* PieceAt(const math::vector2& at) const;
     Model* FindPiece(const std::string& name) const;
+    // The records anew from the board: one per piece, in the board's order.
+    void RecordBoard();
     void Pick(Model* piece);
     void TakePliers();
     void Drop(Model* piece);

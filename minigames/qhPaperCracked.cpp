@@ -15,6 +15,7 @@
 #include "game/qhDiary.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
+#include "minigames/BoardArea.h"
 #include "minigames/BoardRecords.h"
 #include "scene/Model.h"
 #include "ui/PaneObject.h"
@@ -79,7 +80,10 @@ std::vector<qhPaperCracked::Record>& qhPaperCracked::Records() {
 
 void qhPaperCracked::SaveState(Saver& stream) { boards::SaveRecords(stream, Records(), &Write); }
 
-void qhPaperCracked::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
+void qhPaperCracked::LoadState(Saver& stream) {
+    boards::LogDropped("torn paper", boards::LoadRecords(stream, Records(), kRecordSize, &Read,
+                                                         [](const Record& r) { return r.name; }));
+}
 
 void qhPaperCracked::RestoreState(std::nullptr_t) { Records().clear(); }
 
@@ -91,15 +95,26 @@ void qhPaperCracked::RestoreState(qhPaperCracked* paper) {
     TransformNode* board = paper->GetBoard();
     TransformNode* target = paper->GetTarget();
     if (!board || !target) return;
+    boards::PassOver passOver("torn paper");
+    const math::rect area = boards::BoardArea(paper->GetMainPane());
     for (const Record& record : Records()) {
         Model* piece = paper->FindPiece(record.name);
         if (!piece) {
-            LogPrintf("torn paper: no piece %s", record.name.c_str());
+            passOver("torn paper: no piece %s, its record passed over", record.name.c_str());
             continue;
         }
         if (record.loose) {
+            TransformNode* dealtUnder = piece->GetParent();
+            const math::vector2 dealtAt = piece->GetPosition();
             piece->SetParent(board, false);
             piece->SetPosition(math::vector2(record.x, record.y));
+            if (!boards::LiesOnBoard(piece, area)) {
+                piece->SetParent(dealtUnder, false);
+                piece->SetPosition(dealtAt);
+                passOver("torn paper: %s stored at (%g, %g), off the board: dealt anew", record.name.c_str(),
+                         static_cast<double>(record.x), static_cast<double>(record.y));
+                continue;
+            }
             // A later record of the same piece decides.
             if (std::none_of(paper->loose_.begin(), paper->loose_.end(),
                              [piece](const ref<Model>& p) { return p.Is(piece); }))
@@ -121,6 +136,7 @@ void qhPaperCracked::RestoreState(qhPaperCracked* paper) {
     if (paper->loose_.empty()) {
         if (TransformNode* finished = paper->GetFinished()) finished->SetVisible(true);
     }
+    paper->RecordBoard();
 }
 
 void qhPaperCracked::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
@@ -160,15 +176,8 @@ void qhPaperCracked::Enter(std::string name, int32_t chapter, std::string) {
     hand->SetName("cr");
     hand_ = hand;
 
-    if (Records().empty()) {
-        for (const ref<Model>& piece : loose_) {
-            const math::vector2 at = piece->GetPosition();
-            Records().push_back(
-                {piece->GetName(), piece->GetSort(true, false), at.x, at.y, true, piece->GetColor()});
-        }
-    } else {
-        RestoreState(this);
-    }
+    if (Records().empty()) RecordBoard();
+    else RestoreState(this);
     if (GetGlobalFlag("ch1_PaperCracked_complete") == 1) DisableSkip();
     else SelectSkipTimerFlag("_pc");
 }
@@ -316,6 +325,18 @@ void qhPaperCracked::RefreshRecords(Model* placed) {
         record.sort = piece->GetSort(true, false);
         record.colour = piece->GetColor();
         if (piece == placed) record.loose = false;
+    }
+}
+
+void qhPaperCracked::RecordBoard() {
+    std::vector<Record>& records = Records();
+    records.clear();
+    for (const ref<Model>& piece : pieces_) {
+        if (!piece.IsValid()) continue;
+        const math::vector2 at = piece->GetPosition();
+        const bool loose =
+            std::any_of(loose_.begin(), loose_.end(), [&piece](const ref<Model>& p) { return p.Is(piece.Get()); });
+        records.push_back({piece->GetName(), piece->GetSort(true, false), at.x, at.y, loose, piece->GetColor()});
     }
 }
 

@@ -71,7 +71,10 @@ public:
     // Lays the minigame's board out from the records: a piece recorded as
     // placed goes under "rdy" at (0, 0), a loose one under "pp_bg" at its
     // recorded place; each takes its recorded sort and colour. A record
-    // naming no piece of the board is passed over.
+    // naming no piece of the board is passed over; a loose piece whose place
+    // is no number or lies off the board (boards::LiesOnBoard) stays as it
+    // was dealt. Either is named in the log. The records are then what the
+    // board holds.
     static void RestoreState(qhPaperCracked* paper);
 
     static constexpr size_t kRecordSize = 30;  // a string, an int, two floats, a bool, an unsigned int
@@ -113,6 +116,8 @@ private:
     // Every record takes its piece's position, sort and colour; the placed
     // piece's record is no longer loose.
     void RefreshRecords(Model* placed);
+    // The records anew from the board: one per piece, in the panel's order.
+    void RecordBoard();
     Model* FindPiece(const std::string& name) const;
     // The note has faded in: the skip is over, and after the wait the way back.
     void OnFinishShown(TransformNode* node);

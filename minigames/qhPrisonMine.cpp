@@ -1,5 +1,6 @@
 #include "minigames/qhPrisonMine.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -69,7 +70,10 @@ std::vector<qhPrisonMine::Record>& qhPrisonMine::Records() {
 
 void qhPrisonMine::SaveState(Saver& stream) { boards::SaveRecords(stream, Records(), &Write); }
 
-void qhPrisonMine::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
+void qhPrisonMine::LoadState(Saver& stream) {
+    boards::LogDropped("rotating icons", boards::LoadRecords(stream, Records(), kRecordSize, &Read,
+                                                             [](const Record& r) { return r.number; }));
+}
 
 void qhPrisonMine::RestoreState(std::nullptr_t) { Records().clear(); }
 
@@ -80,24 +84,26 @@ void qhPrisonMine::RestoreState(qhPrisonMine* game) {
     }
     std::vector<Record>& records = Records();
     std::vector<bool> laid(game->icons_.size(), false);
-    for (size_t i = 0; i < records.size();) {
-        const Record& record = records[i];
+    boards::PassOver passOver("rotating icons");
+    std::vector<Record> kept;
+    for (const Record& record : records) {
         PanelControl* icon = game->FindIcon(record.number);
         if (!icon) {
-            LogPrintf("rotating icons: no icon%i for a stored step, record dropped", record.number);
-            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+            passOver("rotating icons: no icon%i for a stored step, record dropped", record.number);
             continue;
         }
         auto index = static_cast<size_t>(record.number);
         if (laid[index]) {
-            LogPrintf("rotating icons: a second record of icon%i, dropped", record.number);
-            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+            passOver("rotating icons: a second record of icon%i, dropped", record.number);
             continue;
         }
         laid[index] = true;
-        ShowStep(icon, record.step);
-        ++i;
+        // Only the step modulo 8 shows or counts; so turns start from 0-7.
+        const int32_t step = Wrapped(record.step);
+        ShowStep(icon, step);
+        kept.push_back({record.number, step});
     }
+    records = std::move(kept);
 }
 
 void qhPrisonMine::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
@@ -208,15 +214,22 @@ void qhPrisonMine::FinishTurn(PanelControl* icon) {
     if (!running->Update() && animator.IsValid()) animator.DeleteTarget();
 }
 
+int32_t qhPrisonMine::Turned(int32_t step, int32_t by) {
+    const int64_t next = static_cast<int64_t>(step) + by;
+    if (next >= INT32_MIN && next <= INT32_MAX) return static_cast<int32_t>(next);
+    // At an end of the int's range the turn goes on from the same look.
+    return Wrapped(step) + by;
+}
+
 void qhPrisonMine::OnTurnedForward(TransformNode* icon) {
     if (!icon) return;
-    icon->SetValue(icon->GetValue() + 1);
+    icon->SetValue(Turned(icon->GetValue(), 1));
     Check();
 }
 
 void qhPrisonMine::OnTurnedBack(TransformNode* icon) {
     if (!icon) return;
-    icon->SetValue(icon->GetValue() - 1);
+    icon->SetValue(Turned(icon->GetValue(), -1));
     Check();
 }
 

@@ -76,6 +76,8 @@ public:
     static int32_t TargetOf(int32_t number);
     // A step brought into 0..7.
     static int32_t Wrapped(int32_t step);
+    // A step turned by by (+1 or -1); never past the int's range.
+    static int32_t Turned(int32_t step, int32_t by);
 
     // The stored board.
     static std::vector<Record>& Records();
@@ -85,10 +87,10 @@ public:
     static void LoadState(Saver& stream);
     // With no minigame: forgets the board (a new game, or before loading).
     static void RestoreState(std::nullptr_t);
-    // Each record's icon (matched by number) takes the record's step; a
-    // record whose icon the panel lacks is dropped with a log line, and a
-    // second record of one number is passed over. Then the check, so a
-    // solved board opens again.
+    // Each record's icon (matched by number) takes the record's step
+    // modulo 8, into 0..7 (what the check compares); a record whose icon
+    // the panel lacks, or a second record of one number, is dropped with a
+    // log line. The check follows in Enter, so a solved board opens again.
     static void RestoreState(qhPrisonMine* game);
 
     static constexpr size_t kRecordSize = 10;  // two ints

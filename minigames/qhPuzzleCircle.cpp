@@ -80,7 +80,10 @@ std::vector<qhPuzzleCircle::Record>& qhPuzzleCircle::Records() {
 
 void qhPuzzleCircle::SaveState(Saver& stream) { boards::SaveRecords(stream, Records(), &Write); }
 
-void qhPuzzleCircle::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
+void qhPuzzleCircle::LoadState(Saver& stream) {
+    boards::LogDropped("rotating rings", boards::LoadRecords(stream, Records(), kRecordSize, &Read,
+                                                    [](const Record& r) { return r.name; }));
+}
 
 void qhPuzzleCircle::RestoreState(std::nullptr_t) { Records().clear(); }
 
@@ -89,14 +92,15 @@ void qhPuzzleCircle::RestoreState(qhPuzzleCircle* circle) {
         Records().clear();
         return;
     }
+    boards::PassOver passOver("rotating rings");
     for (Record& record : Records()) {
         Model* ring = circle->FindRing(record.name);
         if (!ring) {
-            LogPrintf("rotating rings: no ring %s", record.name.c_str());
+            passOver("rotating rings: no ring %s", record.name.c_str());
             continue;
         }
         if (!std::isfinite(record.rotation)) {
-            LogPrintf("rotating rings: ring %s has no angle", record.name.c_str());
+            passOver("rotating rings: ring %s has no angle", record.name.c_str());
             continue;
         }
         record.rotation = Normalised(record.rotation);

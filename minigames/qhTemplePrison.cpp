@@ -62,7 +62,10 @@ std::vector<qhTemplePrison::Record>& qhTemplePrison::Records() {
 
 void qhTemplePrison::SaveState(Saver& stream) { boards::SaveRecords(stream, Records(), &Write); }
 
-void qhTemplePrison::LoadState(Saver& stream) { boards::LoadRecords(stream, Records(), kRecordSize, &Read); }
+void qhTemplePrison::LoadState(Saver& stream) {
+    boards::LogDropped("sliding blocks", boards::LoadRecords(stream, Records(), kRecordSize, &Read,
+                                                    [](const Record& r) { return r.name; }));
+}
 
 void qhTemplePrison::RestoreState(std::nullptr_t) { Records().clear(); }
 
@@ -71,16 +74,17 @@ void qhTemplePrison::RestoreState(qhTemplePrison* game) {
         Records().clear();
         return;
     }
+    boards::PassOver passOver("sliding blocks");
     for (const Record& record : Records()) {
         Model* bar = nullptr;
         for (const ref<Model>& b : game->bars_)
             if (b.IsValid() && record.name == b->GetName()) bar = b.Get();
         if (!bar) {
-            LogPrintf("sliding blocks: no bar %s for a stored position, passed over", record.name.c_str());
+            passOver("sliding blocks: no bar %s for a stored position, passed over", record.name.c_str());
             continue;
         }
         if (!std::isfinite(record.x) || !std::isfinite(record.y)) {
-            LogPrintf("sliding blocks: no position for the bar %s in the player file, left where it is",
+            passOver("sliding blocks: no position for the bar %s in the player file, left where it is",
                       record.name.c_str());
             continue;
         }

@@ -97,8 +97,9 @@ int32_t Profile::GetCurrentId() const {
 
 // The log lines name a profile file as the file system spells it: the data
 // folder's own name is joined with '\\' and may differ in case.
-void Profile::KeepDamaged(const std::string& path, const Saver& stream) {
-    LogPrintf("can't load profile:%s", platform::Resolve(path).c_str());
+void Profile::KeepDamaged(const std::string& path, const Saver& stream, const std::string& why) {
+    const std::string& reason = !stream.GetErrorReason().empty() ? stream.GetErrorReason() : why;
+    LogPrintf("can't load profile:%s: %s", platform::Resolve(path).c_str(), reason.c_str());
     // Only bytes that were really read are kept: a folder or an unreadable
     // file has none, and its place is left alone.
     if (stream.GetPath() == path) platform::ReplaceFile(path + ".bad", stream.GetBytes());
@@ -109,7 +110,9 @@ void Profile::KeepDamaged(const std::string& path, const Saver& stream) {
 bool Profile::ReadCommon() {
     int32_t version;
     ReadInt(version);
+    commonRefusal_.clear();
     if (HasError() || version != s_version) {
+        if (!HasError()) commonRefusal_ = StrFormat("version %i at byte 0, this game reads %i", version, s_version);
         Close();
         return false;
     }
@@ -150,6 +153,7 @@ bool Profile::ReadCommon() {
     }
 
     const bool block = common_ ? common_->Load(*this) : true;
+    if (!block) commonRefusal_ = "the game's common block refused it";
     if (common_ && common_->GetScores()) common_->GetScores()->Load(*this);
     Close();
     // A stored index that names nobody means nobody.
@@ -167,7 +171,7 @@ bool Profile::LoadCommon() {
     }
     const bool read = ReadCommon();
     const bool damaged = !read || HasError();
-    if (damaged) KeepDamaged(path, *this);
+    if (damaged) KeepDamaged(path, *this, commonRefusal_);
     if (!read) return false;
 
     RemoveMissingPlayers();
@@ -258,7 +262,7 @@ bool Profile::LoadUnique(uint32_t hash) {
     const bool ok = ReadPlayerFile(stream, *unique_, common_.get());
     stream.Close();
     if (ok) return true;
-    KeepDamaged(path, stream);
+    KeepDamaged(path, stream, "the game's player block refused it");
     // Nothing half-read stays, the variable store included (the game's Init
     // leaves it alone): a fresh object in its Init state, with the id read.
     const int32_t id = unique_->GetId();

@@ -162,8 +162,9 @@ public:
     static constexpr size_t kNameSize = Saver::kValueSize;
 
 private:
-    // Logs the failed load and keeps a copy of the bytes read.
-    static void KeepDamaged(const std::string& path, const Saver& stream);
+    // Logs the failed load with its reason (the stream's, else why, else
+    // the block's refusal) and keeps a copy of the bytes read.
+    static void KeepDamaged(const std::string& path, const Saver& stream, const std::string& why);
     void RemoveMissingPlayers();
 
     static inline int32_t s_version = 1;
@@ -183,6 +184,8 @@ private:
     int32_t pageCount_ = 0;
     std::string folder_;
     std::vector<Pair> pairs_;
+    // Why the last ReadCommon refused a file its stream read whole.
+    std::string commonRefusal_;
     int32_t rows_ = 0;
     ref<PanelControl> next_;
     ref<PanelControl> previous_;

@@ -1,5 +1,7 @@
 #include "player/ProfileUnique.h"
 
+#include "core/Log.h"
+
 int32_t ProfileUnique::Find(const IntMap& map, const std::string& name) {
     const auto it = map.find(name);
     return it == map.end() ? -1 : it->second;
@@ -68,7 +70,12 @@ bool ProfileUnique::LoadVariables(Saver& stream) {
     transient_.clear();
     scenes_.clear();
     uint32_t magic;
-    if (!stream.ReadUInt(magic) || magic != kVariablesMagic) return false;
+    if (!stream.ReadUInt(magic)) return false;
+    if (magic != kVariablesMagic) {
+        // No variable store: the file is no player's (the flag tells the store why).
+        stream.MarkError(StrFormat("the variable store's mark 0x%08x (0x%08x expected)", magic, kVariablesMagic));
+        return false;
+    }
     ReadInts(stream, global_);
     std::string scene;
     if (stream.ReadString(scene)) scene_ = scene;

@@ -14,13 +14,28 @@ std::string FolderOf(const std::string& path) {
     return sep == std::string::npos ? std::string(".") : path.substr(0, sep);
 }
 
+// A value type's name in a refusal.
+const char* TypeName(unsigned tag) {
+    switch (tag) {
+        case Saver::TAG_UINT: return "uint";
+        case Saver::TAG_INT: return "int";
+        case Saver::TAG_STRING: return "string";
+        case Saver::TAG_WSTRING: return "UTF-16 string";
+        case Saver::TAG_BOOL: return "bool";
+        case Saver::TAG_FLOAT: return "float";
+        case Saver::TAG_CHAR: return "byte";
+        case Saver::TAG_BLOB: return "blob";
+        default: return "no value";
+    }
+}
+
 }  // namespace
 
 Saver::~Saver() = default;  // an uncommitted write is dropped
 
 bool Saver::OpenRead(const char* path) {
     if (IsOpen()) Close();
-    error_ = false;
+    ClearError();
     path_ = path ? path : "";
     bytes_.clear();
     position_ = 0;
@@ -34,7 +49,7 @@ bool Saver::OpenRead(const char* path) {
 
 bool Saver::OpenWrite(const char* path) {
     if (IsOpen()) Close();
-    error_ = false;
+    ClearError();
     path_ = path ? path : "";
     bytes_.clear();
     position_ = 0;
@@ -48,7 +63,7 @@ bool Saver::OpenWrite(const char* path) {
 
 void Saver::OpenReadBytes(std::vector<uint8_t> bytes) {
     if (IsOpen()) Close();
-    error_ = false;
+    ClearError();
     path_.clear();
     bytes_ = std::move(bytes);
     position_ = 0;
@@ -57,7 +72,7 @@ void Saver::OpenReadBytes(std::vector<uint8_t> bytes) {
 
 void Saver::OpenWriteMemory() {
     if (IsOpen()) Close();
-    error_ = false;
+    ClearError();
     path_.clear();
     bytes_.clear();
     position_ = 0;
@@ -89,18 +104,46 @@ bool Saver::FitsCount(int64_t count, size_t smallestRecord) {
     if (mode_ == Mode::Read && !error_ && smallestRecord > 0 &&
         static_cast<uint64_t>(count) <= GetRemaining() / smallestRecord)
         return true;
-    if (mode_ == Mode::Read) error_ = true;
+    if (mode_ == Mode::Read)
+        Refuse(StrFormat("a count of %lld at byte %zu, more than the %zu bytes after it hold",
+                         static_cast<long long>(count), valueAt_, GetRemaining()));
     return false;
+}
+
+void Saver::MarkError(const std::string& what) {
+    // Each StrFormat writes the same buffer: the name is taken first.
+    const std::string name = what.empty() ? std::string("the ") + TypeName(valueTag_) : what;
+    Refuse(StrFormat("%s at byte %zu refused", name.c_str(), valueAt_));
+}
+
+void Saver::Refuse(const std::string& reason) {
+    if (!error_ && reason_.empty()) reason_ = reason;
+    error_ = true;
+}
+
+void Saver::ClearError() {
+    error_ = false;
+    reason_.clear();
+    valueAt_ = 0;
+    valueTag_ = 0;
 }
 
 // ---- reading ----
 
 bool Saver::BeginRead(uint8_t tag) {
     if (mode_ != Mode::Read || error_) return false;
+    valueAt_ = position_;
+    valueTag_ = tag;
     // The end of the data reads as a wrong tag.
-    if (position_ >= bytes_.size() || bytes_[position_] != tag) {
-        if (position_ < bytes_.size()) ++position_;
-        error_ = true;
+    if (position_ >= bytes_.size()) {
+        Refuse(StrFormat("%s (tag %u) expected at byte %zu, the file ends there", TypeName(tag), tag, position_));
+        return false;
+    }
+    if (bytes_[position_] != tag) {
+        const unsigned found = bytes_[position_];
+        Refuse(StrFormat("%s (tag %u) expected at byte %zu, tag %u (%s) found", TypeName(tag), tag, position_, found,
+                         TypeName(found)));
+        ++position_;
         return false;
     }
     ++position_;
@@ -109,7 +152,8 @@ bool Saver::BeginRead(uint8_t tag) {
 
 bool Saver::Take(void* out, size_t n) {
     if (GetRemaining() < n) {
-        error_ = true;
+        Refuse(StrFormat("the %s at byte %zu is cut short: the file ends %zu bytes later", TypeName(valueTag_),
+                         valueAt_, bytes_.size() - valueAt_));
         return false;
     }
     if (n) std::memcpy(out, bytes_.data() + position_, n);
@@ -129,7 +173,8 @@ bool Saver::TakeLength(uint32_t& out, size_t unitSize) {
     if (!TakeU32(out)) return false;
     // A length the rest cannot hold is a cut value: nothing is allocated for it.
     if (static_cast<uint64_t>(out) * unitSize > GetRemaining()) {
-        error_ = true;
+        Refuse(StrFormat("the %s at byte %zu claims %u units, more than the %zu bytes after it hold",
+                         TypeName(valueTag_), valueAt_, out, GetRemaining()));
         return false;
     }
     return true;

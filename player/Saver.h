@@ -82,14 +82,21 @@ public:
     virtual bool WriteUInt(uint32_t value);
 
     bool HasError() const { return error_; }
+    // Why the first failed read of the stream failed, and where: the tag
+    // expected and the one found (or the file's end), a value cut short, a
+    // length or count the bytes left cannot hold, or a value a reader
+    // refused, each with the byte offset of the value. Empty while no read
+    // failed since the last open.
+    const std::string& GetErrorReason() const { return reason_; }
 
     // True when count records of at least smallestRecord bytes each can still
     // follow in the read stream; otherwise the error flag is set and nothing
     // should be read or allocated for them. Counts of 0 or below fit (a loop
     // over them runs zero times).
     bool FitsCount(int64_t count, size_t smallestRecord);
-    // Sets the error flag: a reader found a value it cannot accept.
-    void MarkError() { error_ = true; }
+    // Sets the error flag: a reader found a value it cannot accept (the last
+    // value read); what names it in the reason ("the <type>" without one).
+    void MarkError(const std::string& what = std::string());
 
     // ---- beyond the file format: memory streams for tools, tests and fuzzing ----
     // A read stream over these bytes (no file).
@@ -118,6 +125,10 @@ private:
     bool TakeU32(uint32_t& out);
     // A length of units that the bytes left must hold.
     bool TakeLength(uint32_t& out, size_t unitSize);
+    // Sets the error flag; the first failure since the open keeps its reason.
+    void Refuse(const std::string& reason);
+    // Forgets the last failure (an open).
+    void ClearError();
     bool CanWrite() const { return mode_ == Mode::Write || mode_ == Mode::WriteMemory; }
     void Put(const void* bytes, size_t n);
     void PutTag(uint8_t tag) { Put(&tag, 1); }
@@ -125,6 +136,10 @@ private:
 
     Mode mode_ = Mode::Closed;
     bool error_ = false;
+    std::string reason_;
+    // The value being read: where its tag lies and the tag asked for.
+    size_t valueAt_ = 0;
+    uint8_t valueTag_ = 0;
     std::string path_;
     std::vector<uint8_t> bytes_;
     size_t position_ = 0;

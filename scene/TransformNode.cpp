@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Log.h"
 #include "core/Misses.h"
 #include "core/Signal.h"
 #include "core/Timer.h"
@@ -121,6 +122,14 @@ void TransformNode::SetSceneRoot(TransformNode* root) { g_sceneRoot = root; }
 
 void TransformNode::SetParent(TransformNode* parent, bool keepWorld) {
     TransformNode* target = parent ? parent : g_sceneRoot;
+    // A node under itself would close a loop every walk of the tree follows
+    // for ever (marking, drawing, deleting): the move is refused.
+    for (const TransformNode* p = target; p; p = p->parent_) {
+        if (p != this) continue;
+        LogPrintf("node %s not moved under %s: that is the node itself or lies below it", GetName(),
+                  target->GetName());
+        return;
+    }
     if (keepWorld) {
         const math::vector2 world = GetWorldPosition();
         if (target) target->AddChild(this);

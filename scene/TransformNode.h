@@ -107,6 +107,9 @@ public:
     virtual uint32_t GetColor() const { return 0xFFFFFFFFu; }
     virtual void SetBlend(uint32_t blend) { (void)blend; }
     virtual PositionTable GetPositions() const { return PositionTable(); }
+    // Moves the node under parent (null: the scene root). A parent that is
+    // the node itself or lies below it is refused with a log line naming
+    // both: the node stays where it was.
     virtual void SetParent(TransformNode* parent, bool keepWorld);
     virtual void SetSort(int32_t sort, bool byLowest, bool recursive) {
         (void)sort;

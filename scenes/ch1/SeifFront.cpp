@@ -22,6 +22,7 @@ constexpr float kPi = 3.1415927f;
 // How fast a dial turns, in radians per second.
 constexpr float kTurnSpeed = 2.147f;
 constexpr int32_t kStep = 40;
+constexpr int32_t kTurn = 9 * kStep;
 
 const char* const kDials[2] = {"bg_TopRuchka", "bg_BottomRuchka"};
 const char* const kRings[2] = {"bg_TopNumbers", "bg_BottomNumbers"};
@@ -56,6 +57,11 @@ void qhAdvCh1_SeifFront::Enter(std::string scene, int32_t chapter, std::string e
             do {
                 angle_[i] = (platform::Rand() % 10) * kStep;
             } while (Digit(angle_[i]) == number_[i]);
+        } else {
+            // A whole turn (nine steps) shows the same digit: the stored
+            // angle, however large, is taken within one turn, so that the
+            // turns after it stay far from the int's end.
+            angle_[i] %= kTurn;
         }
         shownAngle_[i] = Radians(angle_[i]);
         turning_[i] = false;

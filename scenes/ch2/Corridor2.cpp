@@ -1,5 +1,7 @@
 #include "scenes/ch2/Corridor2.h"
 
+#include <algorithm>
+
 #include "audio/SoundManager.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
@@ -32,7 +34,9 @@ void qhAdvCh2_Corridor2::Enter(std::string scene, int32_t chapter, std::string e
     if (!self.IsValid()) return;
     axeOff_ = ch2::IsSceneSet("m_topor_off");
     waterOff_ = ch2::IsSet("ch2_Corridor2_water_off");
-    axeCounter_ = GetSceneFlag("m_topor_counter");
+    // Pulls past the freeing one count as that one: a count from the player
+    // file never runs into the int's end.
+    axeCounter_ = std::min(GetSceneFlag("m_topor_counter"), kPullsToFree);
     ch2::Clue(kHotWaterClue);
     // Past the fuse box for good: its zone in the first corridor goes.
     SetGlobalFlag("ch2_EBox_off", 1);

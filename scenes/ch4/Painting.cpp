@@ -37,7 +37,8 @@ void qhAdvCh4_Painting::Enter(std::string scene, int32_t chapter, std::string ex
     if (!any) {
         // A damaged count above eight would ask for more ducks than there
         // are pictures: all four show.
-        int32_t draws = birds - kPlainBirds;
+        // Below the plain birds no duck shows (and the subtraction stays in range).
+        int32_t draws = birds > kPlainBirds ? birds - kPlainBirds : 0;
         if (draws > kDucks) {
             LogPrintf("painting: ch4_birds %i is more than %i ducks show, all of them are drawn", birds,
                       kDucks + kPlainBirds);

@@ -22,6 +22,7 @@ constexpr float kPi = 3.1415927f;
 // How fast a dial turns, in radians per second.
 constexpr float kTurnSpeed = 2.147f;
 constexpr int32_t kStep = 40;
+constexpr int32_t kTurn = 9 * kStep;
 // The top dial's digit; the bottom one's is the painting's bird count.
 constexpr int32_t kTopTarget = 2;
 // The safe's diary clue, learned on entering.
@@ -60,6 +61,11 @@ void qhAdvCh4_Seif::Enter(std::string scene, int32_t chapter, std::string extra)
             do {
                 angle_[i] = (platform::Rand() % 10) * kStep;
             } while (Position(angle_[i]) == target_[i]);
+        } else {
+            // A whole turn (nine steps) shows the same position: the stored
+            // angle, however large, is taken within one turn, so that the
+            // turns after it stay far from the int's end.
+            angle_[i] %= kTurn;
         }
         rotation_[i] = Radians(angle_[i]);
         turning_[i] = false;

@@ -1,6 +1,7 @@
 #include "scenes/ch6/IntersectionZoom.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
@@ -44,7 +45,8 @@ bool qhAdvCh6_IntersectionZoom::OnZoneClick(TransformNode* zone, TransformNode* 
 
 bool qhAdvCh6_IntersectionZoom::OpenBrick(TransformNode* zone) {
     // Counted, though one click is all the brick takes.
-    ++brickClicks_;
+    // A count from the player file may stand at the int's end already.
+    if (brickClicks_ < INT32_MAX) ++brickClicks_;
     ch6::SetOwnFlag(this, "m_brick_clicks", brickClicks_);
     brickOpen_ = true;
     SetGlobalFlag("ch6IntZoom_brick_open", 1);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "core/Mouse.h"
 
 using namespace platform::win;
@@ -83,6 +87,26 @@ TEST_F(MouseTest, InvalidButtonsAnswerFalse) {
         EXPECT_FALSE(mouse.IsDoubleClicked(b));
     }
     EXPECT_TRUE(mouse.IsButtonUp(3));  // index 3 exists but is never set
+}
+
+// A point off the window, or no number, lands on the nearest edge of what a
+// mouse message carries when no window is the pointer's.
+TEST_F(MouseTest, ToWindowClampsAPointOffTheWindow) {
+    mouse.SetScreenTransform(1.0f, 1.0f, 0.0f, 0.0f);
+    const struct {
+        float x, y;
+        int32_t wx, wy;
+    } cases[] = {{-1e30f, 5.0f, 0, 5},
+                 {1e30f, 5.0f, 0xFFFF, 5},
+                 {5.0f, 3e38f, 5, 0xFFFF},
+                 {std::nanf(""), -std::numeric_limits<float>::infinity(), 0, 0},
+                 {70000.0f, 65535.0f, 0xFFFF, 0xFFFF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        const Point p = mouse.ToWindow(math::vector2(c.x, c.y));
+        EXPECT_EQ(p.x, c.wx);
+        EXPECT_EQ(p.y, c.wy);
+    }
 }
 
 TEST_F(MouseTest, ScreenTransformAndAllowedAreas) {

@@ -3,6 +3,8 @@
 //   OUT/seeds/localisation/  UTF-16 tables
 //   OUT/seeds/boards/        each stored board's records (its SaveState
 //                            output for the fixture player), the board's index last
+//   OUT/seeds/boards_live/   the same (not the cleared ones), and the two
+//                            safes' dial angles
 //   OUT/seeds/defs/          audio definitions of every attribute and shape
 //   OUT/seeds/online_reply/  the score server's replies to the client's requests
 //   OUT/regress/<target>/    every case of tests/fuzz/regress/*.cpp
@@ -137,6 +139,9 @@ void Boards() {
         std::string bytes(out.GetBytes().begin(), out.GetBytes().end());
         bytes += static_cast<char>(i);
         Write("seeds/boards/" + std::string(boards[i].name), bytes);
+        // The live boards' target picks the same board with the same index
+        // (a cleared board, its first visit, is a count of 0 away).
+        Write("seeds/boards_live/" + std::string(boards[i].name), bytes);
         // The cleared board too.
         boards[i].clear();
         Saver empty;
@@ -144,6 +149,15 @@ void Boards() {
         boards[i].save(empty);
         std::string cleared(empty.GetBytes().begin(), empty.GetBytes().end());
         Write("seeds/boards/" + std::string(boards[i].name) + "-clear", cleared + static_cast<char>(i));
+    }
+    // The safes of chapters 1 and 4 (targets 9 and 10): two dials' angles.
+    for (const char index : {'\x09', '\x0A'}) {
+        Saver out;
+        out.OpenWriteMemory();
+        out.WriteInt(80);
+        out.WriteInt(200);
+        std::string bytes(out.GetBytes().begin(), out.GetBytes().end());
+        Write(std::string("seeds/boards_live/safe-") + (index == 9 ? "ch1" : "ch4"), bytes + index);
     }
     Profile::ResetStoredValues();
 }

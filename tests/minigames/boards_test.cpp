@@ -1,10 +1,14 @@
 // Each minigame's stored board: save, forget (RestoreState with no minigame),
 // load gives the same records; loading replaces what was there; damaged
-// records are not kept. The lamp wiring stores 56 bare ints.
+// records, repeated names and over-long ones are not kept. The lamp wiring
+// stores 56 bare ints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/StoredBoards.h"
@@ -18,6 +22,7 @@
 #include "minigames/qhPuzzleCircle.h"
 #include "minigames/qhTemplePrison.h"
 #include "player/Saver.h"
+#include "tests/common/Capture.h"
 
 // Field-wise equality, for comparing record lists.
 bool operator==(const qhLockBox::Record& a, const qhLockBox::Record& b) {
@@ -68,7 +73,15 @@ struct Board {
     std::function<void()> fill;
     std::function<bool()> matches;
     std::function<size_t()> count;
+    // The filled records, the first one 1,000 times more, and (for boards
+    // whose records are named) one more of a name longer than any node's.
+    std::function<void()> fillRepeated;
 };
+
+template <class R, class = void>
+struct Named : std::false_type {};
+template <class R>
+struct Named<R, std::void_t<decltype(std::declval<R>().name)>> : std::true_type {};
 
 template <class T>
 Board Make(const char* name, std::vector<typename T::Record> records) {
@@ -78,7 +91,17 @@ Board Make(const char* name, std::vector<typename T::Record> records) {
             [] { T::RestoreState(nullptr); },
             [records] { T::Records() = records; },
             [records] { return T::Records() == records; },
-            [] { return T::Records().size(); }};
+            [] { return T::Records().size(); },
+            [records] {
+                std::vector<typename T::Record> repeated = records;
+                for (int i = 0; i < 1000; ++i) repeated.push_back(records.front());
+                if constexpr (Named<typename T::Record>::value) {
+                    typename T::Record longName = records.back();
+                    longName.name = std::string(256, 'x');
+                    repeated.push_back(longName);
+                }
+                T::Records() = repeated;
+            }};
 }
 
 std::vector<Board> Boards() {
@@ -111,6 +134,30 @@ TEST(BoardsTest, EachBoardSavesForgetsAndLoads) {
         EXPECT_TRUE(board.matches());
         // And its bytes are the same again.
         EXPECT_EQ(Saved(board.save), bytes);
+        board.clear();
+    }
+}
+
+// A damaged file repeating a record a thousand times, with a name longer
+// than any node's: the first record of a name is kept, the rest dropped with
+// one line for the board, and what is written back is the board as it was.
+TEST(BoardsTest, ARecordRepeatedAThousandTimesIsWrittenBackOnce) {
+    for (const Board& board : Boards()) {
+        SCOPED_TRACE(board.name);
+        board.fill();
+        const Bytes once = Saved(board.save);
+        board.fillRepeated();
+        const Bytes repeated = Saved(board.save);
+        testutil::LogCapture log;
+        Saver in;
+        in.OpenReadBytes(repeated);
+        board.load(in);
+        EXPECT_FALSE(in.HasError());
+        EXPECT_TRUE(board.matches());
+        EXPECT_EQ(Saved(board.save), once);
+        const std::string text = log.Text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find(": 1000 later records of a name read before and "), std::string::npos) << text;
         board.clear();
     }
 }

@@ -391,26 +391,39 @@ TEST_F(gerb, TheBoardComesBackOnReEntryAndFromThePlayerFile) {
     EXPECT_EQ(ParentOf("oskolki_01"), "ch8_GerbMG");
 }
 
-// Records a damaged player file may hold: each passed over, counted in
-// one line; every fragment ends in exactly one group and the board plays.
+// Records a damaged player file may hold: names of no fragment or named
+// twice passed over, counted in one line; a place far off the board or no
+// number leaves its fragment where it was dealt, named in a line of its
+// own. Every fragment ends in exactly one group and the board plays.
 TEST_F(gerb, BadRecordsArePassedOverInOneLine) {
+    // Where the same seed deals the fragment.
+    Start();
+    const math::vector2 dealt13 = Fragment("oskolki_13")->GetWorldPosition();
+    Leave();
     Board::Records() = {
         {"oskolki_00", 330.0f, 260.0f, 0, {{"oskolki_00", 1.0f, 1.0f}, {"oskolki_01", 16.0f, 0.0f}}},
         {"oskolki_07", 300.0f, 260.0f, 1, {{"oskolki_05", 0.0f, 16.0f}}},
         {"background", 0.0f, 0.0f, 2, {}},
         {"oskolki_01", 360.0f, 260.0f, 3, {}},
-        {"oskolki_13", std::nanf(""), 0.0f, 4, {}},
+        {"oskolki_13", 1e9f, 300.0f, 4, {}},
         {"oskolki_05", 360.0f, 280.0f, 1 << 30, {{"oskolki_ab", 0.0f, 0.0f}, {"oskolki_13", 1e30f, std::nanf("")}}},
     };
     ClearLog();
     ASSERT_NE(Start(), nullptr);
     const std::string log = LogText();
-    const std::string said = "emblem jigsaw: 4 stored groups and 3 joined fragments passed over (no such fragment, "
-                             "one named twice or no position), 1 fragments left where dealt, 1 layers brought into "
-                             "0-25\n";
+    EXPECT_NE(log.find("emblem jigsaw: oskolki_13 stored at (1e+09, 300), off the board: dealt anew\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("emblem jigsaw: oskolki_13 stored at (1e+30, nan) beside oskolki_05, off the board: dealt "
+                       "anew\n"),
+              std::string::npos)
+        << log;
+    const std::string said = "emblem jigsaw: 3 stored groups and 2 joined fragments passed over (no such fragment, "
+                             "or one named twice), 1 fragments left where dealt, 1 layers brought into 0-25\n";
     const size_t line = log.find(said);
     ASSERT_NE(line, std::string::npos) << log;
     EXPECT_EQ(log.find("emblem jigsaw:", line + 1), std::string::npos) << log;
+    EXPECT_EQ(Text(Fragment("oskolki_13")->GetWorldPosition()), Text(dealt13));
     EXPECT_EQ(Text(Open("ch8_GerbMG")->FindChild<Model>("background")->GetWorldPosition()), Text(math::vector2(300.0f, 250.0f)));
     EXPECT_EQ(ParentOf("oskolki_01"), "oskolki_00");
     EXPECT_EQ(Text(Fragment("oskolki_00")->GetWorldPosition()), Text(math::vector2(330.0f, 260.0f)));

@@ -332,6 +332,34 @@ TEST_F(lockbox, RecordsThatNameNoPlaceArePassedOver) {
     EXPECT_STREQ(game->GetCarried()->GetName(), "el1");
 }
 
+// A record the box never writes, from a damaged file: the hand "cr" in the
+// slot "z_2". It is passed over with a line naming it, so two clicks on the
+// slot find no hand to take up into itself; the board plays on, and what is
+// written back is what it holds.
+TEST_F(lockbox, TheHandRecordedInASlotIsPassedOverAndTwoClicksPlayOn) {
+    Start();
+    Leave();
+    qhLockBox::Records().push_back({"cr", "z_2", 8, false});
+    ClearLog();
+    qhLockBox* game = Start();
+    ASSERT_NE(game, nullptr);
+    EXPECT_NE(LogText().find("lockbox: cr is none of the box's pieces, its record passed over"), std::string::npos)
+        << LogText();
+    EXPECT_EQ(ParentOf("cr"), "LockBox");
+    Click("z_2");
+    Click("z_2");
+    EXPECT_EQ(ParentOf("cr"), "LockBox");
+    EXPECT_EQ(game->GetCarried(), nullptr);
+    for (const qhLockBox::Record& record : qhLockBox::Records()) EXPECT_NE(record.name, "cr");
+    // A piece taken from its place goes into the slot.
+    Click(ParentOf("el2").c_str());
+    ASSERT_NE(game->GetCarried(), nullptr);
+    EXPECT_STREQ(game->GetCarried()->GetName(), "el2");
+    Click("z_2");
+    EXPECT_EQ(ParentOf("el2"), "z_2");
+    EXPECT_TRUE(Marked("z_2"));
+}
+
 TEST_F(lockbox, ExtraSlotsKeepTheirPiecesAndAOneStateSwitchShowsIt) {
     ASSERT_TRUE(LoadPanels("mg_odd_panels.xml"));
     qhLockBox* game = Start();

@@ -251,14 +251,15 @@ TEST_F(prisonmine, ATurnEndingAfterTheMinigameCallsNothing) {
     icon->Release();
 }
 
-// The board through the player file: the same steps come back and a solved
-// board opens again on entry. Records are matched by icon number: one of no
-// icon is dropped, an icon without one is dealt (away from its target).
+// The board through the player file: the same steps come back, modulo 8
+// (how they look and count), and a solved board opens again on entry.
+// Records are matched by icon number: one of no icon is dropped, an icon
+// without one is dealt (away from its target).
 TEST_F(prisonmine, StoredBoardsComeBackByIconNumber) {
     Board({1, -3, 12, 5, 0});
     ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] { EXPECT_TRUE(Mine::Records().empty()); }));
     Start();
-    const int32_t steps[] = {1, -3, 12, 5, 0};
+    const int32_t steps[] = {1, 5, 4, 5, 0};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Icon(i)->GetValue(), steps[i]) << i;
         EXPECT_FLOAT_EQ(Icon(i)->GetRotation(), static_cast<float>(steps[i]) * kEighth) << i;
@@ -284,6 +285,32 @@ TEST_F(prisonmine, StoredBoardsComeBackByIconNumber) {
     EXPECT_EQ(Icon(2)->GetValue(), RecordOf(2)->step);
     EXPECT_EQ(Mine::Records().size(), 5u);
     for (int i : {0, 1, 3, 4}) EXPECT_EQ(Icon(i)->GetValue(), 1) << i;
+}
+
+// A step stored at either end of the int's range (a damaged file) comes
+// back modulo 8, looking as it would, and turns on from there either way;
+// the turn itself never passes the int's range.
+TEST_F(prisonmine, AStepStoredAtTheIntsEndsIsTakenModuloEightAndTurns) {
+    Board({INT32_MAX, INT32_MIN, INT32_MAX - 1, 2, 7});
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] {}));
+    Start();
+    const int32_t wrapped[] = {7, 0, 6, 2, 7};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Icon(i)->GetValue(), wrapped[i]) << i;
+        EXPECT_FLOAT_EQ(Icon(i)->GetRotation(), static_cast<float>(wrapped[i]) * kEighth) << i;
+        EXPECT_EQ(RecordOf(i)->step, wrapped[i]) << i;
+    }
+    ClickIcon(0);
+    ClickIcon(1, false);
+    Run(0.25f, 0.05f);
+    EXPECT_EQ(Icon(0)->GetValue(), 8);
+    EXPECT_EQ(Icon(1)->GetValue(), -1);
+    EXPECT_EQ(RecordOf(0)->step, 8);
+    EXPECT_EQ(RecordOf(1)->step, -1);
+    EXPECT_FLOAT_EQ(Icon(1)->GetRotation(), -kEighth);
+    EXPECT_EQ(Mine::Turned(INT32_MAX, 1), 8);
+    EXPECT_EQ(Mine::Turned(INT32_MIN, -1), -1);
+    EXPECT_EQ(Mine::Turned(5, -1), 4);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -348,6 +350,41 @@ TEST_F(sorting, TheBoardOutlivesLeavingSavingAndLoading) {
     ASSERT_EQ(Sorting::Records().size(), saved.size());
     Start();
     EXPECT_EQ(Board(), expected);
+}
+
+// A piece stored where no number or nothing of the board is (the screen
+// with a margin of 200), or with a sort far past any the board gives: it
+// stays where the panel puts it, with a line naming it, and what is written
+// back is what the board shows.
+TEST_F(sorting, AStoredPlaceOffTheBoardIsDealtAnewWithALineNamingIt) {
+    Start();
+    const std::map<std::string, Seen> dealt = Board();
+    Leave();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x, y;
+        int32_t sort;
+    } cases[] = {{std::nanf(""), 10.0f, 20}, {10.0f, -inf, 20}, {3e38f, 10.0f, 20},
+                 {1400.0f, 10.0f, 20},       {10.0f, 10.0f, INT32_MIN + 1}, {10.0f, 10.0f, INT32_MAX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.sort));
+        Sorting::Records() = {{"me_a", c.sort, c.x, c.y}, {"me_b", 21, 190.0f, 160.0f}};
+        ClearLog();
+        ASSERT_NE(Start(), nullptr);
+        EXPECT_NE(LogText().find("material sorting: me_a stored at ("), std::string::npos) << LogText();
+        std::map<std::string, Seen> expected = dealt;
+        expected["me_b"] = {"back", 190.0f, 160.0f, 21};
+        EXPECT_EQ(Board(), expected);
+        ASSERT_EQ(Sorting::Records().size(), 4u);
+        EXPECT_EQ(RecordOf("me_a")->x, dealt.at("me_a").x);
+        EXPECT_EQ(RecordOf("me_a")->sort, dealt.at("me_a").sort);
+        Leave();
+    }
+    // The board still plays: the piece is taken from where it was dealt.
+    Sorting* game = Start();
+    DragTo("me_a", "floor");
+    EXPECT_EQ(game->GetDragged(), nullptr);
+    EXPECT_EQ(Node("me_a")->GetSort(true, false), 44);
 }
 
 // A record from the player file that names no piece is passed over; the

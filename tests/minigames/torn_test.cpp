@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -449,6 +451,51 @@ TEST_F(torn, RecordsNamingNoPieceArePassedOver) {
     LayOut();
     for (const char* name : {"pp_1", "pp_3", "pp_4", "pp_5", "pp_6"}) DragTo(name, kPlace);
     EXPECT_EQ(GetGlobalFlag("ch1_PaperCracked_complete"), 1);
+}
+
+// A loose piece stored where no number or nothing of the board is (the
+// screen with a margin of 200): it is dealt as on a first entry, the same
+// seed giving the same deal, with a line naming it; what is written back is
+// what the board shows. A place within the margin is still taken.
+TEST_F(torn, AStoredPlaceOffTheBoardIsDealtAnewWithALineNamingIt) {
+    Start();
+    const auto dealt = Board();
+    Leave();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x, y;
+        bool kept;
+    } cases[] = {{std::nanf(""), 40.0f, false}, {40.0f, inf, false},   {-inf, 40.0f, false},
+                 {1e9f, 40.0f, false},          {40.0f, -1e6f, false}, {1300.0f, 300.0f, false},
+                 {-250.0f, 300.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        // Its dealt sort: a kept place leaves the stack as it was.
+        qhPaperCracked::Records() = {{"pp_5", std::get<3>(dealt.at("pp_5")), c.x, c.y, true, 0xFFBBBBBB}};
+        ClearLog();
+        qhPaperCracked* game = Start();
+        ASSERT_NE(game, nullptr);
+        const bool named = LogText().find("torn paper: pp_5 stored at (") != std::string::npos;
+        EXPECT_EQ(named, !c.kept) << LogText();
+        auto expected = dealt;
+        if (c.kept) {
+            std::get<1>(expected["pp_5"]) = c.x;
+            std::get<2>(expected["pp_5"]) = c.y;
+        }
+        EXPECT_EQ(Board(), expected);
+        ASSERT_EQ(qhPaperCracked::Records().size(), 6u);
+        const qhPaperCracked::Record* record = RecordOf("pp_5");
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->x, std::get<1>(expected["pp_5"]));
+        EXPECT_EQ(record->y, std::get<2>(expected["pp_5"]));
+        EXPECT_TRUE(record->loose);
+        Leave();
+    }
+    // The dealt piece plays.
+    Start();
+    LayOut();
+    DragTo("pp_5", kPlace);
+    ExpectOnTheNote("pp_5");
 }
 
 // The note shows the safe's numbers, "-1" for one the game has not drawn.

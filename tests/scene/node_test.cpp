@@ -9,6 +9,7 @@
 #include "scene/AnimationManager.h"
 #include "scene/Model.h"
 #include "scene/TransformNode.h"
+#include "tests/common/Capture.h"
 
 namespace {
 
@@ -203,6 +204,42 @@ TEST_F(NodeTest, SetParentKeepsOnlyTheWorldPosition) {
     EXPECT_FLOAT_EQ(n->GetScale().x, 3.0f);  // scale stays a local value
     n->SetParent(nullptr, false);             // null: the scene root
     EXPECT_EQ(n->GetParent(), &root);
+    TransformNode::SetSceneRoot(nullptr);
+}
+
+// A parent that is the node or lies below it would close a loop in the
+// tree: the move is refused in one line and the node stays as it was.
+TEST_F(NodeTest, SetParentRefusesACycleAndLeavesTheNodeWhereItWas) {
+    TransformNode root;
+    TransformNode::SetSceneRoot(&root);
+    TransformNode* n = Plain("n", &root);
+    TransformNode* child = Plain("child", n);
+    TransformNode* grandchild = Plain("grandchild", child);
+    n->SetPosition(math::vector2(3.0f, 4.0f));
+    const struct {
+        TransformNode* parent;
+        const char* name;
+    } refused[] = {{n, "n"}, {child, "child"}, {grandchild, "grandchild"}};
+    for (const auto& r : refused) {
+        for (const bool keepWorld : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (keepWorld ? " keeping the world position" : ""));
+            testutil::LogCapture log;
+            n->SetParent(r.parent, keepWorld);
+            EXPECT_EQ(n->GetParent(), &root);
+            EXPECT_EQ(child->GetParent(), n);
+            EXPECT_EQ(grandchild->GetParent(), child);
+            EXPECT_FLOAT_EQ(n->GetWorldPosition().x, 3.0f);
+            EXPECT_FLOAT_EQ(n->GetWorldPosition().y, 4.0f);
+            EXPECT_EQ(log.Text(), "node n not moved under " + std::string(r.name) +
+                                      ": that is the node itself or lies below it\n");
+        }
+    }
+    // The tree still walks: a move marks the subtree and ends.
+    n->SetPosition(math::vector2(1.0f, 1.0f));
+    EXPECT_FLOAT_EQ(grandchild->GetWorldPosition().x, 1.0f);
+    // A real move is still taken.
+    grandchild->SetParent(nullptr, true);
+    EXPECT_EQ(grandchild->GetParent(), &root);
     TransformNode::SetSceneRoot(nullptr);
 }
 

@@ -4,14 +4,46 @@
 #include "tools/qhwalk/Walk.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/Mouse.h"
+#include "gfx/Gfx.h"
+#include "scene/Model.h"
 #include "tools/qhwalk/WalkInternal.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
 namespace walk {
+
+namespace {
+
+// Empty when some of the node's picture lies on the game's screen (the
+// render size); else where it lies, for the failure line. A node without a
+// picture is judged by its position.
+std::string OffScreen(TransformNode* node) {
+    auto* model = dynamic_cast<Model*>(node);
+    if (!model || !Gfx::Exists()) return "";
+    // The game's space is the render size (the book's pages are larger).
+    int32_t w = 0, h = 0;
+    Gfx::Instance()->GetRenderSize(&w, &h);
+    const auto width = static_cast<float>(w);
+    const auto height = static_cast<float>(h);
+    math::rect box = model->GetWorldBounds();
+    if (!(box.max.x >= box.min.x) || !(box.max.y >= box.min.y)) {
+        const math::vector2 at = model->GetWorldPosition();
+        box = math::rect(at, at);
+    }
+    if (box.max.x >= 0.0f && box.min.x <= width && box.max.y >= 0.0f && box.min.y <= height) return "";
+    char text[160];
+    std::snprintf(text, sizeof text, "it lies wholly off the %g x %g screen, at (%g, %g)-(%g, %g)",
+                  static_cast<double>(width), static_cast<double>(height), static_cast<double>(box.min.x),
+                  static_cast<double>(box.min.y), static_cast<double>(box.max.x), static_cast<double>(box.max.y));
+    return text;
+}
+
+}  // namespace
 
 bool Walk::PointOn(TransformNode* node, math::vector2* point) const {
     auto* model = dynamic_cast<Model*>(node);
@@ -87,7 +119,9 @@ bool Walk::ClickAt(const math::vector2& point, int button) {
 
 bool Walk::ClickNode(TransformNode* node, int button) {
     math::vector2 point;
-    if (!PointOn(node, &point)) return Fail("a point on " + std::string(node ? node->GetName() : "?"), "none");
+    const std::string name = node ? node->GetName() : "?";
+    if (const std::string off = OffScreen(node); !off.empty()) return Fail("a point on " + name + " on the screen", off);
+    if (!PointOn(node, &point)) return Fail("a point on " + name, "none");
     return ClickAt(point, button) || Fail("the game running", "it quit");
 }
 
@@ -95,6 +129,7 @@ bool Walk::Drag(const std::string& path, float x, float y) {
     TransformNode* node = Find(path);
     if (!node) return Fail("node " + path, "none");
     math::vector2 from;
+    if (const std::string off = OffScreen(node); !off.empty()) return Fail("a point on " + path + " on the screen", off);
     if (!PointOn(node, &from)) return Fail("a point on " + path, "none");
     return DragBetween(from, math::vector2(x, y));
 }

@@ -47,8 +47,13 @@ protected:
         ClearLog();
         return Restart();
     }
+    // One line naming the file and saying why, and the copy of its bytes.
     void ExpectKept(const std::string& name, const Bytes& bytes) {
-        EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + LoggedPath(name)});
+        const std::vector<std::string> lines = ProfileLog();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string named = "can't load profile:" + LoggedPath(name) + ": ";
+        EXPECT_EQ(lines[0].substr(0, named.size()), named);
+        EXPECT_GT(lines[0].size(), named.size() + 10) << "a reason";
         EXPECT_TRUE(Has(name + ".bad"));
         EXPECT_EQ(Get(name + ".bad"), bytes);
     }
@@ -133,6 +138,47 @@ TEST_F(DamagedTest, ImpossibleValuesInThePlayerFile) {
         ExpectKept("e9e30472.prf", player);
         ExpectNoPlayerState();
         platform::Remove(PathIn("e9e30472.prf.bad"));
+    }
+}
+
+// The line of a refused file says why: the value expected and what was
+// found there (another tag, or the file's end), a value cut short, a count
+// the rest cannot hold, another version, no variable store; each with the
+// byte offset of the value.
+TEST_F(DamagedTest, ARefusedFileIsLoggedWithWhyAndWhere) {
+    const Bytes common = FixtureBytes("common-anna.dat");
+    const Bytes player = FixtureBytes("anna.prf");
+    Bytes oldVersion = common;
+    oldVersion[1] = 21;
+    const struct Case {
+        const char* what;
+        std::string file;
+        Bytes bytes;
+        std::string reason;
+    } cases[] = {
+        {"a tag", "common.dat", Edited("common-anna.txt", "float 0.5", "int 0"),
+         "float (tag 6) expected at byte 10, tag 2 (int) found"},
+        {"the end", "common.dat", Bytes(common.begin(), common.begin() + 15),
+         "float (tag 6) expected at byte 15, the file ends there"},
+        {"a cut value", "common.dat", Bytes(common.begin(), common.begin() + 17),
+         "the float at byte 15 is cut short: the file ends 2 bytes later"},
+        {"a count", "common.dat", Edited("common-anna.txt", "int 1             # names", "int 0x7FFFFFFF"),
+         "a count of 2147483647 at byte 45, more than the 51 bytes after it hold"},
+        {"a version", "common.dat", oldVersion, "version 21 at byte 0, this game reads 22"},
+        {"no variable store", "e9e30472.prf", Edited("anna.prf.txt", "uint 0x56415253", "uint 0x56415254"),
+         "the variable store's mark 0x56415254 (0x56415253 expected) at byte 10 refused"},
+        {"a board's count", "e9e30472.prf", Edited("anna.prf.txt", "int 2\nstr \"s1\"", "int 0x7FFFFFFF\nstr \"s1\""),
+         "a count of 2147483647 at byte 82, more than the 876 bytes after it hold"},
+        {"a player file's end", "e9e30472.prf", Bytes(player.begin(), player.begin() + 30),
+         "int (tag 2) expected at byte 30, the file ends there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool isCommon = c.file == "common.dat";
+        EXPECT_FALSE(StartWith(isCommon ? c.bytes : common, isCommon ? player : c.bytes));
+        EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + LoggedPath(c.file) + ": " + c.reason});
+        EXPECT_EQ(Get(c.file + ".bad"), c.bytes);
+        platform::Remove(PathIn(c.file + ".bad"));
     }
 }
 

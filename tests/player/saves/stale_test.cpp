@@ -76,7 +76,11 @@ TEST_F(StaleStateTest, ACutPlayerFileLeavesANewGame) {
         EXPECT_EQ(Store()->GetCurrentIndex(), 0);  // a failed select keeps its index
         ExpectNewGame();
         EXPECT_EQ(Get(BName() + ".bad"), cutFile);
-        EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + LoggedPath(BName())});
+        // Cut in a value or before one: said with the byte it lies at.
+        const std::vector<std::string> lines = ProfileLog();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("can't load profile:" + LoggedPath(BName()) + ": ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(" at byte "), std::string::npos) << lines[0];
         // The next save writes a new game into B's file, not A's state.
         ASSERT_TRUE(Store()->Save());
         ASSERT_TRUE(Restart());

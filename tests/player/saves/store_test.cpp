@@ -240,7 +240,8 @@ TEST_F(StoreTest, AnotherVersionIsIgnoredEntirely) {
     EXPECT_TRUE(app_->IsWindowed());
     // Kept aside, then overwritten by the next save.
     EXPECT_EQ(Get("common.dat.bad"), old);
-    EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + LoggedPath("common.dat")});
+    EXPECT_EQ(ProfileLog(), std::vector<std::string>{"can't load profile:" + LoggedPath("common.dat") +
+                                                     ": version 21 at byte 0, this game reads 22"});
     // Re-adding the name reaches its file again, which is overwritten.
     EXPECT_EQ(Store()->Add(u"Anna"), Profile::RESULT_OK);
     EXPECT_NE(Get("e9e30472.prf"), FixtureBytes("anna.prf"));

@@ -2,6 +2,8 @@
 // across visits, the hot water's hints, and the way up once it is off.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "scenes/ch2/Corridor2.h"
 #include "tests/scenes/ch2/Ch2Fixture.h"
 #include "ui/PaneObject.h"
@@ -40,6 +42,17 @@ TEST_F(Corridor2, TheAxeComesFreeOnTheThirdPullAcrossVisits) {
     ASSERT_NE(corridor, nullptr);
     EXPECT_FALSE(Visible(corridor, "zone_topor"));
     EXPECT_TRUE(Visible(corridor, "bg_crash"));
+}
+
+// A pull count from a damaged player file at the int's end counts as the
+// pulls that free the axe: the next pull frees it.
+TEST_F(Corridor2, AStoredPullCountAtTheIntsEndFreesTheAxeOnTheNextPull) {
+    SetFlagOf("Corridor2", "m_topor_counter", INT32_MAX);
+    auto* corridor = Go<qhAdvCh2_Corridor2>("Corridor2");
+    ASSERT_NE(corridor, nullptr);
+    EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
+    EXPECT_EQ(SceneFlag("Corridor2", "m_topor_off"), 1);
+    EXPECT_EQ(SceneFlag("Corridor2", "m_topor_counter"), 3);
 }
 
 TEST_F(Corridor2, TheHotWaterBarsTheWayUpUntilItIsOff) {

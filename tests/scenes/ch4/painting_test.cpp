@@ -33,7 +33,7 @@ protected:
 TEST_F(Painting, DucksForTheBirdsBeyondFourKeptFromTheFirstLook) {
     const struct {
         int32_t birds, ducks;
-    } cases[] = {{4, 0}, {6, 2}, {8, 4}, {9, 4}, {-1, 0}};
+    } cases[] = {{4, 0}, {6, 2}, {8, 4}, {9, 4}, {-1, 0}, {INT32_MIN, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.birds);
         Unlooked();

@@ -53,13 +53,40 @@ TEST_F(Seif, AFreshDialNeverStartsOnItsDigitATurnedOneKeepsItsAngle) {
         }
         ASSERT_EQ(SceneFlag("Seif", "m_angle_0"), -1) << "kept only once turned";
     }
+    // Past a whole turn (nine steps) the angle is taken within it: the same look.
     auto* safe = Safe(6, 120, 440);
     ASSERT_NE(safe, nullptr);
     EXPECT_EQ(safe->GetAngle(0), 120);
-    EXPECT_EQ(safe->GetAngle(1), 440);
-    EXPECT_NEAR(Rotation(safe, "bg_BottomRuchka"), Radians(440), 1e-5f);
-    EXPECT_NEAR(Rotation(safe, "bg_BottomNumbers"), -Radians(440), 1e-5f);
+    EXPECT_EQ(safe->GetAngle(1), 80);
+    EXPECT_EQ(safe->GetShownPosition(1), qhAdvCh4_Seif::Position(440));
+    EXPECT_NEAR(Rotation(safe, "bg_BottomRuchka"), Radians(80), 1e-5f);
+    EXPECT_NEAR(Rotation(safe, "bg_BottomNumbers"), -Radians(80), 1e-5f);
     EXPECT_NEAR(Rotation(safe, "bg_TopRuchka"), Radians(120), 1e-5f);
+}
+
+// A stored angle at the int's end (a damaged player file) is taken within
+// one turn: the dial shows the position that angle shows, and turns on from
+// there without passing the int's range.
+TEST_F(Seif, AStoredAngleAtTheIntsEndIsTakenWithinATurnAndTurns) {
+    // The position of an angle in wide arithmetic, as the dial would show it.
+    const auto position = [](int64_t angle) { return static_cast<int32_t>((angle + 280) / 40 % 9 + 1); };
+    const int32_t stored[] = {INT32_MAX, INT32_MAX - 39, INT32_MAX - 280};
+    for (const int32_t angle : stored) {
+        SCOPED_TRACE(angle);
+        auto* safe = Safe(6, angle, angle);
+        ASSERT_NE(safe, nullptr);
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_GE(safe->GetAngle(i), 0);
+            EXPECT_LT(safe->GetAngle(i), 360);
+            EXPECT_EQ(safe->GetShownPosition(i), position(angle));
+        }
+        const int32_t before = safe->GetAngle(1);
+        EXPECT_TRUE(Click(safe, "zone_down"));
+        EXPECT_EQ(safe->GetAngle(1), before + 40);
+        Run(0.5f, 0.02f);
+        EXPECT_FALSE(safe->IsTurning(1));
+        EXPECT_EQ(safe->GetShownPosition(1), position(static_cast<int64_t>(angle) + 40));
+    }
 }
 
 TEST_F(Seif, TheBottomHandleIsAlwaysOnAndTheSignsAnswer) {

@@ -91,6 +91,17 @@ protected:
     qhAdvCh6_IntersectionZoom* Enter() { return Go<qhAdvCh6_IntersectionZoom>("IntersectionZoom"); }
 };
 
+// A click count from a damaged player file at the int's end: the click
+// still opens the brick, and the count stays at that end.
+TEST_F(IntersectionZoom, AStoredClickCountAtTheIntsEndStillOpensTheBrick) {
+    SetFlagOf("IntersectionZoom", "m_brick_clicks", INT32_MAX);
+    auto* zoom = Enter();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(Click(zoom, "zone_brick"));
+    EXPECT_EQ(GetGlobalFlag("ch6IntZoom_brick_open"), 1);
+    EXPECT_EQ(SceneFlag("IntersectionZoom", "m_brick_clicks"), INT32_MAX);
+}
+
 TEST_F(IntersectionZoom, TheBrickOpensAtOneClickAndTheLegendBehindItLeadsBack) {
     auto* zoom = Enter();
     ASSERT_NE(zoom, nullptr);

@@ -404,6 +404,30 @@ TEST_F(WalkTest, PointStepsSettleAndLabel) {
     });
 }
 
+// A node wholly off the screen (a damaged save can put one there) is no
+// place to click or drag from: the step fails naming it and where it lies.
+// A point step far off lands on the window's edge.
+TEST_F(WalkTest, AStepAimedAtANodeWhollyOffTheScreenFailsNamingIt) {
+    StartInRoom();
+    auto* scene = dynamic_cast<qhAdventure*>(Level());
+    ASSERT_NE(scene, nullptr);
+    TransformNode* bell = scene->FindNode("bell");
+    ASSERT_NE(bell, nullptr);
+    for (const math::vector2 far : {math::vector2(1e9f, 300.0f), math::vector2(400.0f, -5000.0f)}) {
+        SCOPED_TRACE(std::to_string(far.x) + ", " + std::to_string(far.y));
+        bell->SetWorldPosition(far);
+        for (const char* step : {"click bell", "drag bell 100 100"}) {
+            EXPECT_FALSE(walk_->Step(step));
+            EXPECT_THAT(walk_->Failure(),
+                        ::testing::StartsWith(std::string("step: ") + step +
+                                              ": expected a point on bell on the screen, got it lies wholly off the "
+                                              "800 x 600 screen, at ("));
+        }
+    }
+    bell->SetWorldPosition(math::vector2(1e9f, 1e9f));
+    EXPECT_TRUE(walk_->Step("click 1e9 300")) << walk_->Failure();
+}
+
 // The generator is seeded with the walk's seed after the start: the same seed
 // draws the same numbers, another seed others.
 TEST_F(WalkTest, TheSeedDecidesTheDraws) {

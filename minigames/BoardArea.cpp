@@ -1,0 +1,48 @@
+#include "minigames/BoardArea.h"
+
+#include <cmath>
+
+#include "game/qhApplication.h"
+#include "scene/Model.h"
+#include "ui/PaneObject.h"
+
+namespace boards {
+
+namespace {
+
+bool Finite(const math::vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool Ordered(const math::rect& r) {
+    return Finite(r.min) && Finite(r.max) && r.min.x <= r.max.x && r.min.y <= r.max.y;
+}
+
+}  // namespace
+
+math::rect BoardArea(PaneObject* panel) {
+    math::rect picture(0.0f, 0.0f, 800.0f, 600.0f);
+    if (qhApplication::Exists()) {
+        const qhApplication* app = qhApplication::Instance();
+        picture = math::rect(0.0f, 0.0f, static_cast<float>(app->GetWidth()), static_cast<float>(app->GetHeight()));
+    }
+    if (Model* back = panel ? panel->FindChild<Model>("bg_back") : nullptr) {
+        const math::rect& bounds = back->GetWorldBounds();
+        if (Ordered(bounds)) picture = bounds;
+    }
+    return math::rect(picture.min.x - kMargin, picture.min.y - kMargin, picture.max.x + kMargin,
+                      picture.max.y + kMargin);
+}
+
+bool LiesOnBoard(Model* piece, const math::rect& area) {
+    if (!piece) return false;
+    math::rect bounds = piece->GetWorldBounds();
+    if (!Ordered(bounds)) {
+        // A piece drawing nothing stands for its position.
+        const math::vector2 at = piece->GetWorldPosition();
+        if (!Finite(at)) return false;
+        bounds = math::rect(at, at);
+    }
+    return bounds.max.x >= area.min.x && bounds.min.x <= area.max.x && bounds.max.y >= area.min.y &&
+           bounds.min.y <= area.max.y;
+}
+
+}  // namespace boards

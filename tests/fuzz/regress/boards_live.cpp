@@ -1,0 +1,130 @@
+// Regression cases of the live boards' target: damaged stored boards as a
+// hostile player file holds them, each restored into its minigame on the
+// demo data and played (tests/fuzz/boards_live.cpp gives the layout: the
+// block, nine-byte moves, the mode byte). Points are the demo panels' own
+// (data/scenes/mg/*.scn, data/scenes/ch1/SeifFront.scn).
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "player/Saver.h"
+#include "tests/fuzz/Regress.h"
+
+namespace {
+
+// The mode bytes of the boards these cases use (player-file order), and of
+// chapter 1's safe.
+constexpr char kLockBox = 0;
+constexpr char kPaperCracked = 1;
+constexpr char kPrisonMine = 2;
+constexpr char kMuseumEntrance = 5;
+constexpr char kSafe = 9;
+
+std::string Bytes(const Saver& s) { return std::string(s.GetBytes().begin(), s.GetBytes().end()); }
+
+void PutPoint(std::string& out, int16_t x, int16_t y) {
+    for (const int16_t v : {x, y}) {
+        out += static_cast<char>(static_cast<uint16_t>(v) & 0xFF);
+        out += static_cast<char>(static_cast<uint16_t>(v) >> 8);
+    }
+}
+// A move: op, P, Q.
+std::string Move(uint8_t op, int16_t px, int16_t py, int16_t qx = 0, int16_t qy = 0) {
+    std::string out(1, static_cast<char>(op));
+    PutPoint(out, px, py);
+    PutPoint(out, qx, qy);
+    return out;
+}
+
+}  // namespace
+
+// The hand "cr" stored in the slot "z_2" (middle (400, 99)), then two
+// presses on the slot: once the hand's own child, now passed over.
+QH_FUZZ_CASE(boards_live, LockBoxHandInASlot) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(1);
+    s.WriteString("cr");
+    s.WriteString("z_2");
+    s.WriteInt(8);
+    s.WriteBool(false);
+    return Bytes(s) + Move(0, 400, 99) + Move(0, 400, 99) + kLockBox;
+}
+
+// Icons stored at the int's two ends, then a left press on icon 0 (middle
+// (210, 210)) and a right press on icon 1 ((330, 210)): once an overflow.
+QH_FUZZ_CASE(boards_live, IconsAtTheIntsEnds) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(2);
+    s.WriteInt(0);
+    s.WriteInt(INT32_MAX);
+    s.WriteInt(1);
+    s.WriteInt(INT32_MIN);
+    return Bytes(s) + Move(0, 210, 210) + Move(2, 330, 210) + kPrisonMine;
+}
+
+// Chapter 1's dials stored at the int's end, both turned (the top dial's
+// zone's middle (400, 105), the lower's (400, 295)): once an overflow.
+QH_FUZZ_CASE(boards_live, SafeAngleAtTheIntsEnd) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(INT32_MAX);
+    s.WriteInt(INT32_MAX - 20);
+    return Bytes(s) + Move(0, 400, 105) + Move(0, 400, 295) + kSafe;
+}
+
+// Loose pieces stored at no number and far off, then a drag across the
+// desk: once kept and written back.
+QH_FUZZ_CASE(boards_live, PiecesOffTheBoard) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(3);
+    const struct {
+        const char* name;
+        float x, y;
+    } pieces[] = {{"pp_5", std::nanf(""), 40.0f}, {"pp_3", 1e9f, 40.0f}, {"pp_1", 40.0f, -INFINITY}};
+    for (const auto& p : pieces) {
+        s.WriteString(p.name);
+        s.WriteInt(12);
+        s.WriteFloat(p.x);
+        s.WriteFloat(p.y);
+        s.WriteBool(true);
+        s.WriteUInt(0xFFBBBBBBu);
+    }
+    return Bytes(s) + Move(1, 400, 250, 100, 100) + Move(1, 400, 250, 700, 400) + kPaperCracked;
+}
+
+// One record a thousand times: once all kept and written back.
+QH_FUZZ_CASE(boards_live, AThousandRepeats) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(1000);
+    for (int i = 0; i < 1000; ++i) {
+        s.WriteString("me1");
+        s.WriteInt(14);
+        s.WriteFloat(60.0f);
+        s.WriteFloat(100.0f);
+    }
+    return Bytes(s) + Move(1, 375, 210, 100, 450) + kMuseumEntrance;
+}
+
+// A count no board could hold in the bytes after it: the store refuses the
+// block (and says why); the box is dealt afresh and played.
+QH_FUZZ_CASE(boards_live, ABoardCountPastTheEnd) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(0x7FFFFFFF);
+    s.WriteString("s1");
+    return Bytes(s) + kLockBox;
+}
+
+// Presses and a drag far off the window and at no number: once a cast of a
+// float past the int's range on the way to the window.
+QH_FUZZ_CASE(boards_live, PressesFarOffTheWindow) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(0);
+    return Bytes(s) + Move(0x10, 30000, -30000) + Move(0x20, 100, 100) + Move(0x11, -32768, 32767, 400, 300) +
+           kMuseumEntrance;
+}
