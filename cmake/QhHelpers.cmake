@@ -123,21 +123,25 @@ function(qh_test_common_objects)
 endfunction()
 
 # qh_test_dir(PREFIX prefix NAME exe MODULE lib SOURCES ... [LIBS ...]
-#             [THREADS filter]): one GoogleTest executable for a tests/ folder;
+#             [THREADS filter] [PCH headers...]): one GoogleTest executable for a tests/ folder;
 # test names read <prefix>.Suite.Case. It links its module and what the
 # module needs, and nothing above (MODULE ALL: the whole-game tests). The
 # tests that THREADS names (a --gtest_filter pattern: Suite.Case, Suite.*,
 # joined by ':') start threads and carry the ctest label "threads"; THREADS
 # ALL labels every test of the executable. Devices draw in one band unless a
 # test sets their count (tests/common/OneBand.cpp): drawing alone starts no
-# thread.
+# thread. PCH: headers every source of the folder includes (its fixture),
+# read once for the program.
 function(qh_test_dir)
-    cmake_parse_arguments(T "" "PREFIX;NAME;MODULE;THREADS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(T "" "PREFIX;NAME;MODULE;THREADS" "SOURCES;LIBS;PROPERTIES;PCH" ${ARGN})
     if(NOT T_MODULE)
         message(FATAL_ERROR "qh_test_dir(${T_NAME}): MODULE is required")
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_compile_options(${T_NAME} PRIVATE ${QH_WARNING_FLAGS})
+    # A test source spends most of its compile time reading GoogleTest and
+    # the standard headers (and its folder's fixture): read once per program.
+    target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <string> <vector> <map> <memory> <functional> ${T_PCH})
     qh_link_modules(${T_NAME} ${T_MODULE})
     # The engine libraries the test links decide its shared test sources.
     if(T_MODULE STREQUAL "ALL")

@@ -157,7 +157,7 @@ TEST_F(AnimTest, ChainsAreWrittenHeadFirstAndEmptyPartsSurvive) {
 }
 
 TEST_F(AnimTest, DamagedRecordsLoadNothing) {
-    const uint32_t pos = animtype::kPosition;
+    constexpr uint32_t pos = animtype::kPosition;
     struct Case {
         const char* what;
         Records records;
@@ -169,32 +169,32 @@ TEST_F(AnimTest, DamagedRecordsLoadNothing) {
          },
          true},
         {"a position key",
-         [pos](const Layout&) {
+         [](const Layout&) {
              return Join({Head(pos), {1, 0, FloatBits(5.0f), FloatBits(6.0f)}});
          },
          true},
         {"next pointing at itself",
-         [pos](const Layout& l) {
+         [](const Layout& l) {
              return Join({Head(pos, l.Word(0)), {0}});
          },
          false},
         {"next pointing backwards",
-         [pos](const Layout& l) {
+         [](const Layout& l) {
              return Join({Head(pos, l.Word(8)), {0}, Head(pos, l.Word(0)), {0}});
          },
          false},
         {"next past the records",
-         [pos](const Layout& l) {
+         [](const Layout& l) {
              return Join({Head(pos, l.table + 2), {0}});
          },
          false},
         {"a key count past the end",
-         [pos](const Layout&) {
+         [](const Layout&) {
              return Join({Head(pos), {0x10000000}});
          },
          false},
         {"one key more than the bytes",
-         [pos](const Layout&) {
+         [](const Layout&) {
              return Join({Head(pos), {2, 0, 0, 0}});
          },
          false},
@@ -229,12 +229,12 @@ TEST_F(AnimTest, DamagedRecordsLoadNothing) {
          },
          false},
         {"a target index out of range",
-         [pos](const Layout&) {
+         [](const Layout&) {
              return Join({Head(pos, kFileMapNull, kFileMapNull, 0xFFFFFFFFu), {0}});
          },
          false},
         {"a truncated record",
-         [pos](const Layout&) {
+         [](const Layout&) {
              return std::vector<uint32_t>{pos, 0, kFileMapNull};
          },
          false},
