@@ -23,6 +23,12 @@ int64_t RealCounter() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+int64_t ThreadCpuCounter() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 int64_t PerformanceCounter() {
     IClockSource* source = g_source.load();
     return source ? source->Counter() : RealCounter();

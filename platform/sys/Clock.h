@@ -29,6 +29,9 @@ uint32_t Milliseconds();                      // PerformanceCounter / 1e6, wraps
 // CLOCK_MONOTONIC in nanoseconds whatever source is set: the real time a
 // fixed-step run takes (tools measuring it).
 int64_t RealCounter();
+// CPU time the calling thread has used, in nanoseconds (CLOCK_THREAD_CPUTIME_ID):
+// what a frame cost its thread, which other work on the machine cannot inflate.
+int64_t ThreadCpuCounter();
 void Sleep(uint32_t ms);
 
 // Sets the clock source (null: the real clock). The caller keeps ownership and

@@ -161,11 +161,13 @@ void Walk::End() {
 }
 
 void Walk::Frame() {
-    const int64_t began = options_.report ? platform::RealCounter() : 0;
+    const int64_t began = options_.report ? platform::ThreadCpuCounter() : 0;
     RunFrame();
     if (!options_.report || quit_) return;
     // Where the walk was when it was largest and slowest (the report's lines).
-    const int64_t took = platform::RealCounter() - began;
+    // A frame's cost is the main thread's CPU time: real time would rank
+    // whichever frame the machine's other work happened to delay.
+    const int64_t took = platform::ThreadCpuCounter() - began;
     const uint64_t resident = platform::ResidentBytes();
     if (took > slowestNs_) {
         slowestNs_ = took;

@@ -94,7 +94,8 @@ struct Options {
     // needs one: RunFile draws the steps whose last frame a shot takes.
     bool noRaster = false;
     // RunFile prints, before its verdict, the peak resident set and the
-    // slowest frame's real time, each with the level and frame it was met at.
+    // frame that took the main thread the most CPU time, each with the level
+    // and frame it was met at.
     bool report = false;
 };
 

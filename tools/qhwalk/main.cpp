@@ -5,7 +5,7 @@
 //   --repeat: the walk twice, each from a fresh HOME; the two logs must be the same.
 //   --no-raster: frames are drawn only where a shot takes one (a faster walk, the same log).
 //   --report: before the verdict, "report peak-rss <MiB> level=.. chapter=.. frame=.." and
-//   "report slowest-frame <ms> ..." alike (real time: not with --repeat, whose logs must match).
+//   "report slowest-frame <ms> ..." alike (main-thread CPU time: not with --repeat, whose logs must match).
 //   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //
 // The game's player files go under the environment's HOME.

@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +15,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/MusicManager.h"
@@ -37,6 +35,7 @@
 #include "tools/qhwalk/Walk.h"
 #include "scene/Animation.h"
 #include "scene/AnimationManager.h"
+#include "platform/sys/Clock.h"
 #include "scene/Model.h"
 #include "scene/ParticleManager.h"
 #include "ui/PaneObject.h"
@@ -561,17 +560,31 @@ TEST_F(WalkTest, IncludesRunAnotherWalksSteps) {
     EXPECT_FALSE(walk_->Step("include part.walk"));
 }
 
-// Frames that take memory and time of their own, run as the game manager's delayed call.
+// A frame that takes memory and CPU time of its own, run as the game
+// manager's delayed call: it keeps `megabytes` resident and works its thread
+// for longer than any frame the walk has run so far (by the report's own
+// figure), so it is the slowest frame whatever else the machine runs.
 struct HeavyFrame {
     static HeavyFrame& Instance() {
         static HeavyFrame heavy;
         return heavy;
     }
     void Run(int megabytes) {
+        const int64_t began = platform::ThreadCpuCounter();
+        double slowestMs = 0;
+        const std::vector<std::string> lines = walk->ReportLines();
+        if (lines.size() == 2) std::sscanf(lines[1].c_str(), "report slowest-frame %lf", &slowestMs);
+        ranAt = walk->FrameNumber();
         kept.assign(static_cast<size_t>(megabytes) << 20, 1);  // every page written: resident
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const int64_t until = began + static_cast<int64_t>((slowestMs + 300) * 1e6);
+        volatile uint64_t sink = 0;
+        while (platform::ThreadCpuCounter() < until) sink = sink + 1;
+        workedMs = static_cast<double>(platform::ThreadCpuCounter() - began) / 1e6;
     }
+    walk::Walk* walk = nullptr;
     std::vector<char> kept;
+    uint64_t ranAt = 0;
+    double workedMs = 0;
 };
 
 // --report names where the walk was largest and slowest: here one frame in the
@@ -586,15 +599,18 @@ TEST_F(WalkTest, TheReportNamesThePeakAndTheSlowestFrame) {
     walk_ = std::make_unique<walk::Walk>(o);
     ASSERT_TRUE(walk_->Start()) << walk_->Failure();
     ASSERT_TRUE(walk_->Step("start DemoRoom 1")) << walk_->Failure();
-    qhGameManager::Instance()->CallLater(0.1f, 256, &HeavyFrame::Run, &HeavyFrame::Instance());
+    HeavyFrame& heavy = HeavyFrame::Instance();
+    heavy = HeavyFrame{};
+    heavy.walk = walk_.get();
+    qhGameManager::Instance()->CallLater(0.1f, 256, &HeavyFrame::Run, &heavy);
     ASSERT_TRUE(walk_->Settle("settle")) << walk_->Failure();
     const std::vector<std::string> lines = walk_->ReportLines();
-    HeavyFrame::Instance().kept = {};
+    heavy.kept = {};
+    ASSERT_GT(heavy.workedMs, 0.0) << "the heavy frame never ran";
     ASSERT_EQ(lines.size(), 2u);
     const char* where = "level=DemoRoom chapter=1 frame=[0-9]+";
     EXPECT_THAT(lines[0], ::testing::MatchesRegex(std::string("report peak-rss [0-9]+\\.[0-9] ") + where));
     EXPECT_THAT(lines[1], ::testing::MatchesRegex(std::string("report slowest-frame [0-9]+\\.[0-9] ") + where));
-    // Both at the heavy frame.
     double megabytes = 0, ms = 0;
     unsigned long long peakFrame = 0, slowFrame = 0;
     ASSERT_EQ(std::sscanf(lines[0].c_str(), "report peak-rss %lf level=DemoRoom chapter=1 frame=%llu", &megabytes,
@@ -602,7 +618,10 @@ TEST_F(WalkTest, TheReportNamesThePeakAndTheSlowestFrame) {
     ASSERT_EQ(std::sscanf(lines[1].c_str(), "report slowest-frame %lf level=DemoRoom chapter=1 frame=%llu", &ms,
                           &slowFrame), 2);
     EXPECT_GE(megabytes, 256.0);
-    EXPECT_GE(ms, 1500.0);
+    // The slowest is the heavy frame (numbered once its work is done), at
+    // least what it worked; the peak is there or later.
+    EXPECT_EQ(slowFrame, heavy.ranAt + 1);
+    EXPECT_GE(ms, heavy.workedMs - 0.1);
     EXPECT_GE(peakFrame, slowFrame);
     walk_.reset();
 
