@@ -38,8 +38,9 @@ void qhAdvCh2_Basement1::Enter(std::string scene, int32_t chapter, std::string e
     light_ = ch2::IsSet("ch2_Basement_Light_on");
     if (light_) AddOverlay("Main_ch2_Basement_light");
     if (!wire_) AddOverlay(light_ ? "Main_wire" : kDarkWire);
-    // The bare cable until it is taped, the taped one after.
-    ch2::ShowNode(this, "bg_wire1", !wire_);
+    // The bare cable is the overlays' ("Main_wire", "Main_wire_dark"): the
+    // room's own picture of it stays hidden; the taped one shows once taped.
+    ch2::ShowNode(this, "bg_wire1", false);
     ch2::ShowNode(this, "bg_wire2", wire_);
     ch2::ShowNode(this, kWayOn, wire_);
     ch2::ShowNode(this, "bg_background_dark", !light_);

@@ -1,7 +1,7 @@
 // fontgen: turns a TrueType font into a bitmap font, an atlas PNG and the font
 // definition file the engine reads ("Font" root, one "Letter" per glyph).
 //
-//   fontgen [--ttf PATH] --px N --codes LIST --texture NAME --png OUT --xml OUT [--dy N]
+//   fontgen [--ttf PATH] --px N --codes LIST --texture NAME --png OUT --xml OUT [--dy N] [--strike T]
 //   fontgen --box W,H,A,C --codes LIST --texture NAME --png OUT --xml OUT [--dy N]
 //   fontgen [--ttf PATH] --px N --codes LIST --metrics
 //
@@ -17,6 +17,12 @@
 // the font's line height minus the cell height. Pixels are white with the
 // coverage in alpha. The atlas is the smallest square power of two (at least
 // 32) that holds the cells in rows with 1-pixel gaps.
+//
+// --strike T writes a struck-through font: every cell spans its letter's
+// whole advance (the bearings joined to the ink, so a, w and c cover the pen's
+// move with no gap) and carries a solid line T pixels thick across it at the
+// middle of the small letters, so a line of text reads as crossed out from
+// end to end, spaces included.
 //
 // --box writes a synthetic font without reading any font file: every letter
 // is a solid W x H box with bearings A and C (dy defaults to 0), for layout
@@ -57,6 +63,7 @@ struct Options {
     bool box = false;
     int boxW = 0, boxH = 0, boxA = 0, boxC = 0;
     bool metrics = false;
+    int strike = 0;  // --strike T: the line's thickness; 0 none
 };
 
 struct Letter {
@@ -74,7 +81,8 @@ struct Font {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: fontgen [--ttf PATH] --px N --codes LIST --texture NAME --png OUT --xml OUT [--dy N]\n"
+                 "usage: fontgen [--ttf PATH] --px N --codes LIST --texture NAME --png OUT --xml OUT [--dy N] "
+                 "[--strike T]\n"
                  "       fontgen --box W,H,A,C --codes LIST --texture NAME --png OUT --xml OUT [--dy N]\n"
                  "       fontgen [--ttf PATH] --px N --codes LIST --metrics\n"
                  "LIST: hexadecimal codes and ranges, e.g. 20-7E,E9,416\n");
@@ -219,7 +227,7 @@ private:
 // Whole pixels, rounded up, of a 26.6 distance that is not negative.
 int CeilPixels(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
 
-std::string MakeTrueTypeFont(const Options& o, Font& font) {
+std::string MakeTrueTypeFont(const Options& o, Font& font, int& ascentOut) {
     Face face;
     std::string error = face.Open(o.ttf, o.px);
     if (!error.empty()) return error;
@@ -229,6 +237,7 @@ std::string MakeTrueTypeFont(const Options& o, Font& font) {
     font.cellH = ascent + descent;
     if (font.cellH <= 0) return "the font has no height at " + std::to_string(o.px) + " pixels";
     font.dy = o.hasDy ? o.dy : CeilPixels(metrics.height) - font.cellH;
+    ascentOut = ascent;
 
     for (uint32_t code : o.codes) {
         error = face.Load(code, o.ttf);
@@ -260,6 +269,31 @@ std::string MakeTrueTypeFont(const Options& o, Font& font) {
         font.letters.push_back(std::move(l));
     }
     return "";
+}
+
+// Widens every cell to its letter's whole advance and draws the strike
+// through it: T rows centred at the middle of the small letters (about 0.28
+// of the size above the baseline, row `ascent`).
+void Strike(Font& font, int ascent, int px, int thickness) {
+    const int middle = ascent - (28 * px + 50) / 100;
+    const int top = std::max(0, middle - thickness / 2);
+    const int bottom = std::min(font.cellH, top + thickness);
+    for (Letter& l : font.letters) {
+        const int advance = l.a + l.w + l.c;
+        const int left = std::min(0, l.a);
+        const int right = std::max(advance, l.a + l.w);
+        const int w = right - left;
+        std::vector<uint8_t> alpha(static_cast<size_t>(w) * font.cellH, 0);
+        for (int y = 0; y < font.cellH; ++y)
+            for (int x = 0; x < l.w; ++x)
+                alpha[static_cast<size_t>(y) * w + (l.a - left + x)] = l.alpha[static_cast<size_t>(y) * l.w + x];
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = 255;
+        l.alpha = std::move(alpha);
+        l.w = w;
+        l.a = left;
+        l.c = advance - right;
+    }
 }
 
 int PrintMetrics(const Options& o) {
@@ -361,6 +395,8 @@ int main(int argc, char** argv) {
         } else if (a == "--dy") {
             if (!ParseInt(argv[++i], o.dy)) return Usage();
             o.hasDy = true;
+        } else if (a == "--strike") {
+            if (!ParseInt(argv[++i], o.strike) || o.strike <= 0 || o.strike > 64) return Usage();
         } else if (a == "--box") {
             if (!ParseBox(argv[++i], o)) return Usage();
             o.box = true;
@@ -375,9 +411,12 @@ int main(int argc, char** argv) {
     Font font;
     if (o.box) {
         MakeBoxFont(o, font);
+        if (o.strike) Strike(font, o.boxH, o.boxH, o.strike);
     } else {
-        const std::string error = MakeTrueTypeFont(o, font);
+        int ascent = 0;
+        const std::string error = MakeTrueTypeFont(o, font, ascent);
         if (!error.empty()) return Fail(error);
+        if (o.strike) Strike(font, ascent, o.px, o.strike);
     }
 
     const int size = Pack(font);

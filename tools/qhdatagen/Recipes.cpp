@@ -218,7 +218,7 @@ FontRecipe ReadFontRecipe(const std::string& text) {
         if (t.empty()) continue;
         const std::string& key = t[0].text;
         if (t.size() != 2 || t[0].quoted || t[1].quoted)
-            throw RecipeError(number, "expected one of: px N, codes LIST, texture PATH, dy N");
+            throw RecipeError(number, "expected one of: px N, codes LIST, texture PATH, dy N, strike N");
         if (!seen.insert(key).second) throw RecipeError(number, "'" + key + "' is given twice");
         const std::string& value = t[1].text;
         if (key == "px") {
@@ -228,6 +228,8 @@ FontRecipe ReadFontRecipe(const std::string& text) {
             recipe.dy = ParseInt(value, number, -1000, 1000);
         } else if (key == "texture") {
             recipe.texture = value;
+        } else if (key == "strike") {
+            recipe.strike = ParseInt(value, number, 1, 64);
         } else if (key == "codes") {
             // Hexadecimal codes and ranges: "20-7E,E9".
             size_t start = 0;

@@ -32,6 +32,7 @@ struct FontRecipe {
     std::string texture;  // empty: the generated atlas's own path
     bool hasDy = false;
     int dy = 0;
+    int strike = 0;       // a line this thick through every letter (crossed-out text); 0 none
 };
 // Reads a font recipe. Throws RecipeError.
 FontRecipe ReadFontRecipe(const std::string& text);

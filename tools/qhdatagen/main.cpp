@@ -288,6 +288,10 @@ void Generate(const std::string& srcArg, const std::string& outArg, const std::s
                     args.push_back("--dy");
                     args.push_back(std::to_string(font.dy));
                 }
+                if (font.strike) {
+                    args.push_back("--strike");
+                    args.push_back(std::to_string(font.strike));
+                }
                 if (!qhdatagen::RunTool(fontgen, args)) throw Failure{s.display + ": the font generator failed"};
                 break;
             }

@@ -98,6 +98,7 @@ struct Control {
     std::string align;   // the Text's alignment: default centred, wrapped in the box ("Expand")
     std::string color;   // the Text's colour: default the light "FFF5F0E0"
     std::vector<Action> actions;
+    std::string shortcut;  // a key that presses it: "ESC", "ENTER"
     std::vector<Control> children;
 };
 
@@ -258,6 +259,7 @@ private:
     void ItemModel(const std::string& name, const std::string& where);
     static std::string BesidePath(const Manifest& m, const std::string& art);
     std::string ArtTexture(const Manifest& m, const Node& n);
+    std::string CutTexture(ModelSet& set, const std::string& panel, const Manifest& m, const Node& n);
     void BesideRecipes();
     static std::string HitZones(const Node& n, int w, int h, int dx, int dy);
 

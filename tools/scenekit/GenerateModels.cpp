@@ -10,6 +10,11 @@
 
 namespace scenekit::gen {
 
+namespace {
+// A button's sprites, in the order of its pictures' looks.
+const char* const kButtonLooks[] = {"B_NORMAL", "B_ACTIVE", "B_PRESSED", "B_DISABLED"};
+}  // namespace
+
 // The model of a node's picture by its kind; empty when it has none. A
 // label has no picture; one with a caption gets a model of its box
 // alone, whose sort puts the caption above what the label lies on (a
@@ -27,11 +32,18 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
     int w = n.w, h = n.h;
     int tx = 0, ty = 0, dx = 0, dy = 0;
     if (!n.art.empty()) {
-        texture = ArtTexture(m, n);
+        texture = n.cut ? CutTexture(set, panel, m, n) : ArtTexture(m, n);
         if (texture.empty()) return std::string();
         if (n.hasArtRect) tx = n.artX, ty = n.artY, w = n.artW, h = n.artH;
         dx = n.pivotCenter ? -w / 2 : 0, dy = n.pivotCenter ? -h / 2 : 0;
-        inner = set.Sprite(texture, w, h, sort, dx, dy, tx, ty);
+        if (n.looks && kind != Kind::Button)
+            faults_.push_back({m.file, n.line, "\"" + n.path + "\" is no button: looks are a button's"});
+        if (n.looks && kind == Kind::Button) {
+            // As a drawn button's: normal, hovered, pressed, disabled, each h + 4 below the last.
+            for (int i = 0; i < 4; ++i) inner += set.Sprite(texture, w, h, sort, dx, dy, tx, ty + i * (h + 4), kButtonLooks[i]);
+        } else {
+            inner = set.Sprite(texture, w, h, sort, dx, dy, tx, ty);
+        }
     } else {
         if (w <= 0 || h <= 0) return std::string();
         dx = n.pivotCenter || kind == Kind::Silhouette ? -w / 2 : 0;
@@ -60,8 +72,8 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
                 case Kind::Button: {
                     texture =
                         set.Picture(PanelFolder(panel), n.path, ButtonPictureRecipe(n.Name(), w, h, n.text.empty()));
-                    static const char* const kLooks[] = {"B_NORMAL", "B_ACTIVE", "B_PRESSED", "B_DISABLED"};
-                    for (int i = 0; i < 4; ++i) inner += set.Sprite(texture, w, h, sort, dx, dy, 0, i * (h + 4), kLooks[i]);
+                    for (int i = 0; i < 4; ++i)
+                        inner += set.Sprite(texture, w, h, sort, dx, dy, 0, i * (h + 4), kButtonLooks[i]);
                     break;
                 }
                 case Kind::Progress:
@@ -155,6 +167,7 @@ std::vector<Control> Generator::Controls(ModelSet& set, const Manifest& m, const
         c.hasData = n.hasValue;
         c.data = n.value;
         c.actions = n.actions;
+        c.shortcut = n.key;
         if (!n.text.empty()) {
             c.text = "$" + n.text;
             texts_.Default(n.text, n.text, Where(m.file, n.line));
@@ -257,6 +270,27 @@ std::string Generator::ArtTexture(const Manifest& m, const Node& n) {
     if (known_.files.count(n.art)) return n.art;
     faults_.push_back({m.file, n.line, "art \"" + n.art + "\" is no picture of the data nor a recipe beside the manifest"});
     return std::string();
+}
+
+// `cut`: the node's own picture, its art's recipe drawn whole and then
+// cleared but for the node's polygon laid on its part, so fragments cut
+// from one picture show their own pieces of it and nothing of their
+// neighbours'. The sprite takes the same part of it as of the art. One
+// polygon (even-odd) clears the rest: the whole picture, then the node's
+// polygon; the two joins between them run on one line and cancel.
+std::string Generator::CutTexture(ModelSet& set, const std::string& panel, const Manifest& m, const Node& n) {
+    const std::string beside = BesidePath(m, n.art);
+    const auto recipe = beside.empty() ? tree_.recipes.end() : tree_.recipes.find(beside + ".img");
+    if (recipe == tree_.recipes.end()) {
+        faults_.push_back({m.file, n.line, "cut art \"" + n.art + "\" is no recipe beside the manifest"});
+        return std::string();
+    }
+    constexpr int kWhole = 4096;  // past any picture's edge: drawing is clipped to the picture
+    std::string clear = "poly 00000000 0,0 " + std::to_string(kWhole) + ",0 " + std::to_string(kWhole) + "," +
+                        std::to_string(kWhole) + " 0," + std::to_string(kWhole) + " 0,0";
+    for (const Point2& p : n.poly) clear += " " + std::to_string(n.artX + p.x) + "," + std::to_string(n.artY + p.y);
+    clear += " " + std::to_string(n.artX + n.poly[0].x) + "," + std::to_string(n.artY + n.poly[0].y);
+    return set.Picture(PanelFolder(panel), n.path, recipe->second + "\nblend copy\n" + clear + "\n");
 }
 
 // Each recipe beside the manifests makes its picture below data/scenes/

@@ -96,7 +96,8 @@ void WriteControl(std::ostringstream& x, const Control& c, int depth) {
     if (c.hide) x << A("hide", "true");
     if (c.hasData) x << A("data", std::to_string(static_cast<int32_t>(static_cast<uint32_t>(c.data))));
     x << c.extra;
-    const bool inner = !c.text.empty() || c.label || c.textBox || !c.actions.empty() || !c.children.empty();
+    const bool inner = !c.text.empty() || c.label || c.textBox || !c.actions.empty() || !c.shortcut.empty() ||
+                       !c.children.empty();
     if (!inner) {
         x << "/>\n";
         return;
@@ -114,6 +115,7 @@ void WriteControl(std::ostringstream& x, const Control& c, int depth) {
         if (!a.param.empty()) x << A("param", a.param);
         x << "/>\n";
     }
+    if (!c.shortcut.empty()) x << pad << "  <Shortcut" << A("val", c.shortcut) << "/>\n";
     for (const Control& child : c.children) WriteControl(x, child, depth + 1);
     x << pad << "</PanelControl>\n";
 }

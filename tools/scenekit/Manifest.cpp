@@ -262,6 +262,10 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
         if (!hasValue) {
             if (key == "hidden")
                 node.hidden = true;
+            else if (key == "cut")
+                node.cut = true;
+            else if (key == "looks")
+                node.looks = true;
             else
                 throw LineFault{"unknown node option '" + w[i] + "'"};
             continue;
@@ -323,6 +327,9 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
                 node.artW = Int(r[2], "art width", 1, 4096);
                 node.artH = Int(r[3], "art height", 1, 4096);
             }
+        } else if (key == "key") {
+            if (value != "ESC" && value != "ENTER") throw LineFault{"unknown key '" + value + "' (ESC, ENTER)"};
+            node.key = value;
         } else if (key == "pivot") {
             if (value != "center") throw LineFault{"unknown pivot '" + value + "' (center)"};
             node.pivotCenter = true;
@@ -335,6 +342,10 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
     }
     if (node.hit == Hit::Poly && node.shape != Shape::Poly && node.shape != Shape::Ring)
         throw LineFault{"hit=poly needs shape=poly:... or shape=ring:R"};
+    if (node.cut && (node.shape != Shape::Poly || !node.hasArtRect))
+        throw LineFault{"cut needs shape=poly:... and art=FILE@X,Y,W,H"};
+    if (node.looks && node.art.empty()) throw LineFault{"looks needs art=..."};
+    if (!node.key.empty() && node.actions.empty()) throw LineFault{"key=" + node.key + " needs an action=..."};
 }
 
 void ParseBox(const std::vector<std::string>& w, size_t at, int& x, int& y, int& width, int& height) {

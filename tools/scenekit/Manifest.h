@@ -68,6 +68,9 @@ struct Node {
     bool hasArtRect = false;
     int artX = 0, artY = 0, artW = 0, artH = 0;  // `art=FILE@X,Y,W,H`: a part of it
     bool pivotCenter = false;
+    bool cut = false;            // `cut`: the art's part within the node's polygon only, the rest clear
+    bool looks = false;          // `looks`: a button's art holds its four looks, one under another
+    std::string key;             // `key=ESC|ENTER`: the key that presses the button
     std::string play;            // `play=ANIM`: an animation started on it when its panel is made
 
     std::string Name() const;    // the last part of the path

@@ -1,7 +1,9 @@
 // The lift puzzle's solver (`solve RGPuzzle`, tools/qhwalk/Walk.h): with
 // pointer input only, each tile not yet lying on its own cell is pressed on
 // a point of it no higher tile covers, carried until it hangs at the
-// pointer, moved onto its home cell and let go there, where it lands. It
+// pointer, moved to the middle of its home cell as a player sees it (the
+// middle of the tile's picture laid on its home) and let go there, where it
+// lands: a tile that hung off the pointer would miss its cell. It
 // reads the tiles, their homes and the carried tile from the puzzle. It
 // answers as soon as the last tile is down and the board is won, without
 // waiting for the win's second: a walk can look at the won board before the
@@ -55,6 +57,14 @@ bool BarePoint(const qhRGPuzzle& puzzle, Model* tile, math::vector2* at) {
     return false;
 }
 
+// The middle of the cell the tile belongs on, as the screen shows it: the
+// middle of the tile's picture moved from where the tile lies to its home.
+math::vector2 CellMiddle(Model* tile, const math::vector2& home) {
+    tile->GetWorldMatrix();
+    const math::rect box = tile->GetWorldBounds();
+    return home + (box.min + box.max) * 0.5f - tile->GetWorldPosition();
+}
+
 math::vector2 WorldHome(const qhRGPuzzle::Entry& entry) {
     TransformNode* tile = entry.tile.Get();
     TransformNode* parent = tile ? tile->GetParent() : nullptr;
@@ -84,20 +94,18 @@ bool PlaceTile(Walk& walk, size_t index) {
         const qhRGPuzzle::Entry& entry = puzzle->GetEntries()[index];
         auto* tile = dynamic_cast<Model*>(entry.tile.Get());
         if (!tile) return walk.Fail("a tile model", "none");
-        const math::vector2 home = WorldHome(entry);
+        const math::vector2 middle = CellMiddle(tile, WorldHome(entry));
         math::vector2 from;
         if (!BarePoint(*puzzle, tile, &from)) return walk.Fail("a bare point of " + std::string(tile->GetName()), "none");
         if (!walk.ClickAt(from)) return false;
         if (puzzle->GetHeld() != tile) continue;  // the press only closed the instructions
-        // Carried, the tile's corner flies to the pointer: the pointer on the
-        // home puts the tile on its cell (within the screen's rounding).
-        if (!walk.MoveTo(home)) return false;
+        if (!walk.MoveTo(middle)) return false;
         Model* cursor = puzzle->GetCursor();
         if (!FramesUntil(walk, [&] {
                 return cursor && (tile->GetWorldPosition() - cursor->GetWorldPosition()).Length() < kThere;
             }))
             return walk.Fail(std::string(tile->GetName()) + " at the pointer", "still flying");
-        if (!walk.ClickAt(home)) return false;
+        if (!walk.ClickAt(middle)) return false;
         if (!FramesUntil(walk, [&] { return Puzzle() && OnHome(Puzzle()->GetEntries()[index]); }))
             return walk.Fail(std::string(tile->GetName()) + " on its cell", "not there");
         return true;

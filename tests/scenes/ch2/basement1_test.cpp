@@ -39,6 +39,9 @@ TEST_F(Basement1, TheLightAndTheCableChooseTheOverlays) {
         EXPECT_EQ(Visible(room, "zone_goto_Corridor2"), c.wire == 1);
         EXPECT_EQ(Visible(room, "zone_provod"), c.wire != 1);
         EXPECT_EQ(Visible(room, "bg_wire2"), c.wire == 1);
+        // The bare cable shows through its overlay only, never as the room's own node.
+        ASSERT_NE(room->FindNode("bg_wire1"), nullptr);
+        EXPECT_FALSE(Visible(room, "bg_wire1"));
         // The next case starts with none open, as after leaving the room.
         for (const char* panel : {"Main_ch2_Basement_light", "Main_wire", "Main_wire_dark"})
             if (PaneObject* open = PanelManager::Instance()->FindPanel(panel)) open->Release();

@@ -267,6 +267,49 @@ TEST_F(FontGenTest, BoxFontIsExact) {
     }
 }
 
+// --strike: each cell spans its letter's whole pen move (the advance
+// unchanged), so the line runs on from letter to letter; two full rows cross
+// every cell, the space's too, inside the small letters' height.
+TEST_F(FontGenTest, StruckFontCrossesEveryCellAcrossItsWholeAdvance) {
+    for (const char* run : {"plain", "struck"})
+        ASSERT_EQ(Run("--ttf " + Quote(QH_DEJAVU_SANS) + " --px 14 --codes 20-7E --texture t.png --png " +
+                      Quote(dir_ / (run + std::string(".png"))) + " --xml " + Quote(dir_ / (run + std::string(".xml"))) +
+                      (std::string(run) == "struck" ? " --strike 2" : "")),
+                  0)
+            << Err();
+    const FontFile plain = ReadFont(dir_ / "plain.xml");
+    const FontFile struck = ReadFont(dir_ / "struck.xml");
+    ASSERT_TRUE(plain.ok && struck.ok);
+    ASSERT_EQ(plain.letters.size(), struck.letters.size());
+    Image plainImage, image;
+    ASSERT_TRUE(DecodePng(testutil::ReadFile(dir_ / "plain.png"), plainImage));
+    ASSERT_TRUE(DecodePng(testutil::ReadFile(dir_ / "struck.png"), image));
+    // The small x's ink: the strike lies within it.
+    int xTop, xBottom;
+    InkRows(plainImage, plain.letters[Find(plain, 'x')], xTop, xBottom);
+    for (size_t i = 0; i < struck.letters.size(); ++i) {
+        const Letter& p = plain.letters[i];
+        const Letter& l = struck.letters[i];
+        SCOPED_TRACE(l.code);
+        EXPECT_EQ(l.a + l.w + l.c, p.a + p.w + p.c) << "the advance changed";
+        EXPECT_LE(l.a, 0);
+        EXPECT_LE(l.c, 0);
+        std::vector<int> full;
+        for (int y = 0; y < l.h; ++y) {
+            bool solid = true;
+            for (int x = 0; x < l.w; ++x) solid = solid && image.Alpha(l.x + x, l.y + y) == 255;
+            if (solid) full.push_back(y);
+        }
+        if (l.code == 'x' || l.code == ' ') {
+            ASSERT_EQ(full.size(), 2u);
+            EXPECT_EQ(full[1], full[0] + 1);
+            EXPECT_GT(full[0], xTop);
+            EXPECT_LT(full[1], xBottom);
+        }
+        EXPECT_GE(full.size(), 2u) << "no line across the cell";
+    }
+}
+
 TEST_F(FontGenTest, SameInputsGiveSameBytes) {
     // Two runs here and the build's own run of the same arguments.
     for (const char* run : {"a", "b"}) {

@@ -212,6 +212,114 @@ TEST(KitOptions, RecipesBesideTheManifests) {
         << text;
 }
 
+// `cut`: the node's picture is its art's recipe whole, then cleared (copy,
+// clear) but for the node's polygon laid on its part of the art; the sprite
+// shows that part of it, and its hit mask is read from it. Without a
+// polygon or a part there is nothing to cut by; a cut needs a recipe.
+TEST(KitOptions, ACutNodeShowsItsPolygonOfTheArtAndNothingElse) {
+    testutil::TempDir temp;
+    const fs::path root = temp.path();
+    const std::string whole = "size 40 30\nfill FF112233\n";
+    WriteFile(root / "mg/whole.png.img", whole);
+    WriteFile(root / "mg/Jig.scn",
+              "minigame Jig 8\nnode piece 5 5 10 12 shape=poly:0,0;10,0;0,12 hit=alpha art=whole.png@4,6,10,12 cut\n");
+    Tree tree;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(ParseTree(root.string(), tree, faults, "m")) << FaultText(faults);
+    Output out;
+    ASSERT_TRUE(Generate(tree, Known(), out, faults)) << FaultText(faults);
+    std::string cutPath;
+    for (const RecipeJob& j : out.pictures)
+        if (j.recipe == whole + "\nblend copy\npoly 00000000 0,0 4096,0 4096,4096 0,4096 0,0 4,6 14,6 4,18 4,6\n")
+            cutPath = j.path;
+    ASSERT_FALSE(cutPath.empty()) << "no picture cut to the polygon";
+    const std::string models = Made(out, "data/scenes/ch8/models.xml");
+    EXPECT_NE(models.find("texture=\"" + cutPath + "\" tx=\"4\" ty=\"6\" w=\"10\" h=\"12\""), std::string::npos)
+        << models;
+    bool masked = false;
+    for (const MaskJob& mask : out.masks) masked = masked || mask.picture == cutPath;
+    EXPECT_TRUE(masked) << "the hit mask is not read from the cut picture";
+
+    const struct {
+        const char* node;
+        const char* fault;
+    } cases[] = {
+        {"node piece 0 0 10 10 art=whole.png@0,0,10,10 cut", "cut needs shape=poly:... and art=FILE@X,Y,W,H"},
+        {"node piece 0 0 10 10 shape=poly:0,0;10,0;0,10 art=whole.png cut", "cut needs shape=poly"},
+        {"node piece 0 0 10 10 shape=poly:0,0;10,0;0,10 art=data/gfx/a.png@0,0,10,10 cut",
+         "cut art \"data/gfx/a.png\" is no recipe beside the manifest"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        WriteFile(root / "mg/Jig.scn", std::string("minigame Jig 8\n") + c.node + "\n");
+        Tree bad;
+        std::vector<Fault> badFaults;
+        Known known;
+        known.files.insert("data/gfx/a.png");
+        Output badOut;
+        const bool parsed = ParseTree(root.string(), bad, badFaults, "m");
+        if (parsed) EXPECT_FALSE(Generate(bad, known, badOut, badFaults));
+        EXPECT_NE(FaultText(badFaults).find(c.fault), std::string::npos) << FaultText(badFaults);
+    }
+}
+
+// `looks`: a button's art gives its four looks, each h + 4 below the last;
+// only a button has looks.
+TEST(KitOptions, AButtonsArtLooksLieOneUnderAnother) {
+    testutil::TempDir temp;
+    const fs::path root = temp.path();
+    WriteFile(root / "mg/skip.png.img", "size 30 60\n");
+    WriteFile(root / "mg/Jig.scn", "minigame Jig 8\nnode go 0 0 10 8 action=MGBack art=skip.png@20,2,10,8 looks\n");
+    Tree tree;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(ParseTree(root.string(), tree, faults, "m")) << FaultText(faults);
+    Output out;
+    ASSERT_TRUE(Generate(tree, Known(), out, faults)) << FaultText(faults);
+    const std::string models = Made(out, "data/scenes/ch8/models.xml");
+    const std::string looks[] = {"tx=\"20\" ty=\"2\" w=\"10\" h=\"8\" sort=\"20\" flag=\"B_NORMAL\"",
+                                 "tx=\"20\" ty=\"14\" w=\"10\" h=\"8\" sort=\"20\" flag=\"B_ACTIVE\"",
+                                 "tx=\"20\" ty=\"26\" w=\"10\" h=\"8\" sort=\"20\" flag=\"B_PRESSED\"",
+                                 "tx=\"20\" ty=\"38\" w=\"10\" h=\"8\" sort=\"20\" flag=\"B_DISABLED\""};
+    for (const std::string& look : looks) EXPECT_NE(models.find(look), std::string::npos) << look << "\n" << models;
+
+    WriteFile(root / "mg/Jig.scn", "minigame Jig 8\nnode plate 0 0 10 8 art=skip.png@20,2,10,8 looks\n");
+    Tree bad;
+    ASSERT_TRUE(ParseTree(root.string(), bad, faults, "m")) << FaultText(faults);
+    Output badOut;
+    EXPECT_FALSE(Generate(bad, Known(), badOut, faults));
+    EXPECT_NE(FaultText(faults).find("Jig.scn:2: \"plate\" is no button: looks are a button's"), std::string::npos)
+        << FaultText(faults);
+}
+
+// `key=`: the button's panel entry names the key that presses it; a key on
+// a node with no action, or a key the panels do not know, is a fault.
+TEST(KitOptions, AKeyPressesAButton) {
+    testutil::TempDir temp;
+    const fs::path root = temp.path();
+    WriteFile(root / "mg/Jig.scn", "minigame Jig 8\nnode shut 0 0 10 8 action=MGBack key=ESC\n");
+    Tree tree;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(ParseTree(root.string(), tree, faults, "m")) << FaultText(faults);
+    Output out;
+    ASSERT_TRUE(Generate(tree, Known(), out, faults)) << FaultText(faults);
+    const std::string panels = Made(out, "data/scenes/ch8/panels.xml");
+    const size_t shut = panels.find("<PanelControl name=\"shut\"");
+    ASSERT_NE(shut, std::string::npos) << panels;
+    const size_t end = panels.find("</PanelControl>", shut);
+    EXPECT_NE(panels.substr(shut, end - shut).find("<Shortcut val=\"ESC\"/>"), std::string::npos) << panels;
+
+    for (const auto& [node, fault] : std::vector<std::pair<std::string, std::string>>{
+             {"node shut 0 0 10 8 key=ESC", "Jig.scn:2: key=ESC needs an action=..."},
+             {"node shut 0 0 10 8 action=MGBack key=F1", "Jig.scn:2: unknown key 'F1' (ESC, ENTER)"}}) {
+        SCOPED_TRACE(node);
+        WriteFile(root / "mg/Jig.scn", "minigame Jig 8\n" + node + "\n");
+        Tree bad;
+        std::vector<Fault> badFaults;
+        EXPECT_FALSE(ParseTree(root.string(), bad, badFaults, "m"));
+        EXPECT_NE(FaultText(badFaults).find(fault), std::string::npos) << FaultText(badFaults);
+    }
+}
+
 #ifdef QHDATAGEN_EXE
 namespace {
 

@@ -381,7 +381,8 @@ TEST_F(Lint, PuzzleCircleBoard) {
 
 // The lift puzzle: nine tiles whose homes join both inlets to their
 // outlets (column 0 straight down in green; red from (0, 2) down, left at
-// row 2 and down column 1), cells 80 apart, nine places on the tray.
+// row 2 and down column 1), cells 80 apart, nine places on the tray; tiles
+// and their children centred on their positions.
 TEST_F(Lint, RGPuzzleBoard) {
     struct T {
         int row, column, value;
@@ -394,40 +395,45 @@ TEST_F(Lint, RGPuzzleBoard) {
         "node back/rectm 440 40 260 340\n";
     for (const T& t : tiles) {  // lines 4 + 5k .. 8 + 5k
         const std::string path = "back/rgpz_" + std::to_string(t.row) + "_" + std::to_string(t.column);
-        good += "node " + path + " " + std::to_string(460 + 80 * t.column) + " " + std::to_string(60 + 80 * t.row) +
-                " 72 72 value=" + std::to_string(t.value) + "\n";
+        good += "node " + path + " " + std::to_string(496 + 80 * t.column) + " " + std::to_string(96 + 80 * t.row) +
+                " 72 72 value=" + std::to_string(t.value) + " pivot=center\n";
         for (const char* child : {"green", "red", "sh_out", "sh_in"})
-            good += "node " + path + "/" + child + " 0 0 72 72\n";
+            good += "node " + path + "/" + child + " 0 0 72 72 pivot=center\n";
     }
     for (int i = 0; i < 9; ++i)  // lines 49..57
-        good += "node back/pos" + std::to_string(i + 1) + " " + std::to_string(40 + 84 * (i % 4)) + " " +
-                std::to_string(80 + 84 * (i / 4)) + " 8 8\n";
+        good += "node back/pos" + std::to_string(i + 1) + " " + std::to_string(76 + 84 * (i % 4)) + " " +
+                std::to_string(116 + 84 * (i / 4)) + " 8 8\n";
     const std::vector<BoardCase> cases = {
         {"good", "", "", ""},
         {"a tile name without a cell", "node back/pos1 ", "node back/rgpz_x 0 0 10 10\nnode back/pos1 ",
          "/mg/RGPuzzle.scn:49: \"back/rgpz_x\" is no \"rgpz_<row>_<column>\" name"},
-        {"a tile without its lying shadow", "node back/rgpz_0_0/sh_in 0 0 72 72\n", "",
+        {"a tile without its lying shadow", "node back/rgpz_0_0/sh_in 0 0 72 72 pivot=center\n", "",
          "/mg/RGPuzzle.scn:4: tile \"back/rgpz_0_0\" has no child \"sh_in\""},
         {"the board moved off the corner", "node back 0 0", "node back 10 0",
          "/mg/RGPuzzle.scn:2: \"back\" stands at (10, 0), not (0, 0)"},
         {"no board area", "node back/rectm 440 40 260 340\n", "",
          "/mg/RGPuzzle.scn:1: the board's area \"back/rectm\" is missing"},
-        {"two homes 60 apart", "rgpz_1_0 460 140", "rgpz_1_0 460 120",
+        {"a tile whose position is its corner", "rgpz_1_0 496 176 72 72 value=5 pivot=center",
+         "rgpz_1_0 496 176 72 72 value=5",
+         "/mg/RGPuzzle.scn:9: tile \"back/rgpz_1_0\" is not centred on its position (pivot=center)"},
+        {"a lit overlay whose position is its corner", "rgpz_1_0/red 0 0 72 72 pivot=center",
+         "rgpz_1_0/red 0 0 72 72", "/mg/RGPuzzle.scn:11: \"back/rgpz_1_0/red\" is not centred on its position"},
+        {"two homes 60 apart", "rgpz_1_0 496 176", "rgpz_1_0 496 156",
          "/mg/RGPuzzle.scn:9: the homes of \"back/rgpz_1_0\" and \"back/rgpz_0_0\" lie closer than 70"},
-        {"a place too few", "node back/pos9 40 248 8 8\n", "",
+        {"a place too few", "node back/pos9 76 284 8 8\n", "",
          "/mg/RGPuzzle.scn:1: 8 start places \"pos*\" for 9 tiles"},
-        {"a place whose tile meets the board's area", "pos9 40 248", "pos9 365 248",
+        {"a place whose tile meets the board's area", "pos9 76 284", "pos9 401 284",
          "/mg/RGPuzzle.scn:57: a tile dealt on \"back/pos9\" lies on the board's area"},
-        {"a place within a drop of a home", "pos9 40 248", "pos9 440 290",
+        {"a place within a drop of a home", "pos9 76 284", "pos9 476 326",
          "/mg/RGPuzzle.scn:57: \"back/pos9\" lies within a drop of the home of \"back/rgpz_3_0\""},
-        {"two places closer than a tile and 10", "pos9 40 248", "pos9 100 200",
+        {"two places closer than a tile and 10", "pos9 76 284", "pos9 136 236",
          "/mg/RGPuzzle.scn:57: \"back/pos9\" and \"back/pos5\" lie closer than a tile and 10"},
-        {"a green line broken in the middle", "rgpz_1_0 460 140 72 72 value=5", "rgpz_1_0 460 140 72 72 value=1",
+        {"a green line broken in the middle", "rgpz_1_0 496 176 72 72 value=5", "rgpz_1_0 496 176 72 72 value=1",
          "/mg/RGPuzzle.scn:1: the tiles on their homes do not win: the green line"},
-        {"a red line that reaches its outlet but does not leave it down", "rgpz_3_1 540 300 72 72 value=80",
-         "rgpz_3_1 540 300 72 72 value=16", "/mg/RGPuzzle.scn:1: the tiles on their homes do not win: the red line"},
-        {"a green conduit where the red one should be", "rgpz_2_1 540 220 72 72 value=96",
-         "rgpz_2_1 540 220 72 72 value=38", "the tiles on their homes do not win: the red line"},
+        {"a red line that reaches its outlet but does not leave it down", "rgpz_3_1 576 336 72 72 value=80",
+         "rgpz_3_1 576 336 72 72 value=16", "/mg/RGPuzzle.scn:1: the tiles on their homes do not win: the red line"},
+        {"a green conduit where the red one should be", "rgpz_2_1 576 256 72 72 value=96",
+         "rgpz_2_1 576 256 72 72 value=38", "the tiles on their homes do not win: the red line"},
     };
     CheckBoardCases("RGPuzzle", good, cases);
 }

@@ -1,7 +1,10 @@
 // The lift puzzle's board: "back" at (0, 0) of the panel (the game compares
 // the tiles' homes, their positions below it, with world positions); the
 // board's area "back/rectm"; tiles "rgpz_<row>_<column>", each with its
-// overlays and shadows "green", "red", "sh_out" and "sh_in"; homes 70 or
+// overlays and shadows "green", "red", "sh_out" and "sh_in", tile and
+// children centred on their positions (the game carries a tile by its
+// position: a corner there would hang the tile off the pointer, and a drop
+// in a cell's middle would miss its home); homes 70 or
 // more apart, so that no drop reaches two cells; at least as many start
 // places "pos*" as tiles, each off the board's area and farther than a drop
 // from every home, with room for a tile and the deal's jitter between two;
@@ -120,9 +123,18 @@ void CheckRGPuzzle(const Manifest& m, std::vector<Fault>& faults) {
             faults.push_back({m.file, n.line, "\"" + n.path + "\" is no \"rgpz_<row>_<column>\" name"});
             continue;
         }
-        for (const char* child : kChildren)
-            if (!byPath.count(n.path + "/" + child))
+        if (!n.pivotCenter)
+            faults.push_back({m.file, n.line, "tile \"" + n.path +
+                                                  "\" is not centred on its position (pivot=center): carried, it "
+                                                  "would hang off the pointer"});
+        for (const char* child : kChildren) {
+            const auto it = byPath.find(n.path + "/" + child);
+            if (it == byPath.end())
                 faults.push_back({m.file, n.line, "tile \"" + n.path + "\" has no child \"" + child + "\""});
+            else if (!it->second->pivotCenter)
+                faults.push_back({m.file, it->second->line,
+                                  "\"" + it->second->path + "\" is not centred on its position (pivot=center)"});
+        }
         t.value = n.hasValue ? static_cast<int>(n.value) : 0;
         WorldOf(byPath, n, &t.x, &t.y);
         tileW = std::max(tileW, n.w);
@@ -162,8 +174,9 @@ void CheckRGPuzzle(const Manifest& m, std::vector<Fault>& faults) {
             double ax = 0, ay = 0;
             const Node& a = *area->second;
             WorldOf(byPath, a, &ax, &ay);
-            // A tile dealt here, moved by the jitter, meets the area.
-            if (x - kJitter < ax + a.w && x + tileW + kJitter > ax && y - kJitter < ay + a.h && y + tileH + kJitter > ay)
+            // A tile dealt here (centred on the place), moved by the jitter, meets the area.
+            const double halfW = tileW / 2.0 + kJitter, halfH = tileH / 2.0 + kJitter;
+            if (x - halfW < ax + a.w && x + halfW > ax && y - halfH < ay + a.h && y + halfH > ay)
                 faults.push_back({m.file, p->line, "a tile dealt on \"" + p->path + "\" lies on the board's area"});
         }
         for (size_t j = 0; j < at.size(); ++j)
