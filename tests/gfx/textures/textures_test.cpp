@@ -146,6 +146,37 @@ TEST_F(TexturesTest, APaddedStoreKeepsOnlyThePictureResidentAndItsReleaseGivesIt
     EXPECT_EQ(platform::d3d::StoreBytes(), floor);
 }
 
+// A keep (a scene change) holds the named textures whose last reference goes
+// meanwhile: loaded again, the name is found, not decoded; what nobody took
+// again goes when the outermost keep ends.
+TEST_F(TexturesTest, AKeepHoldsWhatIsLetGoUntilItEnds) {
+    const std::string shared = WritePicture("shared.png", Pattern(40, 20, 1));
+    const std::string left = WritePicture("left.png", Pattern(20, 10, 2));
+    const int32_t hud = gfx_->LoadTexture(shared.c_str());
+    const int32_t old = gfx_->LoadTexture(left.c_str());
+    ASSERT_NE(hud, -1);
+    ASSERT_NE(old, -1);
+    EXPECT_EQ(gfx_->GetDecodeCount(shared.c_str()), 1);
+
+    gfx_->BeginTextureKeep();
+    gfx_->BeginTextureKeep();
+    EXPECT_EQ(gfx_->ReleaseTexture(hud), 0);
+    EXPECT_EQ(gfx_->ReleaseTexture(old), 0);
+    EXPECT_EQ(gfx_->LoadTexture(shared.c_str()), hud) << "found while kept";
+    EXPECT_EQ(gfx_->GetDecodeCount(shared.c_str()), 1);
+    gfx_->EndTextureKeep();
+    EXPECT_EQ(gfx_->FindTexture(left.c_str()), old) << "the inner end gives nothing back";
+    EXPECT_EQ(gfx_->ReleaseTexture(old), 1) << "the keep's reference";
+    gfx_->EndTextureKeep();
+    EXPECT_EQ(gfx_->FindTexture(left.c_str()), -1) << "nobody took it again";
+    EXPECT_EQ(gfx_->GetTextureSize(old).x, -1.0f);
+    EXPECT_EQ(gfx_->GetTextureSize(hud).x, 64.0f) << "held by its new load";
+    EXPECT_EQ(gfx_->ReleaseTexture(hud), 0);
+    EXPECT_EQ(gfx_->FindTexture(shared.c_str()), -1) << "no keep: the last release forgets it";
+    gfx_->EndTextureKeep();  // an end without a keep changes nothing
+    EXPECT_EQ(gfx_->GetTextureTableSize(), 0u);
+}
+
 TEST_F(TexturesTest, TheDecoderFollowsTheFirstExtensionAndNamesHash) {
     const Image picture = Pattern(5, 3, 3);
     const std::string tga = WriteTga("a.png.tga", picture);

@@ -25,6 +25,7 @@
 #include "core/Ref.h"
 #include "app/Application.h"
 #include "game/GameCommand.h"
+#include "gfx/Gfx.h"
 #include "core/Mouse.h"
 #include "game/PublishedValues.h"
 #include "game/qhAdventure.h"
@@ -222,6 +223,20 @@ TEST_F(WalkTest, TrailingAmpersandSkipsSettling) {
     ASSERT_TRUE(walk_->Step("click zone_goto_DemoRoom")) << walk_->Failure();
     EXPECT_EQ(Why(), "settled");
     EXPECT_TRUE(walk_->Step("expect level DemoRoom")) << walk_->Failure();
+}
+
+// The HUD's background picture, which every scene shows, is decoded once
+// while scenes change under it.
+TEST_F(WalkTest, TheHudPictureIsDecodedOnceAcrossSceneChanges) {
+    StartInRoom();
+    const char* hud = "data/gfx/game/gameplay_bg.png";
+    const int32_t decoded = Gfx::Instance()->GetDecodeCount(hud);
+    ASSERT_GE(decoded, 1) << "shown in the room";
+    for (const char* step : {"click zone_goto_DemoHall", "click zone_goto_DemoRoom", "click zone_goto_DemoHall"})
+        ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("expect level DemoHall")) << walk_->Failure();
+    EXPECT_EQ(Gfx::Instance()->GetDecodeCount(hud), decoded);
+    EXPECT_EQ(Gfx::Instance()->GetDecodeCount("no/such/picture.png"), 0);
 }
 
 TEST_F(WalkTest, ALockPastTwentySecondsFailsTheStep) {
