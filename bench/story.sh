@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The whole story (tests/scenes/walks/story.walk) played and drawn by the walk
-# tool at a 40-ms step, from a fresh HOME, with its report: where the game was
-# largest (resident set) and where its slowest frame was, each with its scene,
-# chapter and frame; then the frames played and the wall time. A benchmark's
-# numbers: printed, never compared.
+# tool at a 40-ms step, from a fresh HOME, with its report: the resident set
+# at each chapter change, the five frames with the most main-thread CPU time
+# (those behind a loading panel marked "loading") and the five heaviest away
+# from one, where the game was largest
+# (resident set) and where its slowest frame (real time) was, each with its
+# scene, chapter and frame; then the frames played and the wall time. A
+# benchmark's numbers: printed, never compared.
 #
 #   bench/story.sh [build-dir]      (default build, a Release build)
 #

@@ -22,6 +22,20 @@ namespace {
 
 qhLevel* CurrentLevel() { return qhApplication::Exists() ? qhApplication::Instance()->GetCurrentLevel() : nullptr; }
 
+// A scene change keeps the textures the scene and HUD going let go until the
+// ones coming have loaded theirs: a picture both use (the HUD's background)
+// is not decoded again.
+struct SceneChangeTextureKeep {
+    SceneChangeTextureKeep() {
+        if (Gfx::Exists()) Gfx::Instance()->BeginTextureKeep();
+    }
+    ~SceneChangeTextureKeep() {
+        if (Gfx::Exists()) Gfx::Instance()->EndTextureKeep();
+    }
+    SceneChangeTextureKeep(const SceneChangeTextureKeep&) = delete;
+    SceneChangeTextureKeep& operator=(const SceneChangeTextureKeep&) = delete;
+};
+
 qhGameManager::CommandTrace& CommandTraceHook() {
     static qhGameManager::CommandTrace trace;
     return trace;
@@ -239,6 +253,7 @@ qhLevel* qhGameManager::StartAdventure(const std::string& scene, int32_t chapter
     // Only a scene is gone back to; a minigame's name is no scene.
     const bool previousScene = dynamic_cast<qhAdventure*>(previous) != nullptr;
 
+    const SceneChangeTextureKeep keep;
     ReleaseHeldItem();
     Gfx::Instance()->ShowCursor();
     HideHuds();
@@ -304,6 +319,7 @@ qhLevel* qhGameManager::StartMinigame(const std::string& name, int32_t chapter, 
         SetGlobalPause(false);
         return nullptr;
     }
+    const SceneChangeTextureKeep keep;
     Gfx::Instance()->ShowCursor();
     HideHuds();
     SwitchHud(nullptr, "MinigameMenu", 0.3f, true);

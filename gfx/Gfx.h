@@ -176,6 +176,17 @@ public:
     // The handle entered under the name, with one new reference; -1 when none.
     virtual int32_t FindTexture(const char* /*name*/) { return -1; }
 
+    // A scene change's keep: between BeginTextureKeep and EndTextureKeep the
+    // last release of a named plain texture keeps it, so that a load of the
+    // name meanwhile (the HUD's picture, one the next scene shares) finds it
+    // instead of decoding the file again. The end gives back what the keep
+    // holds: what nobody took again goes then. Keeps nest; the outermost end
+    // gives back.
+    void BeginTextureKeep();
+    void EndTextureKeep();
+    // Test hook: how often LoadTexture decoded a file under this name.
+    int32_t GetDecodeCount(const char* name) const;
+
     // A counted texture for an image file (decoded once per name and shared;
     // the last release forgets the name). "_background_" is a fresh copy of the
     // screen every time. -1, with "Texture not found:<name>" logged, when the
@@ -535,6 +546,11 @@ protected:
     std::string tileSourcePath_;
     DecodedPicture tileSource_;
     std::map<std::string, DecodedPicture> decodedPictures_;
+    // The texture keep (BeginTextureKeep): its depth and the references it
+    // holds. Decodes per name hash (GetDecodeCount). Under textureLock_.
+    int32_t textureKeepDepth_ = 0;
+    std::vector<int32_t> keptTextures_;
+    std::map<uint32_t, int32_t> decodeCounts_;
 
     // The model registry outlives the scene: the scene root goes in Shutdown.
     std::unique_ptr<ModelRegistry, void (*)(ModelRegistry*)> modelRegistry_{CreateModelRegistry(),

@@ -5,6 +5,7 @@
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
 #include "gfx/LoadingBar.h"
+#include "platform/sys/Fs.h"
 
 namespace {
 void ShowOnBar(ILoadingBar* bar, float value) {
@@ -82,6 +83,9 @@ void Gfx::ProcessLoadingQueue() {
             SetLoadingBar(nullptr);
             loadingCallback_ = nullptr;
             loadingReceiver_ = nullptr;
+            // The blocks let go before this loading and what decoding them
+            // took are free now: the heap hands its free pages back.
+            platform::ReturnFreeMemory();
             if (callback && receiver) callback(receiver, 0);
             Timer::Instance()->Reset();
             SetLoadingThreadCount(-1);
@@ -131,5 +135,6 @@ int32_t Gfx::ReleaseBlockTextures(uint32_t a, uint32_t b) {
         loadingQueue_.erase(std::remove(loadingQueue_.begin(), loadingQueue_.end(), name), loadingQueue_.end());
         loadedBlocks_.erase(it);
     }
+    if (b == 0 && a != 0) platform::ReturnFreeMemory();
     return added;
 }

@@ -643,6 +643,16 @@ int32_t Gfx_DX8::ReleaseTexture(int32_t handle) {
         uint32_t size = sizeof hash;
         if (Failed(texture->GetPrivateData(GUID_TextureNameHash, &hash, &size)) || size != sizeof hash) hash = 0;
     }
+    // The last reference of a named texture stays with the keep (a scene change).
+    if (textureKeepDepth_ > 0 && hash != 0) {
+        const uint32_t held = object->AddRef() - 1;
+        object->Release();
+        auto entry = textureTable_.find(hash);
+        if (held == 1 && entry != textureTable_.end() && entry->second == handle) {
+            keptTextures_.push_back(handle);
+            return 0;
+        }
+    }
     const auto left = static_cast<int32_t>(object->Release());
     if (left == 0) {
         // The entry may have been given to another texture of the same name since.

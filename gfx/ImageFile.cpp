@@ -23,6 +23,25 @@ ImageKind KindOf(const char* path) {
 
 constexpr long kDdsHeaderBytes = 4 + 124;
 
+// A PNG's size from its header (the signature, then IHDR first): its size
+// needs no decode. False when the header is not one libpng would take
+// (DecodePNG's side limit included).
+bool ReadPngHeader(file::Handle file, uint32_t& width, uint32_t& height) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t header[24];
+    if (file::Read(header, 1, sizeof header, file) != sizeof header) return false;
+    if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return false;
+    auto word = [&header](int at) {
+        return static_cast<uint32_t>(header[at]) << 24 | static_cast<uint32_t>(header[at + 1]) << 16 |
+               static_cast<uint32_t>(header[at + 2]) << 8 | static_cast<uint32_t>(header[at + 3]);
+    };
+    if (word(8) != 13) return false;
+    width = word(16);
+    height = word(20);
+    constexpr uint32_t kMaxSide = 16384;
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide;
+}
+
 bool ReadDdsHeader(file::Handle file, uint32_t& width, uint32_t& height) {
     uint8_t header[kDdsHeaderBytes];
     if (file::Read(header, 1, sizeof(header), file) != sizeof(header)) return false;
@@ -122,6 +141,20 @@ void GetImageFileSize(const char* path, int& width, int& height) {
         }
         file::Close(file);
         return;
+    }
+    if (kind == ImageKind::kPng) {
+        // The header's size: decoding the whole picture for it would make a
+        // texture's picture decoded twice (a particle's emission zone).
+        file::Handle file = file::Open(path, "rb");
+        if (!file) return;
+        uint32_t w, h;
+        const bool read = ReadPngHeader(file, w, h);
+        file::Close(file);
+        if (read) {
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            return;
+        }
     }
     int bits = 0;
     Decode(path, kind, width, height, bits, false);

@@ -17,5 +17,6 @@ std::unique_ptr<uint32_t[]> DecodeImageFile(const char* path, int& width, int& h
 
 // The picture size of an image file: (-1, -1) for a null or empty path, a
 // missing file or an unknown extension. Files are decoded completely to learn
-// their size, except DDS files, of which only the header is read.
+// their size, except DDS files and PNG files, of which only the header is read
+// (a PNG whose header is not one the decoder takes is decoded).
 void GetImageFileSize(const char* path, int& width, int& height);

@@ -123,6 +123,10 @@ int32_t Gfx::LoadTexture(const char* name) {
     // Decoding runs outside the lock, so loading threads decode side by side.
     int width = 0, height = 0, bits = 0;
     std::unique_ptr<uint32_t[]> pixels = DecodeImageFile(name, width, height, bits);
+    {
+        TextureLock lock(textureLock_);
+        ++decodeCounts_[HashName(name)];
+    }
     if (pixels) handle = UploadTexture(pixels.get(), width, height);
     pixels.reset();
     if (handle == -1) {
@@ -138,6 +142,28 @@ int32_t Gfx::LoadTexture(const char* name) {
     }
     SetTextureName(handle, name);
     return handle;
+}
+
+void Gfx::BeginTextureKeep() {
+    TextureLock lock(textureLock_);
+    ++textureKeepDepth_;
+}
+
+void Gfx::EndTextureKeep() {
+    std::vector<int32_t> kept;
+    {
+        TextureLock lock(textureLock_);
+        if (textureKeepDepth_ == 0 || --textureKeepDepth_ > 0) return;
+        kept.swap(keptTextures_);
+    }
+    for (int32_t handle : kept) ReleaseTexture(handle);
+}
+
+int32_t Gfx::GetDecodeCount(const char* name) const {
+    if (!name) return 0;
+    TextureLock lock(textureLock_);
+    auto found = decodeCounts_.find(HashName(name));
+    return found == decodeCounts_.end() ? 0 : found->second;
 }
 
 uint8_t* Gfx::CreateLockedTexture(int32_t width, int32_t height, int32_t* handle, size_t* rowBytes) {
@@ -392,6 +418,9 @@ int32_t Gfx_DX8::FindTexture(const char* name) {
 
 void Gfx_DX8::ReleaseAllTextures() {
     TextureLock lock(textureLock_);
+    // The keep's references go with everything else.
+    keptTextures_.clear();
+    textureKeepDepth_ = 0;
     if (!device_) {
         textureTable_.clear();
         return;

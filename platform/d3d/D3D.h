@@ -490,6 +490,11 @@ public:
     virtual int GetBandCount() = 0;
 };
 
+// Bytes of colour words the software device's stores hold now, of every
+// device and resource (textures, render targets, back buffers): a released
+// texture's are given back once no recorded draw holds it. For tests.
+size_t StoreBytes();
+
 class Direct3D : public Unknown {
 public:
     virtual uint32_t GetAdapterCount() = 0;

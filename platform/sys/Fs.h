@@ -48,6 +48,9 @@ std::string CommandLineTail(int argc, char** argv);
 
 // The process's resident set in bytes (/proc/self/statm); 0 when unreadable.
 uint64_t ResidentBytes();
+// Hands the heap's free pages back to the system (after a large release, such
+// as a chapter's textures): the resident set falls to what is in use.
+void ReturnFreeMemory();
 
 // The user's Documents folder: XDG_DOCUMENTS_DIR (from the environment, else
 // from $XDG_CONFIG_HOME/user-dirs.dirs, default ~/.config), else $HOME/Documents.

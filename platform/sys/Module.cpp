@@ -1,4 +1,7 @@
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <mutex>
@@ -54,6 +57,12 @@ uint64_t ResidentBytes() {
     if (read != 2) return 0;
     const long page = ::sysconf(_SC_PAGESIZE);
     return page > 0 ? static_cast<uint64_t>(resident) * static_cast<uint64_t>(page) : 0;
+}
+
+void ReturnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include "tools/qhwalk/Walk.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "audio/AudioHooks.h"
@@ -54,6 +56,26 @@ void AudioTrace(const std::string& call) {
     }
     // A test process keeps its own record of the audio calls.
     StandInRecord(call);
+}
+
+// The start-up's and the chapters' loading panels.
+bool LoadingShown() {
+    if (!PanelManager::Exists()) return false;
+    PanelManager* panels = PanelManager::Instance();
+    for (const char* name : {"Loading", "GameLoading", "CHLoading"})
+        if (panels->FindPanel(name)) return true;
+    return false;
+}
+
+constexpr size_t kHeavyFramesKept = 5;
+
+template <class Frame>
+void KeepHeavy(std::vector<Frame>& heaviest, Frame frame) {
+    if (heaviest.size() >= kHeavyFramesKept && frame.cpuNs <= heaviest.back().cpuNs) return;
+    auto place = std::upper_bound(heaviest.begin(), heaviest.end(), frame.cpuNs,
+                                  [](int64_t ns, const Frame& f) { return ns > f.cpuNs; });
+    heaviest.insert(place, std::move(frame));
+    if (heaviest.size() > kHeavyFramesKept) heaviest.pop_back();
 }
 
 bool MenuUp() {
@@ -161,22 +183,42 @@ void Walk::End() {
 }
 
 void Walk::Frame() {
-    const int64_t began = options_.report ? platform::ThreadCpuCounter() : 0;
+    if (!options_.report) {
+        RunFrame();
+        return;
+    }
+    const bool loadingBefore = LoadingShown();
+    const int64_t cpuBegan = platform::ThreadCpuCounter();
     RunFrame();
-    if (!options_.report || quit_) return;
+    if (quit_) return;
     // Where the walk was when it was largest and slowest (the report's lines).
     // A frame's cost is the main thread's CPU time: real time would rank
     // whichever frame the machine's other work happened to delay.
-    const int64_t took = platform::ThreadCpuCounter() - began;
+    const int64_t cpu = platform::ThreadCpuCounter() - cpuBegan;
+    const int64_t took = cpu;
     const uint64_t resident = platform::ResidentBytes();
+    const std::string at = LevelText() + " frame=" + std::to_string(frame_);
     if (took > slowestNs_) {
         slowestNs_ = took;
-        slowestAt_ = LevelText() + " frame=" + std::to_string(frame_);
+        slowestAt_ = at;
     }
     if (resident > peakResident_) {
         peakResident_ = resident;
-        peakAt_ = LevelText() + " frame=" + std::to_string(frame_);
+        peakAt_ = at;
     }
+    // A frame between two scenes has no level: it stays in the chapter before
+    // it, unless the main menu is up.
+    qhLevel* level = CurrentLevel();
+    const int32_t chapter = level ? level->GetChapter() : MenuUp() ? 0 : reportChapter_;
+    if (chapter != reportChapter_ && chapter != -1) {
+        reportChapter_ = chapter;
+        char line[64];
+        std::snprintf(line, sizeof line, "report chapter-rss %.1f ", static_cast<double>(resident) / (1 << 20));
+        chapterLines_.push_back(line + at);
+    }
+    const bool loading = loadingBefore || LoadingShown();
+    KeepHeavy(heaviest_, HeavyFrame{cpu, at, loading});
+    if (!loading) KeepHeavy(heaviestPlayed_, HeavyFrame{cpu, at, false});
 }
 
 void Walk::RunFrame() {

@@ -93,9 +93,10 @@ struct Options {
     // Frames are not drawn (platform::d3d::SetRasterEnabled) unless a `shot`
     // needs one: RunFile draws the steps whose last frame a shot takes.
     bool noRaster = false;
-    // RunFile prints, before its verdict, the peak resident set and the
-    // frame that took the main thread the most CPU time, each with the level
-    // and frame it was met at.
+    // RunFile prints, before its verdict, the resident set at each chapter
+    // change, the frames with the most main-thread CPU time, the peak
+    // resident set and the slowest frame (again by main-thread CPU time), each with the level and
+    // frame it was met at (see FrameReportLines and ReportLines).
     bool report = false;
 };
 
@@ -129,6 +130,13 @@ public:
     // With Options::report: "report peak-rss <MiB> level=<name> chapter=<n> frame=<f>" and
     // "report slowest-frame <ms> ..." alike, for the frames run so far.
     std::vector<std::string> ReportLines() const;
+    // With Options::report, printed before ReportLines' lines: "report chapter-rss <MiB>
+    // level=<name> chapter=<n> frame=<f>" at the first frame of each chapter (the level's;
+    // 0 at the main menu), then "report cpu-frame <ms> level=<name> chapter=<n> frame=<f>"
+    // for the five frames with the most CPU time of the main thread, the heaviest first,
+    // with " loading" after those that began or ended behind a loading panel, then
+    // "report cpu-frame-played <ms> ..." alike for the five heaviest of the other frames.
+    std::vector<std::string> FrameReportLines() const;
 
     // ---- for solvers and tests ----
     // Runs frames; false when the game quit.
@@ -215,6 +223,16 @@ private:
     uint64_t peakResident_ = 0;
     int64_t slowestNs_ = 0;
     std::string peakAt_, slowestAt_;
+    // The chapter changes met (their lines) and the chapter of the last frame.
+    std::vector<std::string> chapterLines_;
+    int32_t reportChapter_ = -1;
+    // The heaviest frames by main-thread CPU time, heaviest first.
+    struct HeavyFrame {
+        int64_t cpuNs = 0;
+        std::string at;
+        bool loading = false;
+    };
+    std::vector<HeavyFrame> heaviest_, heaviestPlayed_;
 };
 
 // Puzzle solvers by name (`solve NAME`): pointer input only.

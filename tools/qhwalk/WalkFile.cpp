@@ -141,6 +141,7 @@ int Walk::RunFile(const std::string& path) {
     if (running_) End();
     options_.log = log;
     if (options_.report) {
+        for (const std::string& line : FrameReportLines()) out << line << "\n";
         for (const std::string& line : ReportLines()) out << line << "\n";
     }
     if (ok) {
@@ -158,6 +159,21 @@ std::vector<std::string> Walk::ReportLines() const {
     std::snprintf(rss, sizeof rss, "report peak-rss %.1f ", static_cast<double>(peakResident_) / (1 << 20));
     std::snprintf(slowest, sizeof slowest, "report slowest-frame %.1f ", static_cast<double>(slowestNs_) / 1e6);
     return {rss + (peakAt_.empty() ? none : peakAt_), slowest + (slowestAt_.empty() ? none : slowestAt_)};
+}
+
+std::vector<std::string> Walk::FrameReportLines() const {
+    std::vector<std::string> lines = chapterLines_;
+    for (const HeavyFrame& heavy : heaviest_) {
+        char cpu[64];
+        std::snprintf(cpu, sizeof cpu, "report cpu-frame %.1f ", static_cast<double>(heavy.cpuNs) / 1e6);
+        lines.push_back(cpu + heavy.at + (heavy.loading ? " loading" : ""));
+    }
+    for (const HeavyFrame& heavy : heaviestPlayed_) {
+        char cpu[64];
+        std::snprintf(cpu, sizeof cpu, "report cpu-frame-played %.1f ", static_cast<double>(heavy.cpuNs) / 1e6);
+        lines.push_back(cpu + heavy.at);
+    }
+    return lines;
 }
 
 }  // namespace walk

@@ -4,7 +4,10 @@
 //          RUN_DIR WALK                   exit 0: "walk ok ..."; 1: "walk failed ..."
 //   --repeat: the walk twice, each from a fresh HOME; the two logs must be the same.
 //   --no-raster: frames are drawn only where a shot takes one (a faster walk, the same log).
-//   --report: before the verdict, "report peak-rss <MiB> level=.. chapter=.. frame=.." and
+//   --report: before the verdict, "report chapter-rss <MiB> level=.. chapter=.. frame=.." at each
+//   chapter change, "report cpu-frame <ms> ..." for the five frames with the most main-thread CPU
+//   time (" loading" behind a loading panel), "report cpu-frame-played <ms> ..." for the five
+//   heaviest of the others, "report peak-rss <MiB> ..." and
 //   "report slowest-frame <ms> ..." alike (main-thread CPU time: not with --repeat, whose logs must match).
 //   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //

@@ -162,7 +162,7 @@ Image SwDevice::ReadSurface(Surface* surface) {
     store.RefreshColour();
     image.width = store.width;
     image.height = store.height;
-    image.pixels = store.colour;
+    image.pixels.assign(store.colour.begin(), store.colour.end());
     return image;
 }
 
@@ -172,7 +172,7 @@ Image SwDevice::LastPresented() {
     Image image;
     image.width = bb.width;
     image.height = bb.height;
-    image.pixels = bb.presented;
+    image.pixels.assign(bb.presented.begin(), bb.presented.end());
     return image;
 }
 
@@ -182,8 +182,8 @@ void SwDevice::KeepPresentedFrame() {
     lastPresented_.width = bb.width;
     lastPresented_.height = bb.height;
     bb.RefreshColour();
-    lastPresented_.pixels = std::move(bb.presented);
-    bb.presented.clear();
+    lastPresented_.pixels.assign(bb.presented.begin(), bb.presented.end());
+    bb.presented = ColourWords();
     backBufferPresented_ = false;
 }
 

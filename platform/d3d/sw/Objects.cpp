@@ -1,6 +1,10 @@
 #include "platform/d3d/sw/Objects.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/base/Text.h"
@@ -68,6 +72,8 @@ const char* CallName(Call call) {
     return "?";
 }
 
+size_t StoreBytes() { return sw::HeldStoreBytes(); }
+
 size_t CallLog::Count(Call call) const {
     return static_cast<size_t>(
         std::count_if(entries.begin(), entries.end(), [call](const CallEntry& e) { return e.call == call; }));
@@ -77,13 +83,59 @@ namespace sw {
 
 // ---- stores ----
 
+namespace {
+
+// Blocks from this size on get a mapping of their own (a 128x128 texture's).
+constexpr size_t kMappedBytes = size_t{64} << 10;
+std::atomic<size_t> g_storeBytes{0};
+
+size_t PageBytes() {
+    static const size_t page = [] {
+        const long bytes = sysconf(_SC_PAGESIZE);
+        return bytes > 0 ? static_cast<size_t>(bytes) : size_t{4096};
+    }();
+    return page;
+}
+
+size_t MappedLength(size_t bytes) { return (bytes + PageBytes() - 1) / PageBytes() * PageBytes(); }
+
+}  // namespace
+
+void* AllocateStoreMemory(size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    void* memory;
+    if (bytes >= kMappedBytes) {
+        memory = mmap(nullptr, MappedLength(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) return nullptr;
+    } else {
+        memory = std::calloc(bytes, 1);
+        if (!memory) return nullptr;
+    }
+    g_storeBytes.fetch_add(bytes, std::memory_order_relaxed);
+    return memory;
+}
+
+void FreeStoreMemory(void* memory, size_t bytes) {
+    if (!memory) return;
+    if (bytes == 0) bytes = 1;
+    if (bytes >= kMappedBytes) munmap(memory, MappedLength(bytes));
+    else std::free(memory);
+    g_storeBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+size_t HeldStoreBytes() { return g_storeBytes.load(std::memory_order_relaxed); }
+
 StorePtr MakeColourStore(int width, int height, Format format) {
     auto s = std::make_shared<PixelStore>();
     s->width = width;
     s->height = height;
     s->format = format;
-    uint32_t fill = Quantize(0, format);
-    s->colour.assign(static_cast<size_t>(width) * height, fill);
+    const uint32_t fill = Quantize(0, format);
+    const size_t words = static_cast<size_t>(width) * height;
+    // Zero needs no writing: the new block is zero, and its pages stay
+    // untouched until something writes them.
+    if (fill == 0) s->colour.resize(words);
+    else s->colour.assign(words, fill);
     return s;
 }
 

@@ -6,13 +6,56 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d/D3D.h"
 
 namespace platform::d3d::sw {
+
+// Memory of colour words, always zero when new. A large block is whole pages
+// of a mapping of its own: pages nothing writes (a texture's padding beyond
+// its picture and repeated edge) are never made resident (a read sees the
+// system's shared zero page), and a freed block goes back to the system at
+// once instead of staying in the allocator's heap. Small blocks come from the
+// heap. Null when the memory cannot be had.
+void* AllocateStoreMemory(size_t bytes);
+void FreeStoreMemory(void* memory, size_t bytes);
+// Bytes of every colour store's words held now (StoreBytes in D3D.h).
+size_t HeldStoreBytes();
+
+// A vector's allocator over that memory. Value-initialised words are not
+// written: a new block is zero already. (A vector grown again within its
+// capacity keeps the words it had there: only FreshColour does that, and its
+// next use overwrites them.)
+template <class T>
+struct StoreAllocator {
+    using value_type = T;
+    StoreAllocator() = default;
+    template <class U>
+    StoreAllocator(const StoreAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        void* memory = AllocateStoreMemory(n * sizeof(T));
+        if (!memory) throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, size_t n) noexcept { FreeStoreMemory(memory, n * sizeof(T)); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class A, class... More>
+    void construct(U* at, A&& first, More&&... more) {
+        ::new (static_cast<void*>(at)) U(std::forward<A>(first), std::forward<More>(more)...);
+    }
+    template <class U>
+    bool operator==(const StoreAllocator<U>&) const noexcept { return true; }
+    template <class U>
+    bool operator!=(const StoreAllocator<U>&) const noexcept { return false; }
+};
+using ColourWords = std::vector<uint32_t, StoreAllocator<uint32_t>>;
 
 // Colour pixels: 32-bit ARGB words whatever the format; writes are quantized
 // to the format (see Quantize). Depth: 16-bit values, 0xFFFF the farthest.
@@ -22,7 +65,7 @@ struct PixelStore {
     int width = 0;
     int height = 0;
     Format format = D3DFMT_UNKNOWN;
-    std::vector<uint32_t> colour;
+    ColourWords colour;
     std::vector<uint16_t> depth;
     // Recorded, not yet replayed draws that use this store: a lock on the
     // device's thread replays them first.
@@ -35,7 +78,7 @@ struct PixelStore {
     // instead of copying; colour then holds an older frame (colourStale) and
     // gets the presented one back before anything reads or writes it, unless
     // the next use overwrites it whole. Kept on the device's thread.
-    std::vector<uint32_t> presented;
+    ColourWords presented;
     bool colourStale = false;
     // While colour is stale it differs from presented only in rows
     // [staleY0, staleY1): the rows the one change between the two frames

@@ -236,6 +236,17 @@ TEST(DecodersTest, GetImageFileSize) {
     GetImageFileSize(Fixture("dds/huge_header.dds").c_str(), w, h);
     EXPECT_EQ(w, 65535);
     EXPECT_EQ(h, 65535);
+    // PNG: the header alone (a file cut after IHDR), or a decode when the
+    // header is not one the decoder takes (a side past its limit).
+    testutil::TempDir dir;
+    const std::string png = testutil::ReadFile(Fixture("png/rgb.png"));
+    GetImageFileSize(dir.Write("cut.png", png.substr(0, 33)).c_str(), w, h);
+    EXPECT_EQ(w, 45);
+    EXPECT_EQ(h, 29);
+    std::string wide = png;
+    wide[16 + 1] = 0x40;  // a width past 16384
+    GetImageFileSize(dir.Write("wide.png", wide).c_str(), w, h);
+    EXPECT_EQ(w, -1);
     GetImageFileSize(Fixture("jpeg/h2v2_17x13.jpg").c_str(), w, h);
     EXPECT_EQ(w, 17);
     EXPECT_EQ(h, 13);

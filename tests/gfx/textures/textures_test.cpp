@@ -1,12 +1,16 @@
 // Textures: the name table and its reference counting, loading with padding,
 // tiles of large pictures, grey, tinted and masked copies, screen copies,
 // saving, and loading from several threads.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TextureTestSupport.h"
@@ -98,6 +102,79 @@ TEST_F(TexturesTest, APictureIsPaddedWithOneEdgeColumnAndOneEdgeRow) {
     EXPECT_EQ(dst[32 * 2 + 3], 6u);
     EXPECT_EQ(dst[32 * 2 + 4], 0xDEADBEEFu);
     EXPECT_EQ(dst[32 * 3], 0xDEADBEEFu);
+}
+
+// A padded texture's store: the size, the pitch and what a lock reads are
+// the padded texture's, but only the rows its picture and edge row take are
+// resident (its rows are whole pages here), and its release gives the
+// device's store bytes back to where they were.
+TEST_F(TexturesTest, APaddedStoreKeepsOnlyThePictureResidentAndItsReleaseGivesItBack) {
+    const size_t floor = platform::d3d::StoreBytes();
+    const Image picture = Pattern(600, 300, 5);
+    const int32_t handle = gfx_->UploadTexture(picture.pixels.data(), picture.width, picture.height);
+    ASSERT_NE(handle, -1);
+    EXPECT_EQ(gfx_->GetTextureSize(handle).x, 1024.0f);
+    EXPECT_EQ(gfx_->GetTextureSize(handle).y, 512.0f);
+    EXPECT_EQ(platform::d3d::StoreBytes() - floor, size_t{1024} * 512 * 4);
+
+    int32_t pitch = 0;
+    auto* bits = static_cast<uint8_t*>(gfx_->LockTexture(handle, &pitch));
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(pitch, 1024 * 4);
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t bytes = size_t{512} * static_cast<size_t>(pitch);
+    const auto start = reinterpret_cast<uintptr_t>(bits) / page * page;
+    std::vector<unsigned char> resident((reinterpret_cast<uintptr_t>(bits) + bytes - start + page - 1) / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(bits) + bytes - start,
+                      resident.data()), 0);
+    size_t residentPages = 0;
+    for (unsigned char r : resident) residentPages += r & 1;
+    gfx_->UnlockTexture(handle);
+    const size_t pictureRows = 301;  // with the edge row
+    EXPECT_GE(residentPages, pictureRows * static_cast<size_t>(pitch) / page);
+    EXPECT_LE(residentPages, pictureRows * static_cast<size_t>(pitch) / page + 2) << "of " << resident.size();
+
+    const Image tex = ReadTexture(handle);
+    ASSERT_FALSE(tex.Empty());
+    EXPECT_EQ(tex.At(599, 299), picture.At(599, 299));
+    EXPECT_EQ(tex.At(600, 300), picture.At(599, 299)) << "the edge's corner";
+    for (const auto& [x, y] : {std::pair{601, 0}, {1023, 511}, {0, 301}, {700, 400}})
+        EXPECT_EQ(tex.At(x, y), 0u) << "padding at " << x << "," << y;
+
+    EXPECT_EQ(gfx_->ReleaseTexture(handle), 0);
+    gfx_->Render();
+    EXPECT_EQ(platform::d3d::StoreBytes(), floor);
+}
+
+// A keep (a scene change) holds the named textures whose last reference goes
+// meanwhile: loaded again, the name is found, not decoded; what nobody took
+// again goes when the outermost keep ends.
+TEST_F(TexturesTest, AKeepHoldsWhatIsLetGoUntilItEnds) {
+    const std::string shared = WritePicture("shared.png", Pattern(40, 20, 1));
+    const std::string left = WritePicture("left.png", Pattern(20, 10, 2));
+    const int32_t hud = gfx_->LoadTexture(shared.c_str());
+    const int32_t old = gfx_->LoadTexture(left.c_str());
+    ASSERT_NE(hud, -1);
+    ASSERT_NE(old, -1);
+    EXPECT_EQ(gfx_->GetDecodeCount(shared.c_str()), 1);
+
+    gfx_->BeginTextureKeep();
+    gfx_->BeginTextureKeep();
+    EXPECT_EQ(gfx_->ReleaseTexture(hud), 0);
+    EXPECT_EQ(gfx_->ReleaseTexture(old), 0);
+    EXPECT_EQ(gfx_->LoadTexture(shared.c_str()), hud) << "found while kept";
+    EXPECT_EQ(gfx_->GetDecodeCount(shared.c_str()), 1);
+    gfx_->EndTextureKeep();
+    EXPECT_EQ(gfx_->FindTexture(left.c_str()), old) << "the inner end gives nothing back";
+    EXPECT_EQ(gfx_->ReleaseTexture(old), 1) << "the keep's reference";
+    gfx_->EndTextureKeep();
+    EXPECT_EQ(gfx_->FindTexture(left.c_str()), -1) << "nobody took it again";
+    EXPECT_EQ(gfx_->GetTextureSize(old).x, -1.0f);
+    EXPECT_EQ(gfx_->GetTextureSize(hud).x, 64.0f) << "held by its new load";
+    EXPECT_EQ(gfx_->ReleaseTexture(hud), 0);
+    EXPECT_EQ(gfx_->FindTexture(shared.c_str()), -1) << "no keep: the last release forgets it";
+    gfx_->EndTextureKeep();  // an end without a keep changes nothing
+    EXPECT_EQ(gfx_->GetTextureTableSize(), 0u);
 }
 
 TEST_F(TexturesTest, TheDecoderFollowsTheFirstExtensionAndNamesHash) {

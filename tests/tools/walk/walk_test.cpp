@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "core/Ref.h"
 #include "app/Application.h"
 #include "game/GameCommand.h"
+#include "gfx/Gfx.h"
 #include "core/Mouse.h"
 #include "game/PublishedValues.h"
 #include "game/qhAdventure.h"
@@ -221,6 +223,20 @@ TEST_F(WalkTest, TrailingAmpersandSkipsSettling) {
     ASSERT_TRUE(walk_->Step("click zone_goto_DemoRoom")) << walk_->Failure();
     EXPECT_EQ(Why(), "settled");
     EXPECT_TRUE(walk_->Step("expect level DemoRoom")) << walk_->Failure();
+}
+
+// The HUD's background picture, which every scene shows, is decoded once
+// while scenes change under it.
+TEST_F(WalkTest, TheHudPictureIsDecodedOnceAcrossSceneChanges) {
+    StartInRoom();
+    const char* hud = "data/gfx/game/gameplay_bg.png";
+    const int32_t decoded = Gfx::Instance()->GetDecodeCount(hud);
+    ASSERT_GE(decoded, 1) << "shown in the room";
+    for (const char* step : {"click zone_goto_DemoHall", "click zone_goto_DemoRoom", "click zone_goto_DemoHall"})
+        ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+    EXPECT_TRUE(walk_->Step("expect level DemoHall")) << walk_->Failure();
+    EXPECT_EQ(Gfx::Instance()->GetDecodeCount(hud), decoded);
+    EXPECT_EQ(Gfx::Instance()->GetDecodeCount("no/such/picture.png"), 0);
 }
 
 TEST_F(WalkTest, ALockPastTwentySecondsFailsTheStep) {
@@ -632,6 +648,75 @@ TEST_F(WalkTest, TheReportNamesThePeakAndTheSlowestFrame) {
     EXPECT_THAT(run.lines[n - 2], ::testing::StartsWith("report slowest-frame "));
     EXPECT_EQ(run.lines[n - 1], "walk ok level=DemoRoom chapter=1 misses=0");
     EXPECT_TRUE(RunText("start DemoRoom 1\n").lines.size() < n) << "no report lines without --report";
+}
+
+// A frame that keeps the main thread busy (CPU time, not a sleep), past what
+// any frame of the demo room's start takes (in a sanitizer build too).
+constexpr double kBusyMs = 2500.0;
+struct BusyFrame {
+    static BusyFrame& Instance() {
+        static BusyFrame busy;
+        return busy;
+    }
+    void Run(int milliseconds);
+};
+
+void BusyFrame::Run(int milliseconds) {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const int64_t until = static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec + int64_t{milliseconds} * 1000000;
+    volatile uint64_t sink = 0;
+    for (;;) {
+        for (int i = 0; i < 100000; ++i) sink = sink + static_cast<uint64_t>(i);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        if (static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec >= until) break;
+    }
+}
+
+// The report's other lines: the resident set where the chapter changed (the
+// menu's 0, then the demo room's 1), the five frames the main thread spent
+// most on, heaviest first, then the five heaviest away from a loading panel,
+// the busy frame among them. RunFile prints them before the peak's line.
+TEST_F(WalkTest, TheReportNamesChapterChangesAndTheHeaviestFrames) {
+    walk::Options o = Options();
+    o.report = true;
+    walk_ = std::make_unique<walk::Walk>(o);
+    ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    ASSERT_TRUE(walk_->Step("start DemoRoom 1")) << walk_->Failure();
+    qhGameManager::Instance()->CallLater(0.1f, static_cast<int>(kBusyMs), &BusyFrame::Run, &BusyFrame::Instance());
+    ASSERT_TRUE(walk_->Settle("settle")) << walk_->Failure();
+    const std::vector<std::string> lines = walk_->FrameReportLines();
+    ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
+    EXPECT_THAT(lines[0], ::testing::MatchesRegex("report chapter-rss [0-9]+\\.[0-9] level=none chapter=0 frame=[0-9]+"));
+    EXPECT_THAT(lines[1],
+                ::testing::MatchesRegex("report chapter-rss [0-9]+\\.[0-9] level=DemoRoom chapter=1 frame=[0-9]+"));
+    std::vector<double> ms(lines.size());
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const char* format = i < 7 ? "report cpu-frame %lf " : "report cpu-frame-played %lf ";
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), format, &ms[i]), 1) << lines[i];
+        if (i != 2 && i != 7) EXPECT_LE(ms[i], ms[i - 1]) << lines[i];
+    }
+    // Away from the loading panels the busy frame is among the heaviest; among
+    // all frames too, unless five loading frames weighed more.
+    auto busy = std::find_if(lines.begin() + 7, lines.end(), [](const std::string& line) {
+        double at = 0;
+        return std::sscanf(line.c_str(), "report cpu-frame-played %lf level=DemoRoom chapter=1 ", &at) == 1 &&
+               at >= kBusyMs;
+    });
+    ASSERT_NE(busy, lines.end()) << ::testing::PrintToString(lines);
+    const std::string busyAt = busy->substr(busy->find(" level="));
+    const bool listed = std::any_of(lines.begin() + 2, lines.begin() + 7, [&](const std::string& line) {
+        return line.find(busyAt) != std::string::npos && line.find(" loading") == std::string::npos;
+    });
+    EXPECT_TRUE(listed || ms[6] >= kBusyMs) << ::testing::PrintToString(lines);
+    walk_.reset();
+
+    const FileRun run = RunText("start DemoRoom 1\n", true);
+    const size_t n = run.lines.size();
+    ASSERT_GE(n, 15u);
+    EXPECT_THAT(run.lines[n - 15], ::testing::StartsWith("report chapter-rss "));
+    EXPECT_THAT(run.lines[n - 9], ::testing::StartsWith("report cpu-frame "));
+    EXPECT_THAT(run.lines[n - 4], ::testing::StartsWith("report cpu-frame-played "));
 }
 
 // The diary's clues, values the game publishes and the location the player's
