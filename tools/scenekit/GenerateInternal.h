@@ -48,6 +48,9 @@ const int kListLeft = 116, kListWidth = 460;
 const int kTextPadX = 8, kTextPadY = 4;
 // Scene nodes the generator places go below the backdrop's title line.
 const int kBelowTitle = 40;
+// A tutorial that waits for the scene shows its text in an opaque box under
+// the title line, the scene playing on below it.
+const int kWaitTipX = 160, kWaitTipY = kBelowTitle, kWaitTipW = 480, kWaitTipH = 64;
 // The diary's pages (data/models/diary.xml's "DiaryLine" is 260 wide): six
 // clues to a page (four on the left, two on the right below the photo),
 // eight story entries (four on each side).
@@ -270,6 +273,8 @@ private:
     void SearchTexts(const Manifest& m);
     void DecorationRule(const Manifest& m);
     void Minigame(const Manifest& m);
+    // GenerateLayout.cpp: what a panel shows to click and what it draws over it.
+    void Layout(const Manifest& m, const std::vector<Way>& ways, const std::vector<Control>& controls);
 
     // GeneratePanels.cpp: front-end panels and what `uses` lines ask for.
     std::string PanelAttrs(const Manifest& m, const std::string& destroy);

@@ -35,6 +35,11 @@ void Generator::Scene(const Manifest& m) {
             placer.taken.push_back({n.x, n.y, n.w, n.h});
     for (const Way& w : m.ways) placer.taken.push_back({w.x, w.y, w.w, w.h});
     for (const Item& i : m.items) placer.taken.push_back({i.x, i.y, 64, 64});
+    // Nor under the box of a tutorial that waits for the scene (it stays
+    // while the player searches).
+    for (const Use& u : m.uses)
+        if (u.kind == UseKind::Tutorial && u.wait && !m.closeup)
+            placer.taken.push_back({kWaitTipX, kWaitTipY, kWaitTipW, kWaitTipH});
 
     std::vector<Way> ways = m.ways;
     if (m.stub && !m.closeup) {
@@ -75,6 +80,7 @@ void Generator::Scene(const Manifest& m) {
     Pools(set, m, panel, placer, scene.controls);
     SearchTexts(m);
     madeControls_[&m] = scene.controls;
+    Layout(m, ways, scene.controls);
 
     chapterPanels_[m.chapter].push_back(scene);
     madePanels_.insert(scene.name);
@@ -233,6 +239,7 @@ void Generator::Minigame(const Manifest& m) {
         out.controls.push_back(c);
     }
     madeControls_[&m] = out.controls;
+    Layout(m, {}, out.controls);
     chapterPanels_[m.chapter].push_back(out);
     madePanels_.insert(out.name);
 }

@@ -700,6 +700,58 @@ TEST_F(Lint, HitAlphaOnlyWhereTheCodeLoadsAMask) {
 }
 
 
+// Nothing a player must click (a thing to find, an item or part to take, a
+// way) lies under what is drawn over the scene: a waiting tutorial's box,
+// a text box, the item bar, the text popup; on a close-up, where the frame
+// puts its pane.
+TEST_F(Lint, NothingToClickLiesUnderATipATextBoxOrTheHud) {
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* fault;  // empty: nothing lies under anything
+    };
+    const Case cases[] = {
+        {"an item clear of all", "item ch1_Key 100 420", "item ch1_Key 100 420", ""},
+        {"an item under the waiting tutorial's box", "item ch1_Key 100 420", "item ch1_Key 300 60",
+         "/ch1/Hall.scn:13: \"item_ch1_Key\" (300, 60, 64 x 64) of \"ch1_Hall\" lies under \"Tut_Tutorial9/text_1\" "
+         "(160, 40, 480 x 64): a player must click it"},
+        {"an item half under the item bar", "item ch1_Key 100 420", "item ch1_Key 100 480",
+         "/ch1/Hall.scn:13: \"item_ch1_Key\" (100, 480, 64 x 64) of \"ch1_Hall\" lies under \"Inventory/gameplay_bgr\" "
+         "(0, 520, 800 x 80)"},
+        {"an item under the text popup", "item ch1_Key 100 420", "item ch1_Key 200 420",
+         "\"item_ch1_Key\" (200, 420, 64 x 64) of \"ch1_Hall\" lies under \"AdvTutorial/frame\" (180, 410, 440 x 96)"},
+        {"a thing to find under a text box", "item ch1_Key 100 420", "item ch1_Key 100 420\nnode bg_notetext 500 200 100 40",
+         "/ch1/Hall.scn:5: \"cabinet\" (520, 120, 160 x 200) of \"ch1_Hall\" lies under \"bg_notetext\""},
+        {"a part of a control under the item bar", "item ch1_Key 100 420",
+         "item ch1_Key 100 420\nnode cabinet/plug_Parts 0 390 40 40", "\"plug_Parts\" (520, 510, 40 x 40)"},
+        {"a way under the waiting tutorial's box", "goto Attic 640 40 120 200", "goto Attic 600 40 120 200",
+         "\"zone_goto_Attic\" (600, 40, 120 x 200) of \"ch1_Hall\" lies under \"Tut_Tutorial9/text_1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Replace("m/ch1/Hall.scn", c.from, c.to);
+        std::string out;
+        Run(out);
+        if (*c.fault == 0)
+            EXPECT_EQ(out.find("lies under"), std::string::npos) << out;
+        else
+            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+    }
+    // A close-up's nodes lie in its pane, which the frame "Minigame" at
+    // (400, 300) puts at (134, 101): its item at (10, 320) lies under the popup.
+    SetUp();
+    Put("m/ch1/Drawer.scn", "scene Drawer 1 closeup\nitem ch1_Coin 10 320\n");
+    Replace("m/ch1/Hall.scn", "goto Attic", "gomini Drawer 10 300 40 40\ngoto Attic");
+    std::string out;
+    Run(out);
+    EXPECT_NE(out.find("/ch1/Drawer.scn:2: \"item_ch1_Coin\" (144, 421, 64 x 64) of \"ch1_Drawer\" lies under "
+                       "\"AdvTutorial/frame\""),
+              std::string::npos)
+        << out;
+}
+
 // A pool's silhouettes count for the refill as "Shape_" nodes do.
 TEST_F(Lint, PoolSilhouettesFillTheRefill) {
     Replace("m/ch1/Hall.scn", "node Shape_vase 0 0 56 56 shape=disc\n", "");
