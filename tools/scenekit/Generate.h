@@ -87,6 +87,17 @@ struct TextBox {
     bool wrap = false;    // words wrap at the box's width (else one line per line break)
 };
 
+// A node's or item's drawn label that its picture cannot hold whole: the
+// picture shows it cut short (the lint names it with the texts that do
+// not fit).
+struct CutLabel {
+    std::string file;  // the manifest line that made the picture
+    int line = 0;
+    std::string picture;  // "panel/node path", or "items/<item>"
+    std::string label;
+    int w = 0, h = 0;
+};
+
 // A box on the screen, in the screen's game coordinates (a close-up's
 // boxes in its pane's, which the lint moves to where the frame puts it).
 struct ScreenBox {
@@ -119,6 +130,7 @@ struct Output {
     std::vector<TextEntry> texts;  // join the EN strings table
     std::vector<TextBox> textBoxes;
     std::vector<ScreenLayout> layouts;
+    std::vector<CutLabel> cutLabels;
     // The definition files for data/config.xml, in load order: those that
     // must be read before the loading panel (models of block 0x200) and the rest.
     std::vector<std::string> early, late;

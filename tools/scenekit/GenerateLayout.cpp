@@ -31,12 +31,14 @@ void Generator::Layout(const Manifest& m, const std::vector<Way>& ways, const st
     }
     for (const Way& w : ways) layout.clicks.push_back({m.file, w.line, w.NodeName(), w.x, w.y, w.w, w.h});
     for (const Item& i : m.items) layout.clicks.push_back({m.file, i.line, "item_" + i.name, i.x, i.y, 64, 64});
-    // The pools' objects where the placer put them (56 x 40, Pools()).
+    // The pools' objects where the placer put them (Pools()).
     for (const Pool& p : m.pools) {
         if (p.kind == PoolKind::Labels) continue;
         for (int i = 0; i < p.count; ++i)
             for (const Control& c : controls)
-                if (c.name == p.NodeName(i)) layout.clicks.push_back({m.file, p.line, c.name, c.x, c.y, 56, 40});
+                if (c.name == p.NodeName(i))
+                    layout.clicks.push_back({m.file, p.line, c.name, c.x, c.y,
+                                             PoolObjectWidth(SearchCaption(m, c.name)), kPoolObjectH});
     }
     for (const Use& u : m.uses)
         if (u.kind == UseKind::Tutorial && u.wait && !known_.tutorials.count(u.name))

@@ -289,6 +289,10 @@ private:
             if (!tree_known_.texts.count(t.key))
                 faults_.push_back({in_.tree + "/data/EN/texts.txt", 0, "text " + Q(t.key) + " is not in the table"});
         TextsFit(out);
+        for (const CutLabel& l : out.cutLabels)
+            faults_.push_back({l.file, l.line, "label " + Q(l.label) + " does not fit its picture " + Q(l.picture) +
+                                                   " (" + std::to_string(l.w) + " x " + std::to_string(l.h) +
+                                                   "): it is drawn cut short"});
         Covers(out);
     }
 

@@ -69,6 +69,7 @@ struct Node {
     int artX = 0, artY = 0, artW = 0, artH = 0;  // `art=FILE@X,Y,W,H`: a part of it
     bool pivotCenter = false;
     std::string play;            // `play=ANIM`: an animation started on it when its panel is made
+    std::string label;           // `label=TEXT`: what its drawn picture says in place of its name
 
     std::string Name() const;    // the last part of the path
     std::string Parent() const;  // the path before the last '/' (empty: the panel)

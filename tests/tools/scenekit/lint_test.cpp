@@ -185,6 +185,8 @@ TEST_F(Lint, EachFaultIsNamed) {
          "\"ID_ASK\" is"},
         {"a caption taller than its box", [](Lint& t) { t.Replace("m/ui/Ask.scn", "question 200 160 400 200", "question 200 160 400 12"); },
          "/ui/Ask.scn:2: text \"ID_ASK\" does not fit its box \"Ask/question\" (384 x 12 in font \"small\"): its lines take"},
+        {"a label cut short", [](Lint& t) { t.Replace("m/ch1/Hall.scn", "node bg_rug", "node tinybox 10 300 30 20\nnode bg_rug"); },
+         "/ch1/Hall.scn:4: label \"tinybox\" does not fit its picture \"ch1_Hall/tinybox\" (30 x 20): it is drawn cut short"},
         {"an allowance without a reason", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_window\n"); },
          "/lint-allow.txt:2: \"zone_window\" is allowed without a reason"},
         {"an allowance nothing needs", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_gone: it was there once\n"); },
@@ -493,7 +495,7 @@ TEST_F(Lint, LampsBoard) {
             good += "node " + path + "/l 30 30 60 60 value=" + std::to_string(kind) + " pivot=center\n";
             const bool lamp = (row == 5 && column == 2) || (row == 3 && column == 3) || (row == 1 && column == 4) ||
                               (row == 1 && column == 6) || (row == 3 && column == 5);
-            if (lamp) good += "node " + path + "/lamp_off 18 18 24 24\nnode " + path + "/lamp_on 18 18 24 24 hidden\n";
+            if (lamp) good += "node " + path + "/lamp_off 18 18 22 22\nnode " + path + "/lamp_on 18 18 22 22 hidden\n";
         }
     const std::vector<BoardCase> cases = {
         {"good", "", "", ""},
@@ -513,7 +515,7 @@ TEST_F(Lint, LampsBoard) {
          "tile \"l_6_c6\" has no wire \"l\""},
         {"a wire of no kind", "node l_6_c6/l 30 30 60 60 value=5", "node l_6_c6/l 30 30 60 60 value=7",
          "wire \"l_6_c6/l\" has the kind 7, not 5 or 9"},
-        {"a lamp without its light", "node l_3_c5/lamp_on 18 18 24 24 hidden\n", "",
+        {"a lamp without its light", "node l_3_c5/lamp_on 18 18 22 22 hidden\n", "",
          "tile \"l_3_c5\" has \"lamp_off\" without \"lamp_on\""},
         {"a gap on the path", "l_5_c1 220 350 60 60 value=0", "l_5_c1 220 350 60 60 value=1",
          "/mg/Lamps.scn:1: the tiles' rotations lead no power from the left of (5, 0)"},
@@ -521,10 +523,10 @@ TEST_F(Lint, LampsBoard) {
          "node l_0_c7 580 50 60 60 value=2\nnode l_0_c7/l 30 30 60 60 value=9", "node l_0_c7 580 50 60 60 value=0\nnode l_0_c7/l 30 30 60 60 value=5",
          "/mg/Lamps.scn:1: the tiles' rotations lead no power from the left of (5, 0)"},
         {"three lamps on the path",
-         "node l_1_c6/lamp_off 18 18 24 24\nnode l_1_c6/lamp_on 18 18 24 24 hidden\n", "",
+         "node l_1_c6/lamp_off 18 18 22 22\nnode l_1_c6/lamp_on 18 18 22 22 hidden\n", "",
          "/mg/Lamps.scn:1: the solved path lights 3 lamps, not 4"},
         {"no lamp off the path",
-         "node l_3_c5/lamp_off 18 18 24 24\nnode l_3_c5/lamp_on 18 18 24 24 hidden\n", "",
+         "node l_3_c5/lamp_off 18 18 22 22\nnode l_3_c5/lamp_on 18 18 22 22 hidden\n", "",
          "/mg/Lamps.scn:1: no lamp lies off the solved path"},
     };
     CheckBoardCases("Lamps", good, cases);
