@@ -262,8 +262,9 @@ void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const st
         c.data = 13;
     }
     if (arrow) {
-        // The way drawn in the scene (its zone shows only under the pointer):
-        // a decoration below the zone, shown and hidden with it.
+        // The way's sign: a decoration below the zone, shown and hidden with
+        // it. A child takes the zone's colour (see-through until the pointer
+        // passes), so this draws with the hover highlight only.
         const std::string signId = id + "/bg_way";
         const std::string signTexture = set.Picture(PanelFolder(panel), name + "_sign", WaySignRecipe(w, h, down));
         set.Add(signId, set.Sprite(signTexture, w, h, DefaultSort(Kind::Zone) - 1));

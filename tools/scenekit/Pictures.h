@@ -40,9 +40,8 @@ std::string ShapePictureRecipe(const std::string& name, int w, int h, Shape shap
 // pointing up, or down when `down`).
 std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::vector<Point2>& poly, bool arrow,
                               bool down = false);
-// A way's sign, always drawn under its zone: a doorway's frame round the
-// way's box and an arrow painted in its middle, pointing up (on) or down
-// (back), so a way shows without the pointer over it.
+// A way's sign, a child of its zone: a doorway's frame round the way's box
+// and an arrow painted in its middle, pointing up (on) or down (back).
 std::string WaySignRecipe(int w, int h, bool down);
 // A text box: opaque and plain, so nothing behind shows through its text.
 std::string TextBoxRecipe(int w, int h);
