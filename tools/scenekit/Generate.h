@@ -87,6 +87,41 @@ struct TextBox {
     bool wrap = false;    // words wrap at the box's width (else one line per line break)
 };
 
+// A node's or item's drawn label that its picture cannot hold whole: the
+// picture shows it cut short (the lint names it with the texts that do
+// not fit).
+struct CutLabel {
+    std::string file;  // the manifest line that made the picture
+    int line = 0;
+    std::string picture;  // "panel/node path", or "items/<item>"
+    std::string label;
+    int w = 0, h = 0;
+};
+
+// A box on the screen, in the screen's game coordinates (a close-up's
+// boxes in its pane's, which the lint moves to where the frame puts it).
+struct ScreenBox {
+    std::string file;  // the manifest line that placed it
+    int line = 0;
+    std::string name;  // a node ("zone_goto_Hall"), or what is drawn ("Tut_Tutorial2/text")
+    int x = 0, y = 0, w = 0, h = 0;
+    bool screen = false;  // in the screen's coordinates on a close-up too
+};
+
+// What a scene, close-up or minigame panel shows: the things a player must
+// click (things to find, items and parts to take, ways) and what the data
+// draws over the scene (its text boxes, the box of a tutorial that waits
+// for the scene). The lint adds the HUD and the text popup and finds what
+// lies under any of them (data/README.md, "Data rules").
+struct ScreenLayout {
+    std::string file;
+    int line = 0;
+    std::string panel;
+    bool closeup = false;
+    bool minigame = false;
+    std::vector<ScreenBox> clicks, covers;
+};
+
 struct Output {
     std::vector<GeneratedFile> files;  // XML and WAV files
     std::vector<RecipeJob> pictures;
@@ -94,6 +129,8 @@ struct Output {
     std::vector<MaskJob> masks;  // drawn after the pictures they are made from
     std::vector<TextEntry> texts;  // join the EN strings table
     std::vector<TextBox> textBoxes;
+    std::vector<ScreenLayout> layouts;
+    std::vector<CutLabel> cutLabels;
     // The definition files for data/config.xml, in load order: those that
     // must be read before the loading panel (models of block 0x200) and the rest.
     std::vector<std::string> early, late;

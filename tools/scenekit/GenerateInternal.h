@@ -44,10 +44,16 @@ const int kMinigameLayer = 7, kTutorialLayer = 8, kModalLayer = 10;
 // The search HUD's list of captions: the strip between "Menu" and the
 // counters (data/panels/game.xml, "Gameplay").
 const int kListLeft = 116, kListWidth = 460;
+// A pool's object: 40 high, 56 wide or as wide as its caption needs.
+const int kPoolObjectH = 40;
+int PoolObjectWidth(const std::string& caption);
 // A text box's text keeps this far from its edges.
 const int kTextPadX = 8, kTextPadY = 4;
 // Scene nodes the generator places go below the backdrop's title line.
 const int kBelowTitle = 40;
+// A tutorial that waits for the scene shows its text in an opaque box under
+// the title line, the scene playing on below it.
+const int kWaitTipX = 160, kWaitTipY = kBelowTitle, kWaitTipW = 480, kWaitTipH = 64;
 // The diary's pages (data/models/diary.xml's "DiaryLine" is 260 wide): six
 // clues to a page (four on the left, two on the right below the photo),
 // eight story entries (four on each side).
@@ -249,6 +255,11 @@ private:
                           const Manifest& m);
     static std::string TextArea(int x, int y, int w, int h, int sort, bool padded = true);
     static bool Labelled(const Node& n, const Manifest& m);
+    std::string LabelOf(const Node& n, const Manifest& m) const;
+    std::string TextValue(const std::string& id, const std::string& fallback) const;
+    std::string SearchCaption(const Manifest& m, const std::string& object) const;
+    void CheckLabel(const std::string& file, int line, const std::string& picture, const std::string& label, int w,
+                    int h);
     void TextInBox(const Manifest& m, int line, const std::string& panel, const std::string& control,
                    const std::string& key, int w, int h, bool wrap, const std::string& font = "small");
     std::vector<Control> Controls(ModelSet& set, const Manifest& m, const std::string& panel, bool main);
@@ -272,6 +283,8 @@ private:
     void SearchTexts(const Manifest& m);
     void DecorationRule(const Manifest& m);
     void Minigame(const Manifest& m);
+    // GenerateLayout.cpp: what a panel shows to click and what it draws over it.
+    void Layout(const Manifest& m, const std::vector<Way>& ways, const std::vector<Control>& controls);
 
     // GeneratePanels.cpp: front-end panels and what `uses` lines ask for.
     std::string PanelAttrs(const Manifest& m, const std::string& destroy);

@@ -4,6 +4,7 @@
 #include "tools/scenekit/GenerateInternal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "tools/scenekit/Pictures.h"
@@ -70,8 +71,10 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
                     inner = set.Sprite(texture, w, h, sort, dx, dy);
                     break;
                 case Kind::Button: {
-                    texture =
-                        set.Picture(PanelFolder(panel), n.path, ButtonPictureRecipe(n.Name(), w, h, n.text.empty()));
+                    const std::string label = LabelOf(n, m);
+                    if (n.text.empty()) CheckLabel(m.file, n.line, panel + "/" + n.path, label, w, h);
+                    texture = set.Picture(PanelFolder(panel), n.path,
+                                          ButtonPictureRecipe(n.Name(), w, h, n.text.empty(), label));
                     for (int i = 0; i < 4; ++i)
                         inner += set.Sprite(texture, w, h, sort, dx, dy, 0, i * (h + 4), kButtonLooks[i]);
                     break;
@@ -86,9 +89,15 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
                         inner = set.Sprite(texture, w, h, sort, dx, dy) + TextArea(dx, dy, w, h, sort + 1);
                         break;
                     }
+                    const std::string label = LabelOf(n, m);
+                    // A decoration too small for its name shows none (the name
+                    // says nothing to a player); anything else must hold its label.
+                    const bool labelled =
+                        Labelled(n, m) && !(kind == Kind::Decoration && n.label.empty() && !LabelFits(label, w, h));
+                    if (labelled) CheckLabel(m.file, n.line, panel + "/" + n.path, label, w, h);
                     texture = set.Picture(PanelFolder(panel), n.path,
-                                          ShapePictureRecipe(n.Name(), w, h, n.shape, n.ring, n.poly,
-                                                             Labelled(n, m)));
+                                          ShapePictureRecipe(n.Name(), w, h, n.shape, n.ring, n.poly, labelled,
+                                                             label));
                     inner = set.Sprite(texture, w, h, sort, dx, dy);
                     break;
             }
@@ -117,6 +126,42 @@ std::string Generator::TextArea(int x, int y, int w, int h, int sort, bool padde
 // it is the backdrop of a panel whose title says what it is.
 bool Generator::Labelled(const Node& n, const Manifest& m) {
     return n.text.empty() && !(m.kind == ManifestKind::Panel && !m.title.empty() && n.path == "bg_back");
+}
+
+// What a node's drawn picture says: its `label=`; else the name a player
+// reads for it (a thing to find: its list caption; an item: its text);
+// else its name.
+std::string Generator::LabelOf(const Node& n, const Manifest& m) const {
+    if (!n.label.empty()) return n.label;
+    if (IsSearchObject(m, n)) return SearchCaption(m, n.Name());
+    if (KindOf(n.Name(), !n.actions.empty()) == Kind::Item) {
+        const size_t at = n.Name().find("item_");
+        const std::string item = n.Name().substr(at + 5);
+        return TextValue("ID_" + item, n.Name());
+    }
+    return n.Name();
+}
+
+// A text a manifest's `text` line writes; the fallback when none does.
+std::string Generator::TextValue(const std::string& id, const std::string& fallback) const {
+    for (const Manifest& m : tree_.manifests)
+        for (const Text& t : m.texts)
+            if (t.id == id && !t.value.empty()) return t.value;
+    return fallback;
+}
+
+// The list's caption of a thing to find: its key's text (the key, a name
+// up to its first '_', as the search reads it).
+std::string Generator::SearchCaption(const Manifest& m, const std::string& object) const {
+    const size_t cut = object.find('_');
+    const std::string key = cut == std::string::npos || cut == 0 ? object : object.substr(0, cut);
+    return TextValue("ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_" + key, key);
+}
+
+// A label that would be drawn cut short, for the lint's text-fit check.
+void Generator::CheckLabel(const std::string& file, int line, const std::string& picture, const std::string& label,
+                           int w, int h) {
+    if (!LabelFits(label, w, h)) out_.cutLabels.push_back({file, line, picture, label, w, h});
 }
 
 // A text the data lays out in a box, for the lint to measure.
@@ -229,13 +274,32 @@ void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const st
         c.hasData = true;
         c.data = 13;
     }
+    if (arrow) {
+        // The way's sign: a decoration below the zone, shown and hidden with
+        // it. A child takes the zone's colour (see-through until the pointer
+        // passes), so this draws with the hover highlight only.
+        const std::string signId = id + "/bg_way";
+        const std::string signTexture = set.Picture(PanelFolder(panel), name + "_sign", WaySignRecipe(w, h, down));
+        set.Add(signId, set.Sprite(signTexture, w, h, DefaultSort(Kind::Zone) - 1));
+        Control sign;
+        sign.name = "bg_way";
+        sign.model = signId;
+        sign.x = x;
+        sign.y = y;
+        c.children.push_back(sign);
+    }
     controls.push_back(c);
 }
 
 void Generator::ItemModel(const std::string& name, const std::string& where) {
     texts_.Default("ID_" + name, name, where);
     if (known_.models.count(name) || items_.ids.count(name)) return;
-    const std::string texture = items_.Picture("items", name, ItemPictureRecipe(name));
+    // The icon says what the item's text says.
+    const std::string label = TextValue("ID_" + name, name);
+    const size_t colon = where.rfind(':');
+    CheckLabel(where.substr(0, colon), std::atoi(where.substr(colon + 1).c_str()), "items/" + name, label,
+               kItemIconSize, kItemIconSize);
+    const std::string texture = items_.Picture("items", name, ItemPictureRecipe(name, label));
     items_.Add(name, items_.Sprite(texture, 64, 64, 5) + "<Positions><Vector id=\"Cursor\" x=\"32\" y=\"32\"/></Positions>");
 }
 

@@ -200,8 +200,8 @@ void Generator::MakeTutorial(const Use& u, const Manifest& m, bool dialog) {
     // no frame, its text an opaque box at the top of the screen.
     const bool framed = dialog || !u.wait;
     // Framed: below the frame's corner studs; waiting: a box under the scene's title line.
-    const int textX = framed ? 190 : 160, textY = framed ? 116 : kBelowTitle;
-    const int boxW = framed ? 420 : 480, boxH = framed ? 176 : 64;    // above the buttons (y 300)
+    const int textX = framed ? 190 : kWaitTipX, textY = framed ? 116 : kWaitTipY;
+    const int boxW = framed ? 420 : kWaitTipW, boxH = framed ? 176 : kWaitTipH;    // above the buttons (y 300)
     std::ostringstream t;
     t << "  <Tutorial" << A("name", u.name) << A("panel", panel) << A("prefix", "$ID_" + u.name + "_")
       << A("animin", 0) << A("animout", 0) << ">\n";

@@ -35,6 +35,11 @@ void Generator::Scene(const Manifest& m) {
             placer.taken.push_back({n.x, n.y, n.w, n.h});
     for (const Way& w : m.ways) placer.taken.push_back({w.x, w.y, w.w, w.h});
     for (const Item& i : m.items) placer.taken.push_back({i.x, i.y, 64, 64});
+    // Nor under the box of a tutorial that waits for the scene (it stays
+    // while the player searches).
+    for (const Use& u : m.uses)
+        if (u.kind == UseKind::Tutorial && u.wait && !m.closeup)
+            placer.taken.push_back({kWaitTipX, kWaitTipY, kWaitTipW, kWaitTipH});
 
     std::vector<Way> ways = m.ways;
     if (m.stub && !m.closeup) {
@@ -75,6 +80,7 @@ void Generator::Scene(const Manifest& m) {
     Pools(set, m, panel, placer, scene.controls);
     SearchTexts(m);
     madeControls_[&m] = scene.controls;
+    Layout(m, ways, scene.controls);
 
     chapterPanels_[m.chapter].push_back(scene);
     madePanels_.insert(scene.name);
@@ -118,15 +124,18 @@ void Generator::Pools(ModelSet& set, const Manifest& m, const std::string& panel
         if (p.kind == PoolKind::Labels) continue;
         for (int i = 0; i < p.count; ++i) {
             const std::string name = p.NodeName(i);
-            const int w = 56, h = 40;
+            const int w = PoolObjectWidth(SearchCaption(m, name)), h = kPoolObjectH;
             int x = 0, y = 0;
             if (!placer.Place(w, h, x, y)) {
                 faults_.push_back({m.file, p.line, "no room left in the scene for \"" + name + "\""});
                 return;
             }
             const std::string id = panel + "." + name;
+            // It says what the list calls it (wide enough to hold it).
+            const std::string label = SearchCaption(m, name);
+            CheckLabel(m.file, p.line, panel + "/" + name, label, w, h);
             const std::string texture = set.Picture(PanelFolder(panel), name,
-                                                    ShapePictureRecipe(name, w, h, Shape::Rect, 0, {}));
+                                                    ShapePictureRecipe(name, w, h, Shape::Rect, 0, {}, true, label));
             set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Object)));
             Control c;
             c.name = name;
@@ -138,6 +147,13 @@ void Generator::Pools(ModelSet& set, const Manifest& m, const std::string& panel
             if (p.shapes) PoolSilhouette(set, panel, p.ShapeName(i), x, y, w, h, controls);
         }
     }
+}
+
+// A pool object is 56 x 40, wider where its caption needs it.
+int PoolObjectWidth(const std::string& caption) {
+    int w = 56;
+    while (w < 160 && !LabelFits(caption, w, kPoolObjectH)) w += 8;
+    return w;
 }
 
 // A pool object's silhouette "Shape_<object>" beside it: the object's
@@ -211,6 +227,7 @@ void Generator::Minigame(const Manifest& m) {
         n.w = 100;
         n.h = 40;
         n.actions.push_back({"MGBack", ""});
+        n.label = "Back";  // what it does
         Control c;
         c.name = "mini_back";
         c.type = "Button";
@@ -233,6 +250,7 @@ void Generator::Minigame(const Manifest& m) {
         out.controls.push_back(c);
     }
     madeControls_[&m] = out.controls;
+    Layout(m, {}, out.controls);
     chapterPanels_[m.chapter].push_back(out);
     madePanels_.insert(out.name);
 }

@@ -289,6 +289,116 @@ private:
             if (!tree_known_.texts.count(t.key))
                 faults_.push_back({in_.tree + "/data/EN/texts.txt", 0, "text " + Q(t.key) + " is not in the table"});
         TextsFit(out);
+        for (const CutLabel& l : out.cutLabels)
+            faults_.push_back({l.file, l.line, "label " + Q(l.label) + " does not fit its picture " + Q(l.picture) +
+                                                   " (" + std::to_string(l.w) + " x " + std::to_string(l.h) +
+                                                   "): it is drawn cut short"});
+        Covers(out);
+    }
+
+    // A hand-written panel's control as drawn: the panel's place plus the
+    // control's, the size of its model's first sprite. False when the tree
+    // lacks any of them.
+    bool DataBox(const std::string& panel, const std::string& control, ScreenBox& box) const {
+        std::error_code ec;
+        int px = 0, py = 0;
+        std::string model;
+        bool found = false;
+        for (fs::directory_iterator it(fs::path(in_.tree) / "data/panels", ec), end; it != end && !found && !ec;
+             it.increment(ec)) {
+            TiXmlDocument doc;
+            doc.Parse(ReadAll(it->path()).c_str());
+            const TiXmlElement* root = doc.RootElement();
+            for (const TiXmlElement* p = root ? root->FirstChildElement("Panel") : nullptr; p && !found;
+                 p = p->NextSiblingElement("Panel")) {
+                if (!p->Attribute("name") || p->Attribute("name") != panel) continue;
+                p->QueryIntAttribute("x", &px);
+                p->QueryIntAttribute("y", &py);
+                for (const TiXmlElement* c = p->FirstChildElement("PanelControl"); c;
+                     c = c->NextSiblingElement("PanelControl"))
+                    if (c->Attribute("name") && c->Attribute("name") == control && c->Attribute("mdl_idx")) {
+                        c->QueryIntAttribute("x", &box.x);
+                        c->QueryIntAttribute("y", &box.y);
+                        model = c->Attribute("mdl_idx");
+                        found = true;
+                        break;
+                    }
+            }
+        }
+        if (!found) return false;
+        box.x += px;
+        box.y += py;
+        box.name = panel + "/" + control;
+        for (fs::directory_iterator it(fs::path(in_.tree) / "data/models", ec), end; it != end && !ec;
+             it.increment(ec)) {
+            TiXmlDocument doc;
+            doc.Parse(ReadAll(it->path()).c_str());
+            const TiXmlElement* root = doc.RootElement();
+            for (const TiXmlElement* e = root ? root->FirstChildElement("Model") : nullptr; e;
+                 e = e->NextSiblingElement("Model"))
+                if (e->Attribute("id") && e->Attribute("id") == model)
+                    if (const TiXmlElement* sprite = e->FirstChildElement("Sprite")) {
+                        sprite->QueryIntAttribute("w", &box.w);
+                        sprite->QueryIntAttribute("h", &box.h);
+                        return box.w > 0 && box.h > 0;
+                    }
+        }
+        return false;
+    }
+
+    // Nothing a player must click lies under what is drawn over the scene:
+    // the panel's text boxes and waiting tutorials' boxes, the HUD (the item
+    // bar, the minigames' strip) and the text popup, which every scene may
+    // show. A close-up's pane sits where the close-ups' frame puts it.
+    void Covers(const Output& out) {
+        ScreenBox itemBar, popup;
+        const bool haveBar = DataBox("Inventory", "gameplay_bgr", itemBar);
+        const bool havePopup = DataBox("AdvTutorial", "frame", popup);
+        std::vector<ScreenBox> minigameHud;
+        if (const Manifest* hud = tree_.Find(ManifestKind::Panel, "MinigameMenu"))
+            for (const Node& n : hud->nodes)
+                if (!n.hidden && n.Parent().empty() && n.w > 0 && n.h > 0)
+                    minigameHud.push_back({hud->file, n.line, "MinigameMenu/" + n.Name(), n.x, n.y, n.w, n.h});
+        // The close-up's pane: (-266, -199) from the frame panel's place.
+        int paneX = 0, paneY = 0;
+        {
+            TiXmlDocument doc;
+            doc.Parse(ReadAll(fs::path(in_.tree) / "data/panels/game.xml").c_str());
+            const TiXmlElement* root = doc.RootElement();
+            for (const TiXmlElement* p = root ? root->FirstChildElement("Panel") : nullptr; p;
+                 p = p->NextSiblingElement("Panel"))
+                if (p->Attribute("name") && std::string(p->Attribute("name")) == "Minigame") {
+                    p->QueryIntAttribute("x", &paneX);
+                    p->QueryIntAttribute("y", &paneY);
+                }
+            paneX -= 266;
+            paneY -= 199;
+        }
+        for (const ScreenLayout& l : out.layouts) {
+            std::vector<ScreenBox> covers = l.covers;
+            const int dx = l.closeup ? paneX : 0, dy = l.closeup ? paneY : 0;
+            for (ScreenBox& c : covers)
+                if (!c.screen) c.x += dx, c.y += dy;
+            if (l.minigame)
+                covers.insert(covers.end(), minigameHud.begin(), minigameHud.end());
+            else if (haveBar)
+                covers.push_back(itemBar);
+            if (havePopup && !l.minigame) covers.push_back(popup);
+            for (const ScreenBox& c : l.clicks) {
+                const int x = c.x + dx, y = c.y + dy;
+                for (const ScreenBox& over : covers)
+                    if (x < over.x + over.w && over.x < x + c.w && y < over.y + over.h && over.y < y + c.h) {
+                        faults_.push_back({c.file, c.line,
+                                           Q(c.name) + " (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
+                                               std::to_string(c.w) + " x " + std::to_string(c.h) + ") of " +
+                                               Q(l.panel) + " lies under " + Q(over.name) + " (" +
+                                               std::to_string(over.x) + ", " + std::to_string(over.y) + ", " +
+                                               std::to_string(over.w) + " x " + std::to_string(over.h) +
+                                               "): a player must click it"});
+                        break;
+                    }
+            }
+        }
     }
 
     // Every text the generated data lays out in a box fits it, measured in

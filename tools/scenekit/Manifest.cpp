@@ -336,6 +336,9 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
         } else if (key == "play") {
             CheckName(value, "animation name");
             node.play = value;
+        } else if (key == "label") {
+            if (value.empty()) throw LineFault{"label=TEXT says nothing"};
+            node.label = value;
         } else {
             throw LineFault{"unknown node option '" + key + "'"};
         }

@@ -72,6 +72,7 @@ struct Node {
     bool looks = false;          // `looks`: a button's art holds its four looks, one under another
     std::string key;             // `key=ESC|ENTER`: the key that presses the button
     std::string play;            // `play=ANIM`: an animation started on it when its panel is made
+    std::string label;           // `label=TEXT`: what its drawn picture says in place of its name
 
     std::string Name() const;    // the last part of the path
     std::string Parent() const;  // the path before the last '/' (empty: the panel)

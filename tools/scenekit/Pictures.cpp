@@ -130,6 +130,16 @@ std::vector<std::string> BreakLines(const std::string& name, int size, int w) {
     return lines;
 }
 
+// The size and lines a label is drawn in; false when even 8 pixels need it cut.
+bool LabelLines(const std::string& name, int w, int h, int& size, std::vector<std::string>& lines) {
+    const int room = w - 6;
+    for (size = TextSize(w, h); size >= 8; --size) {
+        lines = BreakLines(name, size, room);
+        if (!lines.empty() && static_cast<int>(lines.size()) * LineHeight(size) <= h - 2) return true;
+    }
+    return false;
+}
+
 std::string Label(const std::string& name, int x, int y, int w, int h, const char* colour = "FFFFFFFF") {
     const int top = TextSize(w, h);
     if (top == 0) return std::string();
@@ -138,11 +148,7 @@ std::string Label(const std::string& name, int x, int y, int w, int h, const cha
     const int room = w - 6;
     std::vector<std::string> lines;
     int size = top;
-    for (; size >= 8; --size) {
-        lines = BreakLines(name, size, room);
-        if (!lines.empty() && static_cast<int>(lines.size()) * LineHeight(size) <= h - 2) break;
-    }
-    if (size < 8) {
+    if (!LabelLines(name, w, h, size, lines)) {
         size = 8;
         std::string cut = name;
         while (cut.size() > 1 && TextWidth(cut, size) > room) cut.pop_back();
@@ -207,12 +213,18 @@ std::string FilledShape(int x, int y, int w, int h, Shape shape, int ring, const
 
 }  // namespace
 
+bool LabelFits(const std::string& label, int w, int h) {
+    int size = 0;
+    std::vector<std::string> lines;
+    return TextSize(w, h) == 0 || LabelLines(label, w, h, size, lines);
+}
+
 std::string ShapePictureRecipe(const std::string& name, int w, int h, Shape shape, int ring,
-                               const std::vector<Point2>& poly, bool labelled) {
+                               const std::vector<Point2>& poly, bool labelled, const std::string& label) {
     const Rgb c = NameColour(name);
     std::string r = Size(w, h);
     r += FilledShape(0, 0, w, h, shape, ring, poly, Hex(0xFF, c), Hex(0xFF, Darker(c)), w >= 12 && h >= 12 ? 2 : 0);
-    if (labelled) r += Label(name, 0, 0, w, h);
+    if (labelled) r += Label(label.empty() ? name : label, 0, 0, w, h);
     return r;
 }
 
@@ -255,13 +267,33 @@ std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::ve
     return r;
 }
 
+std::string WaySignRecipe(int w, int h, bool down) {
+    std::string r = Size(w, h);
+    if (w >= 8 && h >= 8)
+        r += "frame 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 3 C0E8D8A8\n";
+    if (w >= 16 && h >= 16) {
+        const int cx = w / 2, cy = h / 2, s = std::min(w, h) / 3;
+        const int d = down ? -1 : 1;
+        auto at = [&](int dx, int dy) { return " " + std::to_string(cx + dx) + "," + std::to_string(cy + d * dy); };
+        const std::string arrow = at(0, -s) + at(s, 0) + at(s / 3, 0) + at(s / 3, s) + at(-s / 3, s) + at(-s / 3, 0) +
+                                  at(-s, 0) + "\n";
+        r += "poly E0302418" + arrow;
+        // The same arrow a little smaller in the light colour: a dark edge round it.
+        const int t = std::max(1, s / 8);
+        auto in = [&](int dx, int dy) { return " " + std::to_string(cx + dx) + "," + std::to_string(cy + d * dy); };
+        r += "poly E0E8D8A8" + in(0, -s + 2 * t) + in(s - 2 * t, -t) + in(s / 3 - t, -t) + in(s / 3 - t, s - t) +
+             in(-s / 3 + t, s - t) + in(-s / 3 + t, -t) + in(-s + 2 * t, -t) + "\n";
+    }
+    return r;
+}
+
 std::string SilhouetteRecipe(int w, int h, Shape shape, int ring, const std::vector<Point2>& poly) {
     std::string r = Size(w, h);
     r += FilledShape(0, 0, w, h, shape, ring, poly, "C0505050", "C0505050", 0);
     return r;
 }
 
-std::string ButtonPictureRecipe(const std::string& name, int w, int h, bool labelled) {
+std::string ButtonPictureRecipe(const std::string& name, int w, int h, bool labelled, const std::string& label) {
     const Rgb c = NameColour(name);
     const Rgb looks[4] = {c, Lighter(c), Darker(c), {128, 128, 128}};
     std::string r = Size(w, h * 4 + 12);
@@ -269,7 +301,7 @@ std::string ButtonPictureRecipe(const std::string& name, int w, int h, bool labe
         const int y = i * (h + 4);
         r += FilledShape(0, y, w, h, Shape::Rect, 0, {}, Hex(0xFF, looks[i]), Hex(0xFF, Darker(looks[i])),
                          w >= 12 && h >= 12 ? 2 : 0);
-        if (labelled) r += Label(name, 0, y, w, h);
+        if (labelled) r += Label(label.empty() ? name : label, 0, y, w, h);
     }
     return r;
 }
@@ -278,12 +310,12 @@ std::string ProgressPictureRecipe(int w, int h) {
     return Size(w, h) + "hramp 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 01F5D76E FDF0A030\n";
 }
 
-std::string ItemPictureRecipe(const std::string& name) {
+std::string ItemPictureRecipe(const std::string& name, const std::string& label) {
     const Rgb c = NameColour(name);
-    std::string r = Size(64, 64);
+    std::string r = Size(kItemIconSize, kItemIconSize);
     r += "circle 32 32 30 " + Hex(0xFF, Darker(c)) + "\n";
     r += "circle 32 32 27 " + Hex(0xFF, c) + "\n";
-    r += Label(name, 0, 0, 64, 64);
+    r += Label(label.empty() ? name : label, 0, 0, kItemIconSize, kItemIconSize);
     return r;
 }
 

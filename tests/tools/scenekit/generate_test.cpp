@@ -214,10 +214,16 @@ TEST(Generate, LayoutOfTheGeneratedData) {
         {"an own sort stays", file(ch1 + "models.xml"), "ch1_close/bg_lid.png\" w=\"40\" h=\"40\" sort=\"2\"", ""},
         {"a way up: the up arrow's pointer", file(ch1 + "panels.xml"),
          "<PanelControl name=\"zone_goto_Search\" mdl_idx=\"ch1_Close.zone_goto_Search\" x=\"600\" y=\"200\" "
-         "data=\"13\"/>",
+         "data=\"13\">",
          ""},
         {"a way back: the down arrow, the navigation pointer", file(ch1 + "panels.xml"),
-         "<PanelControl name=\"zone_goto_Search2\" mdl_idx=\"ch1_Close.zone_goto_Search2\" x=\"340\" y=\"460\"/>", ""},
+         "<PanelControl name=\"zone_goto_Search2\" mdl_idx=\"ch1_Close.zone_goto_Search2\" x=\"340\" y=\"460\">", ""},
+        {"a way is drawn in the scene: its sign below its zone, shown and hidden with it", file(ch1 + "panels.xml"),
+         "x=\"340\" y=\"460\">\n      <PanelControl name=\"bg_way\" mdl_idx=\"ch1_Close.zone_goto_Search2/bg_way\" "
+         "x=\"340\" y=\"460\"/>",
+         ""},
+        {"the way back's sign: a doorway's frame and a painted arrow pointing down",
+         recipe(gfx + "zone_goto_search2_sign.png"), "frame 0 0 120 56 3 C0E8D8A8\npoly E0302418 60,46 ", ""},
         {"the way back's arrow points down", recipe(gfx + "zone_goto_search2.png"), "poly 60FFFFFF 60,46 ", ""},
         {"the way up's arrow points up", recipe(gfx + "zone_goto_search.png"), "poly 60FFFFFF 60,20 ", ""},
         {"a minigame above every scene", file(ch1 + "panels.xml"), "<Panel name=\"Box\" layer=\"7\">", ""},

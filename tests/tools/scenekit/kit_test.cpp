@@ -84,8 +84,25 @@ TEST(KitOptions, EachOptionMakesWhatItSays) {
         EXPECT_NE(shape.find("hide=\"true\""), std::string::npos) << shape;
         const int ox = std::atoi(object.c_str() + object.find(" x=\"") + 4);
         const int sx = std::atoi(shape.c_str() + shape.find(" x=\"") + 4);
-        EXPECT_EQ(sx, ox + 28) << object << "\n" << shape;
+        // 56 wide, or as wide as its caption needs ("screwdriver").
+        const std::string sprite = Element(models, "<Model id=\"ch1_Shed." + std::string(name) + "\">", "/>");
+        const int w = std::atoi(sprite.c_str() + sprite.find(" w=\"") + 4);
+        EXPECT_EQ(w, std::string(name).rfind("screwdriver", 0) == 0 ? 64 : 56) << sprite;
+        EXPECT_EQ(sx, ox + w / 2) << object << "\n" << shape;
     }
+    // The pictures say what a player reads: a thing to find its list's
+    // caption, an item its text, a node its label=.
+    std::string recipes;
+    for (const RecipeJob& j : out.pictures) recipes += "== " + j.path + "\n" + j.recipe;
+    auto picture = [&](const std::string& path) { return Element(recipes, "== " + path + "\n", "\n== "); };
+    EXPECT_NE(picture("data/scenes/ch1/gfx/ch1_shed/cup_1.png").find("\"Tea\"\ntext 28 20 12 center FFFFFFFF \"cup\""),
+              std::string::npos)
+        << recipes;
+    EXPECT_NE(picture("data/scenes/gfx/items/ch1_coin.png").find("\"Gold\"\ntext 32 32 12 center FFFFFFFF \"coin\""),
+              std::string::npos)
+        << recipes;
+    EXPECT_NE(picture("data/scenes/ch1/gfx/ch1_shed/bg_crate.png").find("\"Old crate\""), std::string::npos)
+        << recipes;
     // ...and the list's keys: one entry per pool.
     Tree tree;
     ASSERT_TRUE(ParseTree(kKit + "/src/scenes", tree, faults, "data/scenes")) << FaultText(faults);

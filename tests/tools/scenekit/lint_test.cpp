@@ -185,6 +185,8 @@ TEST_F(Lint, EachFaultIsNamed) {
          "\"ID_ASK\" is"},
         {"a caption taller than its box", [](Lint& t) { t.Replace("m/ui/Ask.scn", "question 200 160 400 200", "question 200 160 400 12"); },
          "/ui/Ask.scn:2: text \"ID_ASK\" does not fit its box \"Ask/question\" (384 x 12 in font \"small\"): its lines take"},
+        {"a label cut short", [](Lint& t) { t.Replace("m/ch1/Hall.scn", "node bg_rug", "node tinybox 10 300 30 20\nnode bg_rug"); },
+         "/ch1/Hall.scn:4: label \"tinybox\" does not fit its picture \"ch1_Hall/tinybox\" (30 x 20): it is drawn cut short"},
         {"an allowance without a reason", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_window\n"); },
          "/lint-allow.txt:2: \"zone_window\" is allowed without a reason"},
         {"an allowance nothing needs", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_gone: it was there once\n"); },
@@ -499,7 +501,7 @@ TEST_F(Lint, LampsBoard) {
             good += "node " + path + "/l 30 30 60 60 value=" + std::to_string(kind) + " pivot=center\n";
             const bool lamp = (row == 5 && column == 2) || (row == 3 && column == 3) || (row == 1 && column == 4) ||
                               (row == 1 && column == 6) || (row == 3 && column == 5);
-            if (lamp) good += "node " + path + "/lamp_off 18 18 24 24\nnode " + path + "/lamp_on 18 18 24 24 hidden\n";
+            if (lamp) good += "node " + path + "/lamp_off 18 18 22 22\nnode " + path + "/lamp_on 18 18 22 22 hidden\n";
         }
     const std::vector<BoardCase> cases = {
         {"good", "", "", ""},
@@ -519,7 +521,7 @@ TEST_F(Lint, LampsBoard) {
          "tile \"l_6_c6\" has no wire \"l\""},
         {"a wire of no kind", "node l_6_c6/l 30 30 60 60 value=5", "node l_6_c6/l 30 30 60 60 value=7",
          "wire \"l_6_c6/l\" has the kind 7, not 5 or 9"},
-        {"a lamp without its light", "node l_3_c5/lamp_on 18 18 24 24 hidden\n", "",
+        {"a lamp without its light", "node l_3_c5/lamp_on 18 18 22 22 hidden\n", "",
          "tile \"l_3_c5\" has \"lamp_off\" without \"lamp_on\""},
         {"a gap on the path", "l_5_c1 220 350 60 60 value=0", "l_5_c1 220 350 60 60 value=1",
          "/mg/Lamps.scn:1: the tiles' rotations lead no power from the left of (5, 0)"},
@@ -527,10 +529,10 @@ TEST_F(Lint, LampsBoard) {
          "node l_0_c7 580 50 60 60 value=2\nnode l_0_c7/l 30 30 60 60 value=9", "node l_0_c7 580 50 60 60 value=0\nnode l_0_c7/l 30 30 60 60 value=5",
          "/mg/Lamps.scn:1: the tiles' rotations lead no power from the left of (5, 0)"},
         {"three lamps on the path",
-         "node l_1_c6/lamp_off 18 18 24 24\nnode l_1_c6/lamp_on 18 18 24 24 hidden\n", "",
+         "node l_1_c6/lamp_off 18 18 22 22\nnode l_1_c6/lamp_on 18 18 22 22 hidden\n", "",
          "/mg/Lamps.scn:1: the solved path lights 3 lamps, not 4"},
         {"no lamp off the path",
-         "node l_3_c5/lamp_off 18 18 24 24\nnode l_3_c5/lamp_on 18 18 24 24 hidden\n", "",
+         "node l_3_c5/lamp_off 18 18 22 22\nnode l_3_c5/lamp_on 18 18 22 22 hidden\n", "",
          "/mg/Lamps.scn:1: no lamp lies off the solved path"},
     };
     CheckBoardCases("Lamps", good, cases);
@@ -705,6 +707,58 @@ TEST_F(Lint, HitAlphaOnlyWhereTheCodeLoadsAMask) {
     }
 }
 
+
+// Nothing a player must click (a thing to find, an item or part to take, a
+// way) lies under what is drawn over the scene: a waiting tutorial's box,
+// a text box, the item bar, the text popup; on a close-up, where the frame
+// puts its pane.
+TEST_F(Lint, NothingToClickLiesUnderATipATextBoxOrTheHud) {
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* fault;  // empty: nothing lies under anything
+    };
+    const Case cases[] = {
+        {"an item clear of all", "item ch1_Key 100 420", "item ch1_Key 100 420", ""},
+        {"an item under the waiting tutorial's box", "item ch1_Key 100 420", "item ch1_Key 300 60",
+         "/ch1/Hall.scn:13: \"item_ch1_Key\" (300, 60, 64 x 64) of \"ch1_Hall\" lies under \"Tut_Tutorial9/text_1\" "
+         "(160, 40, 480 x 64): a player must click it"},
+        {"an item half under the item bar", "item ch1_Key 100 420", "item ch1_Key 100 480",
+         "/ch1/Hall.scn:13: \"item_ch1_Key\" (100, 480, 64 x 64) of \"ch1_Hall\" lies under \"Inventory/gameplay_bgr\" "
+         "(0, 520, 800 x 80)"},
+        {"an item under the text popup", "item ch1_Key 100 420", "item ch1_Key 200 420",
+         "\"item_ch1_Key\" (200, 420, 64 x 64) of \"ch1_Hall\" lies under \"AdvTutorial/frame\" (180, 410, 440 x 96)"},
+        {"a thing to find under a text box", "item ch1_Key 100 420", "item ch1_Key 100 420\nnode bg_notetext 500 200 100 40",
+         "/ch1/Hall.scn:5: \"cabinet\" (520, 120, 160 x 200) of \"ch1_Hall\" lies under \"bg_notetext\""},
+        {"a part of a control under the item bar", "item ch1_Key 100 420",
+         "item ch1_Key 100 420\nnode cabinet/plug_Parts 0 390 40 40", "\"plug_Parts\" (520, 510, 40 x 40)"},
+        {"a way under the waiting tutorial's box", "goto Attic 640 40 120 200", "goto Attic 600 40 120 200",
+         "\"zone_goto_Attic\" (600, 40, 120 x 200) of \"ch1_Hall\" lies under \"Tut_Tutorial9/text_1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Replace("m/ch1/Hall.scn", c.from, c.to);
+        std::string out;
+        Run(out);
+        if (*c.fault == 0)
+            EXPECT_EQ(out.find("lies under"), std::string::npos) << out;
+        else
+            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+    }
+    // A close-up's nodes lie in its pane, which the frame "Minigame" at
+    // (400, 300) puts at (134, 101): its item at (10, 320) lies under the popup.
+    SetUp();
+    Put("m/ch1/Drawer.scn", "scene Drawer 1 closeup\nitem ch1_Coin 10 320\n");
+    Replace("m/ch1/Hall.scn", "goto Attic", "gomini Drawer 10 300 40 40\ngoto Attic");
+    std::string out;
+    Run(out);
+    EXPECT_NE(out.find("/ch1/Drawer.scn:2: \"item_ch1_Coin\" (144, 421, 64 x 64) of \"ch1_Drawer\" lies under "
+                       "\"AdvTutorial/frame\""),
+              std::string::npos)
+        << out;
+}
 
 // A pool's silhouettes count for the refill as "Shape_" nodes do.
 TEST_F(Lint, PoolSilhouettesFillTheRefill) {
