@@ -1,3 +1,4 @@
+#include <sys/mman.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/sys/Fs.h"
+#include "platform/sys/Pages.h"
 
 namespace platform {
 
@@ -57,6 +59,23 @@ uint64_t ResidentBytes() {
     if (read != 2) return 0;
     const long page = ::sysconf(_SC_PAGESIZE);
     return page > 0 ? static_cast<uint64_t>(resident) * static_cast<uint64_t>(page) : 0;
+}
+
+size_t PageSize() {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<size_t>(page) : 4096;
+}
+
+size_t ResidentPagesIn(const void* address, size_t bytes) {
+    if (!address || bytes == 0) return 0;
+    const size_t page = PageSize();
+    const auto begin = reinterpret_cast<uintptr_t>(address) / page * page;
+    const auto end = reinterpret_cast<uintptr_t>(address) + bytes;
+    std::vector<unsigned char> resident((end - begin + page - 1) / page);
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return 0;
+    size_t count = 0;
+    for (unsigned char r : resident) count += r & 1;
+    return count;
 }
 
 void ReturnFreeMemory() {

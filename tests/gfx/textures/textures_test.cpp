@@ -1,8 +1,6 @@
 // Textures: the name table and its reference counting, loading with padding,
 // tiles of large pictures, grey, tinted and masked copies, screen copies,
 // saving, and loading from several threads.
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "TextureTestSupport.h"
 #include "gfx/RenderTarget.h"
 #include "platform/sys/Diag.h"
+#include "platform/sys/Pages.h"
 
 namespace textest {
 namespace {
@@ -121,18 +120,13 @@ TEST_F(TexturesTest, APaddedStoreKeepsOnlyThePictureResidentAndItsReleaseGivesIt
     auto* bits = static_cast<uint8_t*>(gfx_->LockTexture(handle, &pitch));
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(pitch, 1024 * 4);
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t page = platform::PageSize();
     const size_t bytes = size_t{512} * static_cast<size_t>(pitch);
-    const auto start = reinterpret_cast<uintptr_t>(bits) / page * page;
-    std::vector<unsigned char> resident((reinterpret_cast<uintptr_t>(bits) + bytes - start + page - 1) / page);
-    ASSERT_EQ(mincore(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(bits) + bytes - start,
-                      resident.data()), 0);
-    size_t residentPages = 0;
-    for (unsigned char r : resident) residentPages += r & 1;
+    const size_t residentPages = platform::ResidentPagesIn(bits, bytes);
     gfx_->UnlockTexture(handle);
     const size_t pictureRows = 301;  // with the edge row
     EXPECT_GE(residentPages, pictureRows * static_cast<size_t>(pitch) / page);
-    EXPECT_LE(residentPages, pictureRows * static_cast<size_t>(pitch) / page + 2) << "of " << resident.size();
+    EXPECT_LE(residentPages, pictureRows * static_cast<size_t>(pitch) / page + 2) << "of " << bytes / page;
 
     const Image tex = ReadTexture(handle);
     ASSERT_FALSE(tex.Empty());
