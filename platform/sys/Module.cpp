@@ -57,8 +57,7 @@ uint64_t ResidentBytes() {
     const int read = std::fscanf(file, "%llu %llu", &total, &resident);
     std::fclose(file);
     if (read != 2) return 0;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    return page > 0 ? static_cast<uint64_t>(resident) * static_cast<uint64_t>(page) : 0;
+    return static_cast<uint64_t>(resident) * PageSize();
 }
 
 size_t PageSize() {

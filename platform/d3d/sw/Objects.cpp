@@ -1,7 +1,6 @@
 #include "platform/d3d/sw/Objects.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/d3d/sw/Device.h"
+#include "platform/sys/Pages.h"
 
 namespace platform::d3d {
 
@@ -89,15 +89,10 @@ namespace {
 constexpr size_t kMappedBytes = size_t{64} << 10;
 std::atomic<size_t> g_storeBytes{0};
 
-size_t PageBytes() {
-    static const size_t page = [] {
-        const long bytes = sysconf(_SC_PAGESIZE);
-        return bytes > 0 ? static_cast<size_t>(bytes) : size_t{4096};
-    }();
-    return page;
+size_t MappedLength(size_t bytes) {
+    static const size_t page = PageSize();
+    return (bytes + page - 1) / page * page;
 }
-
-size_t MappedLength(size_t bytes) { return (bytes + PageBytes() - 1) / PageBytes() * PageBytes(); }
 
 }  // namespace
 
