@@ -201,6 +201,17 @@ bool qhAdventure::Update(float dt) {
     if (IsInputLocked()) return true;
     if (wrongClicks_ > 0.0f) wrongClicks_ -= dt * 0.3f;
 
+    // A modal panel open over the scene (the diary, a note) takes the
+    // pointer, closing or not: no press or hover reaches the scene beneath
+    // it until the panel is gone.
+    if (UnderModalPanel()) {
+        if (hoverActive_) {
+            ClearHover();
+            Manager()->SetCursor(0);
+        }
+        return true;
+    }
+
     // Presses on the HUD never reach the scene.
     TransformNode* hud = IsSearching() ? static_cast<TransformNode*>(searchBackground_.Get())
                                        : static_cast<TransformNode*>(gameplayBackground_.Get());
@@ -268,6 +279,7 @@ bool qhAdventure::Update(float dt) {
             if (!node || node->GetValue() <= 0 || !node->IsVisible(false) || !Hits(node, at)) continue;
             hoveredNow = true;
             if (!hovered_.Is(node)) {
+                ClearHover();  // a zone hovered until now goes out
                 Manager()->SetCursor(3);
                 hoverActive_ = true;
                 hovered_ = node;
@@ -422,7 +434,8 @@ bool qhAdventure::OnZoneHover(TransformNode* node, TransformNode* held, bool ent
             hovered_ = node;
             hoverActive_ = true;
         } else {
-            if (node) node->PlayAnimation("fadeout", 0.2f);
+            if (node && !(hoverActive_ && hovered_.Is(node) && Contains(node->GetName(), "zone_")))
+                node->PlayAnimation("fadeout", 0.2f);
             ClearHover();
         }
         return true;
@@ -440,7 +453,8 @@ bool qhAdventure::OnZoneHover(TransformNode* node, TransformNode* held, bool ent
         return true;
     }
     if (hoverActive_) {
-        if (node && Contains(node->GetName(), "zone_")) node->PlayAnimation("fadeout", 0.2f);
+        // The hovered zone's outline goes out in ClearHover.
+        if (node && !hovered_.Is(node) && Contains(node->GetName(), "zone_")) node->PlayAnimation("fadeout", 0.2f);
         manager->SetCursor(0);
         ClearHover();
     }
@@ -454,8 +468,19 @@ void qhAdventure::OnEntryObjectActivated(TransformNode*) {}
 TransformNode* qhAdventure::GetHeldItem() const { return held_.Get(); }
 
 void qhAdventure::ClearHover() {
+    TransformNode* lit = hoverActive_ ? hovered_.Get() : nullptr;
     hoverActive_ = false;
     hovered_.Reset();
+    // Whatever ends the hover (the pointer leaving, the HUD, a dialog, a
+    // pause), the zone's outline goes out with it: one left lit would stay
+    // so until the pointer passed over it again.
+    if (lit && Contains(lit->GetName(), "zone_")) lit->PlayAnimation("fadeout", 0.2f);
+}
+
+bool qhAdventure::UnderModalPanel() const {
+    for (PaneObject* pane : {GetMainPane(), GetMainPanel()})
+        if (pane && pane->GetModalPaneCount() > 0) return true;
+    return false;
 }
 
 void qhAdventure::ResetHover() {

@@ -245,7 +245,10 @@ protected:
     friend class SearchEraser;
 
     // Hover off and no hovered node (the cursor is the caller's).
+    // Ends the hover; the hovered zone's outline fades out.
     void ClearHover();
+    // A modal panel blocks the scene's panels (the diary, a note over it).
+    bool UnderModalPanel() const;
     void StepAmbientSounds(float dt);
     // A hit of a live model node at the point.
     static bool Hits(TransformNode* node, const math::vector2& at);

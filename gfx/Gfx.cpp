@@ -8,6 +8,7 @@
 #include "core/Mouse.h"
 #include "core/Timer.h"
 #include "gfx/GfxHost.h"
+#include "platform/d3d/D3D.h"
 #include "platform/sys/Diag.h"
 
 using namespace platform::win;
@@ -263,7 +264,7 @@ void Gfx::ExtendBatchRun(int32_t texture, uint32_t blend, GfxCustomDraw* custom)
         return;
     }
     // A quad never extends a custom draw's run, whatever the values.
-    if (!run_.custom && texture == run_.texture && blend == run_.blend) {
+    if (!run_.custom && texture == run_.texture && blend == run_.blend && !platform::d3d::IsPickRecording()) {
         ++run_.length;
         return;
     }

@@ -453,6 +453,11 @@ public:
     // Model::BakeToTexture names its textures with it.
     int32_t NextBakedTextureNumber();
 
+    // The tag of the quads and custom draws queued next (the node being
+    // drawn): while the device records picks (platform::d3d::SetPickRecording)
+    // each entry is a draw call of its own, carrying its tag.
+    void SetDrawTag(uint64_t tag) { drawTag_ = tag; }
+
     // ---- debugging aids (collected per frame, emptied after every presented frame) ----
     void DebugPrint(const char* format, ...) QH_PRINTF_FORMAT(2, 3);
     void AddDebugMessage(uint32_t value, const char* format, ...) QH_PRINTF_FORMAT(3, 4);
@@ -465,6 +470,7 @@ protected:
         int32_t texture = -1;
         uint32_t blend = 0;
         GfxCustomDraw* custom = nullptr;  // non-null: a custom-draw entry
+        uint64_t tag = 0;                 // the draw tag set when it was queued
     };
     // The run being extended; a custom draw always forms a run of its own.
     struct RunState {
@@ -488,6 +494,7 @@ protected:
     void SortDrawList();
 
     bool paused_ = false;
+    uint64_t drawTag_ = 0;
     uint32_t clearColour_ = 0xFF000000u;
     bool windowed_ = true;
     float desktopAspect_ = 0.75f;

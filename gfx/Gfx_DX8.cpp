@@ -542,6 +542,7 @@ void Gfx_DX8::Render() {
         RestoreBackBuffer();
         device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clearColour_, 1.0f, 0);
         fullscreenQuad_.blend = BLEND_COPY;
+        SetDrawTag(0);  // the picture itself, no node's draw
         device_->SetTransform(D3DTS_PROJECTION, &backProjection_);
         device_->SetTransform(D3DTS_VIEW, &backView_);
         AddQuad(&fullscreenQuad_);
@@ -700,7 +701,7 @@ GfxVertex* Gfx_DX8::AddQuad(const GfxQuad* quad) {
     if (++frameEntries_ >= kBatchEntries) return nullptr;
     const int32_t i = ReserveQuad();
     if (i < 0) return nullptr;
-    batch_[static_cast<size_t>(i)] = BatchEntry{quad->texture, quad->blend, nullptr};
+    batch_[static_cast<size_t>(i)] = BatchEntry{quad->texture, quad->blend, nullptr, drawTag_};
     GfxVertex* block = quadData_ + static_cast<ptrdiff_t>(i) * 4;
     std::memcpy(block, quad->v, sizeof quad->v);
     ExtendBatchRun(quad->texture, quad->blend, nullptr);
@@ -723,7 +724,7 @@ void Gfx_DX8::AddCustomDraw(GfxCustomDraw* object) {
     if (++frameEntries_ >= kBatchEntries) return;
     const int32_t i = ReserveQuad();
     if (i < 0) return;
-    batch_[static_cast<size_t>(i)] = BatchEntry{-1, 0, object};
+    batch_[static_cast<size_t>(i)] = BatchEntry{-1, 0, object, drawTag_};
     ExtendBatchRun(-1, 0, object);
 }
 
@@ -788,10 +789,12 @@ void Gfx_DX8::FlushBatch() {
     quadData_ = nullptr;
     BindQuadStream();
 
+    const bool picking = platform::d3d::IsPickRecording();
     int32_t offset = 0;
     for (const int32_t n : runs_) {
         if (n <= 0) continue;
         const BatchEntry& entry = batch_[static_cast<size_t>(offset)];
+        if (picking) platform::d3d::SetDrawTag(entry.tag);
         if (entry.custom) {
             BeginCustomDraw();
             entry.custom->DrawCustom(this);
@@ -821,6 +824,7 @@ void Gfx_DX8::FlushBatch() {
         offset += n;
     }
 
+    if (picking) platform::d3d::SetDrawTag(0);
     device_->SetIndices(nullptr, 0);
     if (lineVertices_ > 0) {
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

@@ -78,6 +78,13 @@ void PaneObject::ResetControls() {
         if (auto* control = dynamic_cast<PanelControl*>(c)) control->ResetState();
 }
 
+size_t PaneObject::GetModalPaneCount() const {
+    size_t live = 0;
+    for (const ref<PaneObject>& blocker : blockers_)
+        if (blocker.IsValid()) ++live;
+    return live;
+}
+
 void PaneObject::AddModalBlocker(PaneObject* pane) {
     if (!pane) {
         anonymousBlocker_ = true;

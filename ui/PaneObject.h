@@ -65,6 +65,8 @@ public:
     // Live blockers and dead references alike (dead ones go in the next
     // update), and the anonymous one.
     size_t GetModalBlockerCount() const { return blockers_.size() + (anonymousBlocker_ ? 1 : 0); }
+    // The live modal panes over this one (not the anonymous blocker).
+    size_t GetModalPaneCount() const;
     void StopExposure() { exposure_ = -1.0f; }
     void SetExposure(float seconds) { exposure_ = seconds; }
     float GetExposure() const { return exposure_; }

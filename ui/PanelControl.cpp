@@ -235,13 +235,36 @@ namespace {
 struct PointerState {
     bool down;
     bool hit;
+    // The button went down in this frame: wherever the pointer came from,
+    // it is where the press is.
+    bool pressedNow;
 };
 PointerState ReadPointer(Model* model) {
     Mouse* mouse = Mouse::Instance();
     const math::vector2 at = model->IsFadeable() ? mouse->GetPosition() : mouse->GetRawPosition();
-    return {mouse->IsButtonDown(0), model->HitTest(at)};
+    return {mouse->IsButtonDown(0), model->HitTest(at), mouse->IsButtonPressed(0)};
 }
 }  // namespace
+
+bool PanelControlButton::LeftByPress() {
+    // A press away from the button that holds the hover: the pointer moved
+    // off it in the press's own frame (a tap elsewhere). The hover ends
+    // first, so the control under the pointer can take the press.
+    if (GetMouseOwner() != this || phase_ != PHASE_HOVER) return false;
+    const PointerState p = ReadPointer(this);
+    if (p.hit || !p.pressedNow) return false;
+    SetMouseOwner(nullptr);
+    phase_ = PHASE_IDLE;
+    SetVisualState(STATE_NORMAL);
+    Raise(SIGNAL_BUTTON_HOVER_LEAVE);
+    return true;
+}
+
+bool PanelControlButton::CanTakeOverForPress(PanelControl* owner) {
+    if (!owner || CanTakeOver(owner)) return true;
+    auto* other = dynamic_cast<PanelControlButton*>(owner);
+    return other && other != this && other->LeftByPress();
+}
 
 bool PanelControlButton::ProcessClickMode() {
     const PointerState p = ReadPointer(this);
@@ -249,6 +272,21 @@ bool PanelControlButton::ProcessClickMode() {
     const bool isOwner = owner == this;
 
     if (phase_ == PHASE_IDLE) {
+        if (p.hit && p.pressedNow && CanTakeOverForPress(owner)) {
+            // A tap: the pointer moved here and pressed in the same frame.
+            // The hover comes first, then the press, as when the pointer
+            // rests before it presses.
+            TakeOver(GetMouseOwner());
+            phase_ = PHASE_HOVER;
+            SetVisualState(STATE_ACTIVE);
+            PlaySound("btn_over");
+            ref<PanelControlButton> self(this);
+            Raise(SIGNAL_BUTTON_HOVER_ENTER);
+            if (!self.IsValid()) return false;
+            phase_ = PHASE_PRESSED_INSIDE;
+            SetVisualState(STATE_PRESSED);
+            return true;
+        }
         if (!p.hit || (owner && !CanTakeOver(owner))) {
             if (!isOwner) SetVisualState(STATE_NORMAL);
             return true;
@@ -282,6 +320,8 @@ bool PanelControlButton::ProcessClickMode() {
             if (p.hit && p.down) {
                 phase_ = PHASE_PRESSED_INSIDE;
                 SetVisualState(STATE_PRESSED);
+            } else if (LeftByPress()) {
+                // Pressed elsewhere in the frame the pointer left.
             } else if (!p.hit && p.down) {
                 phase_ = PHASE_PRESSED_OUTSIDE;
             } else if (!p.hit) {
@@ -325,6 +365,20 @@ bool PanelControlButton::ProcessPressMode() {
 
     switch (phase_) {
         case PHASE_IDLE:
+            if (p.hit && p.pressedNow && CanTakeOverForPress(owner)) {
+                // A tap: hovered, then pressed, in the press's frame.
+                TakeOver(GetMouseOwner());
+                phase_ = PHASE_HOVER;
+                SetVisualState(STATE_ACTIVE);
+                PlaySound("btn_over");
+                ref<PanelControlButton> self(this);
+                Raise(SIGNAL_BUTTON_HOVER_ENTER);
+                if (!self.IsValid()) return false;
+                if (!Click()) return false;
+                SetVisualState(STATE_PRESSED);
+                phase_ = PHASE_PRESSED;
+                return true;
+            }
             // Takes the pointer over from a lower-sort, unpressed owner as click mode does.
             if (p.hit && !p.down && (!owner || CanTakeOver(owner))) {
                 TakeOver(owner);
@@ -336,6 +390,7 @@ bool PanelControlButton::ProcessPressMode() {
             return true;
         case PHASE_HOVER:
             if (isOwner) {
+                if (LeftByPress()) return true;
                 if (p.hit && p.down) {
                     if (!Click()) return false;
                     SetVisualState(STATE_PRESSED);

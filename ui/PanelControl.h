@@ -150,6 +150,11 @@ protected:
 private:
     // Whether this button may take the pointer from the owner.
     bool CanTakeOver(PanelControl* owner) const;
+    // For a press in this frame: also from an owner the press left (LeftByPress).
+    bool CanTakeOverForPress(PanelControl* owner);
+    // The owner's hover ends when the button went down in this frame with the
+    // pointer off it; true when it did.
+    bool LeftByPress();
     void TakeOver(PanelControl* owner);
     void PlaySound(const char* name) const;
     void Raise(int32_t signal);

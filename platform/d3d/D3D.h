@@ -554,4 +554,27 @@ void SetDefaultBandCount(int bands);
 void SetRasterEnabled(bool on);
 bool IsRasterEnabled();
 
+// Which draw shows at each pixel, for tools that ask what a frame shows
+// where (the walk driver's by-sight clicks). While recording is on, every
+// draw carries the tag set last (SetDrawTag; the renderer sets the node it
+// draws), a flush replays as one band without skipping repeats, and each
+// pixel a draw's triangles cover and whose value it changes takes its tag
+// (a clear's pixels take 0; a draw that leaves a pixel as it was, a
+// transparent texel, does not take it). When the back buffer holds only a
+// copy of another picture (the renderer draws offscreen, then stretches it),
+// that picture's tags are the frame's. Present keeps them as the last frame's.
+// Off by default: no cost then.
+void SetPickRecording(bool on);
+bool IsPickRecording();
+void SetDrawTag(uint64_t tag);
+// The last presented frame's tags, width * height of them row by row; empty
+// when no frame was presented while recording.
+std::vector<uint64_t> LastFrameTags(int32_t* width, int32_t* height);
+// Tags whose draws' footprints are kept, transparent or not: the last
+// frame's pixels (as LastFrameTags) are 0 where no such draw covered them, 1
+// where one did and nothing changed them after, 2 where a later draw of
+// another tag changed them (drawn over).
+void SetWatchedTags(std::vector<uint64_t> tags);
+std::vector<uint8_t> LastFrameWatched();
+
 }  // namespace platform::d3d

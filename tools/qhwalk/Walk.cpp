@@ -295,8 +295,9 @@ void Walk::OnFrameInput(uint64_t frame) {
 }
 
 bool Walk::FeedAndRun(std::vector<Pending> events) {
-    std::sort(events.begin(), events.end(),
-              [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
+    // Events of one frame keep their order (a tap's move comes before its press).
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
     pending_ = &events;
     // The last event is fed, then one more frame takes it in.
     int guard = 0;

@@ -50,6 +50,29 @@
 //          saved-location SCENE N (right after a save-reload) | clue N unseen|active|early|done |
 //          value NAME =|!=|<|> N (game/PublishedValues.h) | pause N
 //   (sound and text: since the start of the last step that was no expect or label)
+// Options that play as a person does (qhwalk --taps, --by-sight, --keep-going):
+//   taps      every `click`, `rclick` and `use` sends the pointer's move and
+//             the press in one frame and the release in the next; nothing rests
+//             first (a touchscreen's or a pen's tap). Without it the pointer
+//             rests two frames on the point before it presses.
+//   by-sight  `click PATH` (and `use`, `find`, a solver's node clicks, the
+//             press of `drag PATH`) presses where the node shows in the frame
+//             before the press: that frame is drawn (also with --no-raster) with
+//             the device recording which node's draw covered each pixel; the
+//             press goes to the centre of what the node drew (its drawn pixel
+//             nearest their mean). The step fails, naming it, when another
+//             node is drawn over that point ("NODE covered at (x, y) by
+//             PANEL/NODE") or the node draws nothing on the screen. A node
+//             that draws nothing now (a button whose picture shows only under
+//             the pointer) is pressed at a point its hit test takes where its
+//             own panel shows (its picture beside it); another panel's node
+//             there fails the step. The pointer's own picture and particles
+//             cover nothing. Drops (`drag`'s X Y, a
+//             solver's targets) stay where the step puts them.
+//   keep-going  with by-sight: a step that fails by sight is logged
+//             ("sight <file:line>: <step>: ...") and then played as the plain
+//             walk plays it, so one run lists them all; the walk's verdict is
+//             then "walk failed" with their count and the first of them.
 // After each step but `wait` the driver settles: it runs frames until no
 // fade, queued or pending command, open movie, input block, delayed call of
 // the game manager (unless the game is paused), texture loading, animation
@@ -98,6 +121,10 @@ struct Options {
     // resident set and the slowest frame (again by main-thread CPU time), each with the level and
     // frame it was met at (see FrameReportLines and ReportLines).
     bool report = false;
+    // Playing as a person does: see the comment at the top.
+    bool taps = false;
+    bool bySight = false;
+    bool keepGoing = false;
 };
 
 class Walk {
@@ -158,6 +185,13 @@ public:
     bool MoveTo(const math::vector2& point);
     // Press at one game point, move to the other in ten steps, release; runs the frames it takes.
     bool DragBetween(const math::vector2& from, const math::vector2& to);
+    // By sight: the point to press on the node in the frame a person sees (one
+    // frame is run and drawn to see it); "" with the point, else why not.
+    std::string SightPoint(TransformNode* node, math::vector2* point);
+    // PANEL/.../NODE.
+    static std::string NodeLabel(TransformNode* node);
+    // The steps that failed by sight and were played on (keep-going).
+    const std::vector<std::string>& SightFailures() const { return sightFailures_; }
     // A step failure: "expected <x>, got <y>".
     bool Fail(const std::string& expected, const std::string& got);
     // A log line at this frame.
@@ -186,6 +220,11 @@ private:
     bool Drag(const std::string& path, float x, float y);
     bool Key(int vk, const std::u16string& text);
     bool FeedAndRun(std::vector<Pending> events);
+    bool LookFrame(TransformNode* node);
+    std::string Unseen(TransformNode* node, const std::vector<uint64_t>& tags, int32_t width, int32_t height,
+                       double sx, double sy, const std::set<uint64_t>& seeThrough, math::vector2* point);
+    // The press point of a node: by sight, else PointOn; false with the failure set.
+    bool AimAt(TransformNode* node, math::vector2* point);
     bool RunToMenu();
     void Frame();
     void RunFrame();
@@ -208,6 +247,7 @@ private:
     bool lastFrameDrawn_ = true;  // the last frame run was
     std::vector<std::string> log_, stepLog_;
     std::vector<std::string> misses_;
+    std::vector<std::string> sightFailures_;
     std::map<std::string, std::string> allowed_;  // name -> reason
     std::vector<Pending>* pending_ = nullptr;
     // Would a press at this client point now make a double click with the last one?

@@ -135,6 +135,11 @@ int Walk::RunFile(const std::string& path) {
         TakeMisses();
         ok = !MissFails();
     }
+    if (ok && !sightFailures_.empty()) {
+        // Played on past them (keep-going): the walk still fails.
+        failure_ = std::to_string(sightFailures_.size()) + " steps failed by sight, the first " + sightFailures_.front();
+        ok = false;
+    }
     // The verdict is the last line: the exit's own lines are kept, not printed.
     std::ostream* log = options_.log;
     options_.log = nullptr;
@@ -147,6 +152,7 @@ int Walk::RunFile(const std::string& path) {
     if (ok) {
         out << "walk ok " << level << " misses=" << misses_.size() << "\n";
     } else {
+        for (const std::string& line : sightFailures_) out << "sight " << line << "\n";
         out << "walk failed " << failure_ << "\n";
         for (const std::string& miss : misses_) out << "miss " << miss << "\n";
     }

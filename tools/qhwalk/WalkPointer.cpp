@@ -108,20 +108,38 @@ bool Walk::ClickAt(const math::vector2& point, int button) {
     // as a double click waits until it no longer would.
     for (int guard = 0; guard < 64 && PairsWithLastPress(client.x, client.y, button); ++guard)
         if (!Frames(1)) return false;
-    lastPress_ = Press{true, client.x, client.y, button, frame_ + 2};
+    const int pressAt = options_.taps ? 0 : 2;
+    lastPress_ = Press{true, client.x, client.y, button, frame_ + static_cast<uint64_t>(pressAt)};
     ScriptEvent down = Event(ScriptEvent::Kind::Down);
     down.button = button;
     ScriptEvent up = Event(ScriptEvent::Kind::Up);
     up.button = button;
-    // Hovered first, as a hand moves before it clicks.
-    return FeedAndRun({{0, move}, {2, down}, {3, up}});
+    // Hovered first, as a hand moves before it clicks; a tap moves and
+    // presses in one frame and lets go in the next.
+    return FeedAndRun({{0, move}, {pressAt, down}, {pressAt + 1, up}});
+}
+
+bool Walk::AimAt(TransformNode* node, math::vector2* point) {
+    const std::string name = node ? node->GetName() : "?";
+    if (const std::string off = OffScreen(node); !off.empty()) return Fail("a point on " + name + " on the screen", off);
+    if (options_.bySight && node) {
+        const std::string why = SightPoint(node, point);
+        if (why.empty()) return true;
+        if (quit_) return Fail("the game running", "it quit");
+        if (!options_.keepGoing) return Fail(NodeLabel(node) + " seen", why);
+        // Reported, then played as without sight.
+        const std::string line = where_ + ": " + step_ + ": expected " + NodeLabel(node) + " seen, got " + why;
+        sightFailures_.push_back(line);
+        Note("sight " + line);
+        if (!options_.shotsDir.empty()) Shot("sight_" + std::to_string(sightFailures_.size()));
+    }
+    if (!PointOn(node, point)) return Fail("a point on " + name, "none");
+    return true;
 }
 
 bool Walk::ClickNode(TransformNode* node, int button) {
     math::vector2 point;
-    const std::string name = node ? node->GetName() : "?";
-    if (const std::string off = OffScreen(node); !off.empty()) return Fail("a point on " + name + " on the screen", off);
-    if (!PointOn(node, &point)) return Fail("a point on " + name, "none");
+    if (!AimAt(node, &point)) return false;
     return ClickAt(point, button) || Fail("the game running", "it quit");
 }
 
@@ -129,8 +147,7 @@ bool Walk::Drag(const std::string& path, float x, float y) {
     TransformNode* node = Find(path);
     if (!node) return Fail("node " + path, "none");
     math::vector2 from;
-    if (const std::string off = OffScreen(node); !off.empty()) return Fail("a point on " + path + " on the screen", off);
-    if (!PointOn(node, &from)) return Fail("a point on " + path, "none");
+    if (!AimAt(node, &from)) return false;
     return DragBetween(from, math::vector2(x, y));
 }
 

@@ -1,7 +1,7 @@
 // qhwalk: plays a walk file on the game in this process (tools/qhwalk/Walk.h).
 //
-//   qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] [--repeat] [--no-raster] [--report]
-//          RUN_DIR WALK                   exit 0: "walk ok ..."; 1: "walk failed ..."
+//   qhwalk [OPTIONS] RUN_DIR WALK         exit 0: "walk ok ..."; 1: "walk failed ..."
+//   qhwalk --help                         the options (below and tools/qhwalk/Walk.h)
 //   --repeat: the walk twice, each from a fresh HOME; the two logs must be the same.
 //   --no-raster: frames are drawn only where a shot takes one (a faster walk, the same log).
 //   --report: before the verdict, "report chapter-rss <MiB> level=.. chapter=.. frame=.." at each
@@ -9,6 +9,7 @@
 //   time (" loading" behind a loading panel), "report cpu-frame-played <ms> ..." for the five
 //   heaviest of the others, "report peak-rss <MiB> ..." and
 //   "report slowest-frame <ms> ..." alike (main-thread CPU time: not with --repeat, whose logs must match).
+//   --taps, --by-sight, --keep-going: playing as a person does (Walk.h).
 //   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //
 // The game's player files go under the environment's HOME.
@@ -25,10 +26,23 @@
 #include "tools/scenekit/Lint.h"
 
 namespace {
+const char kUsage[] =
+    "usage: qhwalk [OPTIONS] RUN_DIR WALK\n"
+    "       qhwalk --lint RUN_DIR MANIFEST_DIR\n"
+    "options:\n"
+    "  --shots DIR     where `shot` writes its pictures\n"
+    "  --seed N        the game's generator seed (a walk's `seed` line takes its place)\n"
+    "  --step-ms N     the clock's step a frame (default 16)\n"
+    "  --max-frames N  the walk fails past this many frames\n"
+    "  --repeat        the walk twice from fresh HOMEs; the logs must be the same\n"
+    "  --no-raster     frames drawn only where a shot (or a look by sight) needs one\n"
+    "  --report        the peak resident set and the slowest frame before the verdict\n"
+    "  --taps          click, rclick and use: move and press in one frame, release in the next\n"
+    "  --by-sight      click where the node shows in the frame; fail when another node is drawn over it\n"
+    "  --keep-going    with sight: report a step that fails by sight, play it as without, go on\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: qhwalk [--shots DIR] [--seed N] [--step-ms N] [--max-frames N] [--repeat] [--no-raster] [--report] RUN_DIR WALK\n"
-                 "       qhwalk --lint RUN_DIR MANIFEST_DIR\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -102,15 +116,23 @@ int main(int argc, char** argv) {
     walk::Options options;
     bool repeat = false;
     int i = 1;
+    if (i < argc && (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (i < argc && std::string(argv[i]) == "--lint") {
         if (argc != 4) return Usage();
         return scenekit::Lint(argv[2], argv[3], std::cout);
     }
     while (i + 1 < argc && argv[i][0] == '-') {
         const std::string option = argv[i];
-        if (option == "--repeat" || option == "--no-raster" || option == "--report") {
+        if (option == "--repeat" || option == "--no-raster" || option == "--report" || option == "--taps" ||
+            option == "--by-sight" || option == "--keep-going") {
             if (option == "--repeat") repeat = true;
             else if (option == "--no-raster") options.noRaster = true;
+            else if (option == "--taps") options.taps = true;
+            else if (option == "--by-sight") options.bySight = true;
+            else if (option == "--keep-going") options.keepGoing = true;
             else options.report = true;
             ++i;
             continue;
@@ -135,7 +157,7 @@ int main(int argc, char** argv) {
         }
         i += 2;
     }
-    if (argc - i != 2 || (repeat && options.report)) return Usage();
+    if (argc - i != 2 || (repeat && options.report) || (options.keepGoing && !options.bySight)) return Usage();
     options.runDir = std::filesystem::absolute(argv[i]).string();
     const std::string file = std::filesystem::absolute(argv[i + 1]).string();
     options.allowFile = std::string(QH_SOURCE_DIR) + "/data/scenes/lint-allow.txt";

@@ -31,6 +31,15 @@ std::atomic<uint64_t> g_rasterGeneration{0};
 // Ids of presented pictures, shared by every device: an id names one
 // picture of one device, so that a window can tell a picture it shows already.
 std::atomic<uint64_t> g_pictures{0};
+// Pick recording (SetPickRecording): the tag of the next draws, and the last
+// presented frame's tags.
+std::atomic<bool> g_picking{false};
+std::atomic<uint64_t> g_drawTag{0};
+std::mutex g_pickMutex;
+std::vector<uint64_t> g_lastTags;
+std::vector<uint64_t> g_watchedTags;  // sorted
+std::vector<uint8_t> g_lastWatched;
+int32_t g_lastTagsWidth = 0, g_lastTagsHeight = 0;
 
 }  // namespace
 
@@ -76,6 +85,50 @@ void SetRasterEnabled(bool on) {
 }
 
 bool IsRasterEnabled() { return g_raster.load(); }
+
+void SetPickRecording(bool on) { g_picking.store(on); }
+
+bool IsPickRecording() { return g_picking.load(); }
+
+void SetDrawTag(uint64_t tag) { g_drawTag.store(tag); }
+
+void SetWatchedTags(std::vector<uint64_t> tags) {
+    std::sort(tags.begin(), tags.end());
+    std::lock_guard<std::mutex> lock(g_pickMutex);
+    g_watchedTags = std::move(tags);
+}
+
+std::vector<uint8_t> LastFrameWatched() {
+    std::lock_guard<std::mutex> lock(g_pickMutex);
+    return g_lastWatched;
+}
+
+std::vector<uint64_t> LastFrameTags(int32_t* width, int32_t* height) {
+    std::lock_guard<std::mutex> lock(g_pickMutex);
+    if (width) *width = g_lastTagsWidth;
+    if (height) *height = g_lastTagsHeight;
+    return g_lastTags;
+}
+
+namespace sw {
+
+uint64_t CurrentDrawTag() { return g_drawTag.load(); }
+
+bool IsWatchedTag(uint64_t tag) {
+    std::lock_guard<std::mutex> lock(g_pickMutex);
+    return std::binary_search(g_watchedTags.begin(), g_watchedTags.end(), tag);
+}
+
+void KeepFrameTags(const std::vector<uint64_t>& tags, const std::vector<uint8_t>& watched, int32_t width,
+                   int32_t height) {
+    std::lock_guard<std::mutex> lock(g_pickMutex);
+    g_lastTags = tags;
+    g_lastWatched = watched;
+    g_lastTagsWidth = width;
+    g_lastTagsHeight = height;
+}
+
+}  // namespace sw
 
 Direct3D* Direct3DCreate8(uint32_t /*sdkVersion*/) { return new sw::SwDirect3D; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -155,6 +156,20 @@ private:
     bool OnlyFrameStores() const;
 
     std::vector<Command> pending_;
+    // Pick recording: each pending command's draw tag, and per store written
+    // while recording: the tag of the draw that last changed each pixel and
+    // when (the command's number in the frame), when a watched draw last
+    // covered it (0: never), and the store an untagged draw copied into it
+    // (the renderer's picture stretched onto the back buffer).
+    struct PickRecord {
+        std::vector<uint64_t> tags;
+        std::vector<uint32_t> changed, watched;
+        uint32_t sequence = 0;
+        const PixelStore* copiedFrom = nullptr;
+    };
+    std::vector<uint64_t> pendingTags_;
+    std::map<const PixelStore*, PickRecord> picks_;
+    void ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, bool fast);
     std::vector<Replayed> replayed_;
     uint64_t rasterGeneration_ = 0;  // SetRasterEnabled's, when replayed_ was last valid
     uint64_t flushes_ = 0;
@@ -170,5 +185,11 @@ private:
     uint64_t picture_ = 0;            // the id of the back buffer's presented frame (0: none yet)
     bool backBufferPresented_ = false;  // the back buffer's presented frame is the last one
 };
+
+// Pick recording's shared state (Device.cpp).
+uint64_t CurrentDrawTag();
+bool IsWatchedTag(uint64_t tag);
+void KeepFrameTags(const std::vector<uint64_t>& tags, const std::vector<uint8_t>& watched, int32_t width,
+                   int32_t height);
 
 }  // namespace platform::d3d::sw

@@ -427,6 +427,7 @@ void SwDevice::Enqueue(Command&& cmd) {
     use(cmd.state.target);
     use(cmd.state.depth);
     for (int s = 0; s < cmd.state.numStages; ++s) use(cmd.state.stages[s].texture);
+    pendingTags_.push_back(cmd.kind == Command::Kind::Clear ? 0 : CurrentDrawTag());
     pending_.push_back(std::move(cmd));
 }
 

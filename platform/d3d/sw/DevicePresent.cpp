@@ -2,6 +2,7 @@
 // the scene brackets, and reading back surfaces and presented frames.
 #include "platform/d3d/sw/Device.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -98,6 +99,29 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
     Flush();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     PixelStore& bb = *backBuffer_->Store();
+    if (IsPickRecording()) {
+        // The back buffer's record, or that of the picture an untagged draw
+        // copied onto it (the renderer draws offscreen, then stretches).
+        const PixelStore* from = &bb;
+        for (int hops = 0; hops < 4; ++hops) {
+            auto it = picks_.find(from);
+            if (it == picks_.end()) break;
+            const bool tagged =
+                std::any_of(it->second.tags.begin(), it->second.tags.end(), [](uint64_t t) { return t != 0; });
+            if (tagged || !it->second.copiedFrom) break;
+            from = it->second.copiedFrom;
+        }
+        auto it = picks_.find(from);
+        const size_t count = static_cast<size_t>(from->width) * static_cast<size_t>(from->height);
+        if (it != picks_.end() && it->second.tags.size() == count) {
+            const PickRecord& rec = it->second;
+            std::vector<uint8_t> watched(count, 0);
+            for (size_t i = 0; i < count; ++i)
+                if (rec.watched[i]) watched[i] = rec.changed[i] > rec.watched[i] ? 2 : 1;
+            KeepFrameTags(rec.tags, watched, from->width, from->height);
+        }
+    }
+    picks_.clear();
     // The frame moves to bb.presented by a swap; with nothing drawn since the
     // last present it is there already, and keeps its id: no replay wrote the
     // back buffer (a repeat is not replayed) and no lock handed it out.

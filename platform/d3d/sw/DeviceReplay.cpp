@@ -239,8 +239,74 @@ bool SwDevice::OnlyFrameStores() const {
     return true;
 }
 
+void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, bool fast) {
+    std::vector<uint32_t> before;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const Command& c = pending_[i];
+        PixelStore* target = c.kind == Command::Kind::Clear ? c.clearColour.get() : c.state.target.get();
+        const bool colour = target && !target->IsDepth() && target->width > 0 && target->height > 0;
+        const size_t width = colour ? static_cast<size_t>(target->width) : 0;
+        // The rows the draw may change, as they were.
+        int r0 = y0, r1 = y0;
+        if (colour && c.kind == Command::Kind::Triangles) {
+            r0 = y1;
+            for (const TriSetup& t : c.tris) {
+                r0 = std::min(r0, std::max(t.rowMin, std::max(y0, c.state.clipY0)));
+                r1 = std::max(r1, std::min(t.rowMax + 1, std::min(y1, c.state.clipY1)));
+            }
+            r1 = std::min(r1, target->height);
+            if (r0 < r1 && target->colour.size() >= static_cast<size_t>(r1) * width)
+                before.assign(target->colour.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r0) * width),
+                              target->colour.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r1) * width));
+            else
+                r1 = r0;
+        }
+        stats_.pixels += RunCommand(c, y0, y1, fast, scratch_[0]);
+        if (!colour) continue;
+        const size_t count = width * static_cast<size_t>(target->height);
+        PickRecord& rec = picks_[target];
+        if (rec.tags.size() != count) {
+            rec.tags.assign(count, 0);
+            rec.changed.assign(count, 0);
+            rec.watched.assign(count, 0);
+        }
+        const uint32_t seq = ++rec.sequence;
+        const uint64_t tag = i < tags.size() ? tags[i] : 0;
+        if (c.kind == Command::Kind::Clear) {
+            for (const ClearRect& r : c.rects)
+                for (int y = std::max(r.y0, y0); y < std::min({r.y1, target->height, y1}); ++y)
+                    for (int x = std::max(r.x0, 0); x < std::min(r.x1, target->width); ++x) {
+                        const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+                        rec.tags[at] = 0;
+                        rec.changed[at] = seq;
+                    }
+            continue;
+        }
+        if (tag == 0 && c.state.numStages > 0 && c.state.stages[0].texture &&
+            picks_.count(c.state.stages[0].texture.get()))
+            rec.copiedFrom = c.state.stages[0].texture.get();
+        const bool watch = tag != 0 && IsWatchedTag(tag);
+        CoveredSpans(c, y0, y1, [&](int y, int x0, int x1) {
+            if (y < r0 || y >= r1) return;
+            for (int x = std::max(x0, 0); x < std::min(x1, target->width); ++x) {
+                const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+                // Where the draw shows: the pixel is no longer what it was.
+                if (target->colour[at] != before[at - static_cast<size_t>(r0) * width]) {
+                    rec.tags[at] = tag;
+                    rec.changed[at] = seq;
+                }
+                // Where the watched node is, shown or not (a see-through way).
+                if (watch) rec.watched[at] = seq;
+            }
+        });
+    }
+}
+
 void SwDevice::Flush() {
+    const std::vector<uint64_t> tags = std::move(pendingTags_);
+    pendingTags_.clear();
     if (pending_.empty()) return;
+    const bool picking = IsPickRecording();
     auto done = [](const StorePtr& s) {
         if (s) s->pendingUses.fetch_sub(1, std::memory_order_acq_rel);
     };
@@ -257,7 +323,7 @@ void SwDevice::Flush() {
         rasterGeneration_ = generation;
         replayed_.clear();
     }
-    if ((!IsRasterEnabled() && OnlyFrameStores()) || (fastPaths_ && SkipRepeat())) {
+    if ((!IsRasterEnabled() && OnlyFrameStores()) || (fastPaths_ && !picking && SkipRepeat())) {
         release(pending_);
         pending_.clear();
         return;
@@ -276,7 +342,7 @@ void SwDevice::Flush() {
     // read what changed in a store since.
     Rows replay{0, height};
     bool partial = false;
-    if (fastPaths_) {
+    if (fastPaths_ && !picking) {
         Replayed* base = nullptr;
         Rows damage;
         for (Replayed& r : replayed_) {
@@ -389,7 +455,7 @@ void SwDevice::Flush() {
         for (int s = 0; s < c.state.numStages; ++s)
             if (std::find(written.begin(), written.end(), c.state.stages[s].texture.get()) != written.end())
                 samplesWritten = true;
-    if (samplesWritten) bands = 1;
+    if (samplesWritten || picking) bands = 1;
     if (static_cast<int>(scratch_.size()) < bands) scratch_.resize(bands);
     for (int b = 0; b < bands; ++b) {
         if (static_cast<int>(scratch_[b].src.size()) < width) {
@@ -408,6 +474,10 @@ void SwDevice::Flush() {
     // sits in one part of the target still shares it out evenly. A pixel's
     // value depends only on the commands and what they left there, so the
     // order in which the runs replay does not change it.
+    if (picking) {
+        ReplayPicking(tags, replay.y0, replay.y1, fast);
+        bands = 0;
+    }
     pool_.Run(bands, [&](int b) {
         if (bands == 1) {
             for (const Command& c : pending_) pixels[b] += RunCommand(c, replay.y0, replay.y1, fast, scratch_[b]);
@@ -430,7 +500,7 @@ void SwDevice::Flush() {
         u.store->version.fetch_add(1, std::memory_order_acq_rel);
     }
     release(pending_);
-    if (fastPaths_) KeepReplayed(std::move(pending_), total);
+    if (fastPaths_ && !picking) KeepReplayed(std::move(pending_), total);
     pending_.clear();
 }
 

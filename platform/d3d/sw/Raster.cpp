@@ -1,6 +1,7 @@
 #include "platform/d3d/sw/Raster.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstring>
 
@@ -904,6 +905,23 @@ bool OverwritesRect(const Command& draw, const ClearRect& rect) {
         if (reached < x1) return false;
     }
     return true;
+}
+
+void CoveredSpans(const Command& cmd, int y0, int y1, const std::function<void(int, int, int)>& span) {
+    if (cmd.kind != Command::Kind::Triangles || !cmd.state.target) return;
+    const DrawState& st = cmd.state;
+    const int rowLo = std::max(st.clipY0, y0);
+    const int rowHi = std::min(st.clipY1, y1) - 1;
+    for (const TriSetup& t : cmd.tris) {
+        const int r0 = std::max<int>(rowLo, t.rowMin);
+        const int r1 = std::min<int>(rowHi, t.rowMax);
+        if (r0 > r1) continue;
+        TriangleRows rows(t, r0, st.clipX0, st.clipX1);
+        for (int py = r0; py <= r1; ++py) {
+            int64_t lo, hi;
+            if (rows.Next(&lo, &hi)) span(py, static_cast<int>(lo), static_cast<int>(hi) + 1);
+        }
+    }
 }
 
 uint64_t RunCommand(const Command& cmd, int y0, int y1, bool fastPaths, Scratch& scratch) {

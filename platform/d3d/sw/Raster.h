@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/d3d/D3D.h"
@@ -154,6 +155,11 @@ bool SameCommand(const Command& a, const Command& b);
 // Whether the draw writes every pixel of the rectangle of its target, whatever
 // the pixel held: a colour clear of the rectangle just before it is dead.
 bool OverwritesRect(const Command& draw, const ClearRect& rect);
+
+// The pixels a draw's triangles cover on rows [y0, y1) within its clip,
+// whatever they write there (a transparent texel included): span(y, x0, x1)
+// for each row piece, x1 past its end. Clears and lines have none.
+void CoveredSpans(const Command& cmd, int y0, int y1, const std::function<void(int, int, int)>& span);
 
 // Replays a command on rows [y0, y1) of its target; answers the pixels written.
 uint64_t RunCommand(const Command& cmd, int y0, int y1, bool fastPaths, Scratch& scratch);

@@ -118,6 +118,7 @@ public:
     }
 
     void Pump() override {
+        altThisPump_ = false;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_TEXTINPUT && pending_.active &&
@@ -318,6 +319,8 @@ private:
         std::unique_ptr<InstanceListener> listener;
     };
 
+    bool altDown_ = false;      // an Alt key went down and not up yet
+    bool altThisPump_ = false;  // an Alt key went down in this pump
     struct PendingKey {
         bool active = false;
         WindowHandle window = nullptr;
@@ -394,6 +397,16 @@ private:
     }
 
     static bool AltHeld(uint16_t mod) { return (mod & KMOD_ALT) && !(mod & KMOD_CTRL); }
+    static bool IsAlt(SDL_Keycode sym) { return sym == SDLK_LALT || sym == SDLK_RALT; }
+    // Alt as the key events themselves tell it: a quick chord's Enter may
+    // come with modifier state that already lost Alt (the window system
+    // reconciles it with the keyboard as it is when the events are read, Alt
+    // let go by then). An Enter in the same pump as an Alt press is Alt+Enter.
+    bool AltFor(const SDL_KeyboardEvent& key) const {
+        if (key.keysym.mod & KMOD_CTRL) return false;
+        if (AltHeld(key.keysym.mod) || altDown_) return true;
+        return altThisPump_ && (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER);
+    }
 
     void Translate(const SDL_Event& event) {
         switch (event.type) {
@@ -437,7 +450,8 @@ private:
                     VirtualKeyFromSdl(event.key.keysym.sym, static_cast<int32_t>(event.key.keysym.scancode)));
                 pending_.key.down = true;
                 pending_.key.repeat = event.key.repeat != 0;
-                pending_.key.alt = AltHeld(event.key.keysym.mod);
+                if (IsAlt(event.key.keysym.sym)) altDown_ = altThisPump_ = true;
+                pending_.key.alt = AltFor(event.key);
                 break;
             }
             case SDL_KEYUP: {
@@ -447,7 +461,8 @@ private:
                 key.vk = static_cast<uint8_t>(
                     VirtualKeyFromSdl(event.key.keysym.sym, static_cast<int32_t>(event.key.keysym.scancode)));
                 key.down = false;
-                key.alt = AltHeld(event.key.keysym.mod);
+                if (IsAlt(event.key.keysym.sym)) altDown_ = false;
+                key.alt = AltFor(event.key);
                 if (key.vk) input::Key(window, key);
                 break;
             }
@@ -473,6 +488,7 @@ private:
                 input::Activate(true);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                altDown_ = false;  // let go where this window cannot hear it
                 input::Activate(false);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:

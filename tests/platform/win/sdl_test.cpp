@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "WinTest.h"
 #include "platform/win/Sdl.h"
 
@@ -131,6 +133,61 @@ TEST_P(SdlSmoke, CreatePlacePumpPresentDestroy) {
 
     EXPECT_TRUE(DestroyWindow(w));
     EXPECT_EQ(GetBackend()->FindOtherInstance("TestClass", title.c_str()), nullptr);
+}
+
+// Alt+Enter as one quick tap of both keys, as a remote tool or a fast hand
+// sends it: the Enter arrives as a system key with Alt, whether its modifier
+// state still holds Alt or the window system let Alt go before the events
+// were read (its release, or no Alt at all, in the Enter's state).
+TEST_P(SdlSmoke, AnAltEnterTapArrivesWithAlt) {
+    WindowHandle w = Create(43, 0x90000000u, 0, 0, 0, 0, "QhChord", 0);
+    ASSERT_NE(w, nullptr);
+    ShowWindow(w, SW_SHOWNORMAL);
+    RunToIdle();
+    auto key = [](uint32_t type, SDL_Keycode sym, SDL_Scancode code, uint16_t mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = code;
+        e.key.keysym.mod = mod;
+        return e;
+    };
+    const SDL_Event altDown = key(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT);
+    const SDL_Event altUp = key(SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT, 0);
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+    };
+    const std::vector<Case> cases = {
+        {"Enter with Alt in its state",
+         {altDown, key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT),
+          key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), altUp}},
+        {"Enter's state without Alt, Alt still down",
+         {altDown, key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0),
+          key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0), altUp}},
+        {"Alt let go before the Enter",
+         {altDown, altUp, key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0),
+          key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        RunToIdle();
+        bool chord = false;
+        for (const Received& r : Of({WM_SYSKEYDOWN}))
+            if (r.wParam == 13 && (r.lParam & kAltDownBit)) chord = true;
+        EXPECT_TRUE(chord);
+    }
+    // Enter alone, a frame later, is a plain key.
+    received.clear();
+    SDL_Event enter = key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+    ASSERT_EQ(SDL_PushEvent(&enter), 1);
+    RunToIdle();
+    EXPECT_TRUE(Of({WM_SYSKEYDOWN}).empty());
+    EXPECT_EQ(Of({WM_KEYDOWN}).size(), 1u);
+    EXPECT_TRUE(DestroyWindow(w));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlSmoke, ::testing::Values("dummy", "offscreen"));

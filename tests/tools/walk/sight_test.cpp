@@ -1,0 +1,240 @@
+// Playing as a person does: taps (the pointer's move and the press in one
+// frame) act on every kind of button, a modal panel keeps its clicks from the
+// scene beneath, a zone's outline goes out with its hover, and the walk by
+// sight fails where a node is drawn over.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/qhAdventure.h"
+#include "game/qhApplication.h"
+#include "game/qhDiary.h"
+#include "game/qhLevel.h"
+#include "tests/common/TempDir.h"
+#include "tools/qhwalk/Walk.h"
+#include "ui/PaneObject.h"
+#include "ui/PanelManager.h"
+
+namespace {
+
+std::string GameRun() { return std::string(QH_BINARY_DIR) + "/game"; }
+std::string FixtureRun() { return std::string(QH_BINARY_DIR) + "/fixtures/scenes/walk_porch"; }
+
+class SightWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* home = std::getenv("HOME")) oldHome_ = home;
+        std::filesystem::create_directories(home_.path() / "Documents");
+        setenv("HOME", home_.str().c_str(), 1);
+        unsetenv("QH_PLAYER");
+    }
+    void TearDown() override {
+        walk_.reset();
+        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
+        else unsetenv("HOME");
+    }
+    walk::Options Base(const std::string& run) const {
+        walk::Options o;
+        o.runDir = run;
+        return o;
+    }
+    void Start(walk::Options o) {
+        walk_ = std::make_unique<walk::Walk>(o);
+        ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    }
+    void Steps(const std::vector<std::string>& steps) {
+        for (const std::string& step : steps) ASSERT_TRUE(walk_->Step(step)) << step << ": " << walk_->Failure();
+    }
+    static PaneObject* Panel(const char* name) { return PanelManager::Instance()->FindPanel(name); }
+    static qhLevel* Level() { return qhApplication::Instance()->GetCurrentLevel(); }
+    static uint32_t Alpha(TransformNode* node) { return node ? node->GetColor() >> 24 : 0u; }
+
+    // A walk file of this text played whole: its exit code and printed lines.
+    struct FileRun {
+        int code = -1;
+        std::vector<std::string> lines;
+        bool Has(const std::string& part) const {
+            for (const std::string& line : lines)
+                if (line.find(part) != std::string::npos) return true;
+            return false;
+        }
+    };
+    FileRun RunText(walk::Options o, const std::string& text) {
+        const std::string path = (home_.path() / "case.walk").string();
+        std::ofstream(path) << text;
+        std::ostringstream out;
+        o.log = &out;
+        FileRun run;
+        {
+            walk::Walk walk(o);
+            run.code = walk.RunFile(path);
+        }
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+        return run;
+    }
+
+    testutil::TempDir home_;
+    std::optional<std::string> oldHome_;
+    std::unique_ptr<walk::Walk> walk_;
+};
+
+// A tap acts where it lands: the menu's button, the HUD's book, a dialog's
+// buttons, the diary's tab. Without the hover brought up to date before the
+// press, each of these taps did nothing.
+TEST_F(SightWalk, TapsActOnMenuHudDialogButtonsAndDiaryTabs) {
+    walk::Options o = Base(GameRun());
+    o.taps = true;
+    Start(o);
+    Steps({"click MainMenu/about"});
+    ASSERT_NE(Panel("About"), nullptr) << "the menu's button";
+    Steps({"click About/close"});
+    EXPECT_EQ(Panel("About"), nullptr) << "the dialog's button";
+
+    Steps({"start DemoRoom 1", "expect level DemoRoom 1", "click Inventory/diary_start"});
+    ASSERT_NE(Panel("Diary"), nullptr) << "the HUD's book";
+    ASSERT_EQ(qhDiary::Instance()->GetState().view, 0);
+    Steps({"click Diary/diary_story_close"});
+    EXPECT_EQ(qhDiary::Instance()->GetState().view, 1) << "the diary's tab";
+    Steps({"click Diary/bg_note_close"});
+    EXPECT_EQ(Panel("Diary"), nullptr);
+
+    auto* room = dynamic_cast<qhAdventure*>(Level());
+    ASSERT_NE(room, nullptr);
+    room->StartDialog("DemoDialog");
+    Steps({"settle", "click DemoTalk/click_1", "click DemoTalk/ok_1"});
+    EXPECT_FALSE(room->IsInputLocked()) << "a tutorial dialog's pages";
+}
+
+// A tap away from the button the pointer rested on goes to the button under
+// the tap, and the rested one loses its hover.
+TEST_F(SightWalk, ATapLeavesTheHoveredButtonForTheOneTapped) {
+    walk::Options o = Base(GameRun());
+    o.taps = true;
+    Start(o);
+    auto* about = walk_->Find("MainMenu/about");
+    ASSERT_NE(about, nullptr);
+    math::vector2 on;
+    ASSERT_TRUE(walk_->PointOn(about, &on));
+    ASSERT_TRUE(walk_->MoveTo(on));
+    ASSERT_TRUE(walk_->Frames(3));
+    Steps({"click MainMenu/credits"});
+    EXPECT_NE(Panel("Credits"), nullptr);
+    EXPECT_EQ(Panel("About"), nullptr);
+}
+
+// The diary is modal: a tap on its story tab, where the porch's way to the
+// yard lies beneath, never walks into the yard, whichever frame of the
+// diary's opening it comes at.
+TEST_F(SightWalk, AModalDiaryKeepsItsClicksFromTheSceneAtEveryFrameOfItsOpening) {
+    walk::Options o = Base(FixtureRun());
+    o.taps = true;
+    Start(o);
+    Steps({"start WalkPorch 1", "expect level WalkPorch 1"});
+    // How many frames the opening takes.
+    Steps({"click Inventory/diary_start &"});
+    int opening = 0;
+    std::string why;
+    while (!walk_->Settled(&why) && opening < 400) {
+        ASSERT_TRUE(walk_->Frames(1));
+        ++opening;
+    }
+    ASSERT_GT(opening, 5);
+    ASSERT_LT(opening, 400);
+    Steps({"key ESC"});
+    for (int at = 0; at <= opening; ++at) {
+        SCOPED_TRACE("frame " + std::to_string(at) + " of the opening");
+        Steps({"click Inventory/diary_start &"});
+        ASSERT_TRUE(walk_->Frames(at));
+        // The story tab's middle, over the way to the yard (shown or not yet).
+        Steps({"click 748 120", "settle"});
+        ASSERT_EQ(Level()->GetSceneName(), "WalkPorch");
+        ASSERT_NE(Panel("Diary"), nullptr) << "the click closed the diary";
+        Steps({"key ESC"});
+        ASSERT_EQ(Panel("Diary"), nullptr);
+    }
+    Steps({"click 748 120"});
+    EXPECT_EQ(Level()->GetSceneName(), "WalkYard") << "the way is there once the diary is closed";
+}
+
+// Entered with the pointer over a zone, the scene lights its outline. When
+// the hover ends another way (a dialog the scene starts, as scenes do on
+// entry) and the pointer then leaves, the outline goes out: it does not wait
+// for the pointer to pass over the zone again.
+TEST_F(SightWalk, AZoneOutlineGoesOutWithItsHover) {
+    Start(Base(FixtureRun()));
+    Steps({"move 140 130", "start WalkPorch 1", "expect level WalkPorch 1"});
+    TransformNode* bell = walk_->Find("zone_bell");
+    ASSERT_NE(bell, nullptr);
+    EXPECT_GT(Alpha(bell), 0x80u) << "hovered from where the pointer is";
+    auto* porch = dynamic_cast<qhAdventure*>(Level());
+    ASSERT_NE(porch, nullptr);
+    porch->StartDialog("DemoDialog");
+    Steps({"settle", "click DemoTalk/click_1", "click DemoTalk/ok_1", "move 400 450"});
+    ASSERT_TRUE(walk_->Frames(30));
+    EXPECT_EQ(Alpha(bell), 0u);
+    // Over it and straight onto the coin: the coin's hover takes over and
+    // the outline goes out.
+    Steps({"move 140 130"});
+    ASSERT_TRUE(walk_->Frames(30));
+    EXPECT_GT(Alpha(bell), 0x80u);
+    Steps({"move 400 450"});
+    ASSERT_TRUE(walk_->Frames(30));
+    EXPECT_EQ(Alpha(bell), 0u);
+}
+
+// By sight, a coin under a note is not there to click: the step fails
+// naming the note; with the note moved aside the same walk passes. The plain
+// walk clicks the coin through the note (its hit test takes the point).
+TEST_F(SightWalk, BySightAClickOnANodeUnderATextBoxFailsNamingTheBox) {
+    const std::string covered = "start WalkNote 1\nclick item_ch1_WalkCoin\nexpect item ch1_WalkCoin\n";
+    const std::string aside = "start WalkNoteAside 1\nclick item_ch1_WalkCoin\nexpect item ch1_WalkCoin\n";
+    walk::Options sight = Base(FixtureRun());
+    sight.bySight = true;
+    sight.noRaster = true;  // the look before a click is drawn all the same
+
+    FileRun fails = RunText(sight, covered);
+    EXPECT_EQ(fails.code, 1);
+    ASSERT_FALSE(fails.lines.empty());
+    EXPECT_NE(fails.lines.back().find("click item_ch1_WalkCoin: expected ch1_WalkNote/item_ch1_WalkCoin seen, got "
+                                      "ch1_WalkNote/item_ch1_WalkCoin covered at ("),
+              std::string::npos)
+        << fails.lines.back();
+    EXPECT_NE(fails.lines.back().find(") by ch1_WalkNote/note_box"), std::string::npos) << fails.lines.back();
+
+    FileRun passes = RunText(sight, aside);
+    EXPECT_EQ(passes.code, 0) << passes.lines.back();
+
+    FileRun plain = RunText(Base(FixtureRun()), covered);
+    EXPECT_EQ(plain.code, 0) << plain.lines.back();
+
+    // Going on: the failure is listed, the step played as without sight, the walk still fails.
+    sight.keepGoing = true;
+    FileRun onward = RunText(sight, covered + "expect level WalkNote 1\n");
+    EXPECT_EQ(onward.code, 1);
+    EXPECT_TRUE(onward.Has("sight ")) << "the step's line";
+    EXPECT_TRUE(onward.Has("walk failed 1 steps failed by sight, the first ")) << onward.lines.back();
+    EXPECT_FALSE(onward.Has("expected item ch1_WalkCoin")) << "played on as the plain walk plays it";
+}
+
+// Taps by sight on the fixture: the HUD's book button and the diary's close
+// button, an item and a way all take the one-frame press.
+TEST_F(SightWalk, TapsOnTheFixturesItemAndWay) {
+    walk::Options o = Base(FixtureRun());
+    o.taps = true;
+    o.bySight = true;
+    FileRun run = RunText(o,
+                          "start WalkPorch 1\nclick Inventory/diary_start\nexpect visible Diary/bg_note_close\n"
+                          "click Diary/bg_note_close\nclick item_ch1_WalkCoin\nexpect item ch1_WalkCoin\n"
+                          "click zone_goto_WalkYard\nexpect level WalkYard 1\n");
+    EXPECT_EQ(run.code, 0) << run.lines.back();
+}
+
+}  // namespace

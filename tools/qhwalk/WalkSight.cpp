@@ -1,0 +1,169 @@
+// The walk by sight (Options::bySight): a node is pressed where a person sees
+// it, at the centre of what it drew in the frame on the screen, and a step
+// fails when something else is drawn over that point or the node drew
+// nothing. What lies where comes from the device: the frame before the press
+// is drawn with pick recording on (platform::d3d::SetPickRecording), which
+// tells, for every pixel, the node whose draw shows there, which pixels the
+// node's own draws covered (see-through parts too: a scene's way is an
+// outline that shows only under the pointer), and whether another draw
+// changed them after.
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gfx/Gfx.h"
+#include "platform/d3d/D3D.h"
+#include "scene/ParticleEmitter.h"
+#include "scene/TransformNode.h"
+#include "tools/qhwalk/Walk.h"
+#include "tools/qhwalk/WalkInternal.h"
+#include "ui/PaneObject.h"
+
+namespace walk {
+
+namespace {
+
+uint64_t TagOf(const TransformNode* node) { return reinterpret_cast<uintptr_t>(node); }
+
+void AddTree(TransformNode* node, std::set<uint64_t>* tags) {
+    if (!node) return;
+    tags->insert(TagOf(node));
+    for (TransformNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) AddTree(c, tags);
+}
+
+// Every live node under the scene root by its tag; a tag the frame holds
+// that none has is a node gone since (named as such, never followed).
+void IndexTree(TransformNode* node, std::map<uint64_t, TransformNode*>* out) {
+    if (!node) return;
+    (*out)[TagOf(node)] = node;
+    for (TransformNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) IndexTree(c, out);
+}
+
+// What a person sees through: the pointer's own picture and the sparkles of
+// effects (particles), which hide nothing.
+void AddSeeThrough(TransformNode* node, std::set<uint64_t>* out) {
+    if (!node) return;
+    if (dynamic_cast<ParticleEmitter*>(node)) {
+        AddTree(node, out);
+        return;
+    }
+    for (TransformNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) AddSeeThrough(c, out);
+}
+
+}  // namespace
+
+std::string Walk::NodeLabel(TransformNode* node) {
+    if (!node) return "nothing";
+    // PANEL/.../NODE: the names up to the panel that holds it.
+    std::string path;
+    for (TransformNode* n = node; n; n = n->GetParent()) {
+        const char* name = n->GetName();
+        path = std::string(name && *name ? name : "?") + (path.empty() ? "" : "/" + path);
+        if (dynamic_cast<PaneObject*>(n)) break;
+    }
+    return path;
+}
+
+bool Walk::LookFrame(TransformNode* node) {
+    // The frame a person sees before pressing: drawn, with each pixel's node,
+    // and where the node's own draws went.
+    std::set<uint64_t> mine;
+    AddTree(node, &mine);
+    platform::d3d::SetWatchedTags(std::vector<uint64_t>(mine.begin(), mine.end()));
+    const bool draw = drawFrames_;
+    drawFrames_ = true;
+    platform::d3d::SetPickRecording(true);
+    const bool ran = Frames(1);
+    platform::d3d::SetPickRecording(false);
+    platform::d3d::SetWatchedTags({});
+    drawFrames_ = draw;
+    return ran;
+}
+
+// A node that draws nothing now (a button whose picture shows only under the
+// pointer, over a picture of its panel's): a person aims at what its panel
+// shows there. Its hit-test point, unless a node of another panel shows there.
+std::string Walk::Unseen(TransformNode* node, const std::vector<uint64_t>& tags, int32_t width, int32_t height,
+                         double sx, double sy, const std::set<uint64_t>& seeThrough, math::vector2* point) {
+    const std::string name = NodeLabel(node);
+    if (!PointOn(node, point)) return name + " draws nothing on the screen";
+    const auto px = static_cast<int32_t>(point->x / sx), py = static_cast<int32_t>(point->y / sy);
+    if (px < 0 || py < 0 || px >= width || py >= height) return name + " draws nothing on the screen";
+    const uint64_t top = tags[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)];
+    if (top == 0 || seeThrough.count(top)) return name + " draws nothing on the screen";
+    std::map<uint64_t, TransformNode*> live;
+    IndexTree(TransformNode::GetSceneRoot(), &live);
+    const auto it = live.find(top);
+    if (it == live.end()) return name + " draws nothing on the screen";
+    auto paneOf = [](TransformNode* n) -> TransformNode* {
+        for (; n; n = n->GetParent())
+            if (dynamic_cast<PaneObject*>(n)) return n;
+        return nullptr;
+    };
+    if (paneOf(it->second) && paneOf(it->second) == paneOf(node)) return "";
+    char where[64];
+    std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));
+    return name + " draws nothing; shown" + where + " is " + NodeLabel(it->second);
+}
+
+std::string Walk::SightPoint(TransformNode* node, math::vector2* point) {
+    const std::string name = NodeLabel(node);
+    if (!LookFrame(node)) return "the game quit";
+    int32_t width = 0, height = 0;
+    const std::vector<uint64_t> tags = platform::d3d::LastFrameTags(&width, &height);
+    const std::vector<uint8_t> drawn = platform::d3d::LastFrameWatched();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (tags.size() != count || drawn.size() != count || count == 0) return "no frame drawn with its nodes";
+    int32_t renderW = width, renderH = height;
+    if (Gfx::Exists()) Gfx::Instance()->GetRenderSize(&renderW, &renderH);
+    const double sx = static_cast<double>(renderW) / width, sy = static_cast<double>(renderH) / height;
+
+    std::set<uint64_t> mine, pointer;
+    AddTree(node, &mine);
+    if (Gfx::Exists()) AddTree(Gfx::Instance()->GetCursorNode(), &pointer);
+    AddSeeThrough(TransformNode::GetSceneRoot(), &pointer);
+    // The centre of what the node drew (covered later or not): the drawn
+    // pixel nearest the mean of them (the mean of a ring lies in its hole).
+    double cx = 0, cy = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (drawn[i]) {
+            cx += static_cast<double>(i % static_cast<size_t>(width));
+            cy += static_cast<double>(i / static_cast<size_t>(width));
+            ++n;
+        }
+    if (n == 0) return Unseen(node, tags, width, height, sx, sy, pointer, point);
+    cx /= static_cast<double>(n);
+    cy /= static_cast<double>(n);
+    double best = -1;
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!drawn[i]) continue;
+        const double dx = static_cast<double>(i % static_cast<size_t>(width)) - cx;
+        const double dy = static_cast<double>(i / static_cast<size_t>(width)) - cy;
+        if (best < 0 || dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            at = i;
+        }
+    }
+    const auto x = static_cast<int32_t>(at % static_cast<size_t>(width));
+    const auto y = static_cast<int32_t>(at / static_cast<size_t>(width));
+    *point = math::vector2(static_cast<float>((x + 0.5) * sx), static_cast<float>((y + 0.5) * sy));
+    // There, what shows is the node (or what lies below its see-through
+    // parts), or another node drawn over it (the pointer's picture and
+    // sparkles aside: a person sees through those).
+    const uint64_t top = tags[at];
+    if (drawn[at] != 2 || top == 0 || mine.count(top) || pointer.count(top)) return "";
+    std::map<uint64_t, TransformNode*> live;
+    IndexTree(TransformNode::GetSceneRoot(), &live);
+    const auto it = live.find(top);
+    char where[64];
+    std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));
+    return name + " covered" + where + " by " +
+           (it == live.end() ? std::string("a node gone since") : NodeLabel(it->second));
+}
+
+}  // namespace walk
