@@ -209,6 +209,7 @@ bool qhAdventure::Update(float dt) {
             ClearHover();
             Manager()->SetCursor(0);
         }
+        PutOutLitZone(nullptr);
         return true;
     }
 
@@ -221,6 +222,7 @@ bool qhAdventure::Update(float dt) {
             ClearHover();
             Manager()->SetCursor(0);
         }
+        PutOutLitZone(nullptr);
         return true;
     }
 
@@ -293,6 +295,7 @@ bool qhAdventure::Update(float dt) {
         if (!self.IsValid()) return true;
     }
     if (!hoveredNow && hoverActive_) OnZoneHover(hovered_.Get(), held, false);
+    PutOutLitZone(hoverActive_ ? hovered_.Get() : nullptr);
     return true;
 }
 
@@ -434,9 +437,9 @@ bool qhAdventure::OnZoneHover(TransformNode* node, TransformNode* held, bool ent
             hovered_ = node;
             hoverActive_ = true;
         } else {
-            if (node && !(hoverActive_ && hovered_.Is(node) && Contains(node->GetName(), "zone_")))
-                node->PlayAnimation("fadeout", 0.2f);
+            if (node) node->PlayAnimation("fadeout", 0.2f);
             ClearHover();
+            lit_.Reset();
         }
         return true;
     }
@@ -453,10 +456,10 @@ bool qhAdventure::OnZoneHover(TransformNode* node, TransformNode* held, bool ent
         return true;
     }
     if (hoverActive_) {
-        // The hovered zone's outline goes out in ClearHover.
-        if (node && !hovered_.Is(node) && Contains(node->GetName(), "zone_")) node->PlayAnimation("fadeout", 0.2f);
+        if (node && Contains(node->GetName(), "zone_")) node->PlayAnimation("fadeout", 0.2f);
         manager->SetCursor(0);
         ClearHover();
+        if (lit_.Is(node)) lit_.Reset();
     }
     return true;
 }
@@ -468,13 +471,25 @@ void qhAdventure::OnEntryObjectActivated(TransformNode*) {}
 TransformNode* qhAdventure::GetHeldItem() const { return held_.Get(); }
 
 void qhAdventure::ClearHover() {
-    TransformNode* lit = hoverActive_ ? hovered_.Get() : nullptr;
+    // The outline stays lit for now: the pointer may still rest on the zone
+    // (a click that opened nothing), and its hover then comes back without a
+    // flicker. Once the hover is elsewhere, PutOutLitZone puts it out.
+    if (hoverActive_ && hovered_.Get() && Contains(hovered_->GetName(), "zone_")) lit_ = hovered_;
     hoverActive_ = false;
     hovered_.Reset();
-    // Whatever ends the hover (the pointer leaving, the HUD, a dialog, a
-    // pause), the zone's outline goes out with it: one left lit would stay
-    // so until the pointer passed over it again.
-    if (lit && Contains(lit->GetName(), "zone_")) lit->PlayAnimation("fadeout", 0.2f);
+}
+
+void qhAdventure::PutOutLitZone(TransformNode* hovered) {
+    // Whatever ended the hover (a dialog, the pause, the HUD, an item taking
+    // the pointer), a zone left lit would stay so until the pointer passed
+    // over it again.
+    TransformNode* lit = lit_.Get();
+    if (!lit || lit == hovered) {
+        if (lit) lit_.Reset();
+        return;
+    }
+    lit_.Reset();
+    lit->PlayAnimation("fadeout", 0.2f);
 }
 
 bool qhAdventure::UnderModalPanel() const {

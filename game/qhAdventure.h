@@ -244,9 +244,11 @@ public:
 protected:
     friend class SearchEraser;
 
-    // Hover off and no hovered node (the cursor is the caller's).
-    // Ends the hover; the hovered zone's outline fades out.
+    // Hover off and no hovered node (the cursor is the caller's); a zone's
+    // outline stays lit until PutOutLitZone finds the hover elsewhere.
     void ClearHover();
+    // Fades the outline ClearHover left lit unless that zone is hovered again.
+    void PutOutLitZone(TransformNode* hovered);
     // A modal panel blocks the scene's panels (the diary, a note over it).
     bool UnderModalPanel() const;
     void StepAmbientSounds(float dt);
@@ -285,6 +287,7 @@ protected:
     bool releasedThisFrame_ = false;
     bool hoverActive_ = false;
     ref<TransformNode> hovered_;
+    ref<TransformNode> lit_;  // a zone whose hover ended with its outline still lit
     std::string returnScene_;
     int32_t stage_ = -1;
     bool listSearchOn_ = false;

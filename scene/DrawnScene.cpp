@@ -1,5 +1,7 @@
 #include "scene/DrawnScene.h"
 
+#include "gfx/Gfx.h"
+
 #include "scene/Model.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteText.h"
@@ -57,7 +59,14 @@ GfxDrawOrder DrawnScene::GetDrawOrder(const Sprite* sprite) {
     return order;
 }
 
-void DrawnScene::DrawSprite(Sprite* sprite) { sprite->Draw(); }
+void DrawnScene::DrawSprite(Sprite* sprite) {
+    // Every quad a sprite queues (its picture, a text's glyphs, an emitter's
+    // particles) carries its node's tag, and nothing queued after it does.
+    Gfx* gfx = Gfx::Instance();
+    gfx->SetDrawTag(reinterpret_cast<uintptr_t>(sprite->GetOwner()));
+    sprite->Draw();
+    gfx->SetDrawTag(0);
+}
 
 void DrawnScene::UpdateSprite(Sprite* sprite) { sprite->Update(); }
 

@@ -129,7 +129,6 @@ int32_t Sprite::OwnerLayer() const { return owner_ ? owner_->GetLayer() : 0; }
 
 void Sprite::QueueQuad() {
     Gfx* gfx = Gfx::Instance();
-    gfx->SetDrawTag(reinterpret_cast<uintptr_t>(owner_));
     if (model_ && model_->IsFadeable())
         gfx->AddQuadFaded(&quad_);
     else
@@ -159,7 +158,4 @@ Sprite3D::~Sprite3D() {
     if (Gfx::Exists()) Gfx::Instance()->UnregisterSprite3D(this);
 }
 
-void Sprite3D::Draw() {
-    Gfx::Instance()->SetDrawTag(reinterpret_cast<uintptr_t>(GetOwner()));
-    Gfx::Instance()->AddCustomDraw(this);
-}
+void Sprite3D::Draw() { Gfx::Instance()->AddCustomDraw(this); }

@@ -79,5 +79,33 @@ const bool kGoldenRegistered = [] {
     return true;
 }();
 
+// While the device records which draw shows at each pixel (the walk by
+// sight), a text's glyphs name its own node: its sprite queues its quads
+// itself, and once took whatever node had been drawn before it.
+TEST_F(TextTest, PickRecordingNamesTheTextsOwnNode) {
+    ASSERT_TRUE(LoadFonts());
+    ASSERT_TRUE(LoadTexts());
+    textscene::Options o;
+    o.bounds = math::rect(0.0f, 0.0f, 160.0f, 60.0f);
+    o.font = "sans14";
+    o.hasText = true;
+    o.text = "WWWW";
+    const TransformNode* text = textscene::Build(root_, o);
+    Timer::Instance()->SetPaused(true);
+    platform::d3d::SetPickRecording(true);
+    gfx_->Render();
+    platform::d3d::SetPickRecording(false);
+    int32_t width = 0, height = 0;
+    const std::vector<uint64_t> tags = platform::d3d::LastFrameTags(&width, &height);
+    ASSERT_EQ(tags.size(), static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    size_t glyphs = 0, others = 0;
+    for (const uint64_t tag : tags) {
+        if (tag == reinterpret_cast<uintptr_t>(text)) ++glyphs;
+        else if (tag != 0) ++others;
+    }
+    EXPECT_GT(glyphs, 40u) << "four glyphs' pixels";
+    EXPECT_EQ(others, 0u);
+}
+
 }  // namespace
 }  // namespace texttest
