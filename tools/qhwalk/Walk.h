@@ -66,7 +66,10 @@
 //             that draws nothing now (a button whose picture shows only under
 //             the pointer) is pressed at a point its hit test takes where its
 //             own panel shows (its picture beside it); another panel's node
-//             there fails the step. The pointer's own picture and particles
+//             there fails the step. A node drawn wholly see-through now (a
+//             scene's zone, whose outline shows only under the pointer) is
+//             aimed at through what its own panel draws over it (the lock a
+//             padlock zone lies under); another panel's node there fails. The pointer's own picture and particles
 //             cover nothing. Drops (`drag`'s X Y, a
 //             solver's targets) stay where the step puts them.
 //   keep-going  with by-sight: a step that fails by sight is logged

@@ -53,6 +53,13 @@ void AddSeeThrough(TransformNode* node, std::set<uint64_t>* out) {
     for (TransformNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) AddSeeThrough(c, out);
 }
 
+// The panel a node lies in (null: none).
+TransformNode* PaneOf(TransformNode* n) {
+    for (; n; n = n->GetParent())
+        if (dynamic_cast<PaneObject*>(n)) return n;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string Walk::NodeLabel(TransformNode* node) {
@@ -98,12 +105,7 @@ std::string Walk::Unseen(TransformNode* node, const std::vector<uint64_t>& tags,
     IndexTree(TransformNode::GetSceneRoot(), &live);
     const auto it = live.find(top);
     if (it == live.end()) return name + " draws nothing on the screen";
-    auto paneOf = [](TransformNode* n) -> TransformNode* {
-        for (; n; n = n->GetParent())
-            if (dynamic_cast<PaneObject*>(n)) return n;
-        return nullptr;
-    };
-    if (paneOf(it->second) && paneOf(it->second) == paneOf(node)) return "";
+    if (PaneOf(it->second) && PaneOf(it->second) == PaneOf(node)) return "";
     char where[64];
     std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));
     return name + " draws nothing; shown" + where + " is " + NodeLabel(it->second);
@@ -160,6 +162,11 @@ std::string Walk::SightPoint(TransformNode* node, math::vector2* point) {
     std::map<uint64_t, TransformNode*> live;
     IndexTree(TransformNode::GetSceneRoot(), &live);
     const auto it = live.find(top);
+    // A node drawn wholly see-through (a scene's zone: a hit area whose
+    // outline shows only under the pointer) is aimed at through what its own
+    // panel draws there: the lock a padlock zone lies under, the door a way
+    // lies under. A tip, a text box, the HUD or any other panel still hides it.
+    if (it != live.end() && (node->GetColor() >> 24) == 0 && PaneOf(it->second) == PaneOf(node)) return "";
     char where[64];
     std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));
     return name + " covered" + where + " by " +

@@ -261,6 +261,22 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
             else
                 r1 = r0;
         }
+        // How much of what lay beneath each pixel still shows through the
+        // draw: the draw replayed over black and over white rows; where the
+        // two results differ by half or more, the draw is translucent there
+        // (a shadow, a lattice, a glow) and a person sees through it.
+        std::vector<uint32_t> overBlack, overWhite;
+        if (r0 < r1) {
+            const auto first = target->colour.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r0) * width);
+            const auto last = first + static_cast<std::ptrdiff_t>(before.size());
+            std::fill(first, last, 0x00000000u);
+            RunCommand(c, r0, r1, fast, scratch_[0]);
+            overBlack.assign(first, last);
+            std::fill(first, last, 0xFFFFFFFFu);
+            RunCommand(c, r0, r1, fast, scratch_[0]);
+            overWhite.assign(first, last);
+            std::copy(before.begin(), before.end(), first);
+        }
         stats_.pixels += RunCommand(c, y0, y1, fast, scratch_[0]);
         if (!colour) continue;
         const size_t count = width * static_cast<size_t>(target->height);
@@ -290,8 +306,15 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
             if (y < r0 || y >= r1) return;
             for (int x = std::max(x0, 0); x < std::min(x1, target->width); ++x) {
                 const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(x);
-                // Where the draw shows: the pixel is no longer what it was.
-                if (target->colour[at] != before[at - static_cast<size_t>(r0) * width]) {
+                // Where the draw hides what was there: over black and over
+                // white it gives nearly the same colour.
+                const size_t row = at - static_cast<size_t>(r0) * width;
+                uint32_t through = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const uint32_t w = (overWhite[row] >> shift) & 0xFFu, b = (overBlack[row] >> shift) & 0xFFu;
+                    through = std::max(through, w > b ? w - b : 0u);
+                }
+                if (through < 128) {
                     rec.tags[at] = tag;
                     rec.changed[at] = seq;
                 }

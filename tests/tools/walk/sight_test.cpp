@@ -191,7 +191,8 @@ TEST_F(SightWalk, AZoneOutlineGoesOutWithItsHover) {
 }
 
 // By sight, a coin under a note is not there to click: the step fails
-// naming the note; with the note moved aside the same walk passes. The plain
+// naming the note; with the note moved aside, or a thin veil over the coin in
+// its place, the same walk passes. The plain
 // walk clicks the coin through the note (its hit test takes the point).
 TEST_F(SightWalk, BySightAClickOnANodeUnderATextBoxFailsNamingTheBox) {
     const std::string covered = "start WalkNote 1\nclick item_ch1_WalkCoin\nexpect item ch1_WalkCoin\n";
@@ -211,6 +212,10 @@ TEST_F(SightWalk, BySightAClickOnANodeUnderATextBoxFailsNamingTheBox) {
 
     FileRun passes = RunText(sight, aside);
     EXPECT_EQ(passes.code, 0) << passes.lines.back();
+
+    // Under a thin veil the coin shows through: a person clicks it there.
+    FileRun veiled = RunText(sight, "start WalkVeil 1\nclick item_ch1_WalkCoin\nexpect item ch1_WalkCoin\n");
+    EXPECT_EQ(veiled.code, 0) << veiled.lines.back();
 
     FileRun plain = RunText(Base(FixtureRun()), covered);
     EXPECT_EQ(plain.code, 0) << plain.lines.back();
