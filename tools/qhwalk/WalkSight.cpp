@@ -20,7 +20,9 @@
 #include "scene/TransformNode.h"
 #include "tools/qhwalk/Walk.h"
 #include "tools/qhwalk/WalkInternal.h"
+#include "scene/Model.h"
 #include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
 
 namespace walk {
 
@@ -58,6 +60,22 @@ TransformNode* PaneOf(TransformNode* n) {
     for (; n; n = n->GetParent())
         if (dynamic_cast<PaneObject*>(n)) return n;
     return nullptr;
+}
+
+// A panel that shows pictures alone: no control to press, no text to read
+// (a scene's animation over itself, not a tip, a text box or the HUD).
+bool PicturesAlone(TransformNode* pane) {
+    if (!pane) return false;
+    std::vector<TransformNode*> stack{pane};
+    while (!stack.empty()) {
+        TransformNode* n = stack.back();
+        stack.pop_back();
+        if (dynamic_cast<PanelControl*>(n)) return false;
+        if (auto* model = dynamic_cast<Model*>(n); model && model->FindTextSprite() && model->IsVisible(false))
+            return false;
+        for (TransformNode* c = n->GetFirstChild(); c; c = c->GetNextSibling()) stack.push_back(c);
+    }
+    return true;
 }
 
 }  // namespace
@@ -127,23 +145,34 @@ std::string Walk::SightPoint(TransformNode* node, math::vector2* point) {
     AddTree(node, &mine);
     if (Gfx::Exists()) AddTree(Gfx::Instance()->GetCursorNode(), &pointer);
     AddSeeThrough(TransformNode::GetSceneRoot(), &pointer);
-    // The centre of what the node drew (covered later or not): the drawn
-    // pixel nearest the mean of them (the mean of a ring lies in its hole).
+    // The centre of the part of the node a person sees: its drawn pixels no
+    // other draw hid after it (a zone drawn see-through: all of its area, as
+    // it is aimed at through its panel's picture), or, hidden whole, all it
+    // drew (the step then fails naming what hides it). The drawn pixel
+    // nearest their mean (the mean of a ring lies in its hole).
+    const bool seeThrough = (node->GetColor() >> 24) == 0;
+    size_t shown = 0, any = 0;
+    for (size_t i = 0; i < count; ++i) {
+        any += drawn[i] != 0;
+        shown += drawn[i] == 1;
+    }
+    if (any == 0) return Unseen(node, tags, width, height, sx, sy, pointer, point);
+    const bool wholeArea = seeThrough || shown == 0;
+    auto aimed = [&](size_t i) { return wholeArea ? drawn[i] != 0 : drawn[i] == 1; };
     double cx = 0, cy = 0;
     size_t n = 0;
     for (size_t i = 0; i < count; ++i)
-        if (drawn[i]) {
+        if (aimed(i)) {
             cx += static_cast<double>(i % static_cast<size_t>(width));
             cy += static_cast<double>(i / static_cast<size_t>(width));
             ++n;
         }
-    if (n == 0) return Unseen(node, tags, width, height, sx, sy, pointer, point);
     cx /= static_cast<double>(n);
     cy /= static_cast<double>(n);
     double best = -1;
     size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (!drawn[i]) continue;
+        if (!aimed(i)) continue;
         const double dx = static_cast<double>(i % static_cast<size_t>(width)) - cx;
         const double dy = static_cast<double>(i / static_cast<size_t>(width)) - cy;
         if (best < 0 || dx * dx + dy * dy < best) {
@@ -165,8 +194,12 @@ std::string Walk::SightPoint(TransformNode* node, math::vector2* point) {
     // A node drawn wholly see-through (a scene's zone: a hit area whose
     // outline shows only under the pointer) is aimed at through what its own
     // panel draws there: the lock a padlock zone lies under, the door a way
-    // lies under. A tip, a text box, the HUD or any other panel still hides it.
-    if (it != live.end() && (node->GetColor() >> 24) == 0 && PaneOf(it->second) == PaneOf(node)) return "";
+    // lies under; or through a panel of pictures alone that a scene lays over
+    // itself (a pump's wheel, a fallen emblem: the thing the zone stands for).
+    // A tip, a text box, the HUD or any other panel still hides it.
+    if (it != live.end() && (node->GetColor() >> 24) == 0 &&
+        (PaneOf(it->second) == PaneOf(node) || PicturesAlone(PaneOf(it->second))))
+        return "";
     char where[64];
     std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));
     return name + " covered" + where + " by " +

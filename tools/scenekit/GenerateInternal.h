@@ -336,6 +336,9 @@ private:
     std::map<std::string, bool> particles_;
     std::vector<std::string> tutorials_;
     std::map<const Manifest*, std::vector<Control>> madeControls_;  // a scene's or minigame's panel, as made
+    // The pictures the last Controls laid at the top of their panel: x, y, w, h
+    // and sort (a pool object placed over one draws above it).
+    std::vector<std::array<int, 5>> painted_;
 };
 
 }  // namespace scenekit::gen

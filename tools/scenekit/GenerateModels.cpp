@@ -189,6 +189,7 @@ std::vector<Control> Generator::Controls(ModelSet& set, const Manifest& m, const
         int x, y, w, h, sort;
     };
     std::vector<Laid> laid;
+    painted_.clear();
     for (const Node& n : m.nodes) {
         if (n.main != main) continue;
         const std::string parent = n.Parent();
@@ -200,7 +201,10 @@ std::vector<Control> Generator::Controls(ModelSet& set, const Manifest& m, const
             for (const Laid& l : laid)
                 if (Overlap(n.x, n.y, n.w, n.h, l.x, l.y, l.w, l.h)) base = std::max(base, l.sort + 1);
         const int sort = n.hasSort ? n.sort : base;
-        if (painted) laid.push_back({n.x, n.y, n.w, n.h, sort});
+        if (painted) {
+            laid.push_back({n.x, n.y, n.w, n.h, sort});
+            painted_.push_back({n.x, n.y, n.w, n.h, sort});
+        }
         sorts[n.path] = sort;
         const std::pair<int, int> at = underControl ? origin[parent] : std::make_pair(0, 0);
         Control c;

@@ -163,7 +163,9 @@ void Generator::MakePanel(const Use& u, const Manifest& m) {
     p.attrs = A("modal", "true") + A("layer", 10) + (u.pause ? A("destroyFunc", "resume") : std::string());
     const std::string id = "panel." + u.name;
     const std::string texture = shared_.Picture("panels", u.name, BackdropRecipe(u.name, 400, 240));
-    shared_.Add(id, shared_.Sprite(texture, 400, 240, 30));
+    // Under its button (sort 20), which lies inside it at the bottom middle:
+    // a frame drawn over its own way out hides it.
+    shared_.Add(id, shared_.Sprite(texture, 400, 240, 5));
     Control frame;
     frame.name = "frame";
     frame.model = id;
@@ -173,8 +175,8 @@ void Generator::MakePanel(const Use& u, const Manifest& m) {
     close.name = "close";
     close.type = "Button";
     close.model = "MenuButton";
-    close.x = 340;
-    close.y = 340;
+    close.x = 272;
+    close.y = 320;
     close.text = "$ID_OK";
     close.actions.push_back({"close", ""});
     p.controls = {frame, close};

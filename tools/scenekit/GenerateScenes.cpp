@@ -136,7 +136,12 @@ void Generator::Pools(ModelSet& set, const Manifest& m, const std::string& panel
             CheckLabel(m.file, p.line, panel + "/" + name, label, w, h);
             const std::string texture = set.Picture(PanelFolder(panel), name,
                                                     ShapePictureRecipe(name, w, h, Shape::Rect, 0, {}, true, label));
-            set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Object)));
+            // Above every picture of the scene it lies on (a table the
+            // things are spread over), never under one.
+            int sort = DefaultSort(Kind::Object);
+            for (const std::array<int, 5>& b : painted_)
+                if (Overlap(x, y, w, h, b[0], b[1], b[2], b[3])) sort = std::max(sort, b[4] + 1);
+            set.Add(id, set.Sprite(texture, w, h, sort));
             Control c;
             c.name = name;
             c.model = id;
