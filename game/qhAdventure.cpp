@@ -45,6 +45,20 @@ qhAdventure::~qhAdventure() {
     if (Gfx::Exists()) Gfx::Instance()->ShowCursor();
 }
 
+void qhAdventure::OnNodeVisibility(TransformNode* node) {
+    for (const WaySign& way : waySigns_) {
+        if (way.zone.Get() != node) continue;
+        TransformNode* sign = way.sign.Get();
+        if (sign && sign->IsOwnVisible() != node->IsOwnVisible()) sign->SetVisible(node->IsOwnVisible());
+    }
+}
+
+TransformNode* qhAdventure::GetWaySign(const TransformNode* zone) const {
+    for (const WaySign& way : waySigns_)
+        if (zone && way.zone.Get() == zone) return way.sign.Get();
+    return nullptr;
+}
+
 bool qhAdventure::Hits(TransformNode* node, const math::vector2& at) {
     auto* model = dynamic_cast<Model*>(node);
     return model && model->HitTest(at);
@@ -130,6 +144,20 @@ void qhAdventure::Enter(std::string scene, int32_t chapter, std::string) {
         }
     }
     for (TransformNode* node : targets) AddShapeTarget(node);
+
+    // Each way's sign shows while its zone does, from now on.
+    waySigns_.clear();
+    for (const ref<TransformNode>& entry : zones_) {
+        TransformNode* zone = entry.Get();
+        if (!zone || std::strncmp(zone->GetName(), "zone_", 5) != 0) continue;
+        const std::string signName = std::string("bg_way_") + (zone->GetName() + 5);
+        PanelControl* sign = pane->FindChild<PanelControl>(signName.c_str());
+        if (!sign) continue;
+        waySigns_.push_back({ref<TransformNode>(zone), ref<TransformNode>(sign)});
+        if (sign->IsOwnVisible() != zone->IsOwnVisible()) sign->SetVisible(zone->IsOwnVisible());
+    }
+    if (!waySigns_.empty() && !visibilityConnection_.IsLinked())
+        visibilityConnection_.Connect(GetSignal(SIGNAL_NODE_VISIBILITY), &qhAdventure::OnNodeVisibility, this);
 
     ClearHover();
     manager->SetCursor(0);

@@ -16,6 +16,12 @@
 // things taken in hand directly; any other control whose parent is not a
 // control is a scene object. States live in the nodes' values.
 //
+// A zone is see-through until the pointer passes over it, and it draws its
+// children even while it is hidden; so a way's sign, which the player must
+// see at all times, is a layer of its own beside its zone: "bg_way_<way>"
+// for the zone "zone_<way>". The scene shows and hides the sign with its
+// zone, whatever shows or hides the zone.
+//
 // Every node list and node field is a weak reference: chapter scenes release
 // nodes, and labels die with the HUD; an emptied entry is skipped.
 //
@@ -34,6 +40,7 @@
 #include <vector>
 
 #include "core/Ref.h"
+#include "core/Signal.h"
 #include "game/qhLevel.h"
 #include "scene/Model.h"
 #include "ui/PaneObject.h"
@@ -240,6 +247,8 @@ public:
     const std::vector<AmbientSound>& GetAmbientSounds() const { return ambientSounds_; }
     const std::vector<LoopSound>& GetLoopSounds() const { return loopSounds_; }
     const std::vector<std::string>& GetTutorialNames() const { return tutorialNames_; }
+    // The sign drawn for the way's zone; null when the zone has none.
+    TransformNode* GetWaySign(const TransformNode* zone) const;
 
 protected:
     friend class SearchEraser;
@@ -266,6 +275,14 @@ protected:
     void InsertHighlight(std::unique_ptr<HighlightRecord> record);
     // Hides the highlights' effects for good (the scene is going).
     void DropHighlights();
+    // A node's visibility changed: a way's sign follows its zone.
+    void OnNodeVisibility(TransformNode* node);
+
+    // A way's zone and its sign.
+    struct WaySign {
+        ref<TransformNode> zone;
+        ref<TransformNode> sign;
+    };
 
     std::vector<ref<TransformNode>> items_;
     std::vector<ref<TransformNode>> zones_;
@@ -299,6 +316,8 @@ protected:
     std::vector<LoopSound> loopSounds_;
     std::vector<AmbientSound> ambientSounds_;
     std::vector<std::string> tutorialNames_;
+    std::vector<WaySign> waySigns_;
+    Signal visibilityConnection_;
 };
 
 // The pointer's stand-in while the player clicked too often at nothing during

@@ -29,7 +29,12 @@ void Generator::Layout(const Manifest& m, const std::vector<Way>& ways, const st
         // is a note the code opens and the player closes.
         if (IsTextBox(n, kind) && !n.hidden) layout.covers.push_back(box);
     }
-    for (const Way& w : ways) layout.clicks.push_back({m.file, w.line, w.NodeName(), w.x, w.y, w.w, w.h});
+    for (const Way& w : ways) {
+        layout.clicks.push_back({m.file, w.line, w.NodeName(), w.x, w.y, w.w, w.h});
+        // Its sign is drawn over what lies there (a way's own zone and
+        // other ways aside).
+        layout.covers.push_back({m.file, w.line, WaySignName(w.NodeName()), w.x, w.y, w.w, w.h});
+    }
     for (const Item& i : m.items) layout.clicks.push_back({m.file, i.line, "item_" + i.name, i.x, i.y, 64, 64});
     // The pools' objects where the placer put them (Pools()).
     for (const Pool& p : m.pools) {

@@ -279,18 +279,21 @@ void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const st
         c.data = 13;
     }
     if (arrow) {
-        // The way's sign: a decoration below the zone, shown and hidden with
-        // it. A child takes the zone's colour (see-through until the pointer
-        // passes), so this draws with the hover highlight only.
-        const std::string signId = id + "/bg_way";
-        const std::string signTexture = set.Picture(PanelFolder(panel), name + "_sign", WaySignRecipe(w, h, down));
+        // The way's sign: a decoration of its own beside the zone, drawn
+        // below it at all times (a zone's children take its see-through
+        // colour, and a zone draws its children even while it is hidden);
+        // the scene shows and hides it with its zone (qhAdventure).
+        const std::string signName = WaySignName(name);
+        const std::string signId = panel + "." + signName;
+        const std::string signTexture = set.Picture(PanelFolder(panel), signName, WaySignRecipe(w, h, down));
         set.Add(signId, set.Sprite(signTexture, w, h, DefaultSort(Kind::Zone) - 1));
         Control sign;
-        sign.name = "bg_way";
+        sign.name = signName;
         sign.model = signId;
         sign.x = x;
         sign.y = y;
-        c.children.push_back(sign);
+        sign.hide = hidden;
+        controls.push_back(sign);
     }
     controls.push_back(c);
 }

@@ -289,6 +289,7 @@ private:
             if (!tree_known_.texts.count(t.key))
                 faults_.push_back({in_.tree + "/data/EN/texts.txt", 0, "text " + Q(t.key) + " is not in the table"});
         TextsFit(out);
+        WaysDrawn(out);
         for (const CutLabel& l : out.cutLabels)
             faults_.push_back({l.file, l.line, "label " + Q(l.label) + " does not fit its picture " + Q(l.picture) +
                                                    " (" + std::to_string(l.w) + " x " + std::to_string(l.h) +
@@ -387,7 +388,8 @@ private:
             for (const ScreenBox& c : l.clicks) {
                 const int x = c.x + dx, y = c.y + dy;
                 for (const ScreenBox& over : covers)
-                    if (x < over.x + over.w && over.x < x + c.w && y < over.y + over.h && over.y < y + c.h) {
+                    if (!(IsWayName(c.name) && over.name.compare(0, 7, "bg_way_") == 0) &&
+                        x < over.x + over.w && over.x < x + c.w && y < over.y + over.h && over.y < y + c.h) {
                         faults_.push_back({c.file, c.line,
                                            Q(c.name) + " (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
                                                std::to_string(c.w) + " x " + std::to_string(c.h) + ") of " +
@@ -397,6 +399,66 @@ private:
                                                "): a player must click it"});
                         break;
                     }
+            }
+        }
+    }
+
+    // Every way is drawn in its scene at all times: beside each way's zone
+    // (which is see-through until hovered, and whose children take its
+    // colour) the panel holds its sign "bg_way_<way>", a picture of its own
+    // at the zone's place, hidden exactly when the zone is (the scene shows
+    // and hides it with the zone).
+    void WaysDrawn(const Output& out) {
+        std::map<std::string, const Manifest*> byPanel;
+        for (const Manifest& m : tree_.manifests)
+            if (m.kind == ManifestKind::Scene) byPanel[m.PanelName()] = &m;
+        for (const GeneratedFile& f : out.files) {
+            if (!StartsWith(f.path, "data/scenes/") || !EndsWith(f.path, "/panels.xml")) continue;
+            TiXmlDocument doc;
+            doc.Parse(f.bytes.c_str());
+            const TiXmlElement* root = doc.RootElement();
+            for (const TiXmlElement* p = root ? root->FirstChildElement("Panel") : nullptr; p;
+                 p = p->NextSiblingElement("Panel")) {
+                const auto owner = byPanel.find(p->Attribute("name") ? p->Attribute("name") : "");
+                if (owner == byPanel.end()) continue;
+                const Manifest& m = *owner->second;
+                std::map<std::string, const TiXmlElement*> top;
+                for (const TiXmlElement* c = p->FirstChildElement("PanelControl"); c;
+                     c = c->NextSiblingElement("PanelControl"))
+                    if (c->Attribute("name")) top[c->Attribute("name")] = c;
+                std::function<void(const TiXmlElement*)> visit = [&](const TiXmlElement* parent) {
+                    for (const TiXmlElement* c = parent->FirstChildElement("PanelControl"); c;
+                         c = c->NextSiblingElement("PanelControl")) {
+                        visit(c);
+                        const std::string name = c->Attribute("name") ? c->Attribute("name") : "";
+                        if (!IsWayName(name)) continue;
+                        const std::string signName = WaySignName(name);
+                        const auto sign = top.find(signName);
+                        std::string why;
+                        auto attr = [](const TiXmlElement* e, const char* a) {
+                            return std::string(e->Attribute(a) ? e->Attribute(a) : "");
+                        };
+                        if (parent != p)
+                            why = "it lies below another control";
+                        else if (sign == top.end())
+                            why = "the panel has no " + Q(signName) + " beside it";
+                        else if (attr(sign->second, "mdl_idx").empty())
+                            why = Q(signName) + " has no picture";
+                        else if (attr(sign->second, "x") != attr(c, "x") || attr(sign->second, "y") != attr(c, "y"))
+                            why = Q(signName) + " is not at the way's place";
+                        else if ((attr(sign->second, "hide") == "true") != (attr(c, "hide") == "true"))
+                            why = Q(signName) + " is not hidden exactly when the way is";
+                        if (why.empty()) continue;
+                        int line = m.line;
+                        for (const Way& w : m.ways)
+                            if (w.NodeName() == name) line = w.line;
+                        for (const Node& n : m.nodes)
+                            if (!n.main && n.Name() == name) line = n.line;
+                        faults_.push_back({m.file, line, "way " + Q(name) + " of " + Q(m.PanelName()) +
+                                                             " has no sign drawn at all times: " + why});
+                    }
+                };
+                visit(p);
             }
         }
     }

@@ -12,7 +12,9 @@
 //     most 0.5 s, each minigame's own board rules where it registered some
 //     (Boards.h), `hit=alpha` only on nodes whose code loads their hit mask
 //     (LoadsHitMask), every generated text fits its box in its font
-//     (TextFit.h);
+//     (TextFit.h), every way of a scene has its sign drawn at all times
+//     beside its zone, and nothing a player must click lies under a text
+//     box, a tip, the HUD or another way's sign;
 //   - in scenes/ and minigames/ every string literal that names a node, a
 //     panel or a text ("zone_", "bg_", "item_", "label_", "Shape_",
 //     "shadow_", "Main_", "$ID_", "ID_", "..._Parts") is in its own

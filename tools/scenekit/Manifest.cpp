@@ -29,6 +29,16 @@ std::string Node::Parent() const {
 
 std::string Way::NodeName() const { return "zone_" + verb + "_" + target; }
 
+std::string WaySignName(const std::string& zone) {
+    return "bg_way_" + (zone.compare(0, 5, "zone_") == 0 ? zone.substr(5) : zone);
+}
+
+bool IsWayName(const std::string& name) {
+    for (const char* prefix : {"zone_goto_", "zone_gomini_", "zone_gomg_"})
+        if (name.compare(0, std::char_traits<char>::length(prefix), prefix) == 0) return true;
+    return false;
+}
+
 std::string Manifest::PanelName() const {
     switch (kind) {
         case ManifestKind::Scene:

@@ -89,6 +89,12 @@ struct Way {
     std::string NodeName() const;
 };
 
+// A way's sign, drawn in the scene at all times beside its zone: for the
+// zone "zone_goto_Hall", the decoration "bg_way_goto_Hall".
+std::string WaySignName(const std::string& zone);
+// Whether a node's name is a way's ("zone_goto_", "zone_gomini_", "zone_gomg_").
+bool IsWayName(const std::string& name);
+
 // `item NAME X Y [hidden]`: a pick-up "item_NAME" with its icon and texts.
 struct Item {
     int line = 0;

@@ -276,6 +276,43 @@ TEST_F(adventure, HoverAsksForTheCursorKindAndFadesZones) {
     EXPECT_EQ(bell->GetColor() >> 24, 0u);
 }
 
+// A way's sign, "bg_way_<way>" beside its zone "zone_<way>", is drawn at all
+// times though its zone is see-through, takes its zone's visibility when the
+// scene opens and follows it whoever shows or hides the zone; the zone's
+// hover fades the zone alone.
+TEST_F(adventure, AWaysSignIsDrawnAtAllTimesAndShowsWithItsZone) {
+    KitScene* scene = EnterKit();
+    PanelControl* hall = Node(scene, "zone_goto_DemoHall");
+    PanelControl* sign = Node(scene, "bg_way_goto_DemoHall");
+    PanelControl* lockSign = Node(scene, "bg_way_gomg_LockBox");
+    EXPECT_EQ(scene->GetWaySign(hall), sign);
+    EXPECT_EQ(scene->GetWaySign(Node(scene, "zone_gomg_LockBox")), lockSign);
+    EXPECT_EQ(scene->GetWaySign(Node(scene, "zone_gomini_DemoBox")), nullptr) << "it has no sign";
+    EXPECT_EQ(scene->GetWaySign(Node(scene, "zone_bell")), nullptr);
+    EXPECT_EQ(hall->GetColor() >> 24, 0u);
+    EXPECT_EQ(sign->GetColor() >> 24, 0xFFu);
+    EXPECT_TRUE(sign->IsOwnVisible());
+    EXPECT_TRUE(lockSign->IsOwnVisible()) << "shown with its zone";
+    hall->SetVisible(false);
+    EXPECT_FALSE(sign->IsOwnVisible());
+    Node(scene, "zone_gomg_LockBox")->SetVisible(false);
+    EXPECT_FALSE(lockSign->IsOwnVisible());
+    EXPECT_FALSE(sign->IsOwnVisible()) << "each follows its own zone";
+    hall->SetVisible(true);
+    EXPECT_TRUE(sign->IsOwnVisible());
+    EXPECT_FALSE(lockSign->IsOwnVisible());
+    // The hover fades the zone in and out; the sign stays as it is drawn.
+    Hover(10, 10);
+    Run(0.3f);
+    EXPECT_EQ(hall->GetColor() >> 24, 0xFFu);
+    EXPECT_EQ(sign->GetColor() >> 24, 0xFFu);
+    Hover(300, 120);
+    Run(0.3f);
+    EXPECT_EQ(hall->GetColor() >> 24, 0u);
+    EXPECT_EQ(sign->GetColor() >> 24, 0xFFu);
+    EXPECT_TRUE(sign->IsOwnVisible());
+}
+
 TEST_F(adventure, LeavingStoresTheSceneAndStopsWhatItStarted) {
     KitScene* scene = EnterKit();
     scene->SetStage(4);

@@ -158,7 +158,7 @@ TEST(Generate, LayoutOfTheGeneratedData) {
          "uses tutorial Wait1 wait\n"
          "uses tutorial Told1\n"
          "uses dialog Talk1 2\n"},
-        {"ch1/Search.scn", "scene Search 1\ngoto Close 340 460 120 56\npool labels label_ 8\npool decoys 13\n"},
+        {"ch1/Search.scn", "scene Search 1\ngoto Close 340 460 120 56 hidden\npool labels label_ 8\npool decoys 13\n"},
         {"ch1/Search2.scn", "scene Search2 1\nstub\n"},
         {"mg/Box.scn", "minigame Box 1\nnode board 600 40 100 400 action=lockbox\nnode card 100 100 200 100\n"
                        "node card/label_sum 10 10 80 30 text=ID_SUM\n"},
@@ -214,16 +214,26 @@ TEST(Generate, LayoutOfTheGeneratedData) {
         {"an own sort stays", file(ch1 + "models.xml"), "ch1_close/bg_lid.png\" w=\"40\" h=\"40\" sort=\"2\"", ""},
         {"a way up: the up arrow's pointer", file(ch1 + "panels.xml"),
          "<PanelControl name=\"zone_goto_Search\" mdl_idx=\"ch1_Close.zone_goto_Search\" x=\"600\" y=\"200\" "
-         "data=\"13\">",
+         "data=\"13\"/>",
          ""},
         {"a way back: the down arrow, the navigation pointer", file(ch1 + "panels.xml"),
-         "<PanelControl name=\"zone_goto_Search2\" mdl_idx=\"ch1_Close.zone_goto_Search2\" x=\"340\" y=\"460\">", ""},
-        {"a way is drawn in the scene: its sign below its zone, shown and hidden with it", file(ch1 + "panels.xml"),
-         "x=\"340\" y=\"460\">\n      <PanelControl name=\"bg_way\" mdl_idx=\"ch1_Close.zone_goto_Search2/bg_way\" "
-         "x=\"340\" y=\"460\"/>",
+         "<PanelControl name=\"zone_goto_Search2\" mdl_idx=\"ch1_Close.zone_goto_Search2\" x=\"340\" y=\"460\"/>", ""},
+        {"a way is drawn in the scene at all times: its sign a picture of its own beside its zone, below it",
+         file(ch1 + "panels.xml"),
+         "    <PanelControl name=\"bg_way_goto_Search2\" mdl_idx=\"ch1_Close.bg_way_goto_Search2\" x=\"340\" "
+         "y=\"460\"/>\n    <PanelControl name=\"zone_goto_Search2\"",
+         ""},
+        {"the sign lies below its zone", file(ch1 + "models.xml"),
+         "<Model id=\"ch1_Close.bg_way_goto_Search2\"><Sprite texture=\"data/scenes/ch1/gfx/ch1_close/"
+         "bg_way_goto_search2.png\" w=\"120\" h=\"56\" sort=\"5\"",
+         ""},
+        {"a hidden way's sign is hidden with it", file(ch1 + "panels.xml"),
+         "    <PanelControl name=\"bg_way_goto_Close\" mdl_idx=\"ch1_Search.bg_way_goto_Close\" x=\"340\" y=\"460\" "
+         "hide=\"true\"/>\n    <PanelControl name=\"zone_goto_Close\" mdl_idx=\"ch1_Search.zone_goto_Close\" "
+         "x=\"340\" y=\"460\" hide=\"true\"/>",
          ""},
         {"the way back's sign: a doorway's frame and a painted arrow pointing down",
-         recipe(gfx + "zone_goto_search2_sign.png"), "frame 0 0 120 56 3 C0E8D8A8\npoly E0302418 60,46 ", ""},
+         recipe(gfx + "bg_way_goto_search2.png"), "frame 0 0 120 56 3 C0E8D8A8\npoly E0302418 60,46 ", ""},
         {"the way back's arrow points down", recipe(gfx + "zone_goto_search2.png"), "poly 60FFFFFF 60,46 ", ""},
         {"the way up's arrow points up", recipe(gfx + "zone_goto_search.png"), "poly 60FFFFFF 60,20 ", ""},
         {"a minigame above every scene", file(ch1 + "panels.xml"), "<Panel name=\"Box\" layer=\"7\">", ""},

@@ -733,7 +733,7 @@ TEST_F(Lint, NothingToClickLiesUnderATipATextBoxOrTheHud) {
          "/ch1/Hall.scn:5: \"cabinet\" (520, 120, 160 x 200) of \"ch1_Hall\" lies under \"bg_notetext\""},
         {"a part of a control under the item bar", "item ch1_Key 100 420",
          "item ch1_Key 100 420\nnode cabinet/plug_Parts 0 390 40 40", "\"plug_Parts\" (520, 510, 40 x 40)"},
-        {"a way under the waiting tutorial's box", "goto Attic 640 40 120 200", "goto Attic 600 40 120 200",
+        {"a way under the waiting tutorial's box", "goto Attic 680 40 100 200", "goto Attic 600 40 120 200",
          "\"zone_goto_Attic\" (600, 40, 120 x 200) of \"ch1_Hall\" lies under \"Tut_Tutorial9/text_1\""},
     };
     for (const Case& c : cases) {
@@ -758,6 +758,39 @@ TEST_F(Lint, NothingToClickLiesUnderATipATextBoxOrTheHud) {
                        "\"AdvTutorial/frame\""),
               std::string::npos)
         << out;
+}
+
+// Every way is drawn in its scene at all times: the ways the kit makes carry
+// their signs (the clean tree, a hidden way's too); a zone named like a way
+// but made by a `node` line has none, and one below another control none
+// that the scene would show.
+TEST_F(Lint, AWayWithoutASignDrawnAtAllTimesIsAFault) {
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* fault;  // empty: every way has its sign
+    };
+    const Case cases[] = {
+        {"the kit's ways, one hidden", "gomg Box 300 200 80 60 hidden", "gomg Box 300 200 80 60 hidden", ""},
+        {"a way made by a node line", "node zone_bell", "node zone_goto_Cellar 640 260 120 100\nnode zone_bell",
+         "/ch1/Hall.scn:7: way \"zone_goto_Cellar\" of \"ch1_Hall\" has no sign drawn at all times: the panel has no "
+         "\"bg_way_goto_Cellar\" beside it"},
+        {"a way below a control", "node zone_bell", "node cabinet/zone_gomini_Drawer 10 10 40 40\nnode zone_bell",
+         "/ch1/Hall.scn:7: way \"zone_gomini_Drawer\" of \"ch1_Hall\" has no sign drawn at all times: it lies below "
+         "another control"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Replace("m/ch1/Hall.scn", c.from, c.to);
+        std::string out;
+        Run(out);
+        if (*c.fault == 0)
+            EXPECT_EQ(out.find("has no sign drawn"), std::string::npos) << out;
+        else
+            EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+    }
 }
 
 // A pool's silhouettes count for the refill as "Shape_" nodes do.
