@@ -395,7 +395,8 @@ public:
     // loading step, each taking the next name (decoding and filling its store
     // there), while the main thread takes its share: 0, the default, has the
     // main thread load them alone. The programs set it from the machine's
-    // cores; a test that sets it starts threads.
+    // cores, before any thread starts (their allocations then share the one
+    // heap); a test that sets it starts threads.
     static void SetLoadingHelpers(int32_t count);
     static int32_t GetLoadingHelpers();
     // Shows value on the bar, stores it, stops loading and draws one frame.

@@ -11,6 +11,7 @@
 #include "gfx/Gfx.h"
 #include "gfx/LoadingBar.h"
 #include "platform/sys/Fs.h"
+#include "platform/sys/Pages.h"
 #include "platform/sys/Thread.h"
 
 namespace {
@@ -75,7 +76,13 @@ void Gfx::LoadTextureBlocks(uint32_t mask) {
     Render();
 }
 
-void Gfx::SetLoadingHelpers(int32_t count) { g_loadingHelpers.store(std::clamp(count, 0, kMaxLoadingHelpers)); }
+void Gfx::SetLoadingHelpers(int32_t count) {
+    count = std::clamp(count, 0, kMaxLoadingHelpers);
+    // Their pictures' buffers come from the one heap, which hands its free
+    // pages back after a load, not from heaps of their own that keep them.
+    if (count > 0) platform::KeepOneHeap();
+    g_loadingHelpers.store(count);
+}
 
 int32_t Gfx::GetLoadingHelpers() { return g_loadingHelpers.load(); }
 

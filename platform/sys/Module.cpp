@@ -90,6 +90,12 @@ bool MakeResident(void* address, size_t bytes) {
     return ::madvise(reinterpret_cast<void*>(begin), end - begin, populateWrite) == 0;
 }
 
+void KeepOneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void ReturnFreeMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);

@@ -17,5 +17,9 @@ size_t ResidentPagesIn(const void* address, size_t bytes);
 // otherwise come one fault at a time, which costs more than the writing
 // itself. Only a hint: false, and nothing done, where the system cannot.
 bool MakeResident(void* address, size_t bytes);
+// Has every thread allocate from the one heap: threads that decode pictures
+// would otherwise each keep a heap of their own, whose freed pages stay
+// resident. Called before those threads start.
+void KeepOneHeap();
 
 }  // namespace platform
