@@ -1,8 +1,11 @@
 // The program's entry point.
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "game/GameMain.h"
 #include "game/qhApplication.h"
+#include "gfx/Gfx.h"
 #include "platform/Platform.h"
 #include "platform/sys/Fs.h"
 
@@ -10,6 +13,9 @@ int main(int argc, char** argv) {
     // Test hooks and the display come before anything else: a malformed hook
     // or no display stops here.
     if (!platform::Init()) return platform::InitFailureCode();
+
+    // A loading step's textures are decoded on up to three more cores.
+    Gfx::SetLoadingHelpers(std::min(3, static_cast<int>(std::thread::hardware_concurrency()) - 1));
 
     const std::string module = platform::ModulePath();
     const size_t sep = platform::LastSeparator(module);

@@ -391,6 +391,14 @@ public:
     void LoadTextureBlocks(uint32_t mask);
     // One loading step (after every presented frame).
     void ProcessLoadingQueue();
+    // Threads that load queued textures beside the main thread during a
+    // loading step, each taking the next name (decoding and filling its store
+    // there), while the main thread takes its share: 0, the default, has the
+    // main thread load them alone. The programs set it from the machine's
+    // cores, before any thread starts (their allocations then share the one
+    // heap); a test that sets it starts threads.
+    static void SetLoadingHelpers(int32_t count);
+    static int32_t GetLoadingHelpers();
     // Shows value on the bar, stores it, stops loading and draws one frame.
     void SetLoadingProgress(float value);
     float GetLoadingValue() const { return loadingValue_; }
@@ -540,6 +548,9 @@ protected:
     // Creates a texture rounded up to powers of two and locks it: its bits and
     // the bytes per row, or null (nothing left behind) when either step fails.
     uint8_t* CreateLockedTexture(int32_t width, int32_t height, int32_t* handle, size_t* rowBytes);
+    // The textures of the names (found, or loaded), the loading helpers
+    // taking their share; -1 for a name that does not load.
+    std::vector<int32_t> LoadTextures(const std::vector<std::string>& names);
     // The cached JPEG decode of a file; null when the file cannot be opened.
     const DecodedPicture* CachedPicture(const char* name);
 

@@ -1,13 +1,23 @@
 // Texture blocks and background texture loading (gfx/Gfx.h).
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Loading.h"
 #include "core/Timer.h"
 #include "gfx/Gfx.h"
 #include "gfx/LoadingBar.h"
 #include "platform/sys/Fs.h"
+#include "platform/sys/Pages.h"
+#include "platform/sys/Thread.h"
 
 namespace {
+constexpr int32_t kMaxLoadingHelpers = 8;
+std::atomic<int32_t> g_loadingHelpers{0};
+
 void ShowOnBar(ILoadingBar* bar, float value) {
     if (bar) bar->SetProgress(value);
 }
@@ -66,6 +76,40 @@ void Gfx::LoadTextureBlocks(uint32_t mask) {
     Render();
 }
 
+void Gfx::SetLoadingHelpers(int32_t count) {
+    count = std::clamp(count, 0, kMaxLoadingHelpers);
+    // Their pictures' buffers come from the one heap, which hands its free
+    // pages back after a load, not from heaps of their own that keep them.
+    if (count > 0) platform::KeepOneHeap();
+    g_loadingHelpers.store(count);
+}
+
+int32_t Gfx::GetLoadingHelpers() { return g_loadingHelpers.load(); }
+
+std::vector<int32_t> Gfx::LoadTextures(const std::vector<std::string>& names) {
+    std::vector<int32_t> handles(names.size(), -1);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < names.size();) {
+            int32_t handle = FindTexture(names[i].c_str());
+            if (handle == -1) handle = LoadTexture(names[i].c_str());
+            handles[i] = handle;
+        }
+    };
+    std::vector<std::unique_ptr<platform::Thread>> helpers;
+    for (size_t k = 1; k < names.size(); ++k) {
+        helpers.push_back(platform::Thread::Start(
+            [&work](const platform::StopToken&) {
+                work();
+                return 0u;
+            },
+            "texture loading"));
+    }
+    work();
+    for (auto& helper : helpers) helper->Join(UINT32_MAX);
+    return handles;
+}
+
 void Gfx::ProcessLoadingQueue() {
     if (loadingState_ != 1) return;
     double spent = 0.0;
@@ -91,14 +135,20 @@ void Gfx::ProcessLoadingQueue() {
             SetLoadingThreadCount(-1);
             return;
         }
-        const std::string name = loadingQueue_.front();
-        loadingQueue_.pop_front();
-        int32_t handle = FindTexture(name.c_str());
-        if (handle == -1) handle = LoadTexture(name.c_str());
-        for (LoadedBlock& block : loadedBlocks_) {
-            if (block.name == name) {
-                block.handle = handle;
-                break;
+        // The next names, one for the main thread and one for each helper.
+        std::vector<std::string> names;
+        const size_t batch = static_cast<size_t>(GetLoadingHelpers()) + 1;
+        while (!loadingQueue_.empty() && names.size() < batch) {
+            names.push_back(std::move(loadingQueue_.front()));
+            loadingQueue_.pop_front();
+        }
+        const std::vector<int32_t> handles = LoadTextures(names);
+        for (size_t i = 0; i < names.size(); ++i) {
+            for (LoadedBlock& block : loadedBlocks_) {
+                if (block.name == names[i]) {
+                    block.handle = handles[i];
+                    break;
+                }
             }
         }
         if (GetLoadingBar()) {

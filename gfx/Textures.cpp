@@ -16,6 +16,7 @@
 #include "gfx/ImageFile.h"
 #include "gfx/RenderTarget.h"
 #include "platform/d3dx/Dds.h"
+#include "platform/sys/Pages.h"
 
 using namespace platform::d3d;
 using platform::HandleTable;
@@ -191,10 +192,27 @@ int32_t Gfx::UploadTexture(const uint32_t* pixels, int32_t width, int32_t height
     return handle;
 }
 
+namespace {
+constexpr size_t kResidentAheadBytes = size_t{64} << 10;
+}  // namespace
+
 void Gfx::CopyPixelsWithEdge(void* destination, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch) {
     if (!destination || !pixels || width <= 0 || height <= 0 || pitch < static_cast<int64_t>(width) * 4) return;
     const size_t rowBytes = static_cast<size_t>(pitch) & ~size_t{3};
     auto* base = static_cast<uint8_t*>(destination);
+    // The pages written below made resident at once. A row's padding past its
+    // picture and edge of a page or more stays out (it is never written).
+    // (Small stores are few pages: not worth the calls.)
+    const size_t written = std::min(rowBytes, (static_cast<size_t>(width) + 1) * 4);
+    const size_t rows = static_cast<size_t>(height) + (height < RoundUpToPowerOfTwo(height) ? 1 : 0);
+    if (rows * rowBytes >= kResidentAheadBytes) {
+        if (rowBytes - written < platform::PageSize()) {
+            platform::MakeResident(base, rows * rowBytes);
+        } else {
+            for (size_t i = 0; i < rows; ++i)
+                platform::MakeResident(base + i * rowBytes, i < static_cast<size_t>(height) ? written : rowBytes);
+        }
+    }
     for (int32_t i = 0; i < height; ++i) {
         auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(i) * rowBytes);
         std::memcpy(row, pixels + static_cast<size_t>(i) * static_cast<size_t>(width), static_cast<size_t>(width) * 4);

@@ -77,6 +77,25 @@ size_t ResidentPagesIn(const void* address, size_t bytes) {
     return count;
 }
 
+bool MakeResident(void* address, size_t bytes) {
+    if (!address || bytes == 0) return false;
+#if defined(MADV_POPULATE_WRITE)
+    const int populateWrite = MADV_POPULATE_WRITE;
+#else
+    const int populateWrite = 23;  // older headers; older systems answer EINVAL
+#endif
+    const size_t page = PageSize();
+    const auto begin = reinterpret_cast<uintptr_t>(address) / page * page;
+    const auto end = reinterpret_cast<uintptr_t>(address) + bytes;
+    return ::madvise(reinterpret_cast<void*>(begin), end - begin, populateWrite) == 0;
+}
+
+void KeepOneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void ReturnFreeMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);

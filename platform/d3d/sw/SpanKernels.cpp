@@ -493,6 +493,17 @@ void LinearRows::MakeTaps(int a, int b) {
 
 void LinearRows::LerpAcross(::platform::simd::Level level, Row& row, int a, int b) {
     const uint32_t* src = texture_->colour.data() + row.y * texture_->width;
+    if (du_ == kTexel && a < b) {
+        // A picture drawn at its own size: every column's taps are the texel
+        // pair one further along, at the same fraction. Within the texture's
+        // row (no addressing) that is a lerp of the row with itself shifted by
+        // one, without the taps' gathers.
+        const int64_t first = x0_[a];
+        if (x1_[a] == first + 1 && x0_[b - 1] == first + (b - 1 - a) && x1_[b - 1] == first + (b - a)) {
+            LerpRows(level, src + first, src + first + 1, fu_[a], b - a, 0, row.px.data() + a);
+            return;
+        }
+    }
     LerpTaps(level, src, x0_.data() + a, x1_.data() + a, fu_.data() + a, b - a, row.px.data() + a);
 }
 

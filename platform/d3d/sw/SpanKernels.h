@@ -119,6 +119,9 @@ private:
     void MakeTaps(int a, int b);
     void LerpAcross(::platform::simd::Level level, Row& row, int a, int b);
 
+    // One texel a target column (2^-24 texel units, as u).
+    static constexpr int64_t kTexel = int64_t(1) << 24;
+
     const PixelStore* texture_ = nullptr;
     int64_t origin_ = 0, du_ = 0;  // u at target column x: origin_ + x du_
     uint32_t au_ = 0;

@@ -3,6 +3,7 @@
 // textures one loading step loads, and how the loading phase ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/Ref.h"
 #include "core/Timer.h"
 #include "gfx/Gfx_DX8.h"
+#include "gfx/ImageDecoders.h"
 #include "gfx/LoadingBar.h"
 #include "platform/sys/Clock.h"
 #include "platform/testing/Png.h"
@@ -311,3 +313,39 @@ TEST_F(BlocksTest, ABarThatDiesIsForgotten) {
 }
 
 }  // namespace
+
+// With loading helpers a step's pictures are decoded beside the main thread:
+// each entry still holds the texture of its own picture, each decoded once.
+TEST_F(BlocksTest, LoadingHelpersLoadEachPictureIntoItsOwnEntry) {
+    g_clock = nullptr;  // the names are looked up on several threads at once
+    Gfx::SetLoadingHelpers(3);
+    std::vector<std::string> names;
+    std::vector<uint32_t> colours;
+    for (uint32_t i = 0; i < 14; ++i) {
+        const std::string path = pictures_ / ("p" + std::to_string(i) + ".png");
+        colours.push_back(0xFF000000u | (i * 0x110F07u));
+        ASSERT_TRUE(platform::testing::WritePng(path, Image(3 + static_cast<int>(i), 5, colours.back())));
+        gfx_->AddTextureToBlocks(path.c_str(), 0b1);
+        names.push_back(path);
+    }
+    gfx_->LoadTextureBlocks(0b1);
+    for (int frame = 0; frame < 20 && !gfx_->GetLoadingQueue().empty(); ++frame) gfx_->Render();
+    Gfx::SetLoadingHelpers(0);
+    ASSERT_TRUE(gfx_->GetLoadingQueue().empty());
+    std::vector<int32_t> handles;
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const int32_t handle = HeldHandle(names[i]);
+        ASSERT_GE(handle, 0);
+        handles.push_back(handle);
+        EXPECT_EQ(gfx_->GetDecodeCount(names[i].c_str()), 1);
+        EXPECT_EQ(gfx_->GetTextureSize(handle).x, static_cast<float>(RoundUpToPowerOfTwo(3 + static_cast<int>(i))));
+        int32_t pitch = 0;
+        const auto* texels = static_cast<const uint32_t*>(gfx_->LockTexture(handle, &pitch));
+        ASSERT_NE(texels, nullptr);
+        EXPECT_EQ(texels[0], colours[i]);
+        gfx_->UnlockTexture(handle);
+    }
+    std::sort(handles.begin(), handles.end());
+    EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
+}

@@ -2,6 +2,7 @@
 // tiles of large pictures, grey, tinted and masked copies, screen copies,
 // saving, and loading from several threads.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -104,40 +105,59 @@ TEST_F(TexturesTest, APictureIsPaddedWithOneEdgeColumnAndOneEdgeRow) {
 }
 
 // A padded texture's store: the size, the pitch and what a lock reads are
-// the padded texture's, but only the rows its picture and edge row take are
-// resident (its rows are whole pages here), and its release gives the
-// device's store bytes back to where they were.
+// the padded texture's, but only the pages its picture rows and edge row
+// write are resident (a row's padding of a page or more past its picture and
+// edge stays out, as the rows below its edge row do), and its release gives
+// the device's store bytes back to where they were.
 TEST_F(TexturesTest, APaddedStoreKeepsOnlyThePictureResidentAndItsReleaseGivesItBack) {
-    const size_t floor = platform::d3d::StoreBytes();
-    const Image picture = Pattern(600, 300, 5);
-    const int32_t handle = gfx_->UploadTexture(picture.pixels.data(), picture.width, picture.height);
-    ASSERT_NE(handle, -1);
-    EXPECT_EQ(gfx_->GetTextureSize(handle).x, 1024.0f);
-    EXPECT_EQ(gfx_->GetTextureSize(handle).y, 512.0f);
-    EXPECT_EQ(platform::d3d::StoreBytes() - floor, size_t{1024} * 512 * 4);
+    struct Case {
+        int width, height, paddedWidth, paddedHeight;
+    };
+    // Rows of one page each; rows of four pages, a picture taking two and a bit.
+    for (const Case& c : {Case{600, 300, 1024, 512}, Case{2100, 20, 4096, 32}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        const size_t floor = platform::d3d::StoreBytes();
+        const Image picture = Pattern(c.width, c.height, 5);
+        const int32_t handle = gfx_->UploadTexture(picture.pixels.data(), picture.width, picture.height);
+        ASSERT_NE(handle, -1);
+        EXPECT_EQ(gfx_->GetTextureSize(handle).x, static_cast<float>(c.paddedWidth));
+        EXPECT_EQ(gfx_->GetTextureSize(handle).y, static_cast<float>(c.paddedHeight));
+        const size_t pitch = size_t{4} * static_cast<size_t>(c.paddedWidth);
+        EXPECT_EQ(platform::d3d::StoreBytes() - floor, pitch * static_cast<size_t>(c.paddedHeight));
 
-    int32_t pitch = 0;
-    auto* bits = static_cast<uint8_t*>(gfx_->LockTexture(handle, &pitch));
-    ASSERT_NE(bits, nullptr);
-    EXPECT_EQ(pitch, 1024 * 4);
-    const size_t page = platform::PageSize();
-    const size_t bytes = size_t{512} * static_cast<size_t>(pitch);
-    const size_t residentPages = platform::ResidentPagesIn(bits, bytes);
-    gfx_->UnlockTexture(handle);
-    const size_t pictureRows = 301;  // with the edge row
-    EXPECT_GE(residentPages, pictureRows * static_cast<size_t>(pitch) / page);
-    EXPECT_LE(residentPages, pictureRows * static_cast<size_t>(pitch) / page + 2) << "of " << bytes / page;
+        int32_t lockPitch = 0;
+        auto* bits = static_cast<uint8_t*>(gfx_->LockTexture(handle, &lockPitch));
+        ASSERT_NE(bits, nullptr);
+        EXPECT_EQ(static_cast<size_t>(lockPitch), pitch);
+        const size_t page = platform::PageSize();
+        const size_t bytes = static_cast<size_t>(c.paddedHeight) * pitch;
+        const size_t residentPages = platform::ResidentPagesIn(bits, bytes);
+        gfx_->UnlockTexture(handle);
+        // The pages the picture's rows (with their edge texel) and the whole
+        // edge row below them touch.
+        std::vector<bool> written(bytes / page);
+        for (int y = 0; y <= c.height; ++y) {
+            const size_t from = static_cast<size_t>(y) * pitch;
+            const size_t to = from + (y < c.height ? size_t{4} * static_cast<size_t>(c.width + 1) : pitch);
+            for (size_t p = from / page; p < (to + page - 1) / page; ++p) written[p] = true;
+        }
+        const auto want = static_cast<size_t>(std::count(written.begin(), written.end(), true));
+        EXPECT_GE(residentPages, want);
+        EXPECT_LE(residentPages, want + 2) << "of " << bytes / page;
 
-    const Image tex = ReadTexture(handle);
-    ASSERT_FALSE(tex.Empty());
-    EXPECT_EQ(tex.At(599, 299), picture.At(599, 299));
-    EXPECT_EQ(tex.At(600, 300), picture.At(599, 299)) << "the edge's corner";
-    for (const auto& [x, y] : {std::pair{601, 0}, {1023, 511}, {0, 301}, {700, 400}})
-        EXPECT_EQ(tex.At(x, y), 0u) << "padding at " << x << "," << y;
+        const Image tex = ReadTexture(handle);
+        ASSERT_FALSE(tex.Empty());
+        const int w = c.width, h = c.height;
+        EXPECT_EQ(tex.At(w - 1, h - 1), picture.At(w - 1, h - 1));
+        EXPECT_EQ(tex.At(w, h), picture.At(w - 1, h - 1)) << "the edge's corner";
+        for (const auto& [x, y] : {std::pair{w + 1, 0}, {c.paddedWidth - 1, c.paddedHeight - 1}, {0, h + 1},
+                                   {w + 100, h + 10}})
+            EXPECT_EQ(tex.At(x, y), 0u) << "padding at " << x << "," << y;
 
-    EXPECT_EQ(gfx_->ReleaseTexture(handle), 0);
-    gfx_->Render();
-    EXPECT_EQ(platform::d3d::StoreBytes(), floor);
+        EXPECT_EQ(gfx_->ReleaseTexture(handle), 0);
+        gfx_->Render();
+        EXPECT_EQ(platform::d3d::StoreBytes(), floor);
+    }
 }
 
 // A keep (a scene change) holds the named textures whose last reference goes

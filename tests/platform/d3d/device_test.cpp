@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "DeviceFixture.h"
+#include "platform/d3d/sw/Store.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Pages.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Pacing.h"
 #include "platform/win/Window.h"
@@ -551,3 +553,22 @@ TEST_F(DeviceState, ManagedTexturesFromAnotherThreadWhileRendering) {
 
 }  // namespace
 }  // namespace d3dtest
+
+// A large store's pages made resident ahead of a write: those asked for and
+// no others, their words still zero.
+TEST(StoreMemory, PagesMadeResidentAheadAreTheOnesAskedFor) {
+    const size_t page = platform::PageSize();
+    const size_t bytes = 64 * page;
+    void* memory = platform::d3d::sw::AllocateStoreMemory(bytes);
+    ASSERT_NE(memory, nullptr);
+    auto* base = static_cast<uint8_t*>(memory);
+    EXPECT_EQ(platform::ResidentPagesIn(base, bytes), 0u);
+    if (!platform::MakeResident(base + 3 * page + 8, 5 * page - 16)) {
+        platform::d3d::sw::FreeStoreMemory(memory, bytes);
+        GTEST_SKIP() << "the system makes no pages resident ahead";
+    }
+    EXPECT_EQ(platform::ResidentPagesIn(base, bytes), 5u);
+    EXPECT_EQ(platform::ResidentPagesIn(base + 3 * page, 5 * page), 5u);
+    EXPECT_TRUE(std::all_of(base, base + bytes, [](uint8_t b) { return b == 0; }));
+    platform::d3d::sw::FreeStoreMemory(memory, bytes);
+}

@@ -248,13 +248,15 @@ TEST(SimdKernels, RowLerpsMatchThePixelLerp) {
     }
 }
 
-// Spans down a magnified picture, as one command's rows replay them: the kept
+// Spans down a magnified picture or one drawn at its own size (each column's
+// taps the next texel pair, within the row or across its addressed edge), as
+// one command's rows replay them: the kept
 // rows serve spans that start and end anywhere, on the same or on new texel
 // rows, until the taps, the texture or its texels change.
 TEST(SimdKernels, SharedTexelRowsMatchTheReferenceSample) {
     std::mt19937 rng(17);
     const uint32_t modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR};
-    const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {5, 4}, {16, 9}, {33, 17}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {5, 4}, {16, 9}, {33, 17}, {90, 6}};
     const int64_t unit = int64_t(1) << 24;
     const int width = 60;
     for (Level level : SimdLevels()) {
@@ -279,7 +281,8 @@ TEST(SimdKernels, SharedTexelRowsMatchTheReferenceSample) {
                     au = modes[rng() % 3];
                     av = modes[rng() % 3];
                     origin = int64_t(rng() % (unit * 4 * w)) - unit * 2 * w;
-                    du = int64_t(rng() % (unit / 2)) - unit / 4;  // magnified, either direction
+                    // Magnified, either direction, or at the picture's own size.
+                    du = rng() % 3 == 0 ? unit : int64_t(rng() % (unit / 2)) - unit / 4;
                     v = int64_t(rng() % (unit * 4 * h)) - unit * 2 * h;
                     dv = int64_t(rng() % (unit / 3));
                 }
