@@ -23,6 +23,8 @@
 #include "scene/Model.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
+#include "ui/PanelControlEditBox.h"
+#include "ui/PanelControlSliderHor.h"
 
 namespace walk {
 
@@ -70,7 +72,9 @@ bool PicturesAlone(TransformNode* pane) {
     while (!stack.empty()) {
         TransformNode* n = stack.back();
         stack.pop_back();
-        if (dynamic_cast<PanelControl*>(n)) return false;
+        if (dynamic_cast<PanelControlButton*>(n) || dynamic_cast<PanelControlEditBox*>(n) ||
+            dynamic_cast<PanelControlSliderHor*>(n))
+            return false;
         if (auto* model = dynamic_cast<Model*>(n); model && model->FindTextSprite() && model->IsVisible(false))
             return false;
         for (TransformNode* c = n->GetFirstChild(); c; c = c->GetNextSibling()) stack.push_back(c);
