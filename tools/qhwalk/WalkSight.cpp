@@ -114,7 +114,8 @@ bool Walk::LookFrame(TransformNode* node) {
 
 // A node that draws nothing now (a button whose picture shows only under the
 // pointer, over a picture of its panel's): a person aims at what its panel
-// shows there. Its hit-test point, unless a node of another panel shows there.
+// shows there. Its hit-test point, unless a node of another panel shows there
+// (a panel of pictures alone that a scene lays over itself aside).
 std::string Walk::Unseen(TransformNode* node, const std::vector<uint64_t>& tags, int32_t width, int32_t height,
                          double sx, double sy, const std::set<uint64_t>& seeThrough, math::vector2* point) {
     const std::string name = NodeLabel(node);
@@ -127,7 +128,7 @@ std::string Walk::Unseen(TransformNode* node, const std::vector<uint64_t>& tags,
     IndexTree(TransformNode::GetSceneRoot(), &live);
     const auto it = live.find(top);
     if (it == live.end()) return name + " draws nothing on the screen";
-    if (PaneOf(it->second) && PaneOf(it->second) == PaneOf(node)) return "";
+    if ((PaneOf(it->second) && PaneOf(it->second) == PaneOf(node)) || PicturesAlone(PaneOf(it->second))) return "";
     char where[64];
     std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));
     return name + " draws nothing; shown" + where + " is " + NodeLabel(it->second);
