@@ -47,4 +47,10 @@ struct SdlKey {
 };
 SdlKey SdlKeyFromName(const char* name);
 
+// Queues a key event as the window system sends it, for tests of the
+// backend's key handling (a quick Alt+Enter chord): the key named as SDL
+// names it, pressed or let go, with Alt in the event's modifier state or not.
+// False when the name is unknown or SDL refuses the event.
+bool PushSdlKeyForTests(const char* name, bool down, bool altInState);
+
 }  // namespace platform::win

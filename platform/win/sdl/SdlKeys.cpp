@@ -116,4 +116,16 @@ SdlKey SdlKeyFromName(const char* name) {
     return key;
 }
 
+bool PushSdlKeyForTests(const char* name, bool down, bool altInState) {
+    const SdlKey key = SdlKeyFromName(name);
+    if (key.keycode == 0 && key.scancode == 0) return false;
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key.keycode;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(key.scancode);
+    e.key.keysym.mod = altInState ? KMOD_LALT : KMOD_NONE;
+    return SDL_PushEvent(&e) == 1;
+}
+
 }  // namespace platform::win

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-
 #include "WinTest.h"
 #include "platform/win/Sdl.h"
 
@@ -144,36 +142,27 @@ TEST_P(SdlSmoke, AnAltEnterTapArrivesWithAlt) {
     ASSERT_NE(w, nullptr);
     ShowWindow(w, SW_SHOWNORMAL);
     RunToIdle();
-    auto key = [](uint32_t type, SDL_Keycode sym, SDL_Scancode code, uint16_t mod) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = code;
-        e.key.keysym.mod = mod;
-        return e;
+    struct Key {
+        const char* name;
+        bool down, alt;
     };
-    const SDL_Event altDown = key(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT);
-    const SDL_Event altUp = key(SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT, 0);
+    const Key altDown{"Left Alt", true, true}, altUp{"Left Alt", false, false};
     struct Case {
         const char* name;
-        std::vector<SDL_Event> events;
+        std::vector<Key> events;
     };
     const std::vector<Case> cases = {
         {"Enter with Alt in its state",
-         {altDown, key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT),
-          key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), altUp}},
+         {altDown, {"Return", true, true}, {"Return", false, true}, altUp}},
         {"Enter's state without Alt, Alt still down",
-         {altDown, key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0),
-          key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0), altUp}},
+         {altDown, {"Return", true, false}, {"Return", false, false}, altUp}},
         {"Alt let go before the Enter",
-         {altDown, altUp, key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0),
-          key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0)}},
+         {altDown, altUp, {"Return", true, false}, {"Return", false, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         received.clear();
-        for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        for (const Key& k : c.events) ASSERT_TRUE(PushSdlKeyForTests(k.name, k.down, k.alt)) << k.name;
         RunToIdle();
         bool chord = false;
         for (const Received& r : Of({WM_SYSKEYDOWN}))
@@ -182,8 +171,7 @@ TEST_P(SdlSmoke, AnAltEnterTapArrivesWithAlt) {
     }
     // Enter alone, a frame later, is a plain key.
     received.clear();
-    SDL_Event enter = key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
-    ASSERT_EQ(SDL_PushEvent(&enter), 1);
+    ASSERT_TRUE(PushSdlKeyForTests("Return", true, false));
     RunToIdle();
     EXPECT_TRUE(Of({WM_SYSKEYDOWN}).empty());
     EXPECT_EQ(Of({WM_KEYDOWN}).size(), 1u);
