@@ -57,7 +57,9 @@ const MachineCase kMachineCases[] = {
     {"PressOutsideAndReleaseOutside",
      false,
      false,
-     {{true, false, kEnter, A}, {false, true, {}, A}, {false, false, {"sig4 b"}, N}}},
+     // Pressed away from the button in the frame the pointer left it: the
+     // hover ends there, so that the control under the press can take it.
+     {{true, false, kEnter, A}, {false, true, {"sig4 b"}, N}, {false, false, {}, N}}},
     {"Silence",
      false,
      true,
@@ -71,7 +73,11 @@ const MachineCase kMachineCases[] = {
       {true, true, {}, P},
       {true, false, {"snd btn_over"}, A},
       {false, false, {"sig4 b"}, N}}},
-    {"PressModeEntersOnlyWithTheButtonUp", true, false, {{true, true, {}, N}, {true, false, kEnter, A}}},
+    // Arriving with the button held down (a drag over it) is no press.
+    {"PressModeEntersOnlyWithTheButtonUp",
+     true,
+     false,
+     {{false, true, {}, N}, {true, true, {}, N}, {true, false, kEnter, A}}},
 };
 
 class ButtonTest : public UiTest {};
