@@ -266,6 +266,16 @@ bool PanelControlButton::CanTakeOverForPress(PanelControl* owner) {
     return other && other != this && other->LeftByPress();
 }
 
+bool PanelControlButton::HoverForTap() {
+    TakeOver(GetMouseOwner());
+    phase_ = PHASE_HOVER;
+    SetVisualState(STATE_ACTIVE);
+    PlaySound("btn_over");
+    ref<PanelControlButton> self(this);
+    Raise(SIGNAL_BUTTON_HOVER_ENTER);
+    return self.IsValid();
+}
+
 bool PanelControlButton::ProcessClickMode() {
     const PointerState p = ReadPointer(this);
     PanelControl* owner = GetMouseOwner();
@@ -276,13 +286,7 @@ bool PanelControlButton::ProcessClickMode() {
             // A tap: the pointer moved here and pressed in the same frame.
             // The hover comes first, then the press, as when the pointer
             // rests before it presses.
-            TakeOver(GetMouseOwner());
-            phase_ = PHASE_HOVER;
-            SetVisualState(STATE_ACTIVE);
-            PlaySound("btn_over");
-            ref<PanelControlButton> self(this);
-            Raise(SIGNAL_BUTTON_HOVER_ENTER);
-            if (!self.IsValid()) return false;
+            if (!HoverForTap()) return false;
             phase_ = PHASE_PRESSED_INSIDE;
             SetVisualState(STATE_PRESSED);
             return true;
@@ -367,14 +371,7 @@ bool PanelControlButton::ProcessPressMode() {
         case PHASE_IDLE:
             if (p.hit && p.pressedNow && CanTakeOverForPress(owner)) {
                 // A tap: hovered, then pressed, in the press's frame.
-                TakeOver(GetMouseOwner());
-                phase_ = PHASE_HOVER;
-                SetVisualState(STATE_ACTIVE);
-                PlaySound("btn_over");
-                ref<PanelControlButton> self(this);
-                Raise(SIGNAL_BUTTON_HOVER_ENTER);
-                if (!self.IsValid()) return false;
-                if (!Click()) return false;
+                if (!HoverForTap() || !Click()) return false;
                 SetVisualState(STATE_PRESSED);
                 phase_ = PHASE_PRESSED;
                 return true;

@@ -155,6 +155,9 @@ private:
     // The owner's hover ends when the button went down in this frame with the
     // pointer off it; true when it did.
     bool LeftByPress();
+    // A tap's hover, entered in the press's frame; false when the button went
+    // with it (a handler of the hover released it).
+    bool HoverForTap();
     void TakeOver(PanelControl* owner);
     void PlaySound(const char* name) const;
     void Raise(int32_t signal);
