@@ -1,21 +1,27 @@
 # Scene walks and scene fixtures: the harness of tools/qhwalk in ctest.
 
 # qh_scene_walk(NAME WALK [RUN_DIR dir] [DEPENDS targets...] [ARGS qhwalk-options...]
-#               [TIMEOUT seconds] [COST n] [NO_SHOTS] [LABELS labels...])
+#               [TIMEOUT seconds] [COST n] [NO_SHOTS] [DRAW_EVERY_FRAME] [LABELS labels...])
 #   ctest scenes.walk.NAME: qhwalk plays WALK on the run folder (default the
-#   build's <build>/game) with its own HOME and the options ARGS; its shots
+#   build's <build>/game) with its own HOME and the options ARGS, drawing
+#   only the frames its shots take (--no-raster: the same log and shots,
+#   scenes.walk.fixture_porch.no_raster checks it; drawing every frame was
+#   most of a walk's time) unless DRAW_EVERY_FRAME; its shots
 #   must equal tests/golden/scenes/<shot>.png (tests/scenes/walks/run_walk.sh),
 #   unless NO_SHOTS: then none is taken (a walk made of others, whose shots
 #   their own tests compare). TIMEOUT defaults to 600 s. COST (ctest's
 #   COST: a larger one starts earlier) for the long walks, which ctest on a
 #   fresh build has no timings of.
 function(qh_scene_walk name walk)
-    cmake_parse_arguments(W "NO_SHOTS" "RUN_DIR;TIMEOUT;COST" "DEPENDS;ARGS;LABELS" ${ARGN})
+    cmake_parse_arguments(W "NO_SHOTS;DRAW_EVERY_FRAME" "RUN_DIR;TIMEOUT;COST" "DEPENDS;ARGS;LABELS" ${ARGN})
     if(NOT W_RUN_DIR)
         set(W_RUN_DIR ${PROJECT_BINARY_DIR}/game)
     endif()
     if(NOT W_TIMEOUT)
         set(W_TIMEOUT 600)
+    endif()
+    if(NOT W_DRAW_EVERY_FRAME AND NOT "--no-raster" IN_LIST W_ARGS)
+        list(PREPEND W_ARGS --no-raster)
     endif()
     set(golden ${PROJECT_SOURCE_DIR}/tests/golden/scenes)
     if(W_NO_SHOTS)

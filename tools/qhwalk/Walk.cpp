@@ -87,6 +87,7 @@ bool MenuUp() {
 }  // namespace
 
 Walk::Walk(Options options) : options_(std::move(options)) {
+    drawFrames_ = !options_.noRaster;
     if (options_.allowFile.empty()) return;
     // The lint's own list: a name without a reason allows nothing.
     std::vector<scenekit::Fault> faults;

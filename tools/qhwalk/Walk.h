@@ -117,7 +117,9 @@ struct Options {
     // A walk that runs past this many frames fails (0: no limit).
     uint64_t maxFrames = 0;
     // Frames are not drawn (platform::d3d::SetRasterEnabled) unless a `shot`
-    // needs one: RunFile draws the steps whose last frame a shot takes.
+    // needs one: RunFile draws the steps whose last frame a shot takes; steps
+    // run one by one (Step) draw none (a Shot after them fails), the frame a
+    // look by sight takes aside.
     bool noRaster = false;
     // RunFile prints, before its verdict, the resident set at each chapter
     // change, the frames with the most main-thread CPU time, the peak

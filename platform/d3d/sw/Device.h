@@ -35,6 +35,10 @@ public:
     Result Init(PresentParams* params);
     // Replays every recorded draw into its target.
     void Flush();
+    // The end of a frame's drawing (EndScene, Present, a change of target):
+    // with raster off, the draws into pictures wait (see waiting_) and the
+    // back buffer's are dropped; else as Flush.
+    void FlushFrame();
 
     Result QueryInterface(const Guid& iid, void** out) override;
 
@@ -154,6 +158,21 @@ private:
 
     // Every store the pending draws write is the back buffer or a depth buffer.
     bool OnlyFrameStores() const;
+    // Raster off: takes out of the pending draws those that only the back
+    // buffer would show (a picture drawn offscreen in the same flush still
+    // is), unless a draw kept reads what they write; returns them.
+    std::vector<Command> TakeFrameOnlyCommands();
+    // Replays pending_ (Flush without the waiting draws).
+    void Replay();
+    // The waiting draws that a later draw makes dead, replayed before pending_.
+    void ReplayWaiting();
+    // With raster off, the draws into pictures (the renderer's offscreen
+    // frame) wait here instead of being replayed at the end of the frame:
+    // most are dead by the next frame's, which clears that picture whole
+    // first, and are dropped then. Anything that needs their pixels (a lock,
+    // a read, a draw replayed that samples what they write) replays the
+    // living ones first: their stores keep counting them (pendingUses).
+    std::vector<Command> waiting_;
 
     std::vector<Command> pending_;
     // Pick recording: each pending command's draw tag, and per store written
@@ -189,6 +208,8 @@ private:
 // Pick recording's shared state (Device.cpp).
 uint64_t CurrentDrawTag();
 bool IsWatchedTag(uint64_t tag);
+// Each store the commands use counts one use less (they were replayed or dropped).
+void ReleaseUses(const std::vector<Command>& commands);
 void KeepFrameTags(const std::vector<uint64_t>& tags, const std::vector<uint8_t>& watched, int32_t width,
                    int32_t height);
 

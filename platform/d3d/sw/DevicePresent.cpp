@@ -96,7 +96,7 @@ Result SwDevice::Reset(PresentParams* params) {
 
 Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverride, const void*) {
     Log(Call::Present);
-    Flush();
+    FlushFrame();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     PixelStore& bb = *backBuffer_->Store();
     if (IsPickRecording()) {
@@ -171,7 +171,7 @@ Result SwDevice::EndScene() {
     Log(Call::EndScene);
     if (!inScene_) return D3DERR_INVALIDCALL;
     inScene_ = false;
-    Flush();
+    FlushFrame();
     return S_OK;
 }
 

@@ -325,23 +325,30 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
     }
 }
 
+void ReleaseUses(const std::vector<Command>& commands) {
+    auto done = [](const StorePtr& s) {
+        if (s) s->pendingUses.fetch_sub(1, std::memory_order_acq_rel);
+    };
+    for (const Command& c : commands) {
+        done(c.clearColour);
+        done(c.clearDepth);
+        done(c.state.target);
+        done(c.state.depth);
+        for (int s = 0; s < c.state.numStages; ++s) done(c.state.stages[s].texture);
+    }
+}
+
 void SwDevice::Flush() {
+    if (!waiting_.empty()) ReplayWaiting();
+    Replay();
+}
+
+void SwDevice::Replay() {
     const std::vector<uint64_t> tags = std::move(pendingTags_);
     pendingTags_.clear();
     if (pending_.empty()) return;
     const bool picking = IsPickRecording();
-    auto done = [](const StorePtr& s) {
-        if (s) s->pendingUses.fetch_sub(1, std::memory_order_acq_rel);
-    };
-    auto release = [&done](const std::vector<Command>& commands) {
-        for (const Command& c : commands) {
-            done(c.clearColour);
-            done(c.clearDepth);
-            done(c.state.target);
-            done(c.state.depth);
-            for (int s = 0; s < c.state.numStages; ++s) done(c.state.stages[s].texture);
-        }
-    };
+    auto release = [](const std::vector<Command>& commands) { ReleaseUses(commands); };
     if (const uint64_t generation = RasterGeneration(); generation != rasterGeneration_) {
         rasterGeneration_ = generation;
         replayed_.clear();
@@ -350,6 +357,10 @@ void SwDevice::Flush() {
         release(pending_);
         pending_.clear();
         return;
+    }
+    if (!IsRasterEnabled() && !picking) {
+        release(TakeFrameOnlyCommands());
+        if (pending_.empty()) return;
     }
     int height = 0, width = 0;
     for (const Command& c : pending_) {

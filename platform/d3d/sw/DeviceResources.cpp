@@ -19,7 +19,7 @@ Result SwDevice::SetRenderTarget(Surface* colour, Surface* depth) {
         (!d->Store()->IsDepth() || d->Store()->width < c->Store()->width || d->Store()->height < c->Store()->height))
         return D3DERR_INVALIDCALL;
     // Draws recorded so far belong to the old target; a later draw may sample it.
-    Flush();
+    FlushFrame();
     Bind(target_, c);
     Bind(depthTarget_, d);
     viewport_ =

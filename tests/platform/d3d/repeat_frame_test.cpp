@@ -34,12 +34,13 @@ enum class Step {
     Pulse,           // the menu with a small quad in the target whose colour changes each time
     PulseEdge,       // ... at the target's bottom rows, the target wrapped onto the back buffer
     PulseTiled,      // ... inside, the target repeated over the back buffer
+    Capture,         // the target copied into a texture of its own (a picture of the screen), then the menu
 };
 
 const char* Name(Step s) {
     static const char* names[] = {"menu", "change texels", "replace sprite", "write back buffer", "add", "partial",
                                   "depth", "feedback", "smear", "tilted", "pulse", "pulse at the edge",
-                                  "pulse, tiled"};
+                                  "pulse, tiled", "capture"};
     return names[static_cast<int>(s)];
 }
 
@@ -206,8 +207,10 @@ protected:
 
     // Runs the script (each step drawn or not, when `draw` is given); answers
     // every presented frame.
+    // `targets`: the target texture's pixels after each step, read back.
     std::vector<Image> Run(const std::vector<Step>& script, bool fast, int bands,
-                           const std::vector<bool>* draw = nullptr) {
+                           const std::vector<bool>* draw = nullptr, std::vector<Image>* targets = nullptr,
+                           std::vector<uint64_t>* pixels = nullptr) {
         dev()->SetFastPaths(fast);
         dev()->SetBandCount(bands);
         pulses_ = 0;
@@ -262,19 +265,38 @@ protected:
                 case Step::Pulse: Menu(back.get(), Pulsing::Inside); break;
                 case Step::PulseEdge: Menu(back.get(), Pulsing::AtTheEdge); break;
                 case Step::PulseTiled: Menu(back.get(), Pulsing::Tiled); break;
+                case Step::Capture:
+                    if (!capture_.texture) capture_ = MakeTarget(80, 60);
+                    dev()->SetRenderTarget(capture_.surface.get(), capture_.depth.get());
+                    RendererStates();
+                    ApplyBlend({"copy", D3DBLEND_ONE, D3DBLEND_ZERO});
+                    SetFilter(0, D3DTEXF_POINT);
+                    dev()->SetTexture(0, target_.texture.get());
+                    DrawQuad(AlignedQuad(0, 0, 80, 60));
+                    Menu(back.get());
+                    break;
             }
             EXPECT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
             frames.push_back(dev()->LastPresented());
+            if (pixels) pixels->push_back(dev()->GetLastFrameStats().pixels);
+            if (targets) targets->push_back(dev()->ReadSurface(target_.surface.get()));
+            if (targets && capture_.texture) targets->push_back(dev()->ReadSurface(capture_.surface.get()));
         }
+        // What the pictures hold at the end, read while raster is still as the last step had it.
+        endReads_.clear();
+        endReads_.push_back(dev()->ReadSurface(target_.surface.get()));
+        if (capture_.texture) endReads_.push_back(dev()->ReadSurface(capture_.surface.get()));
         platform::d3d::SetRasterEnabled(true);
         sprite_.Reset();
         background_.Reset();
         depth_.Reset();
         target_ = Target{};
+        capture_ = Target{};
         return frames;
     }
 
-    Target target_;
+    Target target_, capture_;
+    std::vector<Image> endReads_;  // the target's and the capture's pixels after Run's last step
     Ptr<Surface> depth_;
     Ptr<Texture> background_, sprite_;
     uint32_t pulses_ = 0;
@@ -345,6 +367,44 @@ TEST_F(RepeatedFrames, AFrameDrawnAfterSkippedOnesShowsWhatDrawingAllShows) {
     // The skipping has teeth: a skipped frame still shows the one before it.
     EXPECT_NE(got[2].pixels, want[2].pixels);
     EXPECT_EQ(got[2].pixels, want[0].pixels);
+}
+
+// Without raster a frame's drawing into the target texture waits: a frame
+// that clears the target whole again leaves it unreplayed, and anything that
+// needs the target's pixels (a read of it, a drawn frame that shows it, a
+// draw into it without a clear first) gets what drawing every frame gives.
+TEST_F(RepeatedFrames, SkippedFramesDrawTheirPicturesOnlyWhenSomethingNeedsThem) {
+    const std::vector<Step> script = {Step::Menu, Step::Menu, Step::Menu, Step::Menu};
+    std::vector<uint64_t> drawnPixels;
+    Run(script, false, 1, nullptr, nullptr, &drawnPixels);
+    const std::vector<bool> skipThenDraw = {false, false, false, true};
+    std::vector<uint64_t> pixels;
+    Run(script, false, 1, &skipThenDraw, nullptr, &pixels);
+    ASSERT_EQ(pixels.size(), 4u);
+    EXPECT_GT(drawnPixels[0], 0u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(pixels[i], 0u) << "skipped frame " << i << " replayed draws";
+    EXPECT_EQ(pixels[3], drawnPixels[3]) << "the drawn frame replayed the skipped frames' dead draws too";
+
+    // Read back while skipping, the target holds what drawing every frame leaves.
+    const std::vector<Step> reads = {Step::Menu,  Step::Smear,         Step::ChangeTexels, Step::Feedback,
+                                     Step::Smear, Step::ReplaceSprite, Step::Capture,      Step::Menu};
+    std::vector<Image> want, got;
+    Run(reads, false, 1, nullptr, &want);
+    const std::vector<bool> none(reads.size(), false);
+    Run(reads, false, 1, &none, &got);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].pixels, want[i].pixels) << "read back " << i;
+    // A picture of the target copied in a skipped frame, before later ones
+    // clear the target again, and read only at the end.
+    const std::vector<Step> captured = {Step::Pulse, Step::Capture, Step::Pulse, Step::Pulse};
+    Run(captured, false, 1);
+    const std::vector<Image> wantEnd = endReads_;
+    const std::vector<bool> skipped(captured.size(), false);
+    Run(captured, false, 1, &skipped);
+    ASSERT_EQ(endReads_.size(), 2u);
+    ASSERT_EQ(wantEnd.size(), 2u);
+    EXPECT_EQ(endReads_[0].pixels, wantEnd[0].pixels) << "the target";
+    EXPECT_EQ(endReads_[1].pixels, wantEnd[1].pixels) << "the capture";
 }
 
 // A pulse in a few rows of the target replays those rows of it and the rows

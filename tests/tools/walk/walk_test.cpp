@@ -60,8 +60,11 @@ protected:
         else unsetenv("HOME");
     }
 
+    // Frames undrawn unless a case needs them (a shot, the report's frames):
+    // what a step does does not depend on them (scenes.walk.fixture_porch.no_raster).
     walk::Options Options() {
         walk::Options o;
+        o.noRaster = true;
         o.runDir = std::string(QH_BINARY_DIR) + "/game";
         o.allowFile = allowFile_;
         return o;

@@ -1,0 +1,135 @@
+// Raster off (a walk that draws only the frames it looks at): the draws a
+// frame makes into pictures wait instead of being replayed, and those a later
+// draw overwrites before anything reads them are dropped unreplayed.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/d3d/sw/Device.h"
+
+namespace platform::d3d::sw {
+
+namespace {
+
+bool WholeRect(const Command& c, const PixelStore& s) {
+    if (c.rects.size() != 1) return false;
+    const ClearRect& r = c.rects.front();
+    return r.x0 <= 0 && r.y0 <= 0 && r.x1 >= s.width && r.y1 >= s.height;
+}
+
+// Takes out of `commands` those before `limit` whose every write a later
+// command overwrites whole (a whole clear of the store) before anything reads
+// it. A draw reads its target (blending, a failed alpha test keeps what was
+// there), what it samples and the depth it tests against.
+std::vector<Command> TakeDead(std::vector<Command>& commands, size_t limit) {
+    // Per store: whether, from this point on, its next use is a whole clear.
+    std::map<const PixelStore*, bool> clearedNext;
+    auto next = [&clearedNext](const StorePtr& s) {
+        auto it = clearedNext.find(s.get());
+        return it != clearedNext.end() && it->second;
+    };
+    std::vector<bool> dead(commands.size(), false);
+    for (size_t i = commands.size(); i-- > 0;) {
+        const Command& c = commands[i];
+        if (c.kind == Command::Kind::Clear) {
+            const bool colourDead = !c.clearColour || next(c.clearColour);
+            const bool depthDead = !c.clearDepth || next(c.clearDepth);
+            dead[i] = i < limit && colourDead && depthDead;
+            if (dead[i]) continue;
+            if (c.clearColour) clearedNext[c.clearColour.get()] = WholeRect(c, *c.clearColour);
+            if (c.clearDepth) clearedNext[c.clearDepth.get()] = WholeRect(c, *c.clearDepth);
+            continue;
+        }
+        const bool depthWritten = c.state.depth && c.state.zWrite;
+        dead[i] = i < limit && c.state.target && next(c.state.target) && (!depthWritten || next(c.state.depth));
+        if (dead[i]) continue;
+        if (c.state.target) clearedNext[c.state.target.get()] = false;
+        if (c.state.depth && (c.state.zTest || c.state.zWrite)) clearedNext[c.state.depth.get()] = false;
+        for (int s = 0; s < c.state.numStages; ++s)
+            if (c.state.stages[s].texture) clearedNext[c.state.stages[s].texture.get()] = false;
+    }
+    std::vector<Command> kept, taken;
+    for (size_t i = 0; i < commands.size(); ++i) (dead[i] ? taken : kept).push_back(std::move(commands[i]));
+    commands = std::move(kept);
+    return taken;
+}
+
+}  // namespace
+
+std::vector<Command> SwDevice::TakeFrameOnlyCommands() {
+    const PixelStore* frame = backBuffer_ ? backBuffer_->Store().get() : nullptr;
+    auto frameOnly = [frame](const Command& c) {
+        const PixelStore* colour = c.kind == Command::Kind::Clear ? c.clearColour.get() : c.state.target.get();
+        return frame && colour == frame;
+    };
+    std::vector<const PixelStore*> droppedDepth;
+    bool any = false;
+    for (const Command& c : pending_) {
+        if (!frameOnly(c)) continue;
+        any = true;
+        if (c.clearDepth) droppedDepth.push_back(c.clearDepth.get());
+        if (c.state.depth && c.state.zWrite) droppedDepth.push_back(c.state.depth.get());
+    }
+    if (!any) return {};
+    // A kept draw that samples the frame, or tests against depth a dropped
+    // one writes, needs them drawn: then the flush runs whole.
+    auto needsDropped = [&](const Command& c) {
+        for (int s = 0; s < c.state.numStages; ++s)
+            if (frame && c.state.stages[s].texture.get() == frame) return true;
+        for (const PixelStore* d : {c.clearDepth.get(), c.state.depth.get()})
+            if (d && std::find(droppedDepth.begin(), droppedDepth.end(), d) != droppedDepth.end()) return true;
+        return false;
+    };
+    for (const Command& c : pending_)
+        if (!frameOnly(c) && needsDropped(c)) return {};
+    std::vector<Command> kept, dropped;
+    for (Command& c : pending_) (frameOnly(c) ? dropped : kept).push_back(std::move(c));
+    pending_ = std::move(kept);
+    return dropped;
+}
+
+void SwDevice::FlushFrame() {
+    if (IsRasterEnabled() || IsPickRecording()) {
+        // Nothing new: the waiting draws keep waiting for the ones that will
+        // tell which of them still count (a frame drawn again after skipped
+        // ones begins with a change of target).
+        if (pending_.empty()) return;
+        Flush();
+        return;
+    }
+    ReleaseUses(TakeFrameOnlyCommands());
+    const PixelStore* frame = backBuffer_ ? backBuffer_->Store().get() : nullptr;
+    for (const Command& c : pending_)
+        if (frame && (c.clearColour.get() == frame || c.state.target.get() == frame)) {
+            // The frame is drawn after all (a draw into a picture reads it).
+            Flush();
+            return;
+        }
+    for (Command& c : pending_) waiting_.push_back(std::move(c));
+    pending_.clear();
+    pendingTags_.clear();
+    ReleaseUses(TakeDead(waiting_, waiting_.size()));
+}
+
+void SwDevice::ReplayWaiting() {
+    // The waiting draws come first; those the pending ones overwrite before
+    // reading go unreplayed.
+    std::vector<Command> pending = std::move(pending_);
+    std::vector<uint64_t> tags = std::move(pendingTags_);
+    const size_t waiting = waiting_.size();
+    for (Command& c : pending) waiting_.push_back(std::move(c));
+    std::vector<Command> dead = TakeDead(waiting_, waiting);
+    const size_t alive = waiting_.size() - (pending.size());
+    pending.assign(std::make_move_iterator(waiting_.begin() + static_cast<std::ptrdiff_t>(alive)),
+                   std::make_move_iterator(waiting_.end()));
+    waiting_.resize(alive);
+    ReleaseUses(dead);
+    pending_ = std::move(waiting_);
+    waiting_.clear();
+    pendingTags_.clear();
+    Replay();
+    pending_ = std::move(pending);
+    pendingTags_ = std::move(tags);
+}
+
+}  // namespace platform::d3d::sw
