@@ -266,7 +266,13 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
         // two results differ by half or more, the draw is translucent there
         // (a shadow, a lattice, a glow) and a person sees through it.
         std::vector<uint32_t> overBlack, overWhite;
-        if (r0 < r1) {
+        // A draw that writes what it computes whatever lay beneath (no
+        // blending, no alpha or depth test) hides all it covers: no replays.
+        const bool opaque = c.kind == Command::Kind::Triangles &&
+                            (!c.state.blendEnable ||
+                             (c.state.srcBlend == D3DBLEND_ONE && c.state.dstBlend == D3DBLEND_ZERO)) &&
+                            !c.state.alphaTest && !c.state.zTest;
+        if (r0 < r1 && !opaque) {
             const auto first = target->colour.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r0) * width);
             const auto last = first + static_cast<std::ptrdiff_t>(before.size());
             std::fill(first, last, 0x00000000u);
@@ -304,6 +310,19 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
         const bool watch = tag != 0 && IsWatchedTag(tag);
         CoveredSpans(c, y0, y1, [&](int y, int x0, int x1) {
             if (y < r0 || y >= r1) return;
+            if (opaque) {
+                const size_t row = static_cast<size_t>(y) * width;
+                const size_t from = row + static_cast<size_t>(std::max(x0, 0));
+                const size_t to = row + static_cast<size_t>(std::max(std::min(x1, target->width), std::max(x0, 0)));
+                std::fill(rec.tags.begin() + static_cast<std::ptrdiff_t>(from),
+                          rec.tags.begin() + static_cast<std::ptrdiff_t>(to), tag);
+                std::fill(rec.changed.begin() + static_cast<std::ptrdiff_t>(from),
+                          rec.changed.begin() + static_cast<std::ptrdiff_t>(to), seq);
+                if (watch)
+                    std::fill(rec.watched.begin() + static_cast<std::ptrdiff_t>(from),
+                              rec.watched.begin() + static_cast<std::ptrdiff_t>(to), seq);
+                return;
+            }
             for (int x = std::max(x0, 0); x < std::min(x1, target->width); ++x) {
                 const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(x);
                 // Where the draw hides what was there: over black and over
