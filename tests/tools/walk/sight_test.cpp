@@ -40,8 +40,10 @@ protected:
         if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
         else unsetenv("HOME");
     }
+    // Frames undrawn: a look by sight draws the frame it looks at all the same.
     walk::Options Base(const std::string& run) const {
         walk::Options o;
+        o.noRaster = true;
         o.runDir = run;
         return o;
     }
@@ -199,7 +201,6 @@ TEST_F(SightWalk, BySightAClickOnANodeUnderATextBoxFailsNamingTheBox) {
     const std::string aside = "start WalkNoteAside 1\nclick item_ch1_WalkCoin\nexpect item ch1_WalkCoin\n";
     walk::Options sight = Base(FixtureRun());
     sight.bySight = true;
-    sight.noRaster = true;  // the look before a click is drawn all the same
 
     FileRun fails = RunText(sight, covered);
     EXPECT_EQ(fails.code, 1);
