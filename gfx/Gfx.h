@@ -124,6 +124,15 @@ public:
     // Pixels of a plain texture (0xAARRGGBB words) and the row pitch in bytes;
     // null for -1, a render target or a failed lock.
     virtual void* LockTexture(int32_t handle, int32_t* pitch) = 0;
+    // As LockTexture, for writing the top-left width x height texels only:
+    // the rest keeps what it holds, and the device keeps no memory for what
+    // no lock reached (a padded picture costs its picture). The pitch may be
+    // less than the texture's width. The whole texture by default.
+    virtual void* LockTexturePart(int32_t handle, int32_t width, int32_t height, int32_t* pitch) {
+        (void)width;
+        (void)height;
+        return LockTexture(handle, pitch);
+    }
     virtual void UnlockTexture(int32_t handle) = 0;
     // A render target with its own depth surface; -1 on failure.
     virtual int32_t CreateRenderTarget(int32_t width, int32_t height, bool depth) = 0;

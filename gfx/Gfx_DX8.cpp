@@ -615,6 +615,20 @@ void* Gfx_DX8::LockTexture(int32_t handle, int32_t* pitch) {
     return locked.bits;
 }
 
+void* Gfx_DX8::LockTexturePart(int32_t handle, int32_t width, int32_t height, int32_t* pitch) {
+    if (GetRenderTarget(handle)) return nullptr;
+    Texture* texture = nullptr;
+    if (!TextureForHandle(handle, &texture) || !texture) return nullptr;
+    SurfaceDesc desc;
+    if (Failed(texture->GetLevelDesc(0, &desc))) return nullptr;
+    const platform::d3d::Rect part{0, 0, std::clamp<int32_t>(width, 1, static_cast<int32_t>(desc.width)),
+                                   std::clamp<int32_t>(height, 1, static_cast<int32_t>(desc.height))};
+    LockedRect locked;
+    if (Failed(texture->LockRect(0, &locked, &part, 0))) return nullptr;
+    if (pitch) *pitch = locked.pitch;
+    return locked.bits;
+}
+
 void Gfx_DX8::UnlockTexture(int32_t handle) {
     if (GetRenderTarget(handle)) return;
     Texture* texture = nullptr;

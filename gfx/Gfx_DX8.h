@@ -42,6 +42,7 @@ public:
     int32_t ReleaseTexture(int32_t handle) override;
     int32_t AddTextureRef(int32_t handle) override;
     void* LockTexture(int32_t handle, int32_t* pitch) override;
+    void* LockTexturePart(int32_t handle, int32_t width, int32_t height, int32_t* pitch) override;
     void UnlockTexture(int32_t handle) override;
     int32_t CreateRenderTarget(int32_t width, int32_t height, bool depth) override;
 

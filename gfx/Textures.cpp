@@ -171,7 +171,9 @@ uint8_t* Gfx::CreateLockedTexture(int32_t width, int32_t height, int32_t* handle
     *handle = CreateTexture(RoundUpToPowerOfTwo(width), RoundUpToPowerOfTwo(height), 0);
     if (*handle == -1) return nullptr;
     int32_t pitch = 0;
-    auto* bits = static_cast<uint8_t*>(LockTexture(*handle, &pitch));
+    // The picture and its repeated edge: the padding past them keeps what a
+    // new texture holds, and costs no memory.
+    auto* bits = static_cast<uint8_t*>(LockTexturePart(*handle, width + 1, height + 1, &pitch));
     if (!bits) {
         ReleaseTexture(*handle);
         *handle = -1;

@@ -426,7 +426,10 @@ void SwDevice::Enqueue(Command&& cmd) {
     use(cmd.clearDepth);
     use(cmd.state.target);
     use(cmd.state.depth);
-    for (int s = 0; s < cmd.state.numStages; ++s) use(cmd.state.stages[s].texture);
+    for (int s = 0; s < cmd.state.numStages; ++s) {
+        use(cmd.state.stages[s].texture);
+        if (cmd.state.stages[s].texture) cmd.state.stages[s].texture->sampled.store(true, std::memory_order_release);
+    }
     pendingTags_.push_back(cmd.kind == Command::Kind::Clear ? 0 : CurrentDrawTag());
     pending_.push_back(std::move(cmd));
 }

@@ -186,7 +186,8 @@ Image SwDevice::ReadSurface(Surface* surface) {
     store.RefreshColour();
     image.width = store.width;
     image.height = store.height;
-    image.pixels.assign(store.colour.begin(), store.colour.end());
+    image.pixels.resize(static_cast<size_t>(store.width) * static_cast<size_t>(store.height));
+    ReadWhole(store, image.pixels.data());
     return image;
 }
 

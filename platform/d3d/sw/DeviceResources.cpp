@@ -66,8 +66,11 @@ Result SwDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t /*level
     if (!SizeOk(width, height) || !IsColourFormat(format) || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
     if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
-    *texture = new SwTexture(MakeColourStore(static_cast<int>(width), static_cast<int>(height), format), usage, pool,
-                             registry_);
+    // A texture the device draws into has its every texel written; one the
+    // caller fills by locks keeps only the part they reach.
+    const bool keepPart = !(usage & D3DUSAGE_RENDERTARGET);
+    *texture = new SwTexture(MakeColourStore(static_cast<int>(width), static_cast<int>(height), format, keepPart),
+                             usage, pool, registry_);
     return S_OK;
 }
 

@@ -120,18 +120,58 @@ void FreeStoreMemory(void* memory, size_t bytes) {
 
 size_t HeldStoreBytes() { return g_storeBytes.load(std::memory_order_relaxed); }
 
-StorePtr MakeColourStore(int width, int height, Format format) {
+StorePtr MakeColourStore(int width, int height, Format format, bool keepPart) {
     auto s = std::make_shared<PixelStore>();
     s->width = width;
     s->height = height;
     s->format = format;
     const uint32_t fill = Quantize(0, format);
-    const size_t words = static_cast<size_t>(width) * height;
+    if (keepPart) {
+        // One texel standing for all: nothing is written yet.
+        s->partWidth = 1;
+        s->partHeight = 1;
+    }
+    const size_t words = static_cast<size_t>(s->Columns()) * s->Rows();
     // Zero needs no writing: the new block is zero, and its pages stay
     // untouched until something writes them.
     if (fill == 0) s->colour.resize(words);
     else s->colour.assign(words, fill);
     return s;
+}
+
+void ReadWhole(const PixelStore& store, uint32_t* out) {
+    const int columns = store.Columns(), rows = store.Rows();
+    const int kept = std::min(columns, store.width);
+    for (int y = 0; y < store.height; ++y) {
+        const uint32_t* from = store.colour.data() + static_cast<size_t>(std::min(y, rows - 1)) * columns;
+        uint32_t* to = out + static_cast<size_t>(y) * store.width;
+        std::copy(from, from + kept, to);
+        std::fill(to + kept, to + store.width, from[columns - 1]);
+    }
+}
+
+void GrowPart(PixelStore& store, int width, int height) {
+    width = std::clamp(std::max(width, store.WritableWidth()), 1, store.width);
+    height = std::clamp(std::max(height, store.WritableHeight()), 1, store.height);
+    if (width <= store.WritableWidth() && height <= store.WritableHeight()) return;
+    // A column and a row more for the texels past the part, when there are any.
+    const int columns = width + (width < store.width ? 1 : 0), rows = height + (height < store.height ? 1 : 0);
+    const int oldColumns = store.Columns(), oldRows = store.Rows();
+    ColourWords grown(static_cast<size_t>(columns) * rows);
+    const uint32_t* lastRow = store.colour.data() + static_cast<size_t>(oldRows - 1) * oldColumns;
+    const bool lastRowZero = std::all_of(lastRow, lastRow + oldColumns, [](uint32_t w) { return w == 0; });
+    for (int y = 0; y < rows; ++y) {
+        // The new block is zero: the last row when zero and the rows it stands
+        // for need no writing.
+        if (y >= oldRows - 1 && lastRowZero) break;
+        const uint32_t* from = y < oldRows ? store.colour.data() + static_cast<size_t>(y) * oldColumns : lastRow;
+        uint32_t* to = grown.data() + static_cast<size_t>(y) * columns;
+        std::copy(from, from + oldColumns, to);
+        if (from[oldColumns - 1] != 0) std::fill(to + oldColumns, to + columns, from[oldColumns - 1]);
+    }
+    store.colour.swap(grown);
+    store.partWidth = columns < store.width ? columns : 0;
+    store.partHeight = rows < store.height ? rows : 0;
 }
 
 StorePtr MakeDepthStore(int width, int height) {
@@ -175,8 +215,10 @@ uint32_t Quantize(uint32_t argb, Format format) {
 
 void QuantizeRect(PixelStore& store, int x0, int y0, int x1, int y1) {
     if (store.format == D3DFMT_A8R8G8B8 || store.IsDepth()) return;
+    x1 = std::min(x1, store.Columns());
+    y1 = std::min(y1, store.Rows());
     for (int y = y0; y < y1; ++y) {
-        uint32_t* row = store.colour.data() + static_cast<size_t>(y) * store.width;
+        uint32_t* row = store.colour.data() + static_cast<size_t>(y) * store.Columns();
         for (int x = x0; x < x1; ++x) row[x] = Quantize(row[x], store.format);
     }
 }
@@ -234,31 +276,82 @@ const char* FormatName(Format format) {
     }
 }
 
-Result LockStore(PixelStore& store, const Rect* rect, LockedRect* locked, int* x0, int* y0, int* x1, int* y1) {
-    if (!locked) return D3DERR_INVALIDCALL;
-    if (store.IsDepth()) return D3DERR_INVALIDCALL;
-    store.RefreshColour();
-    Rect r{0, 0, store.width, store.height};
-    if (rect) {
-        r = *rect;
-        if (r.left < 0 || r.top < 0 || r.right > store.width || r.bottom > store.height || r.left >= r.right ||
-            r.top >= r.bottom)
-            return D3DERR_INVALIDCALL;
+// The rectangle a lock names (the whole store for none); false when it is not
+// one of the store's.
+bool LockedArea(const PixelStore& store, const Rect* rect, Rect* r) {
+    *r = Rect{0, 0, store.width, store.height};
+    if (!rect) return true;
+    *r = *rect;
+    return r->left >= 0 && r->top >= 0 && r->right <= store.width && r->bottom <= store.height &&
+           r->left < r->right && r->top < r->bottom;
+}
+
+// Whether a texel past the store's writable part differs from what the store
+// reads there.
+bool WritesPastPart(const PixelStore& store, const ColourWords& whole) {
+    const int ww = store.WritableWidth(), wh = store.WritableHeight();
+    for (int y = 0; y < store.height; ++y) {
+        const uint32_t* row = whole.data() + static_cast<size_t>(y) * store.width;
+        for (int x = y < wh ? ww : 0; x < store.width; ++x)
+            if (row[x] != store.Texel(x, y)) return true;
     }
-    store.changedFrom.store(PixelStore::kUnknownChange, std::memory_order_release);
-    store.version.fetch_add(1, std::memory_order_acq_rel);  // the caller may write from now on
-    locked->pitch = store.width * 4;
-    locked->bits = store.colour.data() + static_cast<size_t>(r.top) * store.width + r.left;
-    *x0 = r.left;
-    *y0 = r.top;
-    *x1 = r.right;
-    *y1 = r.bottom;
-    return S_OK;
+    return false;
 }
 
 }  // namespace
 
 // ---- surfaces ----
+
+Result SwSurface::LockStore(const Rect* rect, LockedRect* locked, bool mayMove) {
+    PixelStore& store = *store_;
+    if (!locked) return D3DERR_INVALIDCALL;
+    if (store.IsDepth()) return D3DERR_INVALIDCALL;
+    store.RefreshColour();
+    Rect r;
+    if (!LockedArea(store, rect, &r)) return D3DERR_INVALIDCALL;
+    store.changedFrom.store(PixelStore::kUnknownChange, std::memory_order_release);
+    store.version.fetch_add(1, std::memory_order_acq_rel);  // the caller may write from now on
+    lockX0_ = r.left;
+    lockY0_ = r.top;
+    lockX1_ = r.right;
+    lockY1_ = r.bottom;
+    if (r.right > store.WritableWidth() || r.bottom > store.WritableHeight()) {
+        if (mayMove) {
+            GrowPart(store, r.right, r.bottom);
+        } else {
+            // A replay may be reading the part where it lies: the caller gets
+            // the whole store's layout in a copy, and what it writes goes back
+            // in place at the unlock.
+            whole_.resize(static_cast<size_t>(store.width) * store.height);
+            ReadWhole(store, whole_.data());
+            locked->pitch = store.width * 4;
+            locked->bits = whole_.data() + static_cast<size_t>(r.top) * store.width + r.left;
+            return S_OK;
+        }
+    }
+    locked->pitch = store.Columns() * 4;
+    locked->bits = store.colour.data() + static_cast<size_t>(r.top) * store.Columns() + r.left;
+    return S_OK;
+}
+
+void SwSurface::UnlockWhole() {
+    PixelStore& store = *store_;
+    if (WritesPastPart(store, whole_)) {
+        // The caller wrote past the part: the store takes the whole layout. (A
+        // caller writing a texture a replay reads, from another thread, races
+        // with it whatever the layout.)
+        store.colour.swap(whole_);
+        store.partWidth = store.partHeight = 0;
+    } else {
+        const int x1 = std::min(lockX1_, store.WritableWidth()), y1 = std::min(lockY1_, store.WritableHeight());
+        for (int y = lockY0_; y < y1 && lockX0_ < x1; ++y) {
+            const uint32_t* from = whole_.data() + static_cast<size_t>(y) * store.width;
+            std::copy(from + lockX0_, from + x1,
+                      store.colour.data() + static_cast<size_t>(y) * store.Columns() + lockX0_);
+        }
+    }
+    whole_ = ColourWords();
+}
 
 SwSurface::SwSurface(SwTexture* owner, StorePtr store, uint32_t usage, Pool pool)
     : role_(Role::TextureLevel), owner_(owner), store_(std::move(store)), usage_(usage), pool_(pool) {}
@@ -304,7 +397,12 @@ Result SwSurface::LockRect(LockedRect* locked, const Rect* rect, uint32_t /*flag
     if (lockCount_ > 0) return D3DERR_INVALIDCALL;
     RegistryPtr reg = registry_ ? registry_ : (owner_ ? owner_->registry_ : nullptr);
     if (reg) reg->FlushIfPending(*store_);
-    Result r = LockStore(*store_, rect, locked, &lockX0_, &lockY0_, &lockX1_, &lockY1_);
+    // A store's part may move to a larger block where no replay can be
+    // reading it: before any draw sampled it, or on the device's thread (its
+    // recorded draws are replayed by now).
+    const bool mayMove = !store_->sampled.load(std::memory_order_acquire) ||
+                         (reg && std::this_thread::get_id() == reg->deviceThread);
+    Result r = LockStore(rect, locked, mayMove);
     if (Succeeded(r)) ++lockCount_;
     return r;
 }
@@ -312,6 +410,7 @@ Result SwSurface::LockRect(LockedRect* locked, const Rect* rect, uint32_t /*flag
 Result SwSurface::UnlockRect() {
     if (lockCount_ == 0) return D3DERR_INVALIDCALL;
     --lockCount_;
+    if (!whole_.empty()) UnlockWhole();
     // What the caller wrote becomes what the format can hold (alpha 0xFF for X8).
     QuantizeRect(*store_, lockX0_, lockY0_, lockX1_, lockY1_);
     store_->changedFrom.store(PixelStore::kUnknownChange, std::memory_order_release);

@@ -52,6 +52,12 @@ private:
     RegistryPtr registry_;  // standalone surfaces (only created depth surfaces are listed in it)
     int lockCount_ = 0;
     int lockX0_ = 0, lockY0_ = 0, lockX1_ = 0, lockY1_ = 0;
+    // During a lock past a texture's part that could not grow it: the whole
+    // store's texels, a row width words apart (empty otherwise).
+    ColourWords whole_;
+
+    Result LockStore(const Rect* rect, LockedRect* locked, bool mayMove);
+    void UnlockWhole();
 };
 
 class SwTexture final : public Texture, public Tracked {

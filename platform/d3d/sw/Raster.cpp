@@ -164,8 +164,9 @@ bool AlignedRow(const PixelStore& tex, const SpanVals& sv, int s, bool linear, i
         x0 = (su + 128) >> 8;
         y = (svv + 128) >> 8;
     }
-    if (x0 < 0 || y < 0 || y >= tex.height || x0 + n > tex.width) return false;
-    *row = tex.colour.data() + y * tex.width + x0;
+    // Within the texels the texture keeps (the others go through the sampler).
+    if (x0 < 0 || y < 0 || y >= tex.Rows() || x0 + n > tex.Columns()) return false;
+    *row = tex.colour.data() + y * tex.Columns() + x0;
     return true;
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 // Where a bilinear sample reads: the index of its top-left texel and its two
 // 8-bit fractions; false when a texel of the 2x2 block lies outside the
-// texture (the addressing mode decides, on the reference path).
+// texels the texture keeps (the addressing mode decides, on the reference
+// path).
 struct Tap {
     int64_t index;
     uint32_t fu, fv;
@@ -35,13 +36,14 @@ QH_ALWAYS_INLINE Tap MakeTap(int64_t fu, int64_t fv, int64_t w) {
 // The samples of a span form one run of inner 2x2 blocks between two runs
 // that touch the border: the coordinates move monotonically along a span,
 // and the inner range is an interval of them. Inner here means within the
-// texture grown by m texels (1 with a padded copy, 0 without). The border
+// texture grown by m texels (1 with a padded copy, which holds the whole
+// texture), or within the texels it keeps (without). The border
 // runs go through the reference (with kAdd added to out as AddPixel, then
 // orMask); answers the inner run [*first, *end).
 template <bool kAdd>
 void BorderRuns(const PixelStore& t, int64_t m, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t au,
                 uint32_t av, uint32_t orMask, uint32_t* out, int* first, int* end) {
-    const int64_t w = t.width, h = t.height;
+    const int64_t w = m ? t.width : t.Columns(), h = m ? t.height : t.Rows();
     auto put = [&](int i) {
         const uint32_t s = Sample(t, u + i * du, v + i * dv, true, au, av);
         out[i] = kAdd ? AddPixel(s, out[i]) | orMask : s;
@@ -108,7 +110,7 @@ void SampleLinearSse2(const PixelStore& t, const uint32_t* padded, int64_t u, in
     if (padded)
         InnerRunSse2(padded, t.width + 2, u + kTexel, v + kTexel, du, dv, first, end, out);
     else
-        InnerRunSse2(t.colour.data(), t.width, u, v, du, dv, first, end, out);
+        InnerRunSse2(t.colour.data(), t.Columns(), u, v, du, dv, first, end, out);
 }
 
 // ---- AVX2 ----
@@ -257,7 +259,7 @@ QH_AVX2 void LinearRunAvx2(const PixelStore& t, const uint32_t* padded, int64_t 
     int i, end;
     BorderRuns<kAdd>(t, padded ? 1 : 0, u, v, du, dv, n, au, av, orMask, out, &i, &end);
     const uint32_t* px = padded ? padded : t.colour.data();
-    const int64_t w = padded ? t.width + 2 : t.width;
+    const int64_t w = padded ? t.width + 2 : t.Columns();
     if (padded) u += kTexel, v += kTexel;
     if (padded && t.width <= kSmallSide && t.height <= kSmallSide) {
         // The border runs are written already: past the inner run up to n
@@ -480,19 +482,21 @@ void Cover(int* lo, int* hi, int a, int b, Fill fill) {
 }  // namespace
 
 void LinearRows::MakeTaps(int a, int b) {
-    const int64_t w = texture_->width;
+    const int64_t w = texture_->width, last = texture_->Columns() - 1;
     for (int x = a; x < b; ++x) {
-        // As Sample: 1/256 texel relative to texel centres.
+        // As Sample: 1/256 texel relative to texel centres; a column past the
+        // texels the texture keeps reads its last one.
         int64_t su = (origin_ + x * du_ + 32768) >> 16;
         int64_t u0 = su >> 8;
-        x0_[x] = static_cast<int32_t>(Address(u0, w, au_));
-        x1_[x] = static_cast<int32_t>(Address(u0 + 1, w, au_));
+        x0_[x] = static_cast<int32_t>(std::min(Address(u0, w, au_), last));
+        x1_[x] = static_cast<int32_t>(std::min(Address(u0 + 1, w, au_), last));
         fu_[x] = static_cast<uint16_t>(su & 255);
     }
 }
 
 void LinearRows::LerpAcross(::platform::simd::Level level, Row& row, int a, int b) {
-    const uint32_t* src = texture_->colour.data() + row.y * texture_->width;
+    const uint32_t* src =
+        texture_->colour.data() + std::min<int64_t>(row.y, texture_->Rows() - 1) * texture_->Columns();
     if (du_ == kTexel && a < b) {
         // A picture drawn at its own size: every column's taps are the texel
         // pair one further along, at the same fraction. Within the texture's
@@ -587,14 +591,16 @@ const uint32_t* PaddedTexels::Make(const PixelStore& t, uint32_t au, uint32_t av
     av_ = av;
     const int64_t pw = w + 2;
     px_.resize(static_cast<size_t>(pw * (h + 2)));
-    const uint32_t* src = t.colour.data();
     const int64_t left = Address(-1, w, au), right = Address(w, w, au);
+    const int64_t columns = t.Columns(), kept = std::min(columns, w);
     for (int64_t y = -1; y <= h; ++y) {
-        const uint32_t* row = src + Address(y, h, av) * w;
+        const int64_t ty = Address(y, h, av);
+        const uint32_t* row = t.colour.data() + std::min<int64_t>(ty, t.Rows() - 1) * columns;
         uint32_t* out = px_.data() + (y + 1) * pw;
-        out[0] = row[left];
-        std::copy(row, row + w, out + 1);
-        out[w + 1] = row[right];
+        out[0] = t.Texel(left, ty);
+        std::copy(row, row + kept, out + 1);
+        std::fill(out + 1 + kept, out + 1 + w, row[columns - 1]);
+        out[w + 1] = t.Texel(right, ty);
     }
     return px_.data();
 }

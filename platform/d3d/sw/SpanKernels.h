@@ -25,22 +25,20 @@ QH_ALWAYS_INLINE uint32_t Sample(const PixelStore& t, int64_t fu, int64_t fv, bo
     // 1/256 texel, relative to texel centres.
     int64_t su = (fu + 32768) >> 16;
     int64_t sv = (fv + 32768) >> 16;
-    const uint32_t* px = t.colour.data();
     int64_t w = t.width, h = t.height;
-    if (!linear) {
-        int64_t x = Address((su + 128) >> 8, w, au);
-        int64_t y = Address((sv + 128) >> 8, h, av);
-        return px[y * w + x];
-    }
+    if (!linear) return t.Texel(Address((su + 128) >> 8, w, au), Address((sv + 128) >> 8, h, av));
     int64_t u0 = su >> 8, v0 = sv >> 8;
     uint32_t ffu = static_cast<uint32_t>(su & 255), ffv = static_cast<uint32_t>(sv & 255);
-    if (u0 >= 0 && v0 >= 0 && u0 + 1 < w && v0 + 1 < h) {
-        const uint32_t* p = px + v0 * w + u0;  // every addressing mode leaves inner texels alone
-        return Bilerp(p[0], p[1], p[w], p[w + 1], ffu, ffv);
+    // Within the texels the texture keeps, every addressing mode leaves the
+    // block alone.
+    const int64_t columns = t.Columns();
+    if (u0 >= 0 && v0 >= 0 && u0 + 1 < columns && v0 + 1 < t.Rows()) {
+        const uint32_t* p = t.colour.data() + v0 * columns + u0;
+        return Bilerp(p[0], p[1], p[columns], p[columns + 1], ffu, ffv);
     }
     int64_t x0 = Address(u0, w, au), x1 = Address(u0 + 1, w, au);
     int64_t y0 = Address(v0, h, av), y1 = Address(v0 + 1, h, av);
-    return Bilerp(px[y0 * w + x0], px[y0 * w + x1], px[y1 * w + x0], px[y1 * w + x1], ffu, ffv);
+    return Bilerp(t.Texel(x0, y0), t.Texel(x1, y0), t.Texel(x0, y1), t.Texel(x1, y1), ffu, ffv);
 }
 
 // out[i] = Sample(t, u + i du, v + i dv, ...) for i < n. padded, when given,

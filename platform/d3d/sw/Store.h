@@ -66,6 +66,16 @@ struct PixelStore {
     int height = 0;
     Format format = D3DFMT_UNKNOWN;
     ColourWords colour;
+    // A texture keeps only the top-left part of its texels that locks have
+    // reached (a padded picture: the picture and its repeated edge), so that
+    // its memory is what it shows: partWidth x partHeight words, a row
+    // Columns() words apart. A texel past the part reads as the part's last
+    // column or row (Texel), which then holds what a new store holds there.
+    // 0: the whole store (render targets, back buffers, depth).
+    int partWidth = 0, partHeight = 0;
+    // Set when a draw is recorded that samples this store: from then on a
+    // replay may read colour while another thread locks it.
+    std::atomic<bool> sampled{false};
     std::vector<uint16_t> depth;
     // Recorded, not yet replayed draws that use this store: a lock on the
     // device's thread replays them first.
@@ -103,6 +113,19 @@ struct PixelStore {
     int changedY0 = 0, changedY1 = 0;
 
     bool IsDepth() const { return format == D3DFMT_D16; }
+    // The words a row of colour holds, and its rows.
+    int Columns() const { return partWidth ? partWidth : width; }
+    int Rows() const { return partHeight ? partHeight : height; }
+    // The texel at (x, y), 0 <= x < width, 0 <= y < height.
+    uint32_t Texel(int64_t x, int64_t y) const {
+        const int64_t columns = Columns();
+        return colour[static_cast<size_t>(std::min<int64_t>(y, Rows() - 1) * columns +
+                                          std::min<int64_t>(x, columns - 1))];
+    }
+    // The texels a lock may write in place: the part less the column and row
+    // that stand for the texels past it.
+    int WritableWidth() const { return Columns() - (Columns() < width ? 1 : 0); }
+    int WritableHeight() const { return Rows() - (Rows() < height ? 1 : 0); }
     // colour as it stood at the last present, when it is stale: only the
     // rows where the two differ are copied.
     void RefreshColour() {
@@ -130,7 +153,15 @@ struct PixelStore {
 };
 using StorePtr = std::shared_ptr<PixelStore>;
 
-StorePtr MakeColourStore(int width, int height, Format format);
+// keepPart: a texture's store that keeps only the part its locks reach
+// (nothing yet: every texel reads as a new store's).
+StorePtr MakeColourStore(int width, int height, Format format, bool keepPart = false);
+// The store's texels, width x height, a row width words apart.
+void ReadWhole(const PixelStore& store, uint32_t* out);
+// Keeps at least the writable part [0, width) x [0, height) (clamped to the
+// store), the texels it holds unchanged. Only where no replay may be reading
+// the store (see SwSurface::LockRect).
+void GrowPart(PixelStore& store, int width, int height);
 StorePtr MakeDepthStore(int width, int height);
 
 // The value a surface of this format keeps for a written ARGB word: alpha 0xFF

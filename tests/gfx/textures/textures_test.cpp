@@ -104,11 +104,13 @@ TEST_F(TexturesTest, APictureIsPaddedWithOneEdgeColumnAndOneEdgeRow) {
     EXPECT_EQ(dst[32 * 3], 0xDEADBEEFu);
 }
 
-// A padded texture's store: the size, the pitch and what a lock reads are
-// the padded texture's, but only the pages its picture rows and edge row
-// write are resident (a row's padding of a page or more past its picture and
-// edge stays out, as the rows below its edge row do), and its release gives
-// the device's store bytes back to where they were.
+// A padded texture's store: the device holds about its picture's bytes (the
+// picture and its edge), not the padded size's; the size, the pitch and what
+// a lock of the whole texture reads are the padded texture's, and then only
+// the pages its picture rows and edge row hold are resident (a row's padding
+// of a page or more past its picture and edge stays out, as the rows below
+// its edge row do); its release gives the device's store bytes back to where
+// they were.
 TEST_F(TexturesTest, APaddedStoreKeepsOnlyThePictureResidentAndItsReleaseGivesItBack) {
     struct Case {
         int width, height, paddedWidth, paddedHeight;
@@ -123,7 +125,10 @@ TEST_F(TexturesTest, APaddedStoreKeepsOnlyThePictureResidentAndItsReleaseGivesIt
         EXPECT_EQ(gfx_->GetTextureSize(handle).x, static_cast<float>(c.paddedWidth));
         EXPECT_EQ(gfx_->GetTextureSize(handle).y, static_cast<float>(c.paddedHeight));
         const size_t pitch = size_t{4} * static_cast<size_t>(c.paddedWidth);
-        EXPECT_EQ(platform::d3d::StoreBytes() - floor, pitch * static_cast<size_t>(c.paddedHeight));
+        const size_t held = platform::d3d::StoreBytes() - floor;
+        EXPECT_GE(held, size_t{4} * static_cast<size_t>(c.width + 1) * static_cast<size_t>(c.height + 1));
+        EXPECT_LE(held, size_t{4} * static_cast<size_t>(c.width + 2) * static_cast<size_t>(c.height + 2))
+            << "of " << pitch * static_cast<size_t>(c.paddedHeight);
 
         int32_t lockPitch = 0;
         auto* bits = static_cast<uint8_t*>(gfx_->LockTexture(handle, &lockPitch));
@@ -133,12 +138,12 @@ TEST_F(TexturesTest, APaddedStoreKeepsOnlyThePictureResidentAndItsReleaseGivesIt
         const size_t bytes = static_cast<size_t>(c.paddedHeight) * pitch;
         const size_t residentPages = platform::ResidentPagesIn(bits, bytes);
         gfx_->UnlockTexture(handle);
-        // The pages the picture's rows (with their edge texel) and the whole
-        // edge row below them touch.
+        // The pages the picture's rows and the edge row below them touch,
+        // each with its edge texel.
         std::vector<bool> written(bytes / page);
         for (int y = 0; y <= c.height; ++y) {
             const size_t from = static_cast<size_t>(y) * pitch;
-            const size_t to = from + (y < c.height ? size_t{4} * static_cast<size_t>(c.width + 1) : pitch);
+            const size_t to = from + size_t{4} * static_cast<size_t>(c.width + 1);
             for (size_t p = from / page; p < (to + page - 1) / page; ++p) written[p] = true;
         }
         const auto want = static_cast<size_t>(std::count(written.begin(), written.end(), true));

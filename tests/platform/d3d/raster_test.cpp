@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "DeviceFixture.h"
 #include "platform/testing/Png.h"
@@ -324,6 +325,144 @@ TEST_F(Raster, FastPathsAndBandCountsGiveIdenticalBytes) {
     int distinct = 0;
     for (size_t i = 1; i < reference.pixels.size(); ++i) distinct += reference.pixels[i] != reference.pixels[i - 1];
     EXPECT_GT(distinct, 2000) << "the scene should cover the target with varied pixels";
+}
+
+// A padded picture written through a lock of only the picture and its
+// repeated edge: the device keeps about the picture's bytes, yet every draw
+// (any filter, addressing mode, path and band count, reaching far into the
+// padding) gives the bytes of the same texture written whole, and a lock of
+// the whole texture, on the device's thread or on another after draws used
+// it, shows and takes the whole layout.
+TEST_F(Raster, APictureLockedAsAPartDrawsAndLocksAsTheWholeTexture) {
+    struct Case {
+        int width, height, paddedWidth, paddedHeight;
+    };
+    // A small texture (sampled from a padded copy) and a larger one.
+    for (const Case& c : {Case{45, 21, 64, 32}, Case{300, 130, 512, 256}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        const int w = c.width, h = c.height;
+        // The picture with its edge as the renderer pads it, 0 past them.
+        Image padded(c.paddedWidth, c.paddedHeight);
+        for (int y = 0; y <= h; ++y)
+            for (int x = 0; x <= w; ++x)
+                padded.At(x, y) = Noise(std::min(x, w - 1), std::min(y, h - 1)) | (x < 10 ? 0xFF000000u : 0u);
+        const size_t floor = StoreBytes();
+        Ptr<Texture> part;
+        ASSERT_EQ(dev()->CreateTexture(c.paddedWidth, c.paddedHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                       part.Out()),
+                  platform::S_OK);
+        const Rect edge{0, 0, w + 1, h + 1};
+        LockedRect lr;
+        ASSERT_EQ(part->LockRect(0, &lr, &edge, 0), platform::S_OK);
+        ASSERT_GE(lr.pitch, (w + 1) * 4);
+        for (int y = 0; y <= h; ++y)
+            std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(y) * lr.pitch, &padded.pixels[size_t(y) * padded.width],
+                        size_t(w + 1) * 4);
+        part->UnlockRect(0);
+        const size_t partBytes = StoreBytes() - floor;
+        EXPECT_GE(partBytes, size_t(w + 1) * (h + 1) * 4);
+        EXPECT_LE(partBytes, size_t(w + 2) * (h + 2) * 4) << "of " << size_t(c.paddedWidth) * c.paddedHeight * 4;
+        Ptr<Texture> whole = MakeTexture(padded);
+
+        std::mt19937 rng(20261216);
+        auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+        struct Draw {
+            Quad q;
+            int filter, address;
+            bool add;
+        };
+        std::vector<Draw> draws;
+        for (int i = 0; i < 160; ++i) {
+            Draw d;
+            const int kind = pick(3);
+            if (kind == 0) {  // texel aligned, over the picture's right or bottom border
+                const int x = pick(60) - 10, y = pick(40) - 10, qw = 1 + pick(40), qh = 1 + pick(30);
+                d.q = AlignedQuad(x, y, qw, qh);
+                d.q.u0 = float(w - pick(20)) / c.paddedWidth;
+                d.q.v0 = float(h - pick(12)) / c.paddedHeight;
+                d.q.u1 = d.q.u0 + float(qw) / c.paddedWidth;
+                d.q.v1 = d.q.v0 + float(qh) / c.paddedHeight;
+            } else {  // magnified, minified, mirrored, reaching past the texture
+                const float x = uni(-20, 100), y = uni(-20, 60);
+                d.q = Quad{x, y, x + uni(0.2f, 80), y + uni(0.2f, 50)};
+                d.q.u0 = uni(-1.5f, 1.5f);
+                d.q.v0 = uni(-1.5f, 1.5f);
+                d.q.u1 = kind == 1 ? d.q.u0 + uni(-0.2f, 0.2f) : uni(-1.5f, 2.5f);
+                d.q.v1 = kind == 1 ? d.q.v0 + uni(-0.2f, 0.2f) : uni(-1.5f, 2.5f);
+            }
+            for (uint32_t& colour : d.q.colours) colour = pick(2) ? 0xFFFFFFFFu : rng();
+            d.filter = pick(2) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+            d.address = 1 + pick(3);
+            d.add = pick(3) == 0;
+            draws.push_back(d);
+        }
+        auto render = [&](Texture* tex, bool fast, int bands) {
+            dev()->SetFastPaths(fast);
+            dev()->SetBandCount(bands);
+            Target t = MakeTarget(97, 61);
+            RendererStates();
+            dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010, 1.0f, 0);
+            dev()->BeginScene();
+            dev()->SetTexture(0, tex);
+            for (const Draw& d : draws) {
+                ApplyBlend(d.add ? BlendSetup{"add", D3DBLEND_ONE, D3DBLEND_ONE}
+                                 : BlendSetup{"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA});
+                SetFilter(0, d.filter);
+                SetAddress(0, d.address);
+                DrawQuad(d.q);
+            }
+            dev()->EndScene();
+            dev()->SetTexture(0, nullptr);
+            return ReadTarget(t);
+        };
+        for (bool fast : {true, false}) {
+            for (int bands : {1, 3}) {
+                SCOPED_TRACE(std::string(fast ? "fast" : "general") + " bands " + std::to_string(bands));
+                const Image want = render(whole.get(), fast, bands);
+                EXPECT_EQ(platform::testing::CompareImages(render(part.get(), fast, bands), want).pixels, 0u);
+            }
+        }
+
+        // A whole lock from another thread, the texture used by draws: the
+        // padded layout; what it writes in the picture goes back in place.
+        Ptr<Surface> level;
+        ASSERT_EQ(part->GetSurfaceLevel(0, level.Out()), platform::S_OK);
+        const size_t drawn = StoreBytes();  // with the last target's
+        auto lockWhole = [&](int x, int y, uint32_t value) {
+            LockedRect whole;
+            ASSERT_EQ(part->LockRect(0, &whole, nullptr, 0), platform::S_OK);
+            ASSERT_EQ(whole.pitch, c.paddedWidth * 4);
+            for (int row = 0; row < c.paddedHeight; ++row)
+                ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(whole.bits) + size_t(row) * whole.pitch,
+                                      &padded.pixels[size_t(row) * padded.width], size_t(padded.width) * 4),
+                          0)
+                    << "row " << row;
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(whole.bits) + size_t(y) * whole.pitch)[x] = value;
+            padded.At(x, y) = value;
+            part->UnlockRect(0);
+        };
+        std::thread([&] { lockWhole(w - 1, h - 1, 0xFF0000FFu); }).join();
+        const size_t wholeBytes = size_t(c.paddedWidth) * c.paddedHeight * 4;
+        EXPECT_EQ(StoreBytes(), drawn) << "still a part";
+        EXPECT_EQ(platform::testing::CompareImages(Read(level.get()), padded).pixels, 0u);
+        // A write past the part, from another thread or on the device's: the
+        // store takes the whole layout.
+        if (c.width == 45) std::thread([&] { lockWhole(c.paddedWidth - 1, c.paddedHeight - 1, 0xFF00FF00u); }).join();
+        else lockWhole(w + 3, 0, 0xFFFF0000u);
+        EXPECT_EQ(platform::testing::CompareImages(Read(level.get()), padded).pixels, 0u);
+        EXPECT_EQ(StoreBytes(), drawn - partBytes + wholeBytes);
+        // Drawn again, the two agree.
+        ASSERT_EQ(whole->LockRect(0, &lr, nullptr, 0), platform::S_OK);
+        for (int y = 0; y < c.paddedHeight; ++y)
+            std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(y) * lr.pitch, &padded.pixels[size_t(y) * padded.width],
+                        size_t(padded.width) * 4);
+        whole->UnlockRect(0);
+        EXPECT_EQ(platform::testing::CompareImages(render(part.get(), true, 1), render(whole.get(), true, 1)).pixels,
+                  0u);
+        dev()->SetFastPaths(true);
+        dev()->SetBandCount(1);
+    }
 }
 
 // A draw may sample the target it draws into (a smear of the picture over

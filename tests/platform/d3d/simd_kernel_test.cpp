@@ -308,6 +308,89 @@ TEST(SimdKernels, SharedTexelRowsMatchTheReferenceSample) {
     }
 }
 
+// A texture that keeps only the part of its texels its locks reached (a padded
+// picture and its edge) samples as the same texture kept whole: every kernel
+// at every level against the reference sample of the whole store, with spans
+// that reach the texels past the part (the addressing modes bring the far
+// padding in) and cross its border.
+TEST(SimdKernels, AStoreKeepingItsPartSamplesAsTheWholeStore) {
+    std::mt19937 rng(23);
+    struct Case {
+        int width, height, partWidth, partHeight;
+        Format format;
+    };
+    // Small (a padded copy serves), larger than a copy, a part as wide as the
+    // store, a part of one texel, a format whose new texels are not zero.
+    const Case cases[] = {{64, 32, 45, 21, D3DFMT_A8R8G8B8},   {512, 256, 301, 131, D3DFMT_A8R8G8B8},
+                          {128, 64, 128, 40, D3DFMT_A8R8G8B8}, {32, 32, 1, 1, D3DFMT_A8R8G8B8},
+                          {64, 16, 30, 16, D3DFMT_X8R8G8B8}};
+    const uint32_t modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR};
+    const int64_t unit = int64_t(1) << 24;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " part " << c.partWidth << "x"
+                                          << c.partHeight);
+        // The whole store, as a new store holds it past the part.
+        sw::PixelStore whole;
+        whole.width = c.width;
+        whole.height = c.height;
+        whole.format = c.format;
+        whole.colour.assign(size_t(c.width) * c.height, sw::Quantize(0, c.format));
+        for (int y = 0; y < c.partHeight; ++y)
+            for (int x = 0; x < c.partWidth; ++x) whole.colour[size_t(y) * c.width + x] = sw::Quantize(Pixel(rng), c.format);
+        // The same texels in a store keeping its part.
+        sw::StorePtr part = sw::MakeColourStore(c.width, c.height, c.format, true);
+        sw::GrowPart(*part, c.partWidth, c.partHeight);
+        ASSERT_EQ(part->Columns(), std::min(c.partWidth + 1, c.width));
+        ASSERT_EQ(part->Rows(), std::min(c.partHeight + 1, c.height));
+        for (int y = 0; y < c.partHeight; ++y)
+            for (int x = 0; x < c.partWidth; ++x)
+                part->colour[size_t(y) * part->Columns() + x] = whole.colour[size_t(y) * c.width + x];
+        std::vector<uint32_t> read(size_t(c.width) * c.height);
+        sw::ReadWhole(*part, read.data());
+        ASSERT_TRUE(read == std::vector<uint32_t>(whole.colour.begin(), whole.colour.end())) << "read whole";
+
+        sw::PaddedTexels padded;
+        for (int trial = 0; trial < 150; ++trial) {
+            const uint32_t au = modes[trial % 3], av = modes[(trial / 3) % 3];
+            // Near the part's border, or anywhere within three sizes of the store.
+            auto coord = [&](int size, int partSize) {
+                return trial % 2 ? int64_t(rng() % (unit * 6)) + unit * (partSize - 3)
+                                 : int64_t(rng() % (unit * 3 * size)) - unit * size;
+            };
+            const int64_t u = coord(c.width, c.partWidth), v = coord(c.height, c.partHeight);
+            const int64_t du = trial % 4 == 0 ? unit : int64_t(rng() % (3 * unit)) - unit;
+            const int64_t dv = trial % 5 == 0 ? 0 : int64_t(rng() % unit) - unit / 2;
+            const int n = static_cast<int>(rng() % 90);
+            for (bool linear : {false, true}) {
+                std::vector<uint32_t> want(n);
+                for (int i = 0; i < n; ++i) want[i] = sw::Sample(whole, u + i * du, v + i * dv, linear, au, av);
+                for (Level level : SimdLevels()) {
+                    SCOPED_TRACE(::testing::Message() << platform::simd::Name(level) << " linear " << linear << " u "
+                                                      << u << " v " << v << " du " << du << " dv " << dv);
+                    std::vector<uint32_t> got(n, 0x12345678u);
+                    sw::SampleSpan(level, *part, u, v, du, dv, n, linear, au, av, got.data());
+                    ASSERT_EQ(got, want);
+                    if (!linear) continue;
+                    got.assign(n, 0x12345678u);
+                    sw::SampleSpan(level, *part, u, v, du, dv, n, true, au, av, got.data(), padded.For(*part, au, av));
+                    ASSERT_EQ(got, want) << "padded copy";
+                    std::vector<uint32_t> row(n, 0x10203040u), buf(n), added(n);
+                    for (int i = 0; i < n; ++i) added[i] = sw::AddPixel(want[i], row[i]);
+                    sw::AddSampleSpan(level, *part, u, v, du, dv, n, au, av, 0, row.data(), nullptr, buf.data());
+                    ASSERT_EQ(row, added) << "added";
+                    if (dv != 0) continue;
+                    // Rows shared along a span whose v stays, over a target 100 wide.
+                    sw::LinearRows rows;
+                    const int x = static_cast<int>(rng() % 10), m = std::min(n, 100 - x);
+                    got.assign(m, 0);
+                    rows.Span(level, *part, 100, x, u, v, du, m, au, av, 0, got.data());
+                    ASSERT_EQ(got, std::vector<uint32_t>(want.begin(), want.begin() + m)) << "rows";
+                }
+            }
+        }
+    }
+}
+
 // ---- whole draws ----
 
 struct DrawCase {
