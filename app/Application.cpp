@@ -223,10 +223,13 @@ void Application::Run() {
 int Application::OnIdle() {
     if (!active_) platform::Sleep(1);
     // The configuration after its loading panel (LoadConfig): this frame
-    // begins behind that panel.
-    if (configWalk_) FinishConfigurationWalk();
+    // begins behind that panel. Like a frame beside a loading thread it is
+    // drawn but updates nothing, so the game's time and state go on from
+    // the frame before as if the whole file had been read there.
+    const bool configuring = configWalk_ != nullptr;
+    if (configuring) FinishConfigurationWalk();
     // While a loading thread runs the frame is drawn but nothing is updated.
-    if (GetLoadingThreadCount() <= 0) Update();
+    if (!configuring && GetLoadingThreadCount() <= 0) Update();
     if (g_quitting) return 0;
     Gfx* gfx = Gfx::Instance();
     gfx->Render();

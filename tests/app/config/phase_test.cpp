@@ -8,6 +8,7 @@
 
 #include "core/Loading.h"
 #include "core/Signal.h"
+#include "core/Update.h"
 #include "platform/d3d/D3D.h"
 #include "platform/testing/Image.h"
 #include "platform/testing/Png.h"
@@ -227,13 +228,23 @@ TEST_F(PhaseTest, PhaseEndsOnTheFirstFrameAfterThePass) {
     EXPECT_GE(frames_, 1);
     gfx_->Render();
     EXPECT_EQ(app_->finished, 0) << "a frame drawn before the rest of the pass does not end the phase";
+    // The frame that reads the rest is a loading frame: drawn, nothing updated.
+    struct Counting : IUpdate {
+        int updates = 0;
+        bool Update(float) override {
+            ++updates;
+            return true;
+        }
+    } counting;
     app_->OnIdle();
     EXPECT_EQ(Record().Ids(), std::vector<std::string>{"after"});
     EXPECT_FALSE(IsConfigurationPassRunning());
     EXPECT_EQ(app_->finished, 1);
     EXPECT_EQ(GetLoadingThreadCount(), -1);
+    EXPECT_EQ(counting.updates, 0);
     app_->OnIdle();
     EXPECT_EQ(app_->finished, 1);
+    EXPECT_EQ(counting.updates, 1);
 }
 
 // The configuration up to a loading panel that starts the loading is walked
