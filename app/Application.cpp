@@ -439,6 +439,7 @@ bool Application::LoadConfig(const char* path, bool withLogos) {
         BeginConfigurationPass();
         if (!configWalk_->Open()) {
             configWalk_.reset();
+            configMarker_.reset();
             EndConfigurationPass();
             return false;
         }
