@@ -47,8 +47,11 @@ protected:
     // pass a run folder of its own, and one that asserts what was drawn a
     // seed). Without the player the game starts as on a first run, with
     // none, for the roads that make one.
+    // Frames are not drawn (a shot draws the last one all the same), unless
+    // the test reads the presented frame itself (drawEveryFrame_).
     void StartWalk(walk::Options options = {}, bool withPlayer = true) {
         if (!withPlayer) unsetenv("QH_PLAYER");
+        options.noRaster = !drawEveryFrame_;
         if (options.runDir.empty()) options.runDir = std::string(QH_BINARY_DIR) + "/game";
         if (options.shotsDir.empty()) options.shotsDir = (home_.path() / "shots").string();
         shotsDir_ = options.shotsDir;
@@ -127,6 +130,7 @@ protected:
     std::optional<std::string> oldHome_;
     std::unique_ptr<walk::Walk> walk_;
     std::string shotsDir_;
+    bool drawEveryFrame_ = false;
 };
 
 }  // namespace testutil

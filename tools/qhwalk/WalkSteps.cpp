@@ -13,6 +13,8 @@
 #include "game/qhGameManager.h"
 #include "game/qhInventory.h"
 #include "game/qhUnique.h"
+#include "gfx/Gfx_DX8.h"
+#include "platform/d3d/D3D.h"
 #include "platform/sys/PngWrite.h"
 #include "platform/win/Keys.h"
 #include "platform/win/Window.h"
@@ -354,7 +356,17 @@ bool Walk::SaveReload() {
 
 bool Walk::Shot(const std::string& name) {
     if (options_.shotsDir.empty()) return true;
-    if (!lastFrameDrawn_) return Fail("a drawn last frame (--no-raster draws it for a shot in a walk file)", "none");
+    if (!lastFrameDrawn_) {
+        // An undrawn last frame (steps run one by one without raster): the
+        // device still holds its draws and draws it when presented again.
+        auto* gfx = Gfx::Exists() ? dynamic_cast<Gfx_DX8*>(Gfx::Instance()) : nullptr;
+        platform::d3d::Device* device = gfx ? gfx->GetDevice() : nullptr;
+        if (!device) return Fail("a drawn last frame", "no device");
+        platform::d3d::SetRasterEnabled(true);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        platform::d3d::SetRasterEnabled(drawFrames_);
+        lastFrameDrawn_ = true;
+    }
     const platform::win::Image frame = platform::win::LastPresented();
     if (frame.pixels.empty()) return Fail("a presented frame", "none");
     std::error_code ec;

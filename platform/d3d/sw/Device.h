@@ -36,8 +36,7 @@ public:
     // Replays every recorded draw into its target.
     void Flush();
     // The end of a frame's drawing (EndScene, Present, a change of target):
-    // with raster off, the draws into pictures wait (see waiting_) and the
-    // back buffer's are dropped; else as Flush.
+    // with raster off, the draws wait (see waiting_); else as Flush.
     void FlushFrame();
 
     Result QueryInterface(const Guid& iid, void** out) override;
@@ -164,14 +163,19 @@ private:
     std::vector<Command> TakeFrameOnlyCommands();
     // Replays pending_ (Flush without the waiting draws).
     void Replay();
+    // Whether a waiting draw writes the back buffer.
+    bool WaitingDrawsFrame() const;
+    bool WaitingEmpty() const { return waiting_.empty(); }
     // The waiting draws that a later draw makes dead, replayed before pending_.
     void ReplayWaiting();
-    // With raster off, the draws into pictures (the renderer's offscreen
-    // frame) wait here instead of being replayed at the end of the frame:
-    // most are dead by the next frame's, which clears that picture whole
-    // first, and are dropped then. Anything that needs their pixels (a lock,
-    // a read, a draw replayed that samples what they write) replays the
-    // living ones first: their stores keep counting them (pendingUses).
+    // With raster off, a frame's draws (into the renderer's offscreen
+    // picture, then onto the back buffer) wait here instead of being
+    // replayed at the end of the frame: the next frame's, which clear those
+    // whole first, make them dead and they are dropped then. Anything that
+    // needs their pixels (a lock, a read, a draw replayed that samples what
+    // they write) replays the living ones first: their stores keep counting
+    // them (pendingUses); a present with raster on and nothing recorded
+    // since draws the last frame from them.
     std::vector<Command> waiting_;
 
     std::vector<Command> pending_;

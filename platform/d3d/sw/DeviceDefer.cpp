@@ -97,18 +97,21 @@ void SwDevice::FlushFrame() {
         Flush();
         return;
     }
-    ReleaseUses(TakeFrameOnlyCommands());
-    const PixelStore* frame = backBuffer_ ? backBuffer_->Store().get() : nullptr;
-    for (const Command& c : pending_)
-        if (frame && (c.clearColour.get() == frame || c.state.target.get() == frame)) {
-            // The frame is drawn after all (a draw into a picture reads it).
-            Flush();
-            return;
-        }
+    // The back buffer's draws wait too: a present asked for with raster on
+    // and nothing new recorded draws the last frame from them (a shot after
+    // undrawn frames); the next frame's whole clear of the back buffer makes
+    // them dead.
     for (Command& c : pending_) waiting_.push_back(std::move(c));
     pending_.clear();
     pendingTags_.clear();
     ReleaseUses(TakeDead(waiting_, waiting_.size()));
+}
+
+bool SwDevice::WaitingDrawsFrame() const {
+    const PixelStore* frame = backBuffer_ ? backBuffer_->Store().get() : nullptr;
+    for (const Command& c : waiting_)
+        if (frame && (c.clearColour.get() == frame || c.state.target.get() == frame)) return true;
+    return false;
 }
 
 void SwDevice::ReplayWaiting() {

@@ -96,7 +96,11 @@ Result SwDevice::Reset(PresentParams* params) {
 
 Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverride, const void*) {
     Log(Call::Present);
-    FlushFrame();
+    // Presented again with raster on after undrawn frames: their last one is drawn now.
+    if (IsRasterEnabled() && pending_.empty() && WaitingDrawsFrame())
+        Flush();
+    else
+        FlushFrame();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     PixelStore& bb = *backBuffer_->Store();
     if (IsPickRecording()) {

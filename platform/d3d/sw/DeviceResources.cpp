@@ -18,8 +18,10 @@ Result SwDevice::SetRenderTarget(Surface* colour, Surface* depth) {
     if (d &&
         (!d->Store()->IsDepth() || d->Store()->width < c->Store()->width || d->Store()->height < c->Store()->height))
         return D3DERR_INVALIDCALL;
-    // Draws recorded so far belong to the old target; a later draw may sample it.
-    FlushFrame();
+    // Draws recorded so far belong to the old target; a later draw may sample
+    // it. After undrawn frames, the first drawn one is flushed whole at its
+    // end: its own clears then tell which waiting draws are dead.
+    if (WaitingEmpty()) FlushFrame();
     Bind(target_, c);
     Bind(depthTarget_, d);
     viewport_ =

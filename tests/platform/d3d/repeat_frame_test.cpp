@@ -282,6 +282,14 @@ protected:
             if (targets) targets->push_back(dev()->ReadSurface(target_.surface.get()));
             if (targets && capture_.texture) targets->push_back(dev()->ReadSurface(capture_.surface.get()));
         }
+        // The last frame undrawn: presented again with raster on and nothing
+        // recorded since, the device draws it from its waiting draws.
+        presentedAgain_ = Image();
+        if (draw && !draw->empty() && !draw->back()) {
+            platform::d3d::SetRasterEnabled(true);
+            EXPECT_EQ(dev()->Present(nullptr, nullptr, nullptr, nullptr), platform::S_OK);
+            presentedAgain_ = dev()->LastPresented();
+        }
         // What the pictures hold at the end, read while raster is still as the last step had it.
         endReads_.clear();
         endReads_.push_back(dev()->ReadSurface(target_.surface.get()));
@@ -297,6 +305,7 @@ protected:
 
     Target target_, capture_;
     std::vector<Image> endReads_;  // the target's and the capture's pixels after Run's last step
+    Image presentedAgain_;         // the last undrawn frame, presented again with raster on
     Ptr<Surface> depth_;
     Ptr<Texture> background_, sprite_;
     uint32_t pulses_ = 0;
@@ -397,12 +406,13 @@ TEST_F(RepeatedFrames, SkippedFramesDrawTheirPicturesOnlyWhenSomethingNeedsThem)
     // A picture of the target copied in a skipped frame, before later ones
     // clear the target again, and read only at the end.
     const std::vector<Step> captured = {Step::Pulse, Step::Capture, Step::Pulse, Step::Pulse};
-    Run(captured, false, 1);
+    const std::vector<Image> wantFrames = Run(captured, false, 1);
     const std::vector<Image> wantEnd = endReads_;
     const std::vector<bool> skipped(captured.size(), false);
     Run(captured, false, 1, &skipped);
     ASSERT_EQ(endReads_.size(), 2u);
     ASSERT_EQ(wantEnd.size(), 2u);
+    EXPECT_EQ(presentedAgain_.pixels, wantFrames.back().pixels) << "the last frame presented again";
     EXPECT_EQ(endReads_[0].pixels, wantEnd[0].pixels) << "the target";
     EXPECT_EQ(endReads_[1].pixels, wantEnd[1].pixels) << "the capture";
 }
