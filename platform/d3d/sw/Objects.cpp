@@ -179,9 +179,14 @@ StorePtr MakeDepthStore(int width, int height) {
     s->width = width;
     s->height = height;
     s->format = D3DFMT_D16;
-    s->depth.assign(static_cast<size_t>(width) * height, 0xFFFF);
+    // Farthest everywhere, as a whole clear would leave it: the value goes in
+    // when a draw first needs the values, so a store that only ever tests
+    // against one value (or is never used) keeps its pages untouched.
+    s->depth.resize(static_cast<size_t>(width) * height);
     s->depthUniform = true;
     s->uniformDepth = 0xFFFF;
+    s->depthFillPending = true;
+    s->depthFillValue = 0xFFFF;
     return s;
 }
 

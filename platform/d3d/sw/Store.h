@@ -24,7 +24,7 @@ namespace platform::d3d::sw {
 // heap. Null when the memory cannot be had.
 void* AllocateStoreMemory(size_t bytes);
 void FreeStoreMemory(void* memory, size_t bytes);
-// Bytes of every colour store's words held now (StoreBytes in D3D.h).
+// Bytes of every store's words, colour and depth, held now (StoreBytes in D3D.h).
 size_t HeldStoreBytes();
 
 // A vector's allocator over that memory. Value-initialised words are not
@@ -56,6 +56,9 @@ struct StoreAllocator {
     bool operator!=(const StoreAllocator<U>&) const noexcept { return false; }
 };
 using ColourWords = std::vector<uint32_t, StoreAllocator<uint32_t>>;
+// Depth values in the same memory: a depth store nothing has needed yet keeps
+// its pages untouched (its fill value waits, see PixelStore::depthFillPending).
+using DepthWords = std::vector<uint16_t, StoreAllocator<uint16_t>>;
 
 // Colour pixels: 32-bit ARGB words whatever the format; writes are quantized
 // to the format (see Quantize). Depth: 16-bit values, 0xFFFF the farthest.
@@ -76,7 +79,7 @@ struct PixelStore {
     // Set when a draw is recorded that samples this store: from then on a
     // replay may read colour while another thread locks it.
     std::atomic<bool> sampled{false};
-    std::vector<uint16_t> depth;
+    DepthWords depth;
     // Recorded, not yet replayed draws that use this store: a lock on the
     // device's thread replays them first.
     std::atomic<int> pendingUses{0};

@@ -16,12 +16,25 @@ namespace platform::inet {
 
 namespace {
 
-// curl's global state lives from platform::Init to Shutdown; each transport
-// holds a reference too (curl counts them), so tests without Init work and a
-// transfer still running at exit keeps it.
+// Each transport holds a reference to curl's global state (curl counts
+// them), so tests without Init work and a transfer still running at exit
+// keeps it. A library whose global init is thread safe is set up by the
+// first transport only: a run that never goes on line never loads the TLS
+// library's tables (some MiB of resident pages). An older one must be set up
+// before any thread may use it, so from platform::Init to Shutdown.
 bool g_globalInit = false;
 
+bool InitIsThreadSafe() {
+#ifdef CURL_VERSION_THREADSAFE
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && (info->features & CURL_VERSION_THREADSAFE) != 0;
+#else
+    return false;
+#endif
+}
+
 void GlobalInit() {
+    if (InitIsThreadSafe()) return;
     const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
     g_globalInit = code == CURLE_OK;
     if (!g_globalInit) std::fprintf(stderr, "inet: curl_global_init: %s\n", curl_easy_strerror(code));

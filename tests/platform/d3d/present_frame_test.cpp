@@ -236,4 +236,52 @@ TEST_F(ClearsOnDemand, AWaitingDepthClearIsThereWhenADrawTestsDepth) {
     EXPECT_EQ(Read(back.get()).At(64, 64), 0xFF0000FFu) << "nothing is nearer than the cleared 0.0";
 }
 
+// A depth store nothing has cleared holds the farthest value everywhere, the
+// device's own and one made for a render target alike; a clear of part of it
+// leaves the rest so.
+TEST_F(ClearsOnDemand, ANewDepthStoreIsFarthestWhereverNothingClearedIt) {
+    dev()->SetRenderState(D3DRS_ZENABLE, 1);
+    dev()->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    dev()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    dev()->SetRenderState(D3DRS_LIGHTING, 0);
+    dev()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev()->SetTexture(0, nullptr);
+    dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    dev()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    dev()->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    auto quad = [this](float z, uint32_t colour) {
+        Quad q{-0.5f, -0.5f, 63.5f, 63.5f};
+        q.z = z;
+        for (uint32_t& c : q.colours) c = colour;
+        DrawQuad(q);
+    };
+    struct Case {
+        const char* name;
+        bool ownTarget;
+        bool partClear;
+    };
+    for (const Case& c : {Case{"the device's", false, false}, Case{"a target's", true, false},
+                          Case{"a target's, part cleared", true, true}}) {
+        SCOPED_TRACE(c.name);
+        Ptr<Surface> back;
+        ASSERT_EQ(dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), platform::S_OK);
+        Target target;
+        if (c.ownTarget) target = MakeTarget(64, 64);
+        Surface* colour = c.ownTarget ? target.surface.get() : back.get();
+        ASSERT_EQ(dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), platform::S_OK);
+        if (c.partClear) {
+            const Rect near{0, 0, 16, 16};
+            ASSERT_EQ(dev()->Clear(1, &near, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), platform::S_OK);
+        }
+        quad(0.99f, 0xFFFF0000u);
+        const Image drawn = Read(colour);
+        EXPECT_EQ(drawn.At(40, 40), 0xFFFF0000u) << "0.99 is nearer than the farthest";
+        EXPECT_EQ(drawn.At(8, 8), c.partClear ? 0xFF000000u : 0xFFFF0000u);
+        quad(0.995f, 0xFF00FF00u);
+        EXPECT_EQ(Read(colour).At(40, 40), 0xFFFF0000u) << "the first quad's depth was written";
+        if (c.ownTarget) ASSERT_EQ(dev()->SetRenderTarget(back.get(), nullptr), platform::S_OK);
+    }
+}
+
 }  // namespace
