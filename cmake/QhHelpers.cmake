@@ -64,6 +64,12 @@ function(qh_link_modules target)
         return()
     endif()
     qh_engine_closure(libs ${wanted})
+    if(QH_HOST_TOOLS_ONLY)
+        # The data tools register nothing by their statics: what they call
+        # is all they take (the host build leaves out what they never call).
+        target_link_libraries(${target} PRIVATE ${libs})
+        return()
+    endif()
     set(files "")
     foreach(lib IN LISTS libs)
         list(APPEND files "$<TARGET_FILE:${lib}>")
