@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "platform/d3d/sw/DeviceInternal.h"
@@ -240,12 +241,41 @@ bool SwDevice::OnlyFrameStores() const {
 }
 
 void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, bool fast) {
+    // Where a store's watched draws lie (their triangles' bounds within
+    // their clip): what a look asks of that store is there, so the draws
+    // over it are weighed (replayed over black and white, pixel by pixel)
+    // there only. A store without watched draws is weighed whole.
+    struct Area {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::map<const PixelStore*, Area> looked;
+    for (size_t i = 0; i < pending_.size() && i < tags.size(); ++i) {
+        const Command& c = pending_[i];
+        if (c.kind != Command::Kind::Triangles || !c.state.target || tags[i] == 0 || !IsWatchedTag(tags[i])) continue;
+        for (const TriSetup& t : c.tris) {
+            int64_t xMin = std::min({t.X[0], t.X[1], t.X[2]}), xMax = std::max({t.X[0], t.X[1], t.X[2]});
+            Area a{std::max(static_cast<int>(xMin >> 8), c.state.clipX0), std::max(t.rowMin, c.state.clipY0),
+                   std::min(static_cast<int>((xMax + 255) >> 8) + 1, c.state.clipX1),
+                   std::min(t.rowMax + 1, c.state.clipY1)};
+            if (a.x0 >= a.x1 || a.y0 >= a.y1) continue;
+            auto it = looked.find(c.state.target.get());
+            if (it == looked.end()) {
+                looked.emplace(c.state.target.get(), a);
+            } else {
+                Area& u = it->second;
+                u = Area{std::min(u.x0, a.x0), std::min(u.y0, a.y0), std::max(u.x1, a.x1), std::max(u.y1, a.y1)};
+            }
+        }
+    }
     std::vector<uint32_t> before;
     for (size_t i = 0; i < pending_.size(); ++i) {
         const Command& c = pending_[i];
         PixelStore* target = c.kind == Command::Kind::Clear ? c.clearColour.get() : c.state.target.get();
         const bool colour = target && !target->IsDepth() && target->width > 0 && target->height > 0;
         const size_t width = colour ? static_cast<size_t>(target->width) : 0;
+        auto area = looked.find(target);
+        const int xFrom = area == looked.end() ? 0 : area->second.x0;
+        const int xTo = area == looked.end() ? (colour ? target->width : 0) : area->second.x1;
         // The rows the draw may change, as they were.
         int r0 = y0, r1 = y0;
         if (colour && c.kind == Command::Kind::Triangles) {
@@ -255,6 +285,10 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
                 r1 = std::max(r1, std::min(t.rowMax + 1, std::min(y1, c.state.clipY1)));
             }
             r1 = std::min(r1, target->height);
+            if (area != looked.end()) {
+                r0 = std::max(r0, area->second.y0);
+                r1 = std::min(r1, area->second.y1);
+            }
             if (r0 < r1 && target->colour.size() >= static_cast<size_t>(r1) * width)
                 before.assign(target->colour.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r0) * width),
                               target->colour.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r1) * width));
@@ -310,6 +344,9 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
         const bool watch = tag != 0 && IsWatchedTag(tag);
         CoveredSpans(c, y0, y1, [&](int y, int x0, int x1) {
             if (y < r0 || y >= r1) return;
+            x0 = std::max(x0, xFrom);
+            x1 = std::min(x1, xTo);
+            if (x0 >= x1) return;
             if (opaque) {
                 const size_t row = static_cast<size_t>(y) * width;
                 const size_t from = row + static_cast<size_t>(std::max(x0, 0));
