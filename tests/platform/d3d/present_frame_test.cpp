@@ -194,21 +194,27 @@ TEST_F(PresentFrame, APictureKeepsItsNameUntilSomethingMayHaveChangedIt) {
 
 namespace {
 
-using ClearsOnDemand = d3dtest::DeviceTest;
+class ClearsOnDemand : public d3dtest::DeviceTest {
+protected:
+    // Solid diffuse quads, depth tested (less) and written.
+    void DepthTestedColours() {
+        dev()->SetRenderState(D3DRS_ZENABLE, 1);
+        dev()->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        dev()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+        dev()->SetRenderState(D3DRS_LIGHTING, 0);
+        dev()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        dev()->SetTexture(0, nullptr);
+        dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        dev()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        dev()->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    }
+};
 
 // A whole depth clear waits until a draw needs the depth: the draws see the
 // cleared values whichever flush they come in.
 TEST_F(ClearsOnDemand, AWaitingDepthClearIsThereWhenADrawTestsDepth) {
-    dev()->SetRenderState(D3DRS_ZENABLE, 1);
-    dev()->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-    dev()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
-    dev()->SetRenderState(D3DRS_LIGHTING, 0);
-    dev()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    dev()->SetTexture(0, nullptr);
-    dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    dev()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-    dev()->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    DepthTestedColours();
     auto quad = [this](float z, uint32_t colour) {
         Quad q{-0.5f, -0.5f, 127.5f, 127.5f};
         q.z = z;
@@ -240,16 +246,7 @@ TEST_F(ClearsOnDemand, AWaitingDepthClearIsThereWhenADrawTestsDepth) {
 // device's own and one made for a render target alike; a clear of part of it
 // leaves the rest so.
 TEST_F(ClearsOnDemand, ANewDepthStoreIsFarthestWhereverNothingClearedIt) {
-    dev()->SetRenderState(D3DRS_ZENABLE, 1);
-    dev()->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-    dev()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
-    dev()->SetRenderState(D3DRS_LIGHTING, 0);
-    dev()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    dev()->SetTexture(0, nullptr);
-    dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    dev()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-    dev()->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    DepthTestedColours();
     auto quad = [this](float z, uint32_t colour) {
         Quad q{-0.5f, -0.5f, 63.5f, 63.5f};
         q.z = z;
