@@ -157,9 +157,10 @@ private:
 
     // Every store the pending draws write is the back buffer or a depth buffer.
     bool OnlyFrameStores() const;
-    // Raster off: takes out of the pending draws those that only the back
-    // buffer would show (a picture drawn offscreen in the same flush still
-    // is), unless a draw kept reads what they write; returns them.
+    // Raster off, a replay forced by a lock or a read: takes out of the
+    // pending draws those that only the back buffer would show (a picture
+    // drawn offscreen in the same flush still is), unless a draw kept reads
+    // what they write; returns them.
     std::vector<Command> TakeFrameOnlyCommands();
     // Replays pending_ (Flush without the waiting draws).
     void Replay();

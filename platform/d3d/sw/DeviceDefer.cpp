@@ -1,6 +1,7 @@
-// Raster off (a walk that draws only the frames it looks at): the draws a
-// frame makes into pictures wait instead of being replayed, and those a later
-// draw overwrites before anything reads them are dropped unreplayed.
+// Raster off (a walk that draws only the frames it looks at): a frame's draws
+// wait instead of being replayed, those a later draw overwrites before
+// anything reads them are dropped unreplayed, and a present asked for with
+// raster on draws the last frame from the rest.
 #include <algorithm>
 #include <map>
 #include <vector>

@@ -209,18 +209,20 @@ protected:
         dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
         dev()->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     }
+    // A quad of one colour at depth z from the corner to (edge, edge).
+    void FlatQuad(float edge, float z, uint32_t colour) {
+        Quad q{-0.5f, -0.5f, edge, edge};
+        q.z = z;
+        for (uint32_t& c : q.colours) c = colour;
+        DrawQuad(q);
+    }
 };
 
 // A whole depth clear waits until a draw needs the depth: the draws see the
 // cleared values whichever flush they come in.
 TEST_F(ClearsOnDemand, AWaitingDepthClearIsThereWhenADrawTestsDepth) {
     DepthTestedColours();
-    auto quad = [this](float z, uint32_t colour) {
-        Quad q{-0.5f, -0.5f, 127.5f, 127.5f};
-        q.z = z;
-        for (uint32_t& c : q.colours) c = colour;
-        DrawQuad(q);
-    };
+    auto quad = [this](float z, uint32_t colour) { FlatQuad(127.5f, z, colour); };
     Ptr<Surface> back;
     ASSERT_EQ(dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), platform::S_OK);
 
@@ -247,12 +249,7 @@ TEST_F(ClearsOnDemand, AWaitingDepthClearIsThereWhenADrawTestsDepth) {
 // leaves the rest so.
 TEST_F(ClearsOnDemand, ANewDepthStoreIsFarthestWhereverNothingClearedIt) {
     DepthTestedColours();
-    auto quad = [this](float z, uint32_t colour) {
-        Quad q{-0.5f, -0.5f, 63.5f, 63.5f};
-        q.z = z;
-        for (uint32_t& c : q.colours) c = colour;
-        DrawQuad(q);
-    };
+    auto quad = [this](float z, uint32_t colour) { FlatQuad(63.5f, z, colour); };
     struct Case {
         const char* name;
         bool ownTarget;
