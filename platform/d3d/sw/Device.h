@@ -194,6 +194,9 @@ private:
     std::vector<uint64_t> pendingTags_;
     std::map<const PixelStore*, PickRecord> picks_;
     void ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, bool fast);
+    // The weighing's copies of the pixels a draw covers (as they were, over
+    // black, over white), kept from draw to draw.
+    std::vector<uint32_t> pickBefore_, pickOverBlack_, pickOverWhite_;
     std::vector<Replayed> replayed_;
     uint64_t rasterGeneration_ = 0;  // SetRasterEnabled's, when replayed_ was last valid
     uint64_t flushes_ = 0;
