@@ -148,6 +148,16 @@ function(qh_test_dir)
     # A test source spends most of its compile time reading GoogleTest and
     # the standard headers (and its folder's fixture): read once per program.
     target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <string> <vector> <map> <memory> <functional> ${T_PCH})
+    # The rest of a test source's compile is mostly the same templates
+    # (GoogleTest's assertions, the standard containers) instantiated again
+    # in every file: compiled eight files to a unit, a test program builds in
+    # a third of the time.
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes a source compiled in a unit for a header and warns of each
+    # test whose fixture lives in the source's anonymous namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
+    endif()
     qh_link_modules(${T_NAME} ${T_MODULE})
     # The engine libraries the test links decide its shared test sources.
     if(T_MODULE STREQUAL "ALL")

@@ -28,15 +28,15 @@ struct Listener {
     void OnBool(bool v) { g_calls.push_back(name + (v ? ":true" : ":false")); }
 };
 
-struct Target : ref_object {};
+struct SignalTarget : ref_object {};
 
-std::unique_ptr<Target> g_target;
+std::unique_ptr<SignalTarget> g_target;
 struct RefListener {
     explicit RefListener(std::string n) : name(std::move(n)) {}
     std::string name;
     Signal node;
     bool kill = false;
-    void OnRef(ref<Target> r) {
+    void OnRef(ref<SignalTarget> r) {
         g_calls.push_back(name + (r.IsValid() ? ":alive" : ":dead"));
         if (kill) g_target.reset();
     }
@@ -134,12 +134,12 @@ TEST_F(SignalTest, WeakReferenceRaiseGivesEachListenerItsOwnCopy) {
     second.node.Connect(head, &RefListener::OnRef, &second);
     first.node.Connect(head, &RefListener::OnRef, &first);  // newest: called first
 
-    g_target = std::make_unique<Target>();
+    g_target = std::make_unique<SignalTarget>();
     first.kill = true;  // the first listener destroys the node
     head->EmitRef(g_target.get());
     EXPECT_EQ(g_calls, (std::vector<std::string>{"first:alive", "second:dead"}));
 
-    g_target = std::make_unique<Target>();
+    g_target = std::make_unique<SignalTarget>();
     first.kill = false;
     g_calls.clear();
     head->EmitRef(g_target.get());

@@ -24,7 +24,7 @@ std::string ReadAll(file::Handle h) {
     return out;
 }
 
-std::string ReadPacked(const std::string& path) {
+std::string ReadPackedWhole(const std::string& path) {
     file::Handle h = file::Open(path, "rb");
     if (!h) return "<missing>";
     std::string out = ReadAll(h);
@@ -63,8 +63,8 @@ TEST_F(PackTest, SinglePathBuildsRootDataAndEntry) {
     EXPECT_TRUE(data.subdirectories.empty());
 
     // Requests are lower-cased and both separators work.
-    EXPECT_EQ(ReadPacked("DATA\\A.TXT"), "hello\n");
-    EXPECT_EQ(ReadPacked("data/a.txt"), "hello\n");
+    EXPECT_EQ(ReadPackedWhole("DATA\\A.TXT"), "hello\n");
+    EXPECT_EQ(ReadPackedWhole("data/a.txt"), "hello\n");
 }
 
 TEST_F(PackTest, EmptyComponentsFailUnlessThePackHasThem) {
@@ -250,10 +250,10 @@ TEST_F(PackTest, MergeKeepsMountedNamesAndDecodesThroughTheOtherTree) {
     ASSERT_TRUE(file::OpenPack(datatest::Fixture("coded.dat")));
     ASSERT_TRUE(file::MergePack(datatest::Fixture("other.dat")));
     EXPECT_EQ(log.Text(), "file exists in pack:a.txt\n");
-    EXPECT_EQ(ReadPacked("data/a.txt"), "hello\n");
-    EXPECT_EQ(ReadPacked("data/b.txt"),
+    EXPECT_EQ(ReadPackedWhole("data/a.txt"), "hello\n");
+    EXPECT_EQ(ReadPackedWhole("data/b.txt"),
               testutil::ReadFile(datatest::Source("tests/fixtures/data/files/other/b.txt")));
-    EXPECT_EQ(ReadPacked("data/long.txt"),
+    EXPECT_EQ(ReadPackedWhole("data/long.txt"),
               testutil::ReadFile(datatest::Source("tests/fixtures/data/files/data/long.txt")));
 }
 
@@ -275,7 +275,7 @@ TEST_F(PackTest, MergedStoredEntriesReadFromTheirOwnFile) {
     EXPECT_STREQ(c2, "second");
     file::Close(one);
     file::Close(two);
-    EXPECT_EQ(ReadPacked("y/three.txt"), "third");
+    EXPECT_EQ(ReadPackedWhole("y/three.txt"), "third");
 }
 
 TEST_F(PackTest, AppendedPackIsFoundBehindTheExecutable) {
@@ -304,7 +304,7 @@ TEST_F(PackTest, AppendedPackIsFoundBehindTheExecutable) {
         const std::string path = dir_.Write("game.exe", exe + pack);
         platform::SetModulePathOverride(path);
         ASSERT_TRUE(file::OpenExePack());
-        EXPECT_EQ(ReadPacked("data/a.txt"), "appended");
+        EXPECT_EQ(ReadPackedWhole("data/a.txt"), "appended");
         file::ClosePack();
     }
 }
@@ -469,7 +469,7 @@ TEST_F(PackTest, ContentsThatStepIntoAMissingChildFailThatOpenOnly) {
     image[firstBody] = '\2';
     ASSERT_TRUE(Mount(image));
     EXPECT_EQ(file::Open("a", "rb"), nullptr);
-    EXPECT_EQ(ReadPacked("aa"), "aaa");
+    EXPECT_EQ(ReadPackedWhole("aa"), "aaa");
 }
 
 TEST_F(PackTest, DirPackListsEveryFileLowerCased) {
@@ -478,7 +478,7 @@ TEST_F(PackTest, DirPackListsEveryFileLowerCased) {
     file::MountedPack()->ForEachEntry(
         [&names](const std::string& path, const file::PackEntry&) { names.push_back(path); });
     EXPECT_EQ(names, (std::vector<std::string>{"readme.txt", "data/one.txt", "data/sub/two.txt"}));
-    EXPECT_EQ(ReadPacked("Data/Sub/Two.txt"), "two\n");
+    EXPECT_EQ(ReadPackedWhole("Data/Sub/Two.txt"), "two\n");
 }
 
 TEST(PackMarker, IsBuiltAtRunTime) {

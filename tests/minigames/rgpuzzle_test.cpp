@@ -27,7 +27,7 @@ using Puzzle = qhRGPuzzle;
 
 math::vector2 Home(int row, int column) { return math::vector2(420.0f + 70.0f * column, 40.0f + 70.0f * row); }
 float Apart(const math::vector2& a, const math::vector2& b) { return (a - b).Length(); }
-std::string TileName(int row, int column) { return "rgpz_" + std::to_string(row) + "_" + std::to_string(column); }
+std::string PuzzleTileName(int row, int column) { return "rgpz_" + std::to_string(row) + "_" + std::to_string(column); }
 
 class rgpuzzle : public MinigameTest {
 protected:
@@ -46,7 +46,7 @@ protected:
     void Leave() { CloseBoard("RGPuzzle"); }
     TransformNode* Tile(int row, int column) const {
         PaneObject* pane = Open("RGPuzzle");
-        return pane ? pane->FindChild<TransformNode>(TileName(row, column).c_str()) : nullptr;
+        return pane ? pane->FindChild<TransformNode>(PuzzleTileName(row, column).c_str()) : nullptr;
     }
     const Puzzle::Entry& EntryOf(int row, int column) const { return *game_->FindEntry(Tile(row, column)); }
     bool Overlay(int row, int column, const char* name) const {
@@ -92,7 +92,7 @@ TEST_F(rgpuzzle, EveryTileOnItsHomeWinsOnTheLastLandingAndCompletesASecondLater)
         for (int column = 0; column < 3; ++column)
             if (!(row == 3 && column == 1)) order.push_back({row, column});
     for (const auto& [row, column] : order) {
-        SCOPED_TRACE(TileName(row, column));
+        SCOPED_TRACE(PuzzleTileName(row, column));
         ASSERT_NO_FATAL_FAILURE(Put(row, column, row, column));
         EXPECT_TRUE(EntryOf(row, column).onBoard);
         EXPECT_FALSE(game_->IsWon());
@@ -255,7 +255,7 @@ TEST_F(rgpuzzle, LightsFollowMatchingConduitsOfTheirColourOnly) {
         for (const Put& put : c.puts)
             ASSERT_NO_FATAL_FAILURE(this->Put(put.row, put.column, put.cellRow, put.cellColumn));
         for (const Lit& lit : c.expect) {
-            SCOPED_TRACE(TileName(lit.row, lit.column));
+            SCOPED_TRACE(PuzzleTileName(lit.row, lit.column));
             EXPECT_EQ(EntryOf(lit.row, lit.column).lit, lit.lit);
             EXPECT_EQ(Overlay(lit.row, lit.column, "green"), (lit.lit & G) != 0);
             EXPECT_EQ(Overlay(lit.row, lit.column, "red"), (lit.lit & R) != 0);

@@ -25,7 +25,7 @@
 namespace mgtest {
 namespace {
 
-const char* const kPieces[] = {"pp_1", "pp_2", "pp_3", "pp_4", "pp_5", "pp_6"};
+const char* const kTornPieces[] = {"pp_1", "pp_2", "pp_3", "pp_4", "pp_5", "pp_6"};
 const math::vector2 kPlace(320.0f, 210.0f);
 const math::vector2 kBoardOrigin(20.0f, 10.0f);
 
@@ -94,7 +94,7 @@ protected:
     // and the place: the pointer's points are whole.
     void LayOut() {
         for (int i = 0; i < 6; ++i)
-            PutAt(kPieces[i], math::vector2(40.0f + 125.0f * static_cast<float>(i % 3), i < 3 ? 20.0f : 380.0f));
+            PutAt(kTornPieces[i], math::vector2(40.0f + 125.0f * static_cast<float>(i % 3), i < 3 ? 20.0f : 380.0f));
         Frame();
     }
     std::vector<std::string> Loose(qhPaperCracked* game) const {
@@ -110,7 +110,7 @@ protected:
     // What a player sees of each piece: where it lies, how it is drawn.
     std::map<std::string, std::tuple<std::string, float, float, int32_t, uint32_t>> Board() const {
         std::map<std::string, std::tuple<std::string, float, float, int32_t, uint32_t>> out;
-        for (const char* name : kPieces) {
+        for (const char* name : kTornPieces) {
             Model* piece = Piece(name);
             out[name] = {ParentOf(name), piece->GetPosition().x, piece->GetPosition().y, piece->GetSort(true, false),
                          piece->GetColor()};
@@ -194,11 +194,11 @@ TEST_F(torn, ThePiecesAreScatteredOverTheCellsOnTheScreen) {
         firstCells.insert(static_cast<int>(std::find_if(grid.begin(), grid.end(),
                                                         [&](const math::rect& g) { return same(g, cells[0]); }) -
                                            grid.begin()));
-        ASSERT_EQ(Loose(game), std::vector<std::string>(std::begin(kPieces), std::end(kPieces)));
+        ASSERT_EQ(Loose(game), std::vector<std::string>(std::begin(kTornPieces), std::end(kTornPieces)));
         ASSERT_EQ(qhPaperCracked::Records().size(), 6u);
         for (int i = 0; i < 6; ++i) {
-            SCOPED_TRACE(kPieces[i]);
-            const math::vector2 centre = DrawnCentre(kPieces[i]);
+            SCOPED_TRACE(kTornPieces[i]);
+            const math::vector2 centre = DrawnCentre(kTornPieces[i]);
             EXPECT_GE(centre.x, -1e-3f);
             EXPECT_LE(centre.x, 800.0f + 1e-3f);
             EXPECT_GE(centre.y, -1e-3f);
@@ -208,13 +208,13 @@ TEST_F(torn, ThePiecesAreScatteredOverTheCellsOnTheScreen) {
             EXPECT_LE(centre.x, std::min(cell.max.x, 800.0f) + 1e-3f);
             EXPECT_GE(centre.y, std::max(cell.min.y, 0.0f) - 1e-3f);
             EXPECT_LE(centre.y, std::min(cell.max.y, 500.0f) + 1e-3f);
-            Model* piece = Piece(kPieces[i]);
-            EXPECT_EQ(ParentOf(kPieces[i]), "pp_bg");
+            Model* piece = Piece(kTornPieces[i]);
+            EXPECT_EQ(ParentOf(kTornPieces[i]), "pp_bg");
             EXPECT_EQ(piece->GetSort(true, false), 8 + 4 * i);
             EXPECT_EQ(piece->GetValue(), 8 + 4 * i);
             EXPECT_EQ(piece->GetColor(), 0xFFBBBBBBu);
             const qhPaperCracked::Record& record = qhPaperCracked::Records()[static_cast<size_t>(i)];
-            EXPECT_EQ(record.name, kPieces[i]);
+            EXPECT_EQ(record.name, kTornPieces[i]);
             EXPECT_TRUE(record.loose);
             EXPECT_EQ(record.x, piece->GetPosition().x);
             EXPECT_EQ(record.y, piece->GetPosition().y);
@@ -330,13 +330,13 @@ TEST_F(torn, APressTakesTheTopPieceUnderThePointerToTheTop) {
 TEST_F(torn, TheLastPieceCompletesThePaperAndTheNoteFadesInBeforeTheWayBack) {
     qhPaperCracked* game = Start();
     LayOut();
-    for (const char* name : kPieces) {
+    for (const char* name : kTornPieces) {
         DragTo(name, kPlace);
         if (std::string(name) != "pp_6") {
             EXPECT_EQ(GetGlobalFlag("ch1_PaperCracked_complete"), -1);
         }
     }
-    for (const char* name : kPieces) ExpectOnTheNote(name);
+    for (const char* name : kTornPieces) ExpectOnTheNote(name);
     EXPECT_TRUE(game->GetLoose().empty());
     EXPECT_EQ(GetGlobalFlag("ch1_PaperCracked_complete"), 1);
     EXPECT_EQ(Clue(5), 1);
@@ -411,7 +411,7 @@ TEST_F(torn, ASkipWithAPieceInHandPutsAllSixOnTheNote) {
     Act("MGMenu", Control("MinigameMenu", "MG_skip_button"));
     EXPECT_EQ(game->GetDragged(), nullptr);
     EXPECT_EQ(game->GetHand()->GetFirstChild(), nullptr);
-    for (const char* name : kPieces) ExpectOnTheNote(name);
+    for (const char* name : kTornPieces) ExpectOnTheNote(name);
     EXPECT_EQ(GetGlobalFlag("ch1_PaperCracked_complete"), 1);
     EXPECT_EQ(Clue(5), 1);
     // Letting go now changes nothing.
@@ -534,7 +534,7 @@ TEST_F(torn, AFinishedPaperShowsTheNoteAndOffersOnlyBack) {
     qhPaperCracked* game = Start();
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(Piece("ready")->IsOwnVisible());
-    for (const char* name : kPieces) ExpectOnTheNote(name);
+    for (const char* name : kTornPieces) ExpectOnTheNote(name);
     EXPECT_TRUE(game->GetLoose().empty());
     EXPECT_TRUE(SkipTimer()->IsDisabled());
     EXPECT_EQ(game->PendingWork(), "");

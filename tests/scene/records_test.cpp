@@ -76,7 +76,7 @@ uint32_t Word(const std::string& bytes, size_t at) {
 }
 void SetWord(std::string& bytes, size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, sizeof v); }
 
-SPRITE_DESCRIPTOR Sprite(int base, const char* texture) {
+SPRITE_DESCRIPTOR SpriteDesc(int base, const char* texture) {
     SPRITE_DESCRIPTOR s;
     s.count = static_cast<uint32_t>(base);
     s.blend = 0x80000005u + static_cast<uint32_t>(base);
@@ -97,17 +97,17 @@ SPRITE_DESCRIPTOR Sprite(int base, const char* texture) {
 // A record with something in every field.
 MODEL_DESCRIPTOR Full() {
     MODEL_DESCRIPTOR m;
-    m.sprites = {Sprite(10, "a.png"), Sprite(20, nullptr)};
+    m.sprites = {SpriteDesc(10, "a.png"), SpriteDesc(20, nullptr)};
     m.sprites[1].reserved = 77;
     ANIM_DESCRIPTOR a;
-    a.frames = {Sprite(30, "b.png"), Sprite(40, "a.png"), Sprite(50, "c.png")};
+    a.frames = {SpriteDesc(30, "b.png"), SpriteDesc(40, "a.png"), SpriteDesc(50, "c.png")};
     a.indexLists = {{3, 0, 2, 1}, {0}, {1, 0xFFFFFFFFu}};
     a.fps = 12.5f;
     a.flags = 0x80010u;
     ANIM_DESCRIPTOR empty;
     m.animations = {a, empty};
     MORPH_DESCRIPTOR morph;
-    morph.sprite = Sprite(60, "m.png");
+    morph.sprite = SpriteDesc(60, "m.png");
     morph.gridX = 4;
     morph.gridY = -1;
     morph.className = "cloth";

@@ -6,15 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/common/ShellQuote.h"
 #include "tests/common/TempDir.h"
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testutil::Quote;
 
 class QhProfileTest : public ::testing::Test {
 protected:

@@ -5,15 +5,12 @@
 #include <string>
 
 #include "core/Pack.h"
+#include "tests/common/ShellQuote.h"
 #include "tests/common/TempDir.h"
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testutil::Quote;
 
 std::string Source(const std::string& name) { return std::string(QH_SOURCE_DIR) + "/" + name; }
 std::string Fixture(const std::string& name) {

@@ -31,6 +31,9 @@
 
 namespace configtest {
 
+// A record element of the fixtures' documents.
+inline std::string Rec(const std::string& id) { return "<Rec id=\"" + id + "\"/>"; }
+
 struct Visit {
     std::string id;
     bool mainThread;

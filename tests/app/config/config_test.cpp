@@ -11,8 +11,6 @@
 namespace configtest {
 namespace {
 
-std::string Rec(const std::string& id) { return "<Rec id=\"" + id + "\"/>"; }
-
 // A binary document: root "Config" with one child <Rec id="bin"/>.
 std::string BinaryDocument() {
     std::string b = "_NIB";

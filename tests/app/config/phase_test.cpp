@@ -21,8 +21,6 @@
 namespace configtest {
 namespace {
 
-std::string Rec(const std::string& id) { return "<Rec id=\"" + id + "\"/>"; }
-
 // Loading panels: "Bar" has a progress bar "progress" (inside another
 // control), "Plain" has none.
 const char* kPanels = R"(<Panels>

@@ -274,7 +274,9 @@ TEST_F(ClearsOnDemand, ANewDepthStoreIsFarthestWhereverNothingClearedIt) {
         EXPECT_EQ(drawn.At(8, 8), c.partClear ? 0xFF000000u : 0xFFFF0000u);
         quad(0.995f, 0xFF00FF00u);
         EXPECT_EQ(Read(colour).At(40, 40), 0xFFFF0000u) << "the first quad's depth was written";
-        if (c.ownTarget) ASSERT_EQ(dev()->SetRenderTarget(back.get(), nullptr), platform::S_OK);
+        if (c.ownTarget) {
+            ASSERT_EQ(dev()->SetRenderTarget(back.get(), nullptr), platform::S_OK);
+        }
     }
 }
 

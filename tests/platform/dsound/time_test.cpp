@@ -16,7 +16,7 @@ using platform::FakeClock;
 using platform::StopToken;
 using platform::Thread;
 
-constexpr int64_t kMs = 1000000;
+constexpr int64_t kNsPerMs = 1000000;
 constexpr uint32_t kHangMs = 60000;  // bounds waits that only fail when something hangs
 
 // Starts a worker and returns once it sleeps on the clock, so that the next
@@ -68,21 +68,21 @@ TEST(VirtualTime, SleepersTakeTurnsInDeadlineOrder) {
             return 0;
         },
         "b");
-    clock->Advance(80 * kMs);
+    clock->Advance(80 * kNsPerMs);
     // Each turn ran with the clock at its deadline and was over before the
     // advance returned. Equal deadlines go in the order the sleeps began: b's
     // 20 ms sleep began before a's second 10 ms one.
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"a10", "b20", "a20", "a30", "b40", "a40", "a50", "b60", "a60",
                                                      "a70", "b80", "a80"}));
-    EXPECT_EQ(clock->Now(), 80 * kMs);
+    EXPECT_EQ(clock->Now(), 80 * kNsPerMs);
 
     // Between deadlines nothing runs; a sleep on the clock's own thread that
     // moves time is an advance too.
-    clock->Advance(5 * kMs);
+    clock->Advance(5 * kNsPerMs);
     EXPECT_EQ(log.Lines().size(), 12u);
     platform::Sleep(5);
     EXPECT_EQ(log.Lines().back(), "a90");
-    EXPECT_EQ(clock->Now(), 90 * kMs);
+    EXPECT_EQ(clock->Now(), 90 * kNsPerMs);
 
     EXPECT_TRUE(a->Terminate(kHangMs));
     EXPECT_TRUE(b->Terminate(kHangMs));
@@ -109,12 +109,12 @@ TEST(VirtualTime, AnAdvanceWaitsForAWokenThreadToEnd) {
             return 0;
         },
         "once");
-    clock->Advance(29 * kMs);
+    clock->Advance(29 * kNsPerMs);
     EXPECT_TRUE(thread->Running());
-    clock->Advance(100 * kMs);
+    clock->Advance(100 * kNsPerMs);
     EXPECT_TRUE(done);
     EXPECT_FALSE(thread->Running());
-    EXPECT_EQ(clock->Now(), 129 * kMs);
+    EXPECT_EQ(clock->Now(), 129 * kNsPerMs);
     EXPECT_TRUE(thread->Terminate(kHangMs));
 }
 

@@ -11,7 +11,7 @@ using animtest::Fixture;
 
 namespace {
 
-const char* const kFixtures[] = {"ease",     "door", "rotation", "scale", "modpos",  "tint", "alpha",
+const char* const kAnimFixtures[] = {"ease",     "door", "rotation", "scale", "modpos",  "tint", "alpha",
                                  "particle", "sort", "alpharef", "morph", "special", "show", "chime"};
 
 template <class T>
@@ -274,14 +274,14 @@ TEST_F(AnimTest, MisplacedElementsAreIgnored) {
 
 TEST_F(AnimTest, XmlAndBinaryDocumentsGiveEqualChains) {
     std::vector<std::string> fromXml;
-    for (const char* name : kFixtures) {
+    for (const char* name : kAnimFixtures) {
         Load(std::string(name) + ".xml");
         fromXml.push_back(DescribeChain(Manager()->GetAnimation(Manager()->GetAnimationCount() - 1)));
     }
     Singleton<AnimationManager>::Destroy();
     Manager()->SetEventTable(kEvents);
-    for (size_t i = 0; i < std::size(kFixtures); ++i) {
-        Load(std::string(kFixtures[i]) + ".xmlb");
-        EXPECT_EQ(DescribeChain(Manager()->GetAnimation(static_cast<int32_t>(i))), fromXml[i]) << kFixtures[i];
+    for (size_t i = 0; i < std::size(kAnimFixtures); ++i) {
+        Load(std::string(kAnimFixtures[i]) + ".xmlb");
+        EXPECT_EQ(DescribeChain(Manager()->GetAnimation(static_cast<int32_t>(i))), fromXml[i]) << kAnimFixtures[i];
     }
 }

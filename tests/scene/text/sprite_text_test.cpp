@@ -12,10 +12,10 @@
 namespace texttest {
 namespace {
 
-const math::rect kBox(0.0f, 0.0f, 100.0f, 50.0f);
+const math::rect kTextBox(0.0f, 0.0f, 100.0f, 50.0f);
 
 TEST_F(TextTest, SpriteTextDropsATextWhileNoFontExists) {
-    Model* m = MakeModel(kBox);
+    Model* m = MakeModel(kTextBox);
     SpriteText* t = m->SetTextW(u"AB");
     EXPECT_EQ(t->GetFont(), nullptr);
     EXPECT_EQ(t->GetCharCount(), 0u);
@@ -34,7 +34,7 @@ TEST_F(TextTest, SpriteTextDropsATextWhileNoFontExists) {
 
 TEST_F(TextTest, SpriteTextSelectsFontsByNameAndUnknownNamesGetFontZero) {
     ASSERT_TRUE(LoadFonts());
-    SpriteText* t = MakeModel(kBox)->GetTextSprite();
+    SpriteText* t = MakeModel(kTextBox)->GetTextSprite();
     t->SetFont("sans14");
     EXPECT_EQ(t->GetFontIndex(), 1);
     EXPECT_EQ(t->GetFont(), gfx_->GetFont(1));
@@ -49,7 +49,7 @@ TEST_F(TextTest, SpriteTextSelectsFontsByNameAndUnknownNamesGetFontZero) {
 
 TEST_F(TextTest, SpriteTextOffsetMovesTheLaidOutTextAtOnce) {
     ASSERT_TRUE(LoadFonts());
-    SpriteText* t = MakeModel(kBox)->GetTextSprite();
+    SpriteText* t = MakeModel(kTextBox)->GetTextSprite();
     t->SetTextW(u"AB");
     ASSERT_EQ(RectOf(t, 1), "13,0-23,12");
     t->SetOffset(math::vector2(5.0f, -2.0f));
@@ -88,7 +88,7 @@ TEST_F(TextTest, SpriteTextKeepsWrappingAfterExpandIsCleared) {
 
 TEST_F(TextTest, SpriteTextVisibleCountAndCoveredArea) {
     ASSERT_TRUE(LoadFonts());
-    SpriteText* t = MakeModel(kBox)->GetTextSprite();
+    SpriteText* t = MakeModel(kTextBox)->GetTextSprite();
     EXPECT_EQ(R(t->GetTextureRect()), "0,0-0,0");
     t->SetTextW(u"ABCD");
     EXPECT_EQ(t->GetVisibleCount(), 4u);
@@ -105,7 +105,7 @@ TEST_F(TextTest, SpriteTextVisibleCountAndCoveredArea) {
 // bounds; the world matrix comes after.
 TEST_F(TextTest, SpriteTextTransformsAboutTheOwnersCentre) {
     ASSERT_TRUE(LoadFonts());
-    Model* m = MakeModel(kBox);  // centre (50, 25)
+    Model* m = MakeModel(kTextBox);  // centre (50, 25)
     m->SetPosition(math::vector2(10.0f, 20.0f));
     SpriteText* t = m->GetTextSprite();
     t->SetTextW(u"A");  // (1,0)-(11,12)
@@ -142,7 +142,7 @@ TEST_F(TextTest, SpriteTextTransformsAboutTheOwnersCentre) {
 // word into the laid-out quads.
 TEST_F(TextTest, SpriteTextColoursInTheDrawAndWhiteColourStartsOneDrawLate) {
     ASSERT_TRUE(LoadFonts());
-    Model* m = MakeModel(kBox);
+    Model* m = MakeModel(kTextBox);
     m->SetColor(0x80FFFFFFu, 0);
     SpriteText* t = m->GetTextSprite();
     t->SetColor(0xFF00FF00u);
@@ -176,7 +176,7 @@ TEST_F(TextTest, TextEditPlacesAndBlinksTheCaret) {
     platform::ScopedFakeClock clock;
     Singleton<Timer>::Destroy();  // a timer that measures on the fake clock
     Timer* timer = Timer::Instance();
-    SpriteText* t = MakeModel(kBox)->GetTextSprite();
+    SpriteText* t = MakeModel(kTextBox)->GetTextSprite();
     t->SetTextW(u"AB|");  // | stands for the caret glyph
     auto* edit = new TextEdit(t);
     EXPECT_EQ(t->GetEffect(), edit);

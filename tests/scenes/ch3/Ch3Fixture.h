@@ -8,6 +8,10 @@
 
 namespace ch3test {
 
+// The diary's clue states: opened, and settled after being opened.
+constexpr int32_t kOpen = 1;
+constexpr int32_t kSettled = 3;
+
 class Ch3Test : public scenetest::ChapterSceneTest {
 protected:
     Ch3Test() : ChapterSceneTest({3, {"ch3_models.xml"}, {"ch3_panels.xml"}, {}, {}}) {}

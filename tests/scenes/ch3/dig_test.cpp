@@ -20,10 +20,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The diary's clue states: opened, and settled after being opened.
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 class Dig : public Ch3Test {
 protected:
     // The lift's two motions at the dig, each an alpha ramp, so the alpha

@@ -18,10 +18,6 @@
 namespace ch3test {
 namespace {
 
-// The diary's clue states: opened, and settled after being opened.
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 class DigZoom : public Ch3Test {
 protected:
     qhAdvCh3_DigZoom* Enter(bool lit) {

@@ -25,9 +25,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 class Koridor3 : public Ch3Test {
 protected:
     // Besides the chapter's fixture: the worker's work, an alpha ramp of 3 s.

@@ -26,10 +26,6 @@
 namespace ch3test {
 namespace {
 
-// The diary's clue states: opened, and settled after being opened.
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 // Chapter 3's fixture with the lift puzzle's stand-in.
 class Lift : public scenetest::ChapterSceneTest {
 protected:

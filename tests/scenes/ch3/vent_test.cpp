@@ -20,9 +20,6 @@
 namespace ch3test {
 namespace {
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 class Vent : public Ch3Test {
 protected:
     // Besides the chapter's fixture: the screws' turn (0.6 s).

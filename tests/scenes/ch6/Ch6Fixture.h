@@ -9,6 +9,10 @@
 
 namespace ch6test {
 
+// The diary's clue states: opened, and settled after being opened.
+constexpr int32_t kOpen = 1;
+constexpr int32_t kSettled = 3;
+
 class Ch6Test : public scenetest::ChapterSceneTest {
 protected:
     Ch6Test() : ChapterSceneTest({6, {"ch6_models.xml"}, {"ch6_panels.xml"}, {}, {"TemplePrison", "PrisonMine"}}) {}

@@ -22,9 +22,6 @@
 namespace ch6test {
 namespace {
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 class Cell : public Ch6Test {};
 class CellWindow : public Ch6Test {};
 class base : public Ch6Test {};

@@ -17,8 +17,6 @@
 namespace ch6test {
 namespace {
 
-constexpr int32_t kOpen = 1;
-
 class Corridor1 : public Ch6Test {
 protected:
     qhAdvCh6_Corridor1* Enter() { return Go<qhAdvCh6_Corridor1>("Corridor1"); }

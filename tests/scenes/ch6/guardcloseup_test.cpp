@@ -17,9 +17,6 @@
 namespace ch6test {
 namespace {
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 class GuardCloseup : public Ch6Test {
 protected:
     void SetUp() override {

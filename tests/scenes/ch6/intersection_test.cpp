@@ -17,8 +17,6 @@
 namespace ch6test {
 namespace {
 
-constexpr int32_t kOpen = 1;
-
 class Intersection : public Ch6Test {
 protected:
     qhAdvCh6_Intersection* Enter() { return Go<qhAdvCh6_Intersection>("Intersection"); }

@@ -21,9 +21,6 @@
 namespace ch6test {
 namespace {
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 class TubeLeft : public Ch6Test {
 protected:
     // Besides the chapter's fixture: the torch's smoke, a dense stream as

@@ -27,9 +27,6 @@
 namespace ch6test {
 namespace {
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 class VampireGuard : public Ch6Test {
 protected:
     qhAdvCh6_VampireGuard* Enter() { return Go<qhAdvCh6_VampireGuard>("VampireGuard"); }

@@ -9,6 +9,10 @@
 
 namespace ch7test {
 
+// The diary's clue states: opened, and settled after being opened.
+constexpr int32_t kOpen = 1;
+constexpr int32_t kSettled = 3;
+
 class Ch7Test : public scenetest::ChapterSceneTest {
 protected:
     Ch7Test() : ChapterSceneTest({7, {"ch7_models.xml"}, {"ch7_panels.xml"}, {}, {"Lamps"}}) {}

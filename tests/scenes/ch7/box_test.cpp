@@ -17,8 +17,6 @@
 namespace ch7test {
 namespace {
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
 // The wiring entered from the box.
 constexpr char kLampsEntered[] = "level lamps enter Lamps 7 Box";
 

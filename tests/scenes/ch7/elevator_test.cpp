@@ -18,10 +18,6 @@
 namespace ch7test {
 namespace {
 
-// The diary's clue states: opened, and settled after being opened.
-constexpr int32_t kOpen = 1;
-constexpr int32_t kSettled = 3;
-
 // How many fires are out: none, the first, the first two, all three.
 enum Fires { kBurning = 0, kFirstOut = 1, kSecondOut = 2, kAllOut = 3 };
 

@@ -16,17 +16,14 @@
 #include "platform/testing/Png.h"
 #include "tests/common/TempDir.h"
 #include "tests/tools/demo/DecodeJpeg.h"
+#include "tests/common/ShellQuote.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::Image;
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testutil::Quote;
 
 // The exit code of a shell command (-1 when it did not exit normally).
 int Shell(const std::string& command) {

@@ -10,15 +10,12 @@
 #include <vector>
 
 #include "platform/sys/Fs.h"
+#include "tests/common/ShellQuote.h"
 #include "tests/common/TempDir.h"
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testutil::Quote;
 
 std::string Fixture(const std::string& name) { return std::string(QH_BINARY_DIR) + "/fixtures/text/" + name; }
 

@@ -26,7 +26,7 @@ using namespace scenekit;
 
 namespace {
 
-const std::string kFixtures = QH_SCENEKIT_FIXTURES;
+const std::string kLintFixtures = QH_SCENEKIT_FIXTURES;
 
 // The fixture's scene code: every name it reads is in Hall.scn.
 const char kHallCode[] = R"(// The hall.
@@ -51,7 +51,7 @@ public:
     static void SetUpTestSuite() {
         temp_ = new testutil::TempDir();
         base_ = temp_->path();
-        const std::string command = std::string(QHDATAGEN_EXE) + " " + kFixtures + "/src " + (base_ / "tree").string();
+        const std::string command = std::string(QHDATAGEN_EXE) + " " + kLintFixtures + "/src " + (base_ / "tree").string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     static void TearDownTestSuite() {
@@ -62,7 +62,7 @@ public:
     void SetUp() override {
         fs::remove_all(base_ / "m");
         fs::remove_all(base_ / "code");
-        fs::copy(kFixtures + "/src/scenes", base_ / "m", fs::copy_options::recursive);
+        fs::copy(kLintFixtures + "/src/scenes", base_ / "m", fs::copy_options::recursive);
         Put("code/scenes/ch1/Hall.cpp", kHallCode);
         Put("code/game/Flags.cpp", "void F() { SetGlobalFlag(\"g_seen\", 1); }\n");
     }
@@ -87,7 +87,7 @@ public:
         in.tree = (base_ / "tree").string();
         in.manifests = (base_ / "m").string();
         in.code = (base_ / "code").string();
-        in.sources = kFixtures + "/src";
+        in.sources = kLintFixtures + "/src";
         std::ostringstream out;
         const int code = LintTree(in, out);
         text = out.str();
