@@ -275,7 +275,9 @@ TEST(KitOptions, ACutNodeShowsItsPolygonOfTheArtAndNothingElse) {
         known.files.insert("data/gfx/a.png");
         Output badOut;
         const bool parsed = ParseTree(root.string(), bad, badFaults, "m");
-        if (parsed) EXPECT_FALSE(Generate(bad, known, badOut, badFaults));
+        if (parsed) {
+            EXPECT_FALSE(Generate(bad, known, badOut, badFaults));
+        }
         EXPECT_NE(FaultText(badFaults).find(c.fault), std::string::npos) << FaultText(badFaults);
     }
 }

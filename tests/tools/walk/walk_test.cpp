@@ -697,7 +697,9 @@ TEST_F(WalkTest, TheReportNamesChapterChangesAndTheHeaviestFrames) {
     for (size_t i = 2; i < lines.size(); ++i) {
         const char* format = i < 7 ? "report cpu-frame %lf " : "report cpu-frame-played %lf ";
         ASSERT_EQ(std::sscanf(lines[i].c_str(), format, &ms[i]), 1) << lines[i];
-        if (i != 2 && i != 7) EXPECT_LE(ms[i], ms[i - 1]) << lines[i];
+        if (i != 2 && i != 7) {
+            EXPECT_LE(ms[i], ms[i - 1]) << lines[i];
+        }
     }
     // Away from the loading panels the busy frame is among the heaviest; among
     // all frames too, unless five loading frames weighed more.
