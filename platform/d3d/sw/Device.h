@@ -38,6 +38,9 @@ public:
     // The end of a frame's drawing (EndScene, Present, a change of target):
     // with raster off, the draws wait (see waiting_); else as Flush.
     void FlushFrame();
+    // Drops the replays kept to recognise a repeat that use the store (its
+    // texture or depth surface is gone: Registry::Forget).
+    void ForgetReplayed(const PixelStore* store);
 
     Result QueryInterface(const Guid& iid, void** out) override;
 

@@ -231,6 +231,15 @@ void SwDevice::KeepReplayed(std::vector<Command>&& commands, uint64_t pixels) {
     *oldest = std::move(kept);
 }
 
+void SwDevice::ForgetReplayed(const PixelStore* store) {
+    // Every store a kept replay's commands hold is among its versions.
+    const auto uses = [store](const Replayed& r) {
+        return std::any_of(r.versions.begin(), r.versions.end(),
+                           [store](const auto& version) { return version.first == store; });
+    };
+    replayed_.erase(std::remove_if(replayed_.begin(), replayed_.end(), uses), replayed_.end());
+}
+
 bool SwDevice::OnlyFrameStores() const {
     // A depth buffer is never sampled: what a skipped frame leaves in one
     // matters only to a frame that tests against it without clearing it.

@@ -252,6 +252,16 @@ void Registry::FlushIfPending(const PixelStore& store) {
     if (d) d->Flush();
 }
 
+void Registry::Forget(const PixelStore& store) {
+    if (std::this_thread::get_id() != deviceThread) return;  // the kept replays are the device thread's
+    SwDevice* d;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        d = device;
+    }
+    if (d) d->ForgetReplayed(&store);
+}
+
 bool BufferRange(size_t length, uint32_t offset, uint32_t size) {
     if (offset > length) return false;
     return size == 0 || size <= length - offset;
@@ -367,7 +377,9 @@ SwSurface::SwSurface(Role role, StorePtr store, uint32_t usage, Pool pool, Regis
 }
 
 SwSurface::~SwSurface() {
-    if (registry_ && role_ == Role::DepthStencil) registry_->Remove(this);
+    if (!registry_ || role_ != Role::DepthStencil) return;
+    registry_->Remove(this);
+    if (store_) registry_->Forget(*store_);
 }
 
 Result SwSurface::QueryInterface(const Guid& iid, void** out) {
@@ -442,7 +454,9 @@ SwTexture::SwTexture(StorePtr store, uint32_t usage, Pool pool, RegistryPtr regi
 }
 
 SwTexture::~SwTexture() {
-    if (registry_) registry_->Remove(this);
+    if (!registry_) return;
+    registry_->Remove(this);
+    if (store_) registry_->Forget(*store_);
 }
 
 Result SwTexture::QueryInterface(const Guid& iid, void** out) {

@@ -199,6 +199,11 @@ struct Registry {
     // Replays the device's recorded draws when called on the device's thread
     // and the store is used by one of them.
     void FlushIfPending(const PixelStore& store);
+    // A texture's or a depth surface's store whose owner is gone: called on the device's thread,
+    // the device drops the replays it kept to recognise a repeat that use it.
+    // No later flush can name the store, so they would never repeat, and they
+    // kept its memory until they were pushed out.
+    void Forget(const PixelStore& store);
 };
 using RegistryPtr = std::shared_ptr<Registry>;
 

@@ -439,4 +439,18 @@ TEST_F(RepeatedFrames, ARepeatCountsThePixelsOfItsReplay) {
     EXPECT_GT(repeated, 0u);
 }
 
+// The flushes kept to recognise a repeat hold the stores they drew with: a
+// texture, target or depth surface released after its frames gives its store
+// back at once, not when those flushes are pushed out (a loading screen's
+// pictures were kept one frame past the scene that replaced them).
+TEST_F(RepeatedFrames, PicturesReleasedAfterTheirFramesGiveTheirStoresBack) {
+    const size_t before = platform::d3d::StoreBytes();
+    Run({Step::Menu, Step::Menu, Step::Capture}, true, 1);  // releases every picture it made
+    // The device lets go of the depth surface it was last given.
+    Ptr<Surface> back;
+    ASSERT_EQ(dev()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), platform::S_OK);
+    ASSERT_EQ(dev()->SetRenderTarget(back.get(), nullptr), platform::S_OK);
+    EXPECT_EQ(platform::d3d::StoreBytes(), before);
+}
+
 }  // namespace

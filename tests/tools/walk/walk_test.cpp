@@ -242,6 +242,23 @@ TEST_F(WalkTest, TheHudPictureIsDecodedOnceAcrossSceneChanges) {
     EXPECT_EQ(Gfx::Instance()->GetDecodeCount("no/such/picture.png"), 0);
 }
 
+// The basement's darkness with the flashlight is one of chapter 2's
+// pictures: loaded with the chapter, not decoded by the fuse box's click that
+// puts the light out, nor again as the player walks on in the dark.
+TEST_F(WalkTest, TheTorchDarknessIsLoadedWithChapterTwo) {
+    Start();
+    const char* torch = "data/gfx/game/bscreen_torch.png";
+    for (const char* step : {"new-game", "given item fonarik", "given flag ch2_EBox_lock_off 1",
+                             "given flag ch2_EBox_opened 1", "start EBox 2", "expect level EBox 2"})
+        ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+    ASSERT_EQ(Gfx::Instance()->GetDecodeCount(torch), 1) << "loaded with the chapter, before any darkness";
+    for (const char* step : {"click zone_right", "expect flag ch2_Basement_Light_on 0", "expect level Corridor1 2",
+                             "click zone_goto_Basement1", "expect level Basement1 2"})
+        ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+    EXPECT_NE(Gfx::Instance()->GetCursorNode()->GetChild<Model>("Black_Screen"), nullptr);
+    EXPECT_EQ(Gfx::Instance()->GetDecodeCount(torch), 1);
+}
+
 TEST_F(WalkTest, ALockPastTwentySecondsFailsTheStep) {
     StartInRoom();
     Level()->LockInputFor(25.0f);
