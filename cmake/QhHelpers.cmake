@@ -7,6 +7,18 @@
 # objects that only register themselves (element loaders, file-map types,
 # the hooks a library installs for the ones below it) are kept.
 
+# qh_unity(target): the target's sources compiled eight to a unit (a file with
+# options of its own, such as the device's optimised sources, alone). Their
+# file-level names must differ: a helper two files share goes in a header.
+function(qh_unity target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes a source compiled in a unit for a header and warns of each
+    # class whose base or member lives in the source's anonymous namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 # qh_engine_library(NAME sources...): one static engine library. Project warnings
 # apply; the library joins the list of engine libraries (in layer order).
 function(qh_engine_library name)
@@ -18,6 +30,9 @@ function(qh_engine_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${QH_WARNING_FLAGS} ${QH_FUZZ_COVERAGE_FLAGS})
     set_property(GLOBAL APPEND PROPERTY QH_ENGINE_LIBS ${name})
+    if(QH_UNITY)
+        qh_unity(${name})
+    endif()
 endfunction()
 
 # qh_engine_closure(OUT libs...): the given engine libraries and every engine
@@ -152,12 +167,7 @@ function(qh_test_dir)
     # (GoogleTest's assertions, the standard containers) instantiated again
     # in every file: compiled eight files to a unit, a test program builds in
     # a third of the time.
-    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # GCC takes a source compiled in a unit for a header and warns of each
-    # test whose fixture lives in the source's anonymous namespace.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
-    endif()
+    qh_unity(${T_NAME})
     qh_link_modules(${T_NAME} ${T_MODULE})
     # The engine libraries the test links decide its shared test sources.
     if(T_MODULE STREQUAL "ALL")

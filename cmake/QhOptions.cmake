@@ -9,6 +9,11 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 set(QH_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+# The sanitizer builds (.ci/configure test and tsan) compile the engine
+# libraries, the walk driver and the scene kit eight sources to a unit (see
+# qh_unity): most of a source's compile there is the headers and templates its
+# neighbours compile too. The Release build compiles each source alone.
+option(QH_UNITY "Compile the engine libraries eight sources to a unit" OFF)
 # The linker. Every test program links the whole engine (archives whole, with
 # debug information): lld does that in a fraction of the default linker's
 # time, which is most of a clean build's link time. "auto": lld when found.

@@ -40,7 +40,7 @@
 
 namespace {
 
-qhGameManager* Manager() { return qhGameManager::Instance(); }
+qhGameManager* SearchManager() { return qhGameManager::Instance(); }
 
 // rand() % count for a count known to be above 0.
 size_t Pick(size_t count) { return static_cast<size_t>(platform::Rand()) % count; }
@@ -200,7 +200,7 @@ void qhAdventure::StartListSearch(const char* labelPattern) {
     for (ref<TransformNode>& object : listObjects_)
         if (auto* model = dynamic_cast<Model*>(object.Get())) model->LoadMask(nullptr);
     listSearchOn_ = true;
-    Manager()->SwitchHud("Inventory", "Gameplay", 0.5f, false);
+    SearchManager()->SwitchHud("Inventory", "Gameplay", 0.5f, false);
     if (PaneObject* hud = GetHudPanel()) {
         for (ref<TransformNode>& label : labels_)
             if (TransformNode* node = label.Get()) node->SetParent(hud, false);
@@ -332,7 +332,7 @@ void qhAdventure::StartShapeSearch() {
         if (TransformNode* object = shape->object.Get()) object->SetValue(1);
     }
     shapeSearchOn_ = true;
-    Manager()->SwitchHud("Inventory", "Gameplay", 0.5f, false);
+    SearchManager()->SwitchHud("Inventory", "Gameplay", 0.5f, false);
     UpdateItemCounter();
 }
 
@@ -375,7 +375,7 @@ bool qhAdventure::FindObject(TransformNode* object, bool silhouette, bool withSo
         flight = object->StartMover(flight, target, -1.0f, travel);
     }
     if (flight) flight->AddAnimationByName("fd_fly");
-    Manager()->BlockInput(travel + 0.8f);
+    SearchManager()->BlockInput(travel + 0.8f);
     if (ParticleEmitter* sparkles = ParticleManager::Instance()->CreateEmitter(object, "HO_find_item", 0.0f, 0.0f)) {
         sparkles->SetName("particle");
         sparkles->SetEmissionArea(dynamic_cast<Model*>(object));
@@ -499,7 +499,7 @@ int32_t qhAdventure::UpdateItemCounter() {
 void qhAdventure::OnSearchComplete() {
     listSearchOn_ = false;
     shapeSearchOn_ = false;
-    Manager()->SwitchHud("Gameplay", "Inventory", 0.5f, false);
+    SearchManager()->SwitchHud("Gameplay", "Inventory", 0.5f, false);
 }
 
 // ---- highlights ----
@@ -555,7 +555,7 @@ void qhAdventure::HighlightStrong(TransformNode* node, bool follow, bool checkFl
 
 void qhAdventure::ShowHighlight(HighlightRecord* record) {
     if (!record || record->shown) return;
-    if (!record->forced && Manager()->GetDifficulty() == 2) return;
+    if (!record->forced && SearchManager()->GetDifficulty() == 2) return;
     record->shown = true;
     TransformNode* target = record->target.Get();
     if (!target) return;

@@ -71,7 +71,7 @@ const TrackRow kChapterTracks[8] = {
      "Horrific_Slomo_Voices", "Dungeon_Nightmare", "Nightmare_Texture", "ambiance-01", "ambiance-02"},
 };
 
-qhLevel* CurrentLevel() { return qhApplication::Exists() ? qhApplication::Instance()->GetCurrentLevel() : nullptr; }
+qhLevel* ChapterLevel() { return qhApplication::Exists() ? qhApplication::Instance()->GetCurrentLevel() : nullptr; }
 
 // The renderer's loading callback: every queued texture is in.
 void ChapterTexturesLoaded(void* receiver, int32_t) { static_cast<qhGameManager*>(receiver)->OnChapterLoaded(); }
@@ -214,5 +214,5 @@ void qhGameManager::SetDifficulty(int32_t difficulty) {
     const char* name = difficulty == 2 ? "ID_DIF_Nightmare" : "ID_DIF_PieceOfCake";
     if (!panels->HasLocalisation(name)) LogPrintf("can't find localisation:%s", name);
     else panels->SetLocalisation("ID_DIF_Current", panels->GetLocalisation(name));
-    if (qhLevel* level = CurrentLevel()) level->ApplyDifficulty();
+    if (qhLevel* level = ChapterLevel()) level->ApplyDifficulty();
 }

@@ -37,9 +37,9 @@ constexpr int32_t kClueFound = 11;
 constexpr int32_t kClueDone = 10;
 
 qhLevel* MakeGerb() { return new qhGerb(); }
-MinigameClassRegistration s_class("qhGerb", &MakeGerb);
+MinigameClassRegistration s_qhGerb("qhGerb", &MakeGerb);
 
-std::optional<uint32_t>& TestSeed() {
+std::optional<uint32_t>& GerbTestSeed() {
     static std::optional<uint32_t> seed;
     return seed;
 }
@@ -211,7 +211,7 @@ void qhGerb::RestoreState(qhGerb* game) {
     game->RefreshRecords();
 }
 
-void qhGerb::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
+void qhGerb::SetSeedForTests(std::optional<uint32_t> seed) { GerbTestSeed() = seed; }
 
 // ---- the neighbours ----
 
@@ -341,7 +341,7 @@ void qhGerb::Enter(std::string name, int32_t chapter, std::string) {
 
 void qhGerb::Deal() {
     math::random generator;
-    if (TestSeed()) generator.Seed(*TestSeed());
+    if (GerbTestSeed()) generator.Seed(*GerbTestSeed());
     else generator.SeedWithTime();
     Model* background = background_.Get();
     if (background) background->GetWorldMatrix();

@@ -28,7 +28,7 @@ constexpr int32_t kMostSteps = 4 * qhLamps::kTiles;
 
 bool g_valid = false;
 
-std::optional<uint32_t>& TestSeed() {
+std::optional<uint32_t>& LampsTestSeed() {
     static std::optional<uint32_t> seed;
     return seed;
 }
@@ -55,7 +55,7 @@ TransformNode* Wire(const TransformNode* tile) {
 }
 
 qhLevel* MakeLamps() { return new qhLamps(); }
-MinigameClassRegistration s_class("qhLamps", &MakeLamps);
+MinigameClassRegistration s_qhLamps("qhLamps", &MakeLamps);
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void qhLamps::RestoreState(std::nullptr_t) {
     Rotations().fill(0);
 }
 
-void qhLamps::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
+void qhLamps::SetSeedForTests(std::optional<uint32_t> seed) { LampsTestSeed() = seed; }
 
 // ---- openings ----
 
@@ -186,7 +186,7 @@ void qhLamps::FillTiles() {
 
 void qhLamps::DealOrRestore() {
     math::random generator;
-    if (TestSeed()) generator.Seed(*TestSeed());
+    if (LampsTestSeed()) generator.Seed(*LampsTestSeed());
     else generator.SeedWithTime();
     const bool restore = IsValid();
     SetValid(true);

@@ -31,7 +31,7 @@ constexpr float kPieceSpeed = 800.0f;
 constexpr int32_t kPlacedSort = 2;
 constexpr int32_t kCarriedSort = 8;
 
-std::optional<uint32_t>& TestSeed() {
+std::optional<uint32_t>& LockBoxTestSeed() {
     static std::optional<uint32_t> seed;
     return seed;
 }
@@ -84,7 +84,7 @@ void OnPieceLanded(TransformNode* piece) {
 GameActionRegistration s_action("lockbox", &qhLockBox::OnControlClick);
 
 qhLevel* MakeLockBox() { return new qhLockBox(); }
-MinigameClassRegistration s_class("qhLockBox", &MakeLockBox);
+MinigameClassRegistration s_qhLockBox("qhLockBox", &MakeLockBox);
 
 // What the board shows, for tools and tests: the slots holding their own
 // piece and the switches at their mark, while a lock box is the current level.
@@ -204,7 +204,7 @@ void qhLockBox::RestoreState(qhLockBox* lockBox) {
     lockBox->RecordBoard();
 }
 
-void qhLockBox::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
+void qhLockBox::SetSeedForTests(std::optional<uint32_t> seed) { LockBoxTestSeed() = seed; }
 
 // ---- the level ----
 
@@ -222,7 +222,7 @@ void qhLockBox::Enter(std::string name, int32_t chapter, std::string) {
     breakApart_ = GetGlobalFlag("ch1_EntranceHO1_finished") < 1;
 
     math::random generator;
-    if (TestSeed()) generator.Seed(*TestSeed());
+    if (LockBoxTestSeed()) generator.Seed(*LockBoxTestSeed());
     else generator.SeedWithTime();
 
     if (breakApart_) {

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int32_t kBackCursor = 10;
-constexpr int32_t kPlainCursor = 0;
+constexpr int32_t kCorridorBackCursor = 10;
+constexpr int32_t kCorridorPlainCursor = 0;
 constexpr int32_t kNoPointer = -1;
 constexpr int32_t kPaintCount = static_cast<int32_t>(qhMuseumCorridor::kPaints.size());
 
@@ -45,7 +45,7 @@ int32_t LeadingDigit(const char* name) {
 }
 
 qhLevel* MakeMuseumCorridor() { return new qhMuseumCorridor(); }
-MinigameClassRegistration s_class("qhMuseumCorridor", &MakeMuseumCorridor);
+MinigameClassRegistration s_qhMuseumCorridor("qhMuseumCorridor", &MakeMuseumCorridor);
 
 }  // namespace
 
@@ -424,7 +424,7 @@ void qhMuseumCorridor::OnEnterBackZone() {
         return;
     }
     tool->SetVisible(false);
-    qhGameManager::Instance()->SetCursor(kBackCursor);
+    qhGameManager::Instance()->SetCursor(kCorridorBackCursor);
     Gfx::Instance()->ShowCursor();
 }
 
@@ -435,7 +435,7 @@ void qhMuseumCorridor::OnEnterButtonsZone() {
         return;
     }
     tool->SetVisible(false);
-    qhGameManager::Instance()->SetCursor(kPlainCursor);
+    qhGameManager::Instance()->SetCursor(kCorridorPlainCursor);
     Gfx::Instance()->ShowCursor();
 }
 

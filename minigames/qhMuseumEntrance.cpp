@@ -53,7 +53,7 @@ Model* Fresh(Model* model) {
 }
 
 qhLevel* MakeMuseumEntrance() { return new qhMuseumEntrance(); }
-MinigameClassRegistration s_class("qhMuseumEntrance", &MakeMuseumEntrance);
+MinigameClassRegistration s_qhMuseumEntrance("qhMuseumEntrance", &MakeMuseumEntrance);
 
 }  // namespace
 

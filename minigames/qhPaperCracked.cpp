@@ -33,7 +33,7 @@ constexpr float kHudHeight = 100.0f;
 constexpr int32_t kFirstLooseSort = 8;
 constexpr int32_t kSortStep = 4;
 
-std::optional<uint32_t>& TestSeed() {
+std::optional<uint32_t>& PaperCrackedTestSeed() {
     static std::optional<uint32_t> seed;
     return seed;
 }
@@ -67,7 +67,7 @@ void WriteNumber(const char* textId, const char* flag) {
 void Shift(TransformNode* node, const math::vector2& by) { node->SetPosition(node->GetPosition() + by); }
 
 qhLevel* MakePaperCracked() { return new qhPaperCracked(); }
-MinigameClassRegistration s_class("qhPaperCracked", &MakePaperCracked);
+MinigameClassRegistration s_qhPaperCracked("qhPaperCracked", &MakePaperCracked);
 
 }  // namespace
 
@@ -139,7 +139,7 @@ void qhPaperCracked::RestoreState(qhPaperCracked* paper) {
     paper->RecordBoard();
 }
 
-void qhPaperCracked::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
+void qhPaperCracked::SetSeedForTests(std::optional<uint32_t> seed) { PaperCrackedTestSeed() = seed; }
 
 // ---- the level ----
 
@@ -184,7 +184,7 @@ void qhPaperCracked::Enter(std::string name, int32_t chapter, std::string) {
 
 void qhPaperCracked::Scatter() {
     math::random generator;
-    if (TestSeed()) generator.Seed(*TestSeed());
+    if (PaperCrackedTestSeed()) generator.Seed(*PaperCrackedTestSeed());
     else generator.SeedWithTime();
 
     const qhApplication* app = qhApplication::Exists() ? qhApplication::Instance() : nullptr;

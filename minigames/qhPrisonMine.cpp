@@ -30,9 +30,9 @@ const char* const kReward = "ch6Tuningfork";
 GameActionRegistration s_action("prisonmine", &qhPrisonMine::OnItemClick);
 
 qhLevel* MakePrisonMine() { return new qhPrisonMine(); }
-MinigameClassRegistration s_class("qhPrisonMine", &MakePrisonMine);
+MinigameClassRegistration s_qhPrisonMine("qhPrisonMine", &MakePrisonMine);
 
-std::optional<uint32_t>& TestSeed() {
+std::optional<uint32_t>& PrisonMineTestSeed() {
     static std::optional<uint32_t> seed;
     return seed;
 }
@@ -106,7 +106,7 @@ void qhPrisonMine::RestoreState(qhPrisonMine* game) {
     records = std::move(kept);
 }
 
-void qhPrisonMine::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
+void qhPrisonMine::SetSeedForTests(std::optional<uint32_t> seed) { PrisonMineTestSeed() = seed; }
 
 int32_t qhPrisonMine::TargetOf(int32_t number) {
     if (number < 0 || static_cast<size_t>(number) >= kTargets.size()) return -1;
@@ -162,7 +162,7 @@ void qhPrisonMine::Enter(std::string name, int32_t chapter, std::string) {
     const bool resumed = !Records().empty();
     if (resumed) RestoreState(this);
     math::random generator;
-    if (TestSeed()) generator.Seed(*TestSeed());
+    if (PrisonMineTestSeed()) generator.Seed(*PrisonMineTestSeed());
     else generator.SeedWithTime();
     for (size_t i = 0; i < icons_.size(); ++i) {
         const auto number = static_cast<int32_t>(i);

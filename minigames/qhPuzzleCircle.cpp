@@ -27,7 +27,7 @@ constexpr float kTurn = 6.2831855f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr int32_t kClue = 7;
 
-std::optional<uint32_t>& TestSeed() {
+std::optional<uint32_t>& PuzzleCircleTestSeed() {
     static std::optional<uint32_t> seed;
     return seed;
 }
@@ -47,7 +47,7 @@ bool Read(Saver& s, qhPuzzleCircle::Record& r) {
 }
 
 qhLevel* MakePuzzleCircle() { return new qhPuzzleCircle(); }
-MinigameClassRegistration s_class("qhPuzzleCircle", &MakePuzzleCircle);
+MinigameClassRegistration s_qhPuzzleCircle("qhPuzzleCircle", &MakePuzzleCircle);
 
 }  // namespace
 
@@ -110,7 +110,7 @@ void qhPuzzleCircle::RestoreState(qhPuzzleCircle* circle) {
     }
 }
 
-void qhPuzzleCircle::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
+void qhPuzzleCircle::SetSeedForTests(std::optional<uint32_t> seed) { PuzzleCircleTestSeed() = seed; }
 
 float qhPuzzleCircle::Normalised(float radians) {
     if (!std::isfinite(radians)) return radians;
@@ -158,7 +158,7 @@ void qhPuzzleCircle::Enter(std::string name, int32_t chapter, std::string) {
     // A new board deals every ring; a stored one only the rings it does not
     // lay out (no record of the name, or one whose angle is no number).
     math::random generator;
-    if (TestSeed()) generator.Seed(*TestSeed());
+    if (PuzzleCircleTestSeed()) generator.Seed(*PuzzleCircleTestSeed());
     else generator.SeedWithTime();
     for (const ref<Model>& ring : rings_) {
         Record* record = nullptr;

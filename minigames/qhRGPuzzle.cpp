@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kRowIndex = 5;
 constexpr size_t kColumnIndex = 7;
 // The sort step between tiles: a tile's overlays and shadows sit within it.
-constexpr int32_t kSortStep = 4;
+constexpr int32_t kTileSortStep = 4;
 // Homes and rests closer than this are the same cell.
 constexpr float kSameCell = 0.0001f;
 // The conduits' bits: green up, right, down, left; red is the same << 4.
@@ -30,7 +30,7 @@ constexpr int32_t kDown = 0x4;
 constexpr int32_t kLeft = 0x8;
 constexpr int32_t kRedShift = 4;
 
-std::optional<uint32_t>& TestSeed() {
+std::optional<uint32_t>& RGPuzzleTestSeed() {
     static std::optional<uint32_t> seed;
     return seed;
 }
@@ -40,11 +40,11 @@ TransformNode* Child(TransformNode* node, const char* name) {
 }
 
 qhLevel* MakeRGPuzzle() { return new qhRGPuzzle(); }
-MinigameClassRegistration s_class("qhRGPuzzle", &MakeRGPuzzle);
+MinigameClassRegistration s_qhRGPuzzle("qhRGPuzzle", &MakeRGPuzzle);
 
 }  // namespace
 
-void qhRGPuzzle::SetSeedForTests(std::optional<uint32_t> seed) { TestSeed() = seed; }
+void qhRGPuzzle::SetSeedForTests(std::optional<uint32_t> seed) { RGPuzzleTestSeed() = seed; }
 
 int32_t qhRGPuzzle::NumberAt(const std::string& name, size_t index) {
     if (index >= name.size()) return -1;
@@ -52,7 +52,7 @@ int32_t qhRGPuzzle::NumberAt(const std::string& name, size_t index) {
 }
 
 qhRGPuzzle::qhRGPuzzle() {
-    if (TestSeed()) random_.Seed(*TestSeed());
+    if (RGPuzzleTestSeed()) random_.Seed(*RGPuzzleTestSeed());
     else random_.SeedWithTime();
 }
 
@@ -95,7 +95,7 @@ void qhRGPuzzle::Enter(std::string name, int32_t chapter, std::string) {
         entry.cellColumn = entry.column = NumberAt(tileName, kColumnIndex);
         if (entry.cellRow < 0 || entry.cellColumn < 0)
             LogPrintf("RGPuzzle: no cell in the tile name %s", tileName.c_str());
-        entry.sort = 1 + kSortStep * static_cast<int32_t>(i);
+        entry.sort = 1 + kTileSortStep * static_cast<int32_t>(i);
         tile->SetSort(entry.sort, true, true);
         if (!places.empty()) {
             const float dx = kJitter * random_.NextCentered();
@@ -149,11 +149,11 @@ void qhRGPuzzle::PickUp(const math::vector2& at) {
     tile->SetParent(cursor_.Get(), true);
     Fly(tile, math::vector2(0.0f, 0.0f), kCarrySpeed, false, nullptr);
     const int32_t old = entry.sort;
-    entry.sort = kSortStep * static_cast<int32_t>(entries_.size()) + 1;
+    entry.sort = kTileSortStep * static_cast<int32_t>(entries_.size()) + 1;
     tile->SetSort(entry.sort, true, true);
     for (Entry& other : entries_) {
         if (&other == &entry || other.sort <= old) continue;
-        other.sort -= kSortStep;
+        other.sort -= kTileSortStep;
         if (TransformNode* t = other.tile.Get()) t->SetSort(other.sort, true, true);
     }
     held_ = best;

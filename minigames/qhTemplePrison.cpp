@@ -20,14 +20,14 @@
 
 namespace {
 
-const char* const kReturnScene = "Cell";
+const char* const kPrisonReturnScene = "Cell";
 const char* const kWinScene = "Prison";
-constexpr int32_t kClue = 0;
+constexpr int32_t kPrisonClue = 0;
 // The grab point must be left this far (squared) before an undecided axis is chosen.
 constexpr float kAxisDeadZone = 25.0f;
 
 qhLevel* MakeTemplePrison() { return new qhTemplePrison(); }
-MinigameClassRegistration s_class("qhTemplePrison", &MakeTemplePrison);
+MinigameClassRegistration s_qhTemplePrison("qhTemplePrison", &MakeTemplePrison);
 
 void Write(Saver& s, const qhTemplePrison::Record& r) {
     s.WriteString(r.name);
@@ -378,12 +378,12 @@ std::string qhTemplePrison::PendingWork() const {
 void qhTemplePrison::Complete() {
     DisableBackZone();
     qhGameManager::Instance()->StartAdventure(kWinScene, GetChapter(), true);
-    qhDiary::Instance()->DeactivateClue(kClue, true);
+    qhDiary::Instance()->DeactivateClue(kPrisonClue, true);
 }
 
 void qhTemplePrison::OnBack(PanelControl*) {
     MarkLeft();
-    qhGameManager::Instance()->StartAdventure(kReturnScene, GetChapter(), true);
+    qhGameManager::Instance()->StartAdventure(kPrisonReturnScene, GetChapter(), true);
 }
 
 void qhTemplePrison::ShowInstructions() { ShowTextId("$ID_MG_TEMPLEPRISON"); }

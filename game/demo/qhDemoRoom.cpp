@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeDemoRoom() { return new qhDemoRoom(); }
 
-SceneRegistration registration("DemoRoom", 1, &MakeDemoRoom);
+SceneRegistration s_DemoRoom("DemoRoom", 1, &MakeDemoRoom);
 
 bool Named(TransformNode* node, const char* name) { return node && std::strcmp(node->GetName(), name) == 0; }
 

@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeDemoSearch() { return new qhDemoSearch(); }
 
-SceneRegistration registration("DemoSearch", 1, &MakeDemoSearch);
+SceneRegistration s_DemoSearch("DemoSearch", 1, &MakeDemoSearch);
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 
 qhAdventure* MakeBath() { return new qhAdvCh1_Bath(); }
 
-SceneClassRegistration registration("qhAdvCh1_Bath", &MakeBath);
+SceneClassRegistration s_qhAdvCh1_Bath("qhAdvCh1_Bath", &MakeBath);
 
 qhGameManager* Manager() { return qhGameManager::Instance(); }
 

@@ -8,7 +8,7 @@ namespace {
 
 qhAdventure* MakeBathroom() { return new qhAdvCh1_Bathroom(); }
 
-SceneClassRegistration registration("qhAdvCh1_Bathroom", &MakeBathroom);
+SceneClassRegistration s_qhAdvCh1_Bathroom("qhAdvCh1_Bathroom", &MakeBathroom);
 
 }  // namespace
 

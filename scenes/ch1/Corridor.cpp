@@ -8,7 +8,7 @@ namespace {
 
 qhAdventure* MakeCorridor() { return new qhAdvCh1_Corridor(); }
 
-SceneClassRegistration registration("qhAdvCh1_Corridor", &MakeCorridor);
+SceneClassRegistration s_qhAdvCh1_Corridor("qhAdvCh1_Corridor", &MakeCorridor);
 
 }  // namespace
 

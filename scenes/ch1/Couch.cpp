@@ -11,7 +11,7 @@ namespace {
 
 qhAdventure* MakeCouch() { return new qhAdvCh1_Couch(); }
 
-SceneClassRegistration registration("qhAdvCh1_Couch", &MakeCouch);
+SceneClassRegistration s_qhAdvCh1_Couch("qhAdvCh1_Couch", &MakeCouch);
 
 }  // namespace
 

@@ -16,7 +16,7 @@ namespace {
 
 qhAdventure* MakeCupboard() { return new qhAdvCh1_Cupboard(); }
 
-SceneClassRegistration registration("qhAdvCh1_Cupboard", &MakeCupboard);
+SceneClassRegistration s_qhAdvCh1_Cupboard("qhAdvCh1_Cupboard", &MakeCupboard);
 
 const char kCompartmentZone[] = "zone_cb_";
 // Where the compartment's digit stands in its zone's name.

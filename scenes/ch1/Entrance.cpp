@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeEntrance() { return new qhAdvCh1_Entrance(); }
 
-SceneClassRegistration registration("qhAdvCh1_Entrance", &MakeEntrance);
+SceneClassRegistration s_qhAdvCh1_Entrance("qhAdvCh1_Entrance", &MakeEntrance);
 
 }  // namespace
 

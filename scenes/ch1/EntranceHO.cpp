@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeEntranceHO() { return new qhAdvCh1_EntranceHO(); }
 
-SceneClassRegistration registration("qhAdvCh1_EntranceHO", &MakeEntranceHO);
+SceneClassRegistration s_qhAdvCh1_EntranceHO("qhAdvCh1_EntranceHO", &MakeEntranceHO);
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeGarderobHO() { return new qhAdvCh1_GarderobHO(); }
 
-SceneClassRegistration registration("qhAdvCh1_GarderobHO", &MakeGarderobHO);
+SceneClassRegistration s_qhAdvCh1_GarderobHO("qhAdvCh1_GarderobHO", &MakeGarderobHO);
 
 }  // namespace
 

@@ -14,7 +14,7 @@ namespace {
 
 qhAdventure* MakeHouseDoor() { return new qhAdvCh1_HouseDoor(); }
 
-SceneClassRegistration registration("qhAdvCh1_HouseDoor", &MakeHouseDoor);
+SceneClassRegistration s_qhAdvCh1_HouseDoor("qhAdvCh1_HouseDoor", &MakeHouseDoor);
 
 }  // namespace
 

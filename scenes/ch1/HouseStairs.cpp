@@ -8,7 +8,7 @@ namespace {
 
 qhAdventure* MakeStairs() { return new qhAdvCh1_Stairs(); }
 
-SceneClassRegistration registration("qhAdvCh1_Stairs", &MakeStairs);
+SceneClassRegistration s_qhAdvCh1_Stairs("qhAdvCh1_Stairs", &MakeStairs);
 
 }  // namespace
 

@@ -18,7 +18,7 @@ namespace {
 
 qhAdventure* MakeLockBox() { return new qhAdvCh1_LockBox(); }
 
-SceneClassRegistration registration("qhAdvCh1_LockBox", &MakeLockBox);
+SceneClassRegistration s_qhAdvCh1_LockBox("qhAdvCh1_LockBox", &MakeLockBox);
 
 qhGameManager* Manager() { return qhGameManager::Instance(); }
 

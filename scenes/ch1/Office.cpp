@@ -8,7 +8,7 @@ namespace {
 
 qhAdventure* MakeOffice() { return new qhAdvCh1_Office(); }
 
-SceneClassRegistration registration("qhAdvCh1_Office", &MakeOffice);
+SceneClassRegistration s_qhAdvCh1_Office("qhAdvCh1_Office", &MakeOffice);
 
 }  // namespace
 

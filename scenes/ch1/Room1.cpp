@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeRoom1() { return new qhAdvCh1_Room1(); }
 
-SceneClassRegistration registration("qhAdvCh1_Room1", &MakeRoom1);
+SceneClassRegistration s_qhAdvCh1_Room1("qhAdvCh1_Room1", &MakeRoom1);
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeRoomDoor() { return new qhAdvCh1_RoomDoor(); }
 
-SceneClassRegistration registration("qhAdvCh1_RoomDoor", &MakeRoomDoor);
+SceneClassRegistration s_qhAdvCh1_RoomDoor("qhAdvCh1_RoomDoor", &MakeRoomDoor);
 
 }  // namespace
 

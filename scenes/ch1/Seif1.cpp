@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeSeif1() { return new qhAdvCh1_Seif1(); }
 
-SceneClassRegistration registration("qhAdvCh1_Seif1", &MakeSeif1);
+SceneClassRegistration s_qhAdvCh1_Seif1("qhAdvCh1_Seif1", &MakeSeif1);
 
 }  // namespace
 

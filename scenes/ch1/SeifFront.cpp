@@ -16,7 +16,7 @@ namespace {
 
 qhAdventure* MakeSeifFront() { return new qhAdvCh1_SeifFront(); }
 
-SceneClassRegistration registration("qhAdvCh1_SeifFront", &MakeSeifFront);
+SceneClassRegistration s_qhAdvCh1_SeifFront("qhAdvCh1_SeifFront", &MakeSeifFront);
 
 constexpr float kPi = 3.1415927f;
 // How fast a dial turns, in radians per second.

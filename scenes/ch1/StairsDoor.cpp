@@ -13,7 +13,7 @@ namespace {
 
 qhAdventure* MakeStairsDoor() { return new qhAdvCh1_StairsDoor(); }
 
-SceneClassRegistration registration("qhAdvCh1_StairsDoor", &MakeStairsDoor);
+SceneClassRegistration s_qhAdvCh1_StairsDoor("qhAdvCh1_StairsDoor", &MakeStairsDoor);
 
 qhGameManager* Manager() { return qhGameManager::Instance(); }
 

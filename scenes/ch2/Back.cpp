@@ -8,7 +8,7 @@ namespace {
 
 qhAdventure* MakeBack() { return new qhAdvCh2_Back(); }
 
-SceneClassRegistration registration("qhAdvCh2_Back", &MakeBack);
+SceneClassRegistration s_qhAdvCh2_Back("qhAdvCh2_Back", &MakeBack);
 
 // A manor search waits: the first until it is done, then the second once
 // the portrait's room opened it.

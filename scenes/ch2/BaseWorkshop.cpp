@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeBaseWorkshop() { return new qhAdvCh3_BaseWorkshop(); }
 
-SceneClassRegistration registration("qhAdvCh3_BaseWorkshop", &MakeBaseWorkshop);
+SceneClassRegistration s_qhAdvCh3_BaseWorkshop("qhAdvCh3_BaseWorkshop", &MakeBaseWorkshop);
 
 constexpr const char* kLetter = "M";
 constexpr const char* kMarker = "bg_flomaster";

@@ -13,7 +13,7 @@ namespace {
 
 qhAdventure* MakeBasement1() { return new qhAdvCh2_Basement1(); }
 
-SceneClassRegistration registration("qhAdvCh2_Basement1", &MakeBasement1);
+SceneClassRegistration s_qhAdvCh2_Basement1("qhAdvCh2_Basement1", &MakeBasement1);
 
 constexpr const char* kCable = "zone_provod";
 constexpr const char* kWayOn = "zone_goto_Corridor2";

@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeCarHO() { return new qhAdvCh3_CarHO(); }
 
-SceneClassRegistration registration("qhAdvCh3_CarHO", &MakeCarHO);
+SceneClassRegistration s_qhAdvCh3_CarHO("qhAdvCh3_CarHO", &MakeCarHO);
 
 // The tray's contents: each on the list, each behind the tray's lock.
 const char* const kTools[] = {"pipe wrench", "screw-driver", "monkey wrench", "ratchet", "postcard"};

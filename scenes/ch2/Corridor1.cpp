@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeCorridor1() { return new qhAdvCh2_Corridor1(); }
 
-SceneClassRegistration registration("qhAdvCh2_Corridor1", &MakeCorridor1);
+SceneClassRegistration s_qhAdvCh2_Corridor1("qhAdvCh2_Corridor1", &MakeCorridor1);
 
 constexpr const char* kBox = "zone_goto_EBox";
 

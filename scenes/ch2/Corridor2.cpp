@@ -15,7 +15,7 @@ namespace {
 
 qhAdventure* MakeCorridor2() { return new qhAdvCh2_Corridor2(); }
 
-SceneClassRegistration registration("qhAdvCh2_Corridor2", &MakeCorridor2);
+SceneClassRegistration s_qhAdvCh2_Corridor2("qhAdvCh2_Corridor2", &MakeCorridor2);
 
 constexpr const char* kAxe = "zone_topor";
 constexpr const char* kPipe = "2_waterpipe_[00-07].tga";

@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeCupboard() { return new qhAdvCh2_Cupboard(); }
 
-SceneClassRegistration registration("qhAdvCh2_Cupboard", &MakeCupboard);
+SceneClassRegistration s_qhAdvCh2_Cupboard("qhAdvCh2_Cupboard", &MakeCupboard);
 
 constexpr const char* kDoors = "zone_door";
 constexpr const char* kSponge = "item_mochalka";

@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeDoor() { return new qhAdvCh2_Door(); }
 
-SceneClassRegistration registration("qhAdvCh2_Door", &MakeDoor);
+SceneClassRegistration s_qhAdvCh2_Door("qhAdvCh2_Door", &MakeDoor);
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 
 qhAdventure* MakeEBox() { return new qhAdvCh2_EBox(); }
 
-SceneClassRegistration registration("qhAdvCh2_EBox", &MakeEBox);
+SceneClassRegistration s_qhAdvCh2_EBox("qhAdvCh2_EBox", &MakeEBox);
 
 // The diary: the light to switch once the cable is taped.
 constexpr int32_t kLightClue = 6;

@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeGate() { return new qhAdvCh2_Gate(); }
 
-SceneClassRegistration registration("qhAdvCh2_Gate", &MakeGate);
+SceneClassRegistration s_qhAdvCh2_Gate("qhAdvCh2_Gate", &MakeGate);
 
 }  // namespace
 

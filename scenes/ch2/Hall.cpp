@@ -7,7 +7,7 @@ namespace {
 
 qhAdventure* MakeHall() { return new qhAdvCh2_Hall(); }
 
-SceneClassRegistration registration("qhAdvCh2_Hall", &MakeHall);
+SceneClassRegistration s_qhAdvCh2_Hall("qhAdvCh2_Hall", &MakeHall);
 
 constexpr const char* kCupboard = "zone_goto_Cupboard";
 

@@ -11,7 +11,7 @@ namespace {
 
 qhAdventure* MakeHousePipes() { return new qhAdvCh2_HousePipes(); }
 
-SceneClassRegistration registration("qhAdvCh2_HousePipes", &MakeHousePipes);
+SceneClassRegistration s_qhAdvCh2_HousePipes("qhAdvCh2_HousePipes", &MakeHousePipes);
 
 constexpr const char* kValveZone = "zone_ventel";
 

@@ -7,7 +7,7 @@ namespace {
 
 qhAdventure* MakePortraitZoom1() { return new qhAdvCh2_Portrait_zoom1(); }
 
-SceneClassRegistration registration("qhAdvCh2_Portrait_zoom1", &MakePortraitZoom1);
+SceneClassRegistration s_qhAdvCh2_Portrait_zoom1("qhAdvCh2_Portrait_zoom1", &MakePortraitZoom1);
 
 constexpr const char* kLookZones[] = {"zone_face", "zone_glass", "zone_apple"};
 

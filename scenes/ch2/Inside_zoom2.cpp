@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakePortraitZoom2() { return new qhAdvCh2_Portrait_zoom2(); }
 
-SceneClassRegistration registration("qhAdvCh2_Portrait_zoom2", &MakePortraitZoom2);
+SceneClassRegistration s_qhAdvCh2_Portrait_zoom2("qhAdvCh2_Portrait_zoom2", &MakePortraitZoom2);
 
 constexpr const char* kKit = "3in1";
 // The kit's parts, each asked for while the kit is not made.

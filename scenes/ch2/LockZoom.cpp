@@ -7,7 +7,7 @@ namespace {
 
 qhAdventure* MakeLockZoom() { return new qhAdvCh2_LockZoom(); }
 
-SceneClassRegistration registration("qhAdvCh2_LockZoom", &MakeLockZoom);
+SceneClassRegistration s_qhAdvCh2_LockZoom("qhAdvCh2_LockZoom", &MakeLockZoom);
 
 }  // namespace
 

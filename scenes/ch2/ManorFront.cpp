@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeManorFront() { return new qhAdvCh2_ManorFront(); }
 
-SceneClassRegistration registration("qhAdvCh2_ManorFront", &MakeManorFront);
+SceneClassRegistration s_qhAdvCh2_ManorFront("qhAdvCh2_ManorFront", &MakeManorFront);
 
 }  // namespace
 

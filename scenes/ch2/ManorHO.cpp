@@ -11,7 +11,7 @@ namespace {
 
 qhAdventure* MakeManorHO() { return new qhAdvCh3_ManorHO(); }
 
-SceneClassRegistration registration("qhAdvCh3_ManorHO", &MakeManorHO);
+SceneClassRegistration s_qhAdvCh3_ManorHO("qhAdvCh3_ManorHO", &MakeManorHO);
 
 // What the cupboard's upper door keeps from the list.
 const char* const kUpperShelf[] = {"bulb", "spoon", "lemon"};

@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakePortrait() { return new qhAdvCh2_Portrait(); }
 
-SceneClassRegistration registration("qhAdvCh2_Portrait", &MakePortrait);
+SceneClassRegistration s_qhAdvCh2_Portrait("qhAdvCh2_Portrait", &MakePortrait);
 
 constexpr const char* kWindow = "zone_goto_Back";
 constexpr const char* kShutLight = "2_light_close_level1";

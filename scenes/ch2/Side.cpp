@@ -14,7 +14,7 @@ namespace {
 
 qhAdventure* MakeSide() { return new qhAdvCh2_Side(); }
 
-SceneClassRegistration registration("qhAdvCh2_Side", &MakeSide);
+SceneClassRegistration s_qhAdvCh2_Side("qhAdvCh2_Side", &MakeSide);
 
 constexpr const char* kDoorway = "zone_goto_Corridor1";
 constexpr const char* kBoardZone = "zone_board_";

@@ -14,7 +14,7 @@ namespace {
 
 qhAdventure* MakeSmall1() { return new qhAdvCh2_Small1(); }
 
-SceneClassRegistration registration("qhAdvCh2_Small1", &MakeSmall1);
+SceneClassRegistration s_qhAdvCh2_Small1("qhAdvCh2_Small1", &MakeSmall1);
 
 constexpr const char* kPipes = "zone_goto_HousePipes";
 constexpr const char* kSearch = "zone_goto_BaseWorkshop";

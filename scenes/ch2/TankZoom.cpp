@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeTankZoom() { return new qhAdvCh2_TankZoom(); }
 
-SceneClassRegistration registration("qhAdvCh2_TankZoom", &MakeTankZoom);
+SceneClassRegistration s_qhAdvCh2_TankZoom("qhAdvCh2_TankZoom", &MakeTankZoom);
 
 }  // namespace
 

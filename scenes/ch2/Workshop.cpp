@@ -11,7 +11,7 @@ namespace {
 
 qhAdventure* MakeWorkshop() { return new qhAdvCh2_Workshop(); }
 
-SceneClassRegistration registration("qhAdvCh2_Workshop", &MakeWorkshop);
+SceneClassRegistration s_qhAdvCh2_Workshop("qhAdvCh2_Workshop", &MakeWorkshop);
 
 // The piles in the order the cleaner takes them.
 const char* const kPiles[] = {"bg_opilki1", "bg_opilki2", "bg_opilki3"};

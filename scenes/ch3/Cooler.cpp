@@ -16,7 +16,7 @@ namespace {
 
 qhAdventure* MakeCooler() { return new qhAdvCh3_Cooler(); }
 
-SceneClassRegistration registration("qhAdvCh3_Cooler", &MakeCooler);
+SceneClassRegistration s_qhAdvCh3_Cooler("qhAdvCh3_Cooler", &MakeCooler);
 
 constexpr int32_t kNoGlass = -1;
 constexpr int32_t kHot = 1;

@@ -15,7 +15,7 @@ namespace {
 
 qhAdventure* MakeDig() { return new qhAdvCh3_Dig(); }
 
-SceneClassRegistration registration("qhAdvCh3_Dig", &MakeDig);
+SceneClassRegistration s_qhAdvCh3_Dig("qhAdvCh3_Dig", &MakeDig);
 
 // The diary: the worker, opened on entry, settled by the cold drink.
 constexpr int32_t kWorkerClue = 3;

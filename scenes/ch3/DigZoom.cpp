@@ -14,7 +14,7 @@ namespace {
 
 qhAdventure* MakeDigZoom() { return new qhAdvCh3_DigZoom(); }
 
-SceneClassRegistration registration("qhAdvCh3_DigZoom", &MakeDigZoom);
+SceneClassRegistration s_qhAdvCh3_DigZoom("qhAdvCh3_DigZoom", &MakeDigZoom);
 
 // The diary: the battery, opened when found, settled by the lamp.
 constexpr int32_t kBatteryClue = 9;

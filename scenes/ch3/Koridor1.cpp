@@ -13,7 +13,7 @@ namespace {
 
 qhAdventure* MakeKoridor1() { return new qhAdvCh3_Koridor1(); }
 
-SceneClassRegistration registration("qhAdvCh3_Koridor1", &MakeKoridor1);
+SceneClassRegistration s_qhAdvCh3_Koridor1("qhAdvCh3_Koridor1", &MakeKoridor1);
 
 constexpr const char* kCable = "zone_Wire";
 constexpr const char* kSearch = "zone_goto_Koridor4ho";

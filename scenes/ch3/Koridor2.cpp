@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeKoridor2() { return new qhAdvCh3_Koridor2(); }
 
-SceneClassRegistration registration("qhAdvCh3_Koridor2", &MakeKoridor2);
+SceneClassRegistration s_qhAdvCh3_Koridor2("qhAdvCh3_Koridor2", &MakeKoridor2);
 
 // The diary: the camera for the locker, learned from his last talk.
 constexpr int32_t kCameraClue = 8;
@@ -22,7 +22,7 @@ constexpr int32_t kCodeUnlocked = 3;
 // Stages up to this one are a visit's own; anything else is a first visit.
 constexpr int32_t kLastKnownStage = 4;
 
-constexpr char kWorker[] = "zone_Man";
+constexpr char kKoridor2Worker[] = "zone_Man";
 
 }  // namespace
 
@@ -72,14 +72,14 @@ bool qhAdvCh3_Koridor2::TalkOnce(const char* dialog) {
 
 bool qhAdvCh3_Koridor2::OnZoneClick(TransformNode* zone, TransformNode* held) {
     if (held) return qhAdventure::OnZoneClick(zone, held);
-    if (ch3::Named(zone, kWorker)) {
+    if (ch3::Named(zone, kKoridor2Worker)) {
         if (GetStage() < kScrewTried) return TalkOnce("dialog_ch3_4");
         if (GetStage() == kScrewTried && !qhInventory::Instance()->FindItemNode("Screw-driver") && screwHint_)
             return TalkOnce("dialog_ch3_5");
         if (GetStage() >= kCodeUnlocked) return TalkOnce("dialog_ch3_6");
     }
     // Any other click on the worker is taken as one on the gate.
-    if (ch3::Named(zone, kWorker) || ch3::Named(zone, "zone_Gate")) {
+    if (ch3::Named(zone, kKoridor2Worker) || ch3::Named(zone, "zone_Gate")) {
         ShowTutorialText("$ID_CH3_GATE");
         return true;
     }

@@ -18,7 +18,7 @@ namespace {
 
 qhAdventure* MakeKoridor3() { return new qhAdvCh3_Koridor3(); }
 
-SceneClassRegistration registration("qhAdvCh3_Koridor3", &MakeKoridor3);
+SceneClassRegistration s_qhAdvCh3_Koridor3("qhAdvCh3_Koridor3", &MakeKoridor3);
 
 qhGameManager* Manager() { return qhGameManager::Instance(); }
 
@@ -32,7 +32,7 @@ constexpr int32_t kFirstTalk = 1;
 constexpr int32_t kToolboxWanted = 2;
 constexpr int32_t kWorked = 3;
 
-constexpr char kWorker[] = "zone_Man";
+constexpr char kKoridor3Worker[] = "zone_Man";
 constexpr char kWayOn[] = "zone_goto_Koridor2";
 constexpr char kWorkAnim[] = "worker_work";
 constexpr float kWorkTime = 3.0f;
@@ -58,7 +58,7 @@ void qhAdvCh3_Koridor3::Enter(std::string scene, int32_t chapter, std::string ex
     workerFail_ = GetGlobalFlag("ch3_worker_fail") > 0;
 
     ch3::ShowNode(this, "bg_in_active", false);
-    ch3::ShowNode(this, kWorker, workerOn_);
+    ch3::ShowNode(this, kKoridor3Worker, workerOn_);
     ch3::ShowNode(this, kWayOn, false);
     ch3::ShowNode(this, "bg_pult", false);
     PlayLoopSound("ch3_vent", -1.0f);
@@ -106,7 +106,7 @@ void qhAdvCh3_Koridor3::OnDialogEnd() {
 
 bool qhAdvCh3_Koridor3::OnZoneClick(TransformNode* zone, TransformNode* held) {
     if (held) {
-        if (ch3::Named(zone, kWorker) && ch3::Named(held, "Toolbox") && GetStage() == kToolboxWanted)
+        if (ch3::Named(zone, kKoridor3Worker) && ch3::Named(held, "Toolbox") && GetStage() == kToolboxWanted)
             return GiveToolbox();
         return qhAdventure::OnZoneClick(zone, held);
     }
@@ -123,7 +123,7 @@ bool qhAdvCh3_Koridor3::OnZoneClick(TransformNode* zone, TransformNode* held) {
         ch3::ClueDone(kWayOnClue);
         return qhAdventure::OnZoneClick(zone, held);
     }
-    if (ch3::Named(zone, kWorker) && GetStage() == kToolboxWanted) {
+    if (ch3::Named(zone, kKoridor3Worker) && GetStage() == kToolboxWanted) {
         ShowHintText("$ID_CH3_KORIDOR3_WORKER", 2, true);
         return true;
     }

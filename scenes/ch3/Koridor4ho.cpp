@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeKoridor4() { return new qhAdvCh3_Koridor4(); }
 
-SceneClassRegistration registration("qhAdvCh3_Koridor4", &MakeKoridor4);
+SceneClassRegistration s_qhAdvCh3_Koridor4("qhAdvCh3_Koridor4", &MakeKoridor4);
 
 constexpr const char* kGrenade = "granata";
 constexpr const char* kScrewdriver = "bg_screwdriver";

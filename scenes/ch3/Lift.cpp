@@ -21,7 +21,7 @@ namespace {
 
 qhAdventure* MakeLift() { return new qhAdvCh3_Lift(); }
 
-SceneClassRegistration registration("qhAdvCh3_Lift", &MakeLift);
+SceneClassRegistration s_qhAdvCh3_Lift("qhAdvCh3_Lift", &MakeLift);
 
 // The note's close button names this action; it reaches the lift only
 // while the lift is the current level.

@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeLockers() { return new qhAdvCh3_Lockers(); }
 
-SceneClassRegistration registration("qhAdvCh3_Lockers", &MakeLockers);
+SceneClassRegistration s_qhAdvCh3_Lockers("qhAdvCh3_Lockers", &MakeLockers);
 
 constexpr const char* kLock = "zone_gomini_LockersZoom";
 constexpr const char* kStorage = "zone_goto_Storage";

@@ -16,7 +16,7 @@ namespace {
 
 qhAdventure* MakeLockersZoom() { return new qhAdvCh3_LockersZoom(); }
 
-SceneClassRegistration registration("qhAdvCh3_LockersZoom", &MakeLockersZoom);
+SceneClassRegistration s_qhAdvCh3_LockersZoom("qhAdvCh3_LockersZoom", &MakeLockersZoom);
 
 constexpr const char* kRingZone = "zone_dg_";
 constexpr size_t kRingZoneLength = 8;

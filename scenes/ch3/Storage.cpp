@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeStorage() { return new qhAdvCh3_Storage(); }
 
-SceneClassRegistration registration("qhAdvCh3_Storage", &MakeStorage);
+SceneClassRegistration s_qhAdvCh3_Storage("qhAdvCh3_Storage", &MakeStorage);
 
 constexpr const char* kElephant = "elefant";
 constexpr const char* kMesh = "rabitza";

@@ -10,9 +10,9 @@ namespace {
 
 qhAdventure* MakeTools() { return new qhAdvCh3_Tools(); }
 
-SceneClassRegistration registration("qhAdvCh3_Tools", &MakeTools);
+SceneClassRegistration s_qhAdvCh3_Tools("qhAdvCh3_Tools", &MakeTools);
 
-constexpr char kDoor[] = "zone_goto_Lockers";
+constexpr char kToolsDoor[] = "zone_goto_Lockers";
 constexpr char kCooler[] = "zone_goto_Cooler";
 
 }  // namespace
@@ -24,7 +24,7 @@ void qhAdvCh3_Tools::Enter(std::string scene, int32_t chapter, std::string extra
     toolsOpened_ = GetGlobalFlag("ch3_tools_opened") > 0;
     const bool workerOn = GetGlobalFlag("ch3_worker_on") > 0;
     ch3::ShowNode(this, "bg_door", toolsOpened_);
-    ch3::ShowNode(this, kDoor, toolsOpened_);
+    ch3::ShowNode(this, kToolsDoor, toolsOpened_);
     ch3::ShowNode(this, kCooler, !workerOn);
     if (!workerOn) {
         // Once the lift works the cooler is the next step: it shines more.
@@ -35,7 +35,7 @@ void qhAdvCh3_Tools::Enter(std::string scene, int32_t chapter, std::string extra
 }
 
 bool qhAdvCh3_Tools::OnZoneClick(TransformNode* zone, TransformNode* held) {
-    if (ch3::Named(zone, kDoor) && !toolsOpened_) {
+    if (ch3::Named(zone, kToolsDoor) && !toolsOpened_) {
         if (!held) {
             ShowHintText("$ID_CH3_TOOLS_DOOR", 2, true);
             PlaySoundEffect("ch3_doorclose", -1.0f);
@@ -50,7 +50,7 @@ bool qhAdvCh3_Tools::OnZoneClick(TransformNode* zone, TransformNode* held) {
 bool qhAdvCh3_Tools::OpenDoor() {
     SetGlobalFlag("ch3_tools_opened", 1);
     toolsOpened_ = true;
-    ch3::ShowNode(this, kDoor, true);
+    ch3::ShowNode(this, kToolsDoor, true);
     ch3::ShowNode(this, "bg_door", true);
     ch3::PlayOn(this, "bg_door", "fadein", 1.0f);
     ReleaseHeldItem(false);

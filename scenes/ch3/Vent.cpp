@@ -16,13 +16,13 @@ namespace {
 
 qhAdventure* MakeVent() { return new qhAdvCh3_Vent(); }
 
-SceneClassRegistration registration("qhAdvCh3_Vent", &MakeVent);
+SceneClassRegistration s_qhAdvCh3_Vent("qhAdvCh3_Vent", &MakeVent);
 
-qhGameManager* Manager() { return qhGameManager::Instance(); }
+qhGameManager* VentManager() { return qhGameManager::Instance(); }
 
 // The diary: the vent (learned at any click on it), the fan (learned when
 // the grate falls, settled by the crowbar).
-constexpr int32_t kVentClue = 6;
+constexpr int32_t kVentOwnClue = 6;
 constexpr int32_t kFanClue = 7;
 
 // A screw's zone: the pattern and the number after it.
@@ -77,7 +77,7 @@ bool qhAdvCh3_Vent::OnZoneClick(TransformNode* zone, TransformNode* held) {
     if (!held) {
         if (ch3::Named(zone, kVent)) return ClickVent();
         if (screw > 0) {
-            ch3::Clue(kVentClue);
+            ch3::Clue(kVentOwnClue);
             qhInventory::Instance()->AddNeeded("Screw-driver");
             SetGlobalFlag("ch3_vint_hint_on", 1);
             if (!screwOut_[screw - 1]) {
@@ -98,7 +98,7 @@ bool qhAdvCh3_Vent::OnZoneClick(TransformNode* zone, TransformNode* held) {
 }
 
 bool qhAdvCh3_Vent::ClickVent() {
-    ch3::Clue(kVentClue);
+    ch3::Clue(kVentOwnClue);
     if (!grateOff_) {
         ShowTutorialText("$ID_CH3_VENT_GRID");
     } else if (!crowbarOn_) {
@@ -109,7 +109,7 @@ bool qhAdvCh3_Vent::ClickVent() {
 }
 
 bool qhAdvCh3_Vent::TurnScrew(int32_t screw) {
-    ch3::Clue(kVentClue);
+    ch3::Clue(kVentOwnClue);
     if (!screwOut_[screw - 1]) {
         screwOut_[screw - 1] = true;
         SetSceneFlag(StrFormat("vint%i", screw), 1);
@@ -144,8 +144,8 @@ bool qhAdvCh3_Vent::JamFan() {
     PlaySoundEffect("ch3_lom", -1.0f);
     StopLoopSound("ch3_vent");
     LockInputFor(kJamTime);
-    Manager()->CallLater(kJamTime, 0, &qhAdvCh3_Vent::LeaveToKoridor2, this);
+    VentManager()->CallLater(kJamTime, 0, &qhAdvCh3_Vent::LeaveToKoridor2, this);
     return true;
 }
 
-void qhAdvCh3_Vent::LeaveToKoridor2(int32_t) { Manager()->StartAdventure("Koridor2", GetChapter(), true); }
+void qhAdvCh3_Vent::LeaveToKoridor2(int32_t) { VentManager()->StartAdventure("Koridor2", GetChapter(), true); }

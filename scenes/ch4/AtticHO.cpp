@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeAtticHO() { return new qhAdvCh4_AtticHO(); }
 
-SceneClassRegistration registration("qhAdvCh4_AtticHO", &MakeAtticHO);
+SceneClassRegistration s_qhAdvCh4_AtticHO("qhAdvCh4_AtticHO", &MakeAtticHO);
 
 constexpr const char* kBottle = "buttleclose";
 constexpr const char* kTowel = "Towel";

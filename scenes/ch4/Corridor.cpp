@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeCorridor() { return new qhAdvCh4_Corridor(); }
 
-SceneClassRegistration registration("qhAdvCh4_Corridor", &MakeCorridor);
+SceneClassRegistration s_qhAdvCh4_Corridor("qhAdvCh4_Corridor", &MakeCorridor);
 
 constexpr const char* kOffice = "zone_goto_Office";
 constexpr const char* kStairs = "zone_goto_Stairs";

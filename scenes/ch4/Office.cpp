@@ -15,7 +15,7 @@ namespace {
 
 qhAdventure* MakeOffice() { return new qhAdvCh4_Office(); }
 
-SceneClassRegistration registration("qhAdvCh4_Office", &MakeOffice);
+SceneClassRegistration s_qhAdvCh4_Office("qhAdvCh4_Office", &MakeOffice);
 
 qhGameManager* Manager() { return qhGameManager::Instance(); }
 

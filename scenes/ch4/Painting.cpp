@@ -13,7 +13,7 @@ namespace {
 
 qhAdventure* MakePainting() { return new qhAdvCh4_Painting(); }
 
-SceneClassRegistration registration("qhAdvCh4_Painting", &MakePainting);
+SceneClassRegistration s_qhAdvCh4_Painting("qhAdvCh4_Painting", &MakePainting);
 
 // The bird count's least: four birds show no duck.
 constexpr int32_t kPlainBirds = 4;

@@ -16,7 +16,7 @@ namespace {
 
 qhAdventure* MakeSeif() { return new qhAdvCh4_Seif(); }
 
-SceneClassRegistration registration("qhAdvCh4_Seif", &MakeSeif);
+SceneClassRegistration s_qhAdvCh4_Seif("qhAdvCh4_Seif", &MakeSeif);
 
 constexpr float kPi = 3.1415927f;
 // How fast a dial turns, in radians per second.

@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeStairs() { return new qhAdvCh4_Stairs(); }
 
-SceneClassRegistration registration("qhAdvCh4_Stairs", &MakeStairs);
+SceneClassRegistration s_qhAdvCh4_Stairs("qhAdvCh4_Stairs", &MakeStairs);
 
 constexpr const char* kAttic = "zone_goto_AtticHO";
 constexpr const char* kHandle = "zone_handle";

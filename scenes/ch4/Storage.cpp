@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeStorage() { return new qhAdvCh4_Storage(); }
 
-SceneClassRegistration registration("qhAdvCh4_Storage", &MakeStorage);
+SceneClassRegistration s_qhAdvCh4_Storage("qhAdvCh4_Storage", &MakeStorage);
 
 constexpr const char* kHole = "zone_hole";
 

@@ -8,7 +8,7 @@ namespace {
 
 qhAdventure* MakeBathroom() { return new qhAdvCh5_Bathroom(); }
 
-SceneClassRegistration registration("qhAdvCh5_Bathroom", &MakeBathroom);
+SceneClassRegistration s_qhAdvCh5_Bathroom("qhAdvCh5_Bathroom", &MakeBathroom);
 
 // Stages: he has talked once, the key talk is due, the key given.
 constexpr int32_t kTalked = 0;

@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeBoardZoom() { return new qhAdvCh5_BoardZoom(); }
 
-SceneClassRegistration registration("qhAdvCh5_BoardZoom", &MakeBoardZoom);
+SceneClassRegistration s_qhAdvCh5_BoardZoom("qhAdvCh5_BoardZoom", &MakeBoardZoom);
 
 // A slot of the stand, row for row with ch5::kWeapons: its zone, the item
 // that hangs there and what an empty slot says.

@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeCorridor() { return new qhAdvCh5_Corridor(); }
 
-SceneClassRegistration registration("qhAdvCh5_Corridor", &MakeCorridor);
+SceneClassRegistration s_qhAdvCh5_Corridor("qhAdvCh5_Corridor", &MakeCorridor);
 
 // The cursor kind the opened office door shows on hover.
 constexpr int32_t kOpenDoorCursor = 12;

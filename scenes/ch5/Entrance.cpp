@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeEntrance() { return new qhAdvCh5_Entrance(); }
 
-SceneClassRegistration registration("qhAdvCh5_Entrance", &MakeEntrance);
+SceneClassRegistration s_qhAdvCh5_Entrance("qhAdvCh5_Entrance", &MakeEntrance);
 
 qhGameManager* Manager() { return qhGameManager::Instance(); }
 

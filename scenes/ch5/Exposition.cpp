@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeExposition() { return new qhAdvCh5_Exposition(); }
 
-SceneClassRegistration registration("qhAdvCh5_Exposition", &MakeExposition);
+SceneClassRegistration s_qhAdvCh5_Exposition("qhAdvCh5_Exposition", &MakeExposition);
 
 // The diary: the axe (settled when it comes off the wall), the knife in the
 // wigwam, and the pliers the sorting hides.

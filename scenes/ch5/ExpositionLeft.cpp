@@ -8,7 +8,7 @@ namespace {
 
 qhAdventure* MakeExpositionLeft() { return new qhAdvCh5_ExpositionLeft(); }
 
-SceneClassRegistration registration("qhAdvCh5_ExpositionLeft", &MakeExpositionLeft);
+SceneClassRegistration s_qhAdvCh5_ExpositionLeft("qhAdvCh5_ExpositionLeft", &MakeExpositionLeft);
 
 }  // namespace
 

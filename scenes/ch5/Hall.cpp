@@ -11,7 +11,7 @@ namespace {
 
 qhAdventure* MakeHall() { return new qhAdvCh5_Hall(); }
 
-SceneClassRegistration registration("qhAdvCh5_Hall", &MakeHall);
+SceneClassRegistration s_qhAdvCh5_Hall("qhAdvCh5_Hall", &MakeHall);
 
 // The diary's clue of the paints and the brush, both needed for the mask.
 constexpr int32_t kPaintsClue = 5;

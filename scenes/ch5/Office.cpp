@@ -23,9 +23,9 @@ namespace {
 
 qhAdventure* MakeOffice() { return new qhAdvCh5_Office(); }
 
-SceneClassRegistration registration("qhAdvCh5_Office", &MakeOffice);
+SceneClassRegistration s_qhAdvCh5_Office("qhAdvCh5_Office", &MakeOffice);
 
-qhGameManager* Manager() { return qhGameManager::Instance(); }
+qhGameManager* OfficeManager() { return qhGameManager::Instance(); }
 
 // The diary's clue of the office: learned at the scare, settled with the
 // fourth lamp.
@@ -143,10 +143,10 @@ bool qhAdvCh5_Office::OnZoneClick(TransformNode* zone, TransformNode* held) {
 
 bool qhAdvCh5_Office::StartScare(TransformNode* zone) {
     StartCabinetScene();
-    Manager()->BlockInput(kScareBlock);
+    OfficeManager()->BlockInput(kScareBlock);
     LockInputFor(kScareBlock);
     zone->SetVisible(false);
-    Manager()->StopMusic(false);
+    OfficeManager()->StopMusic(false);
     PlaySoundEffect("curator_music_cut", -1.0f);
     return true;
 }
@@ -178,9 +178,9 @@ bool qhAdvCh5_Office::ScrewInLamp(TransformNode* zone, int32_t index) {
 
 bool qhAdvCh5_Office::TakeBook() {
     GiveInventoryItem("ch5Book", false);
-    Manager()->BlockInput(kBookBlock);
+    OfficeManager()->BlockInput(kBookBlock);
     LockInputFor(kBookBlock);
-    Manager()->CallLater(kDepartureAt, 0, &qhAdvCh5_Office::OnDeparture, this);
+    OfficeManager()->CallLater(kDepartureAt, 0, &qhAdvCh5_Office::OnDeparture, this);
     return true;
 }
 
@@ -189,8 +189,8 @@ void qhAdvCh5_Office::StartCabinetScene() {
     if (!PanelManager::Instance()->AddPanel(kCabinet, nullptr))
         LogPrintf("office: no panel %s, the scare goes on without it", kCabinet);
     if (PaneObject* panel = GetMainPane()) panel->PlayAnimation("MuseumOffice_anim", 0.0f);
-    Manager()->CallLater(kFlashAt, 0, &qhAdvCh5_Office::OnWhiteFlash, this);
-    Manager()->CallLater(kCreakAt, 0, &qhAdvCh5_Office::OnCreak, this);
+    OfficeManager()->CallLater(kFlashAt, 0, &qhAdvCh5_Office::OnWhiteFlash, this);
+    OfficeManager()->CallLater(kCreakAt, 0, &qhAdvCh5_Office::OnCreak, this);
 }
 
 void qhAdvCh5_Office::OnCreak(int32_t) { PlaySoundEffect("Scrip1", -1.0f); }
@@ -244,8 +244,8 @@ void qhAdvCh5_Office::OnLampsOut(TransformNode*) {
 
 void qhAdvCh5_Office::OnDeparture(int32_t) {
     qhInventory::Instance()->Clear();
-    Manager()->UnblockInput();
-    Manager()->StartMovie("Main_M2_Museum_Departing", GetChapter(), true, true);
+    OfficeManager()->UnblockInput();
+    OfficeManager()->StartMovie("Main_M2_Museum_Departing", GetChapter(), true, true);
     // A continued game starts at chapter 2's first scene.
     if (qhUnique* player = qhUnique::Current()) player->SetLocation("Gate", 2);
 }

@@ -14,7 +14,7 @@ namespace {
 
 qhAdventure* MakeStorage() { return new qhAdvCh5_StorageHO(); }
 
-SceneClassRegistration registration("qhAdvCh5_StorageHO", &MakeStorage);
+SceneClassRegistration s_qhAdvCh5_StorageHO("qhAdvCh5_StorageHO", &MakeStorage);
 
 // Where the slab rests once slid aside, uncovering the idol.
 const math::vector2 kStoneOpen(362.0f, 58.0f);

@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeTableHO() { return new qhAdvCh5_TableHO(); }
 
-SceneClassRegistration registration("qhAdvCh5_TableHO", &MakeTableHO);
+SceneClassRegistration s_qhAdvCh5_TableHO("qhAdvCh5_TableHO", &MakeTableHO);
 
 }  // namespace
 

@@ -17,7 +17,7 @@ namespace {
 
 qhAdventure* MakeBloodMG() { return new qhAdvCh3_BloodMG(); }
 
-SceneClassRegistration registration("qhAdvCh3_BloodMG", &MakeBloodMG);
+SceneClassRegistration s_qhAdvCh3_BloodMG("qhAdvCh3_BloodMG", &MakeBloodMG);
 
 constexpr const char* kWheel = "zone_l";
 // A wheel's index is the one character after "zone_l".

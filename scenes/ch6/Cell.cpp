@@ -7,7 +7,7 @@ namespace {
 
 qhAdventure* MakeCell() { return new qhAdvCh6_Cell(); }
 
-SceneClassRegistration registration("qhAdvCh6_Cell", &MakeCell);
+SceneClassRegistration s_qhAdvCh6_Cell("qhAdvCh6_Cell", &MakeCell);
 
 constexpr const char* kWindowWay = "zone_goto_CellWindow";
 constexpr const char* kLockWay = "zone_goto_Lock";

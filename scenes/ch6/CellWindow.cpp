@@ -9,13 +9,13 @@ namespace {
 
 qhAdventure* MakeCellWindow() { return new qhAdvCh6_CellWindow(); }
 
-SceneClassRegistration registration("qhAdvCh6_CellWindow", &MakeCellWindow);
+SceneClassRegistration s_qhAdvCh6_CellWindow("qhAdvCh6_CellWindow", &MakeCellWindow);
 
 constexpr const char* kWindow = "zone_window";
 constexpr const char* kKnifeFlag = "ch6_Knife_taken";
 
 // The diary: the knife, settled once it is given.
-constexpr int32_t kKnifeClue = 1;
+constexpr int32_t kWindowKnifeClue = 1;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ void qhAdvCh6_CellWindow::Enter(std::string scene, int32_t chapter, std::string 
     GiveInventoryItem("ch6knife", false);
     ch6::SetOwnFlag(this, kKnifeFlag, 1);
     knifeState_ = 1;
-    ch6::ClueDone(kKnifeClue);
+    ch6::ClueDone(kWindowKnifeClue);
 }
 
 bool qhAdvCh6_CellWindow::OnZoneClick(TransformNode* zone, TransformNode* held) {

@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeCorridor1() { return new qhAdvCh6_Corridor1(); }
 
-SceneClassRegistration registration("qhAdvCh6_Corridor1", &MakeCorridor1);
+SceneClassRegistration s_qhAdvCh6_Corridor1("qhAdvCh6_Corridor1", &MakeCorridor1);
 
 constexpr const char* kShield = "zone_shield";
 constexpr const char* kTorch = "item_ch6Torch";

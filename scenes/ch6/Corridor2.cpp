@@ -6,7 +6,7 @@ namespace {
 
 qhAdventure* MakeCorridor2() { return new qhAdvCh6_Corridor2(); }
 
-SceneClassRegistration registration("qhAdvCh6_Corridor2", &MakeCorridor2);
+SceneClassRegistration s_qhAdvCh6_Corridor2("qhAdvCh6_Corridor2", &MakeCorridor2);
 
 constexpr const char* kTomb = "zone_tomb";
 

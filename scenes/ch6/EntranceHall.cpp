@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeEntranceHall() { return new qhAdvCh3_EntranceHall(); }
 
-SceneClassRegistration registration("qhAdvCh3_EntranceHall", &MakeEntranceHall);
+SceneClassRegistration s_qhAdvCh3_EntranceHall("qhAdvCh3_EntranceHall", &MakeEntranceHall);
 
 constexpr const char* kMineWay = "zone_goto_Mine";
 constexpr const char* kTempleWay = "zone_goto_Temple";

@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeGuardCloseup() { return new qhAdvCh6_GuardCloseup(); }
 
-SceneClassRegistration registration("qhAdvCh6_GuardCloseup", &MakeGuardCloseup);
+SceneClassRegistration s_qhAdvCh6_GuardCloseup("qhAdvCh6_GuardCloseup", &MakeGuardCloseup);
 
 constexpr const char* kGuard = "zone_guard";
 constexpr const char* kGlass = "zone_glass";

@@ -8,7 +8,7 @@ namespace {
 
 qhAdventure* MakeIntersection() { return new qhAdvCh6_Intersection(); }
 
-SceneClassRegistration registration("qhAdvCh6_Intersection", &MakeIntersection);
+SceneClassRegistration s_qhAdvCh6_Intersection("qhAdvCh6_Intersection", &MakeIntersection);
 
 constexpr const char* kWall = "zone_gomini_IntersectionZoom";
 constexpr const char* kSearchWay = "zone_goto_TubeRightHO";

@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeIntersectionZoom() { return new qhAdvCh6_IntersectionZoom(); }
 
-SceneClassRegistration registration("qhAdvCh6_IntersectionZoom", &MakeIntersectionZoom);
+SceneClassRegistration s_qhAdvCh6_IntersectionZoom("qhAdvCh6_IntersectionZoom", &MakeIntersectionZoom);
 
 constexpr const char* kBrick = "zone_brick";
 constexpr const char* kLegend = "zone_legend";

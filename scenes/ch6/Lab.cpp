@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeLab() { return new qhAdvCh6_Lab(); }
 
-SceneClassRegistration registration("qhAdvCh6_Lab", &MakeLab);
+SceneClassRegistration s_qhAdvCh6_Lab("qhAdvCh6_Lab", &MakeLab);
 
 constexpr const char* kValve = "zone_valve";
 constexpr const char* kTube = "zone_prob";
@@ -31,7 +31,7 @@ constexpr int32_t kAlembicTaken = 5;
 // The bottle's states: none, water from the valve, holy water, taken.
 constexpr int32_t kNoBottle = -1;
 constexpr int32_t kFilled = 0;
-constexpr int32_t kHolyWater = 1;
+constexpr int32_t kLabHolyWater = 1;
 constexpr int32_t kBottleTaken = 2;
 
 // The tube's states: yellow not dipped yet, turned green, taken.
@@ -77,8 +77,8 @@ void qhAdvCh6_Lab::ShowState() {
     ch6::ShowNode(this, "bg_valve", valveOn_);
     ch6::ShowNode(this, "bg_empt1", tubeState_ == kTubeTaken);
     ch6::ShowNode(this, "bg_green", tubeState_ == kTurnedGreen);
-    ch6::ShowNode(this, "bg_kolbaempt", bottleState_ == kFilled || bottleState_ == kHolyWater);
-    ch6::ShowNode(this, "bg_snt_whater", bottleState_ == kHolyWater);
+    ch6::ShowNode(this, "bg_kolbaempt", bottleState_ == kFilled || bottleState_ == kLabHolyWater);
+    ch6::ShowNode(this, "bg_snt_whater", bottleState_ == kLabHolyWater);
     ch6::ShowNode(this, "bg_kolba-", alembicState_ == -1 || alembicState_ == kAlembicTaken);
     ch6::ShowNode(this, "bg_ritortared", alembicState_ == kRed);
     ch6::ShowNode(this, "bg_ritortagreen", alembicState_ == kGreen);
@@ -120,7 +120,7 @@ bool qhAdvCh6_Lab::ClickWithItem(TransformNode* zone, TransformNode* held) {
 
 bool qhAdvCh6_Lab::ClickBare(TransformNode* zone) {
     if (ch6::Named(zone, kWater)) {
-        if (bottleState_ == kHolyWater) return TakeHolyWater(zone);
+        if (bottleState_ == kLabHolyWater) return TakeHolyWater(zone);
         if (bottleState_ == kNoBottle) return DescribeFlask();
         if (bottleState_ == kFilled) return DescribeWaterInFlask();
     }
@@ -259,7 +259,7 @@ bool qhAdvCh6_Lab::Burn() {
 }
 
 bool qhAdvCh6_Lab::BlessWater() {
-    bottleState_ = kHolyWater;
+    bottleState_ = kLabHolyWater;
     Store("m_bottle_state", bottleState_);
     ReleaseHeldItem(false);
     ch6::ShowNode(this, "bg_snt_whater", true);

@@ -6,7 +6,7 @@ namespace {
 
 qhAdventure* MakeLibrary() { return new qhAdvCh6_Library(); }
 
-SceneClassRegistration registration("qhAdvCh6_Library", &MakeLibrary);
+SceneClassRegistration s_qhAdvCh6_Library("qhAdvCh6_Library", &MakeLibrary);
 
 constexpr const char* kBook = "zone_book";
 

@@ -14,7 +14,7 @@ namespace {
 
 qhAdventure* MakeLock() { return new qhAdvCh6_Lock(); }
 
-SceneClassRegistration registration("qhAdvCh6_Lock", &MakeLock);
+SceneClassRegistration s_qhAdvCh6_Lock("qhAdvCh6_Lock", &MakeLock);
 
 constexpr char kScrewZone[] = "zone_screw_";
 constexpr const char* kBlocks = "TemplePrison";

@@ -8,10 +8,10 @@ namespace {
 
 qhAdventure* MakeMine() { return new qhAdvCh6_Mine(); }
 
-SceneClassRegistration registration("qhAdvCh6_Mine", &MakeMine);
+SceneClassRegistration s_qhAdvCh6_Mine("qhAdvCh6_Mine", &MakeMine);
 
 constexpr const char* kIcons = "zone_gomg_PrisonMine";
-constexpr const char* kSearchWay = "zone_goto_MineHO";
+constexpr const char* kMineSearchWay = "zone_goto_MineHO";
 constexpr const char* kHallDoor = "zone_goto_EntranceHall";
 constexpr const char* kStones = "zone_stones";
 constexpr const char* kStoneItem = "item_ch6stone";
@@ -42,7 +42,7 @@ void qhAdvCh6_Mine::Enter(std::string scene, int32_t chapter, std::string extra)
 // The way into the searches shines while one waits for the player and is
 // gone otherwise; the first search is always open here.
 void qhAdvCh6_Mine::ShowSearchWay() {
-    PanelControl* way = FindNode(kSearchWay);
+    PanelControl* way = FindNode(kMineSearchWay);
     if (!way) return;
     bool waits = true;
     if (GetGlobalFlag("ch6_MineHO1_finished") > 0)

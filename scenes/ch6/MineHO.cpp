@@ -7,7 +7,7 @@ namespace {
 
 qhAdventure* MakeMineHO() { return new qhAdvCh3_MineHO(); }
 
-SceneClassRegistration registration("qhAdvCh3_MineHO", &MakeMineHO);
+SceneClassRegistration s_qhAdvCh3_MineHO("qhAdvCh3_MineHO", &MakeMineHO);
 
 constexpr int32_t kFirst = 0;
 constexpr int32_t kFirstDone = 1;

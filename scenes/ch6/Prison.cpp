@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakePrison() { return new qhAdvCh6_Prison(); }
 
-SceneClassRegistration registration("qhAdvCh6_Prison", &MakePrison);
+SceneClassRegistration s_qhAdvCh6_Prison("qhAdvCh6_Prison", &MakePrison);
 
 constexpr const char* kCamera = "zone_camera";
 constexpr const char* kDoor = "bg_door2";

@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeTableHO() { return new qhAdvCh3_TableHO(); }
 
-SceneClassRegistration registration("qhAdvCh3_TableHO", &MakeTableHO);
+SceneClassRegistration s_qhAdvCh3_TableHO("qhAdvCh3_TableHO", &MakeTableHO);
 
 constexpr int32_t kFirst = 0;
 constexpr int32_t kFirstDone = 1;

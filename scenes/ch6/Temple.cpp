@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeTemple() { return new qhAdvCh3_Temple(); }
 
-SceneClassRegistration registration("qhAdvCh3_Temple", &MakeTemple);
+SceneClassRegistration s_qhAdvCh3_Temple("qhAdvCh3_Temple", &MakeTemple);
 
 constexpr const char* kStalactite = "zone_stalactite";
 constexpr const char* kVampires = "zone_vampires";

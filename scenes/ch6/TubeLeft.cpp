@@ -15,7 +15,7 @@ namespace {
 
 qhAdventure* MakeTubeLeft() { return new qhAdvCh6_TubeLeft(); }
 
-SceneClassRegistration registration("qhAdvCh6_TubeLeft", &MakeTubeLeft);
+SceneClassRegistration s_qhAdvCh6_TubeLeft("qhAdvCh6_TubeLeft", &MakeTubeLeft);
 
 constexpr const char* kBox = "zone_box";
 constexpr int32_t kInner = 0;

@@ -7,7 +7,7 @@ namespace {
 
 qhAdventure* MakeTubeRightHO() { return new qhAdvCh3_TubeRightHO(); }
 
-SceneClassRegistration registration("qhAdvCh3_TubeRightHO", &MakeTubeRightHO);
+SceneClassRegistration s_qhAdvCh3_TubeRightHO("qhAdvCh3_TubeRightHO", &MakeTubeRightHO);
 
 constexpr int32_t kSearching = 0;
 constexpr int32_t kDone = 1;

@@ -18,7 +18,7 @@ namespace {
 
 qhAdventure* MakeVampireGuard() { return new qhAdvCh6_VampireGuard(); }
 
-SceneClassRegistration registration("qhAdvCh6_VampireGuard", &MakeVampireGuard);
+SceneClassRegistration s_qhAdvCh6_VampireGuard("qhAdvCh6_VampireGuard", &MakeVampireGuard);
 
 // The panels' data name this handler: it reaches the guard only while the
 // guard is the scene on show.

@@ -12,7 +12,7 @@ namespace {
 
 qhAdventure* MakeBox() { return new qhAdvCh7_Box(); }
 
-SceneClassRegistration registration("qhAdvCh7_Box", &MakeBox);
+SceneClassRegistration s_qhAdvCh7_Box("qhAdvCh7_Box", &MakeBox);
 
 constexpr const char* kLock = "zone_lock";
 constexpr const char* kLid = "bg_open";

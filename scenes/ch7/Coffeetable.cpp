@@ -15,7 +15,7 @@ namespace {
 
 qhAdventure* MakeCoffeetable() { return new qhAdvCh7_Coffeetable(); }
 
-SceneClassRegistration registration("qhAdvCh7_Coffeetable", &MakeCoffeetable);
+SceneClassRegistration s_qhAdvCh7_Coffeetable("qhAdvCh7_Coffeetable", &MakeCoffeetable);
 
 constexpr const char* kLampWay = "zone_gomini_Lamp";
 constexpr const char* kPillowZone = "zone_pillow_";

@@ -13,7 +13,7 @@ namespace {
 
 qhAdventure* MakeElevator() { return new qhAdvCh7_Elevator(); }
 
-SceneClassRegistration registration("qhAdvCh7_Elevator", &MakeElevator);
+SceneClassRegistration s_qhAdvCh7_Elevator("qhAdvCh7_Elevator", &MakeElevator);
 
 constexpr const char* kFireZone = "zone_fire";
 constexpr const char* kExtinguisher = "item_ch7_fire_extinguisher";

@@ -11,7 +11,7 @@ namespace {
 
 qhAdventure* MakeEntrance() { return new qhAdvCh7_Entrance(); }
 
-SceneClassRegistration registration("qhAdvCh7_Entrance", &MakeEntrance);
+SceneClassRegistration s_qhAdvCh7_Entrance("qhAdvCh7_Entrance", &MakeEntrance);
 
 constexpr const char* kCupboard = "zone_shkaf";
 constexpr const char* kSearchWay = "zone_goto_TableHO";

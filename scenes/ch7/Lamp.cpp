@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeLamp() { return new qhAdvCh7_Lamp(); }
 
-SceneClassRegistration registration("qhAdvCh7_Lamp", &MakeLamp);
+SceneClassRegistration s_qhAdvCh7_Lamp("qhAdvCh7_Lamp", &MakeLamp);
 
 constexpr const char* kScissors = "ch7_scissors";
 

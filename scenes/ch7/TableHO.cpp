@@ -8,7 +8,7 @@ namespace {
 
 qhAdventure* MakeTableHO() { return new qhAdvCh7_TableHO(); }
 
-SceneClassRegistration registration("qhAdvCh7_TableHO", &MakeTableHO);
+SceneClassRegistration s_qhAdvCh7_TableHO("qhAdvCh7_TableHO", &MakeTableHO);
 
 constexpr int32_t kFirst = 0;
 constexpr int32_t kFirstDone = 1;

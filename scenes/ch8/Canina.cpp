@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeCanina() { return new qhAdvCh8_Canina(); }
 
-SceneClassRegistration registration("qhAdvCh8_Canina", &MakeCanina);
+SceneClassRegistration s_qhAdvCh8_Canina("qhAdvCh8_Canina", &MakeCanina);
 
 }  // namespace
 

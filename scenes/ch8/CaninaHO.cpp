@@ -6,7 +6,7 @@ namespace {
 
 qhAdventure* MakeCaninaHO() { return new qhAdvCh8_CaninaHO(); }
 
-SceneClassRegistration registration("qhAdvCh8_CaninaHO", &MakeCaninaHO);
+SceneClassRegistration s_qhAdvCh8_CaninaHO("qhAdvCh8_CaninaHO", &MakeCaninaHO);
 
 }  // namespace
 

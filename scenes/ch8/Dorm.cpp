@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeDorm() { return new qhAdvCh8_Dorm(); }
 
-SceneClassRegistration registration("qhAdvCh8_Dorm", &MakeDorm);
+SceneClassRegistration s_qhAdvCh8_Dorm("qhAdvCh8_Dorm", &MakeDorm);
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace {
 
 qhAdventure* MakeEntrance() { return new qhAdvCh8_Entrance(); }
 
-SceneClassRegistration registration("qhAdvCh8_Entrance", &MakeEntrance);
+SceneClassRegistration s_qhAdvCh8_Entrance("qhAdvCh8_Entrance", &MakeEntrance);
 
 constexpr const char* kCloseup = "zone_gomini_EntranceDoor";
 constexpr const char* kLock = "zone_Lock";

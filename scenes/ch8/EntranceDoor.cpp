@@ -11,11 +11,11 @@ namespace {
 
 qhAdventure* MakeEntranceDoor() { return new qhAdvCh8_EntranceDoor(); }
 
-SceneClassRegistration registration("qhAdvCh8_EntranceDoor", &MakeEntranceDoor);
+SceneClassRegistration s_qhAdvCh8_EntranceDoor("qhAdvCh8_EntranceDoor", &MakeEntranceDoor);
 
 constexpr const char* kKeyZone = "zone_key";
 constexpr const char* kKey = "bg_key";
-constexpr int32_t kInLock = -1;
+constexpr int32_t kDoorInLock = -1;
 constexpr int32_t kPushedOut = 0;
 
 }  // namespace
@@ -26,12 +26,12 @@ void qhAdvCh8_EntranceDoor::Enter(std::string scene, int32_t chapter, std::strin
     if (!self.IsValid() || !GetMainPane()) return;
     ch8::Clue(ch8::kClueKeyInLock);
     keyState_ = GetGlobalFlag("ch8_key_pulled");
-    if (keyState_ == kInLock) ch8::HO(this, kKeyZone, false, false, false);
-    ch8::ShowNode(this, kKey, keyState_ == kInLock);
+    if (keyState_ == kDoorInLock) ch8::HO(this, kKeyZone, false, false, false);
+    ch8::ShowNode(this, kKey, keyState_ == kDoorInLock);
 }
 
 bool qhAdvCh8_EntranceDoor::OnZoneClick(TransformNode* zone, TransformNode* held) {
-    if (keyState_ == kInLock && ch8::Named(zone, kKeyZone)) {
+    if (keyState_ == kDoorInLock && ch8::Named(zone, kKeyZone)) {
         if (!held) {
             ch8::Need("ch8_knife");
             ch8::Hint(this, "$ID_CH8_EntD_Key");

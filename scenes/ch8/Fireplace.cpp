@@ -9,7 +9,7 @@ namespace {
 
 qhAdventure* MakeFireplace() { return new qhAdvCh8_Fireplace(); }
 
-SceneClassRegistration registration("qhAdvCh8_Fireplace", &MakeFireplace);
+SceneClassRegistration s_qhAdvCh8_Fireplace("qhAdvCh8_Fireplace", &MakeFireplace);
 
 }  // namespace
 

@@ -13,12 +13,12 @@ namespace {
 
 qhAdventure* MakeReliquaire() { return new qhAdvCh8_Reliquaire(); }
 
-SceneClassRegistration registration("qhAdvCh8_Reliquaire", &MakeReliquaire);
+SceneClassRegistration s_qhAdvCh8_Reliquaire("qhAdvCh8_Reliquaire", &MakeReliquaire);
 
 constexpr const char* kPress = "zone_davilka";
 constexpr const char* kText1 = "zone_text1";
 constexpr const char* kText2 = "zone_text2";
-constexpr const char* kCloseup = "zone_gomini_ReliquaireGerb";
+constexpr const char* kReliquaireCloseup = "zone_gomini_ReliquaireGerb";
 constexpr const char* kJigsaw = "zone_gomg_GerbMG";
 constexpr const char* kSearchWay = "zone_goto_ReliquaireHO";
 constexpr const char* kEmblemWall = "bg_gerb wall";
@@ -112,8 +112,8 @@ void qhAdvCh8_Reliquaire::RefreshEmblem(bool animate) {
     }
     const bool onWall = !emblemOnFloor_ && !emblemTaken_;
     const bool onFloor = emblemOnFloor_ && !emblemTaken_;
-    if (onWall) Highlight(this, kCloseup);
-    ch8::ShowNode(this, kCloseup, onWall);
+    if (onWall) Highlight(this, kReliquaireCloseup);
+    ch8::ShowNode(this, kReliquaireCloseup, onWall);
     if (onFloor) Highlight(this, kJigsaw);
     ch8::ShowNode(this, kJigsaw, onFloor);
     ch8::ShowNode(this, kEmblemWall, onWall);
@@ -135,7 +135,7 @@ void qhAdvCh8_Reliquaire::OnOilPoured(int32_t) {
 
 void qhAdvCh8_Reliquaire::OnResume() {
     qhAdventureCh8::OnResume();
-    ch8::Unhighlight(this, kCloseup, false);
+    ch8::Unhighlight(this, kReliquaireCloseup, false);
     ch8::Unhighlight(this, kJigsaw, false);
     RefreshEmblem(true);
 }

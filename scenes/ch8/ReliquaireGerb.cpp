@@ -10,7 +10,7 @@ namespace {
 
 qhAdventure* MakeReliquaireGerb() { return new qhAdvCh8_ReliquaireGerb(); }
 
-SceneClassRegistration registration("qhAdvCh8_ReliquaireGerb", &MakeReliquaireGerb);
+SceneClassRegistration s_qhAdvCh8_ReliquaireGerb("qhAdvCh8_ReliquaireGerb", &MakeReliquaireGerb);
 
 constexpr const char* kEmblem = "zone_gerb";
 constexpr const char* kEmblems = "zone_all_gerbs";

@@ -6,7 +6,7 @@ namespace {
 
 qhAdventure* MakeReliquaireHO() { return new qhAdvCh8_ReliquaireHO(); }
 
-SceneClassRegistration registration("qhAdvCh8_ReliquaireHO", &MakeReliquaireHO);
+SceneClassRegistration s_qhAdvCh8_ReliquaireHO("qhAdvCh8_ReliquaireHO", &MakeReliquaireHO);
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 
 qhAdventure* MakeSecret() { return new qhAdvCh8_Secret(); }
 
-SceneClassRegistration registration("qhAdvCh8_Secret", &MakeSecret);
+SceneClassRegistration s_qhAdvCh8_Secret("qhAdvCh8_Secret", &MakeSecret);
 
 constexpr const char* kStatue = "zone_statue";
 constexpr const char* kWeb = "zone_web";

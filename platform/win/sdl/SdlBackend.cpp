@@ -643,7 +643,7 @@ void QuitSdl() { SDL_Quit(); }
 
 namespace {
 // The default window backend of a build with SDL.
-const bool g_registered = (RegisterWindowBackend({"sdl", true, &CreateSdlBackend, &QuitSdl}), true);
+const bool g_sdlRegistered = (RegisterWindowBackend({"sdl", true, &CreateSdlBackend, &QuitSdl}), true);
 }  // namespace
 
 SdlCursorTally SdlCursors() { return g_cursorTally; }

@@ -17,7 +17,9 @@
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::gerbmg_solver {
 namespace {
 
 const math::vector2 kCentre(400.0f, 300.0f);
@@ -195,7 +197,7 @@ bool SolveGerbMG(Walk& walk) {
     return walk.Fail("one group", game ? std::to_string(game->GetGroups().size()) + " groups" : "no board");
 }
 
-SolverRegistration s_solver("GerbMG", &SolveGerbMG);
+SolverRegistration s_GerbMGSolver("GerbMG", &SolveGerbMG);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::gerbmg_solver

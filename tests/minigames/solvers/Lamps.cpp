@@ -16,7 +16,9 @@
 #include "scene/TransformNode.h"
 #include "tools/qhwalk/Walk.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::lamps_solver {
 namespace {
 
 const char* const kStep = "solve Lamps";
@@ -135,7 +137,7 @@ bool SolveLamps(Walk& walk) {
     return Won(Board()) || walk.Fail("the board won", "every path tile turned, not won");
 }
 
-SolverRegistration s_solver("Lamps", &SolveLamps);
+SolverRegistration s_LampsSolver("Lamps", &SolveLamps);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::lamps_solver

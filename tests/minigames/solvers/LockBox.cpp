@@ -10,7 +10,9 @@
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::lock_box_solver {
 namespace {
 
 // Board values carry a marker bit that takes no part in comparisons.
@@ -124,7 +126,7 @@ bool SolveLockBox(Walk& walk) {
     return true;
 }
 
-SolverRegistration s_solver("LockBox", &SolveLockBox);
+SolverRegistration s_LockBoxSolver("LockBox", &SolveLockBox);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::lock_box_solver

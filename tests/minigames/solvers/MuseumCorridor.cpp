@@ -14,7 +14,9 @@
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::museum_corridor_solver {
 namespace {
 
 const char* const kStep = "solve MuseumCorridor";
@@ -88,7 +90,7 @@ bool SolveMuseumCorridor(Walk& walk) {
     return walk.Fail("the mask painted", "still unpainted after 200 moves");
 }
 
-SolverRegistration s_solver("MuseumCorridor", &SolveMuseumCorridor);
+SolverRegistration s_MuseumCorridorSolver("MuseumCorridor", &SolveMuseumCorridor);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::museum_corridor_solver

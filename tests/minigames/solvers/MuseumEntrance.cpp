@@ -17,7 +17,9 @@
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::museum_entrance_solver {
 namespace {
 
 const char* const kStep = "solve MuseumEntrance";
@@ -154,7 +156,7 @@ bool SolveMuseumEntrance(Walk& walk) {
     return walk.Fail("the pliers taken", "still on the table after 100 moves");
 }
 
-SolverRegistration s_solver("MuseumEntrance", &SolveMuseumEntrance);
+SolverRegistration s_MuseumEntranceSolver("MuseumEntrance", &SolveMuseumEntrance);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::museum_entrance_solver

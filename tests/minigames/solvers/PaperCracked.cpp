@@ -10,7 +10,9 @@
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::paper_cracked_solver {
 namespace {
 
 constexpr float kScreenW = 800.0f;
@@ -118,7 +120,7 @@ bool SolvePaperCracked(Walk& walk) {
     }
 }
 
-SolverRegistration s_solver("PaperCracked", &SolvePaperCracked);
+SolverRegistration s_PaperCrackedSolver("PaperCracked", &SolvePaperCracked);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::paper_cracked_solver

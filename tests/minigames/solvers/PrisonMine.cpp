@@ -15,7 +15,9 @@
 #include "ui/PanelControl.h"
 #include "ui/PanelManager.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::prison_mine_solver {
 namespace {
 
 const char* const kStep = "solve PrisonMine";
@@ -59,7 +61,7 @@ bool SolvePrisonMine(Walk& walk) {
     return true;
 }
 
-SolverRegistration s_solver("PrisonMine", &SolvePrisonMine);
+SolverRegistration s_PrisonMineSolver("PrisonMine", &SolvePrisonMine);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::prison_mine_solver

@@ -16,7 +16,9 @@
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::puzzle_circle_solver {
 namespace {
 
 const char* const kStep = "solve PuzzleCircle";
@@ -92,7 +94,7 @@ bool SolvePuzzleCircle(Walk& walk) {
     }
 }
 
-SolverRegistration s_solver("PuzzleCircle", &SolvePuzzleCircle);
+SolverRegistration s_PuzzleCircleSolver("PuzzleCircle", &SolvePuzzleCircle);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::puzzle_circle_solver

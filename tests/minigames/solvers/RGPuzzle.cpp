@@ -18,7 +18,9 @@
 #include "scene/TransformNode.h"
 #include "tools/qhwalk/Walk.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::rg_puzzle_solver {
 namespace {
 
 const char* const kStep = "solve RGPuzzle";
@@ -142,7 +144,7 @@ bool SolveRGPuzzle(Walk& walk) {
     return (puzzle && puzzle->IsWon()) || walk.Fail("the board won", "every tile on its cell, not won");
 }
 
-SolverRegistration s_solver("RGPuzzle", &SolveRGPuzzle);
+SolverRegistration s_RGPuzzleSolver("RGPuzzle", &SolveRGPuzzle);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::rg_puzzle_solver

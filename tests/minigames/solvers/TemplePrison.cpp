@@ -17,7 +17,9 @@
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::temple_prison_solver {
 namespace {
 
 using Board = qhTemplePrison;
@@ -138,7 +140,7 @@ bool SolveTemplePrison(Walk& walk) {
     return true;
 }
 
-SolverRegistration s_solver("TemplePrison", &SolveTemplePrison);
+SolverRegistration s_TemplePrisonSolver("TemplePrison", &SolveTemplePrison);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::temple_prison_solver

@@ -11,7 +11,9 @@
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::cupboard_solver {
 namespace {
 
 // The cupboard's compartments are opened while it is the current scene,
@@ -44,7 +46,7 @@ bool SolveCupboard(Walk& walk) {
     return true;
 }
 
-SolverRegistration s_solver("Cupboard", &SolveCupboard);
+SolverRegistration s_CupboardSolver("Cupboard", &SolveCupboard);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::cupboard_solver

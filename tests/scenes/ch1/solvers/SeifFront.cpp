@@ -9,7 +9,9 @@
 #include "game/qhUnique.h"
 #include "tools/qhwalk/Walk.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::seif_front_solver {
 namespace {
 
 // The digit under a dial's mark at its target angle (degrees): nine clicks
@@ -65,7 +67,7 @@ bool SolveSeifFront(Walk& walk) {
     return true;
 }
 
-SolverRegistration s_solver("SeifFront", &SolveSeifFront);
+SolverRegistration s_SeifFrontSolver("SeifFront", &SolveSeifFront);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::seif_front_solver

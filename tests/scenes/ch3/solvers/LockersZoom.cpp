@@ -11,7 +11,9 @@
 #include "scenes/ch3/LockersZoom.h"
 #include "tools/qhwalk/Walk.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::lockers_zoom_solver {
 namespace {
 
 const char* const kStep = "solve LockersZoom";
@@ -58,7 +60,7 @@ bool SolveLockersZoom(Walk& walk) {
     return true;
 }
 
-SolverRegistration s_solver("LockersZoom", &SolveLockersZoom);
+SolverRegistration s_LockersZoomSolver("LockersZoom", &SolveLockersZoom);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::lockers_zoom_solver

@@ -10,7 +10,9 @@
 #include "scenes/ch4/Seif.h"
 #include "tools/qhwalk/Walk.h"
 
-namespace walk {
+// Each solver's helpers in a namespace of its own: the solvers are compiled
+// several to a unit.
+namespace walk::seif_solver {
 namespace {
 
 const char* const kStep = "solve Seif";
@@ -52,7 +54,7 @@ bool SolveSeif(Walk& walk) {
     return true;
 }
 
-SolverRegistration s_solver("Seif", &SolveSeif);
+SolverRegistration s_SeifSolver("Seif", &SolveSeif);
 
 }  // namespace
-}  // namespace walk
+}  // namespace walk::seif_solver
