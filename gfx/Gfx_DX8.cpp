@@ -35,9 +35,12 @@ constexpr float kFarPlane = 2500.0f;
 constexpr float kPi = 3.14159265358979323846f;
 constexpr uint32_t kQuadFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x142
 constexpr uint32_t kLineFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;             // 0x44
-constexpr int32_t kStreamQuads = 32768;
-constexpr uint32_t kQuadStreamBytes = kStreamQuads * 4 * sizeof(GfxVertex);  // 3,145,728
-constexpr uint32_t kIndexBytes = kStreamQuads * 6 * sizeof(uint16_t);        // 393,216
+// A flush holds at most kBatchEntries quad blocks (ReserveQuad, AddQuad), so
+// the quad stream and its indices need no more: a larger stream's tail was
+// never drawn, yet its blank fill kept it resident (2.5 MiB of 3.4).
+constexpr int32_t kStreamQuads = Gfx::kBatchEntries;
+constexpr uint32_t kQuadStreamBytes = kStreamQuads * 4 * sizeof(GfxVertex);  // 786,432
+constexpr uint32_t kIndexBytes = kStreamQuads * 6 * sizeof(uint16_t);        // 98,304
 constexpr uint32_t kLineStreamVertices = 8192;
 constexpr uint32_t kLockBufferUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_DONOTCLIP | D3DUSAGE_WRITEONLY;
 constexpr uint32_t kLostSleepMs = 100;
@@ -340,7 +343,7 @@ void Gfx_DX8::ReleaseBuffers() {
 namespace {
 // count copies of the item's bytes from out on: the filled part doubles with
 // every copy (a renderer is made per test case and per fuzz input, and the
-// quad stream holds 131,072 vertices).
+// quad stream holds 32,768 vertices).
 void FillRepeated(uint8_t* out, size_t count, const void* item, size_t size) {
     if (count == 0) return;
     std::memcpy(out, item, size);

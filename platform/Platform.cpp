@@ -137,6 +137,9 @@ bool Init() {
     const char* screenshot = std::getenv("QH_SCREENSHOT");
     g_screenshotPath = screenshot ? screenshot : "";
     win::ResetForTests();
+    // The window layer's copy of each frame is read back only for the
+    // screenshot; without one asked for, the copy would be memory for nothing.
+    win::KeepPresentedFrames(!g_screenshotPath.empty());
     if (!win::SetFrameHooks(hooks)) return false;
 
     // Window backend (QH_VIDEO).

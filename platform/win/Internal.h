@@ -119,6 +119,7 @@ struct Layer {
     Rect clip;
     Image last;
     uint64_t lastPicture = 0;  // the id of last's pixels (0: none)
+    bool keepLast = true;      // KeepPresentedFrames
 
     // Input.
     Point pointer;  // screen position of the last pointer event (Message.pt)

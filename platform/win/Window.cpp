@@ -807,7 +807,7 @@ void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int hei
     if (!w) return;
     const uint64_t id = picture.id;
     Layer& l = L();
-    if (id == 0 || id != l.lastPicture) {
+    if (l.keepLast && (id == 0 || id != l.lastPicture)) {
         int y0 = 0, y1 = height;
         if (l.last.width == width && l.last.height == height) ChangedRows(picture, l.lastPicture, height, &y0, &y1);
         l.last.width = width;
@@ -833,6 +833,14 @@ void PresentPixels(WindowHandle window, const uint32_t* argb, int width, int hei
 }
 
 Image LastPresented() { return L().last; }
+
+void KeepPresentedFrames(bool keep) {
+    Layer& l = L();
+    l.keepLast = keep;
+    if (keep) return;
+    l.last = Image{};
+    l.lastPicture = 0;
+}
 
 // ---- message box ----
 
@@ -912,6 +920,7 @@ void ResetForTests() {
     l.clip = Rect{};
     l.last = Image{};
     l.lastPicture = 0;
+    l.keepLast = true;
     l.pointer = Point{};
     l.buttonsHeld = 0;
     l.lastPress = ClickMemory{};

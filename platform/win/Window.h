@@ -225,6 +225,11 @@ struct Image {
     std::vector<uint32_t> pixels;
 };
 Image LastPresented();
+// Whether presents keep that copy (true at the start and after ResetForTests).
+// Off, LastPresented is empty and a present copies nothing: a program that
+// never reads the frame back does not hold a second screenful (3 MiB at
+// 1024x768) beside the device's own.
+void KeepPresentedFrames(bool keep);
 
 // ---- message box ----
 // Always writes "<caption>: <text>" to stderr; shows a box when a display exists.

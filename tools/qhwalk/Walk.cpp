@@ -117,6 +117,9 @@ bool Walk::Start() {
     keepSingletons_ = SingletonDestroyList::Global()->Size();
     if (!platform::Init()) return Fail("the platform started", "no start (exit code " +
                                                                     std::to_string(platform::InitFailureCode()) + ")");
+    // Shots read the window layer's copy of the frame (the platform keeps
+    // none unless asked, as in a game run).
+    if (!options_.shotsDir.empty()) platform::win::KeepPresentedFrames(true);
     g_current = this;
     misses::SetEnabled(true);
     audio::SetCallTrace(&AudioTrace);

@@ -89,6 +89,29 @@ TEST_F(PlatformInit, HooksFromTheEnvironmentDriveTheRun) {
     EXPECT_THAT(Run(100), ::testing::ElementsAre(16u, 32u, 48u));
 }
 
+// The window layer copies each presented frame only when a screenshot is
+// asked for: the game reads it back for nothing else.
+TEST_F(PlatformInit, PresentsAreKeptOnlyForAScreenshot) {
+    testutil::TempDir dir;
+    const std::string shot = dir / "shot.png";
+    const uint32_t pixels[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
+    setenv("QH_VIDEO", "headless", 1);
+    for (const bool screenshot : {false, true}) {
+        SCOPED_TRACE(screenshot ? "QH_SCREENSHOT set" : "no QH_SCREENSHOT");
+        if (screenshot)
+            setenv("QH_SCREENSHOT", shot.c_str(), 1);
+        else
+            unsetenv("QH_SCREENSHOT");
+        ASSERT_TRUE(platform::Init());
+        WindowHandle w = CreateMain();
+        ASSERT_NE(w, nullptr);
+        PresentPixels(w, pixels, 2, 2, 8, false);
+        EXPECT_EQ(LastPresented().pixels.size(), screenshot ? 4u : 0u);
+        platform::Shutdown();
+    }
+    unsetenv("QH_SCREENSHOT");
+}
+
 TEST_F(PlatformInit, TerminationSignalsCloseTheMainWindow) {
     setenv("QH_VIDEO", "headless", 1);
     ASSERT_TRUE(platform::Init());
