@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t kBackCursor = 10;
-constexpr int32_t kPlainCursor = 0;
-
 GameActionRegistration s_menu("MGMenu", &qhMinigame::OnMenuButton);
 
 }  // namespace

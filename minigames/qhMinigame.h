@@ -79,6 +79,9 @@ public:
     void CallOnBack(TransformNode* node);
 
 protected:
+    // The pointer's looks over the back control and elsewhere.
+    static constexpr int32_t kBackCursor = 10;
+    static constexpr int32_t kPlainCursor = 0;
     // The puzzle is won or skipped: flags, reward, the way back.
     virtual void Complete() = 0;
     // The player leaves by the back control: no Complete any more.

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int32_t kCorridorBackCursor = 10;
-constexpr int32_t kCorridorPlainCursor = 0;
 constexpr int32_t kNoPointer = -1;
 constexpr int32_t kPaintCount = static_cast<int32_t>(qhMuseumCorridor::kPaints.size());
 
@@ -424,7 +422,7 @@ void qhMuseumCorridor::OnEnterBackZone() {
         return;
     }
     tool->SetVisible(false);
-    qhGameManager::Instance()->SetCursor(kCorridorBackCursor);
+    qhGameManager::Instance()->SetCursor(kBackCursor);
     Gfx::Instance()->ShowCursor();
 }
 
@@ -435,7 +433,7 @@ void qhMuseumCorridor::OnEnterButtonsZone() {
         return;
     }
     tool->SetVisible(false);
-    qhGameManager::Instance()->SetCursor(kCorridorPlainCursor);
+    qhGameManager::Instance()->SetCursor(kPlainCursor);
     Gfx::Instance()->ShowCursor();
 }
 

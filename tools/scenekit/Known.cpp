@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/scenekit/Files.h"
 #include "tools/scenekit/Generate.h"
 
 namespace fs = std::filesystem;
@@ -15,17 +16,6 @@ namespace fs = std::filesystem;
 namespace scenekit {
 
 namespace {
-
-bool EndsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A chain's name from its file: the base name up to its first '.'.
 std::string ChainName(const std::string& path) {

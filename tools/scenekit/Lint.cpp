@@ -10,6 +10,7 @@
 #include <tinyxml.h>
 
 #include "tools/scenekit/Boards.h"
+#include "tools/scenekit/Files.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/TextFit.h"
 
@@ -23,17 +24,7 @@ namespace scenekit {
 
 namespace {
 
-std::string LintReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
-bool LintEndsWith(const std::string& s, const std::string& e) {
-    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
-}
 std::string Q(const std::string& name) { return "\"" + name + "\""; }
 
 // ---- The code: tokens of a C++ file, comments left out ----
@@ -125,11 +116,11 @@ std::vector<CodeFile> ReadCode(const std::string& root, const std::vector<std::s
         std::vector<std::string> rels;
         for (fs::recursive_directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (!it->is_regular_file(ec) || !(LintEndsWith(name, ".cpp") || LintEndsWith(name, ".h"))) continue;
+            if (!it->is_regular_file(ec) || !(EndsWith(name, ".cpp") || EndsWith(name, ".h"))) continue;
             rels.push_back(fs::relative(it->path(), root, ec).generic_string());
         }
         std::sort(rels.begin(), rels.end());
-        for (const std::string& rel : rels) files.push_back({rel, Tokenise(LintReadAll(fs::path(root) / rel))});
+        for (const std::string& rel : rels) files.push_back({rel, Tokenise(ReadAll(fs::path(root) / rel))});
     }
     return files;
 }
@@ -140,7 +131,7 @@ bool IsCheckedLiteral(const std::string& s) {
     static const char* const kPrefixes[] = {"zone_", "bg_", "item_", "label_", "Shape_", "shadow_", "Main_", "$ID_", "ID_"};
     for (const char* p : kPrefixes)
         if (StartsWith(s, p)) return true;
-    return LintEndsWith(s, "_Parts");
+    return EndsWith(s, "_Parts");
 }
 
 // A literal as a pattern: '*' for each format field and after a trailing '_'.
@@ -276,12 +267,12 @@ private:
         for (const RecipeJob& j : out.pictures) have(j.path);
         for (const RecipeJob& j : out.clips) have(j.path);
         for (const MaskJob& j : out.masks) have(j.path);
-        const std::string config = LintReadAll(fs::path(in_.tree) / "data/config.xml");
+        const std::string config = ReadAll(fs::path(in_.tree) / "data/config.xml");
         for (const std::vector<std::string>* list : {&out.early, &out.late})
             for (const std::string& f : *list)
                 if (config.find("<Data name=\"" + f + "\"/>") == std::string::npos)
                     faults_.push_back({in_.tree + "/data/config.xml", 0, Q(f) + " is not named by the configuration"});
-        const std::string diary = LintReadAll(fs::path(in_.tree) / kDiaryFile);
+        const std::string diary = ReadAll(fs::path(in_.tree) / kDiaryFile);
         for (const std::string* pages : {&out.diaryClues, &out.diaryStory})
             if (!pages->empty() && diary.find(pages->substr(0, pages->size() - 1)) == std::string::npos)
                 faults_.push_back({in_.tree + "/" + kDiaryFile, 0, "the diary's pages made from the manifests are not in it"});
@@ -308,7 +299,7 @@ private:
         for (fs::directory_iterator it(fs::path(in_.tree) / "data/panels", ec), end; it != end && !found && !ec;
              it.increment(ec)) {
             TiXmlDocument doc;
-            doc.Parse(LintReadAll(it->path()).c_str());
+            doc.Parse(ReadAll(it->path()).c_str());
             const TiXmlElement* root = doc.RootElement();
             for (const TiXmlElement* p = root ? root->FirstChildElement("Panel") : nullptr; p && !found;
                  p = p->NextSiblingElement("Panel")) {
@@ -333,7 +324,7 @@ private:
         for (fs::directory_iterator it(fs::path(in_.tree) / "data/models", ec), end; it != end && !ec;
              it.increment(ec)) {
             TiXmlDocument doc;
-            doc.Parse(LintReadAll(it->path()).c_str());
+            doc.Parse(ReadAll(it->path()).c_str());
             const TiXmlElement* root = doc.RootElement();
             for (const TiXmlElement* e = root ? root->FirstChildElement("Model") : nullptr; e;
                  e = e->NextSiblingElement("Model"))
@@ -364,7 +355,7 @@ private:
         int paneX = 0, paneY = 0;
         {
             TiXmlDocument doc;
-            doc.Parse(LintReadAll(fs::path(in_.tree) / "data/panels/game.xml").c_str());
+            doc.Parse(ReadAll(fs::path(in_.tree) / "data/panels/game.xml").c_str());
             const TiXmlElement* root = doc.RootElement();
             for (const TiXmlElement* p = root ? root->FirstChildElement("Panel") : nullptr; p;
                  p = p->NextSiblingElement("Panel"))
@@ -413,7 +404,7 @@ private:
         for (const Manifest& m : tree_.manifests)
             if (m.kind == ManifestKind::Scene) byPanel[m.PanelName()] = &m;
         for (const GeneratedFile& f : out.files) {
-            if (!StartsWith(f.path, "data/scenes/") || !LintEndsWith(f.path, "/panels.xml")) continue;
+            if (!StartsWith(f.path, "data/scenes/") || !EndsWith(f.path, "/panels.xml")) continue;
             TiXmlDocument doc;
             doc.Parse(f.bytes.c_str());
             const TiXmlElement* root = doc.RootElement();
@@ -467,12 +458,12 @@ private:
     // its font as the game lays it out (the tree's strings table, the
     // manifests' own texts first).
     void TextsFit(const Output& out) {
-        std::map<std::string, std::u32string> strings = ReadStringsTable(LintReadAll(fs::path(in_.tree) / "data/EN/texts.txt"));
+        std::map<std::string, std::u32string> strings = ReadStringsTable(ReadAll(fs::path(in_.tree) / "data/EN/texts.txt"));
         for (const TextEntry& t : out.texts) strings[t.key] = Utf32(t.value);
         std::map<std::string, std::string> fontFiles;  // registry name -> definition file
         {
             TiXmlDocument doc;
-            doc.Parse(LintReadAll(fs::path(in_.tree) / "data/fonts/fonts.xml").c_str());
+            doc.Parse(ReadAll(fs::path(in_.tree) / "data/fonts/fonts.xml").c_str());
             if (const TiXmlElement* root = doc.RootElement())
                 for (const TiXmlElement* e = root->FirstChildElement("Font"); e; e = e->NextSiblingElement("Font"))
                     if (e->Attribute("name") && e->Attribute("file")) fontFiles[e->Attribute("name")] = e->Attribute("file");
@@ -486,7 +477,7 @@ private:
             if (font == fonts.end()) {
                 FontMetrics metrics;
                 const auto file = fontFiles.find(box.font);
-                if (file == fontFiles.end() || !ReadFontMetrics(LintReadAll(fs::path(in_.tree) / file->second), metrics)) {
+                if (file == fontFiles.end() || !ReadFontMetrics(ReadAll(fs::path(in_.tree) / file->second), metrics)) {
                     if (missing.insert(box.font).second)
                         faults_.push_back({box.file, box.line, "font " + Q(box.font) +
                                                                    " of the generated texts is not in the tree"});
@@ -686,7 +677,7 @@ bool ReadLintAllow(const std::string& path, std::map<std::string, std::string>& 
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return true;
     const size_t before = faults.size();
-    std::istringstream in(LintReadAll(path));
+    std::istringstream in(ReadAll(path));
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
