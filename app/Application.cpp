@@ -258,6 +258,7 @@ bool Application::Update() {
     const float dt = GetFrameTime();
     updates_.PreUpdatePass(dt);
     PanelManager::Instance()->Update();
+    PrefetchNextLogo();
     updates_.UpdatePass(dt);
     AnimationManager::Instance()->Update();
     ParticleManager::Instance()->Update(dt);
@@ -514,6 +515,23 @@ std::deque<Application::LogoRecord> Application::GetLogos() {
 bool Application::HasLogos() {
     platform::CsLock lock(GetLock());
     return !logos_.empty();
+}
+
+void Application::PrefetchNextLogo() {
+    std::string shown, next;
+    int32_t nextKind = 0;
+    {
+        platform::CsLock lock(GetLock());
+        if (!logos_.empty()) shown = logos_[0].name;
+        if (logos_.size() > 1) {
+            next = logos_[1].name;
+            nextKind = logos_[1].kind;
+        }
+    }
+    logoPrefetch_.Step(shown, next, [&]() -> std::vector<std::string> {
+        if (nextKind != 1) return {next};
+        return PanelManager::Instance()->GetPanelPictures(next.c_str());
+    });
 }
 
 // The first queued logo, if any, on screen. The record is copied out: the

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LogoPrefetch.h"
 #include "core/Loading.h"
 #include "core/Update.h"
 #include "gfx/GfxHost.h"
@@ -206,6 +207,7 @@ protected:
     std::string pausePanelName_ = "GlobalPause";
     std::string panelAfterLoad_;
     std::deque<LogoRecord> logos_;
+    LogoPrefetch logoPrefetch_;
     std::string configPath_;
     // Of the running full pass: a "Loading" element started the loading; the
     // first "load" text that did not.
@@ -216,6 +218,8 @@ protected:
 private:
     void ShowFirstLogo();
     bool HasLogos();
+    // One picture of the next logo loaded while the current one shows (LogoPrefetch).
+    void PrefetchNextLogo();
     // The rest of the full pass, and its end.
     void FinishConfigurationWalk();
     void EndConfigurationWalk();

@@ -130,6 +130,12 @@ bool qhGameManager::ChangeChapter(int32_t chapter, std::unique_ptr<GameCommand>&
     const char* panelName = chapter == 1 ? "GameLoading" : "CHLoading";
     PaneObject* panel = panels->NewPanel(panelName, nullptr);
     const uint32_t mask = (1u << (chapter - 1)) | kSharedBlocks;
+    // The chapter before's pictures go now, not when the screen has shown and
+    // the loading starts: behind the screen no scene of it is drawn, and a
+    // picture a scene on screen still shows is held by its sprite. Three
+    // seconds of the old chapter's pictures beside the screen's were the
+    // story's largest resident set.
+    Gfx::Instance()->ReleaseBlocksOutside(mask);
     Gfx::Instance()->HideCursor();
     if (!panel) {
         // Without its panel the switch cannot wait for anything: the blocks

@@ -398,6 +398,10 @@ public:
     // frame (whose loading step loads the first textures). Blocks the old and
     // the new mask share stay loaded.
     void LoadTextureBlocks(uint32_t mask);
+    // The first half of LoadTextureBlocks: the block textures outside the mask
+    // are released (and unqueued); nothing is loaded and no frame is drawn. A
+    // texture a sprite still holds stays until the sprite lets it go.
+    void ReleaseBlocksOutside(uint32_t mask);
     // One loading step (after every presented frame).
     void ProcessLoadingQueue();
     // Threads that load queued textures beside the main thread during a

@@ -46,8 +46,7 @@ void Gfx::BeginLoading(uint32_t mask, TransformNode*, ILoadingBar* bar, LoadingC
     LoadTextureBlocks(mask);
 }
 
-void Gfx::LoadTextureBlocks(uint32_t mask) {
-    loadingState_ = 1;
+void Gfx::ReleaseBlocksOutside(uint32_t mask) {
     // Each entry gives back exactly the reference it holds: a texture that a
     // sprite loaded under the same name meanwhile keeps the sprite's.
     for (auto it = loadedBlocks_.begin(); it != loadedBlocks_.end();) {
@@ -59,6 +58,11 @@ void Gfx::LoadTextureBlocks(uint32_t mask) {
         loadingQueue_.erase(std::remove(loadingQueue_.begin(), loadingQueue_.end(), it->name), loadingQueue_.end());
         it = loadedBlocks_.erase(it);
     }
+}
+
+void Gfx::LoadTextureBlocks(uint32_t mask) {
+    loadingState_ = 1;
+    ReleaseBlocksOutside(mask);
     for (const auto& entry : GetTextureBlocks()) {
         const std::string& name = entry.first;
         const uint32_t blocks = entry.second;

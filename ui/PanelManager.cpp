@@ -293,6 +293,33 @@ PaneObject* PanelManager::ShowLogo(const char* name, float totalTime, float hold
 
 // ---- descriptors and building ----
 
+std::vector<std::string> PanelManager::GetPanelPictures(const char* name) {
+    std::vector<std::string> pictures;
+    PANEL_DESCRIPTOR* panel = GetPanelDescriptor(name);
+    if (!panel || !Gfx::Exists()) return pictures;
+    auto add = [&pictures](const SPRITE_DESCRIPTOR& sprite) {
+        if (sprite.texture && *sprite.texture &&
+            std::find(pictures.begin(), pictures.end(), sprite.texture) == pictures.end())
+            pictures.emplace_back(sprite.texture);
+    };
+    std::vector<const CONTROL_DESCRIPTOR*> open{panel->firstControl};
+    while (!open.empty()) {
+        const CONTROL_DESCRIPTOR* control = open.back();
+        open.pop_back();
+        if (!control) continue;
+        open.push_back(control->next);
+        open.push_back(control->firstChild);
+        if (!control->modelName || control->controlType == CONTROL_PARTICLE) continue;
+        const MODEL_DESCRIPTOR* model = Gfx::Instance()->AcquireModelDescriptor(control->modelName);
+        if (!model) continue;
+        for (const SPRITE_DESCRIPTOR& sprite : model->sprites) add(sprite);
+        for (const ANIM_DESCRIPTOR& animation : model->animations)
+            for (const SPRITE_DESCRIPTOR& frame : animation.frames) add(frame);
+        for (const MORPH_DESCRIPTOR& morph : model->morphs) add(morph.sprite);
+    }
+    return pictures;
+}
+
 PANEL_DESCRIPTOR* PanelManager::GetPanelDescriptor(const char* name) {
     if (!name) return nullptr;
     auto it = descriptors_.find(name);

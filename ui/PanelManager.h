@@ -69,6 +69,10 @@ public:
     // Null for a null or unknown name; a registered file-map entry is read on
     // first use (a record that does not read back gives null and a log line).
     virtual PANEL_DESCRIPTOR* GetPanelDescriptor(const char* name);
+    // The texture names the panel's models show (pictures, animation frames,
+    // morph grids), each once; empty for an unknown panel.
+    // Particle systems are left out.
+    std::vector<std::string> GetPanelPictures(const char* name);
     // Name, descriptor, position, exposure, layer, controls and drag area.
     virtual bool BuildPanel(PaneObject* pane, PANEL_DESCRIPTOR* descriptor);
 

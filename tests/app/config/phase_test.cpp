@@ -2,10 +2,12 @@
 // the end of the loading phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "app/LogoPrefetch.h"
 #include "core/Loading.h"
 #include "core/Signal.h"
 #include "core/Update.h"
@@ -328,6 +330,88 @@ TEST_F(PhaseTest, LoadingReplacesAnOpenPanelOfItsName) {
     // The old pane is gone: compared through the reference, never its address.
     EXPECT_FALSE(watch.Is(now)) << "a new panel";
     EXPECT_EQ(PanelManager::Instance()->FindPanels("Plain").size(), 1u) << "in the old one's place";
+}
+
+// While a logo is on screen, the next one's pictures are loaded, one a frame
+// and not in the frame that put a logo up: the next logo's own first frame
+// decodes nothing. A panel logo's pictures are those its models show, nested
+// controls' and animation frames' included, each once.
+TEST_F(PhaseTest, TheNextLogosPicturesAreLoadedWhileTheOneBeforeShows) {
+    for (const char* name : {"x.png", "p1.png", "p2.png", "p3.png"})
+        ASSERT_TRUE(platform::testing::WritePng(work_ / name, platform::testing::Image(4, 4, 0xFF808080u)));
+    Write("models.xml", R"(<Models>
+  <Model id="IntroPic"><Sprite texture="p1.png" w="4" h="4"/><Sprite texture="p2.png" w="4" h="4"/></Model>
+  <Model id="IntroTwo"><Animation fps="8"><Sprite texture="p3.png" w="4" h="4"/><Sprite texture="p1.png" w="4" h="4"/></Animation></Model>
+</Models>)");
+    Write("intro.xml", R"(<Panels><Panel name="Intro">
+  <PanelControl name="pic" mdl_idx="IntroPic"/>
+  <PanelControl name="group"><PanelControl name="inner" mdl_idx="IntroTwo"/></PanelControl>
+</Panel></Panels>)");
+    ASSERT_TRUE(app_->LoadConfig(Config(R"(<Logo name="x.png" time="3" hold="1"/>)"
+                                        R"(<Logo panel="Intro" files="models.xml,intro.xml"/>)")
+                                     .c_str(),
+                                 true));
+    std::vector<std::string> listed = PanelManager::Instance()->GetPanelPictures("Intro");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"p1.png", "p2.png", "p3.png"}));
+    EXPECT_TRUE(PanelManager::Instance()->GetPanelPictures("NoSuchPanel").empty());
+    const std::vector<const char*> pictures = {"p1.png", "p2.png", "p3.png"};
+    auto decoded = [&] {
+        std::vector<int32_t> counts;
+        for (const char* name : pictures) counts.push_back(gfx_->GetDecodeCount(name));
+        return counts;
+    };
+    auto total = [&] {
+        int32_t sum = 0;
+        for (int32_t n : decoded()) sum += n;
+        return sum;
+    };
+    ASSERT_EQ(total(), 0);
+    app_->Update();  // the frame after the one that showed x.png: still nothing
+    EXPECT_EQ(total(), 0);
+    app_->Update();
+    EXPECT_EQ(total(), 1) << "one a frame";
+    app_->Update();
+    app_->Update();
+    EXPECT_EQ(decoded(), (std::vector<int32_t>{1, 1, 1}));
+    app_->Update();
+    EXPECT_EQ(decoded(), (std::vector<int32_t>{1, 1, 1}));
+
+    app_->NextLogo();
+    ASSERT_NE(PanelManager::Instance()->FindPanel("Intro"), nullptr);
+    EXPECT_EQ(decoded(), (std::vector<int32_t>{1, 1, 1})) << "the panel's first frame found them loaded";
+}
+
+// The prefetch's references last while their logo is next or on screen, and
+// are given back after: nothing else holding them, the pictures go.
+TEST_F(PhaseTest, APrefetchedPictureIsGivenBackOnceItsLogoHasGone) {
+    for (const char* name : {"p1.png", "p2.png"})
+        ASSERT_TRUE(platform::testing::WritePng(work_ / name, platform::testing::Image(4, 4, 0xFF808080u)));
+    auto loaded = [&](const char* name) {
+        const int32_t handle = gfx_->FindTexture(name);
+        if (handle != -1) gfx_->ReleaseTexture(handle);
+        return handle != -1;
+    };
+    const LogoPrefetch::PictureList two = [] { return std::vector<std::string>{"p1.png", "p2.png", "none.png"}; };
+    LogoPrefetch prefetch;
+    prefetch.Step("a", "b", two);  // "a" has just come up
+    EXPECT_EQ(prefetch.HeldCount(), 0u);
+    for (int i = 0; i < 4; ++i) prefetch.Step("a", "b", two);
+    EXPECT_EQ(prefetch.HeldCount(), 2u) << "a picture that does not load holds nothing";
+    EXPECT_TRUE(loaded("p1.png"));
+    prefetch.Step("b", "c", nullptr);  // b on screen: its pictures stay
+    prefetch.Step("b", "c", nullptr);
+    EXPECT_EQ(prefetch.HeldCount(), 2u);
+    prefetch.Step("c", "", nullptr);
+    EXPECT_EQ(prefetch.HeldCount(), 0u);
+    EXPECT_FALSE(loaded("p1.png"));
+    EXPECT_FALSE(loaded("p2.png"));
+
+    prefetch.Step("c", "d", two);
+    EXPECT_EQ(prefetch.HeldCount(), 1u);
+    prefetch.Clear();
+    EXPECT_EQ(prefetch.HeldCount(), 0u);
+    EXPECT_FALSE(loaded("p1.png"));
 }
 
 }  // namespace

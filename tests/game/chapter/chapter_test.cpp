@@ -3,6 +3,7 @@
 // for it, the diary's chapter, chapter 3's code, and a missing screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -156,6 +157,36 @@ TEST_F(chapter, TheBlocksLoadAfterThreeSecondsThenTheCommandRuns) {
     EXPECT_EQ(manager_->GetChapter(), 1);
     // The movie hides the cursor again; the loading end had shown it.
     EXPECT_EQ(LogText(), "");
+}
+
+// Once the next chapter's screen opens, the chapter before lets go of its
+// pictures (no scene of it is drawn behind the screen), while the shared
+// ones stay; the new chapter's pictures still wait for the screen's time.
+TEST_F(chapter, TheChapterBeforeLetsGoOfItsPicturesWhenTheNextScreenOpens) {
+    Gfx* gfx = Gfx::Instance();
+    gfx->InsertTextureBlock("box.png", 0x1);
+    gfx->InsertTextureBlock("shared.png", 0x200);
+    gfx->InsertTextureBlock("chapter2.png", 0x2);
+    auto names = [gfx] {
+        std::vector<std::string> out;
+        for (const Gfx::LoadedBlock& block : gfx->GetLoadedBlocks()) out.push_back(block.name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(manager_->StartMovie("Main_Cementery", 1, false, true), nullptr);
+    Run(3.1f);
+    for (int i = 0; i < 5 && !Open("Main_Cementery"); ++i) Frame();
+    ASSERT_EQ(names(), (std::vector<std::string>{"box.png", "shared.png"}));
+
+    ASSERT_EQ(manager_->StartMovie("Main_Cementery", 2, false, true), nullptr);
+    ASSERT_NE(Open("CHLoading"), nullptr);
+    EXPECT_EQ(names(), std::vector<std::string>{"shared.png"});
+    Run(2.9f);
+    EXPECT_EQ(names(), std::vector<std::string>{"shared.png"});
+    Run(0.2f);
+    for (int i = 0; i < 5 && manager_->GetPendingAfterLoading(); ++i) Frame();
+    EXPECT_EQ(names(), (std::vector<std::string>{"chapter2.png", "shared.png"}));
+    EXPECT_EQ(manager_->GetChapter(), 2);
 }
 
 TEST_F(chapter, TheWaitingCommandRunsAsACommandWould) {

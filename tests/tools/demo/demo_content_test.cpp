@@ -548,10 +548,15 @@ TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
     }
     // Chapter 1's scene pictures form texture block 1, what "GameLoading"'s
     // bar loads (with the walkthrough book's pictures of that chapter and
-    // the pictures made from chapter 1's manifests, its minigames' among them).
+    // the pictures made from chapter 1's manifests, its minigames' among them,
+    // and the game's own pictures that every chapter's block holds: the HUDs).
     int chapterOne = 0;
     for (const auto& [texture, blocks] : textures_) {
         if (!(blocks & 1)) continue;
+        if ((blocks & 0xFF) == 0xFF) {
+            EXPECT_EQ(texture.rfind("data/gfx/game/", 0), 0u) << texture;
+            continue;
+        }
         ++chapterOne;
         EXPECT_TRUE(texture.rfind("data/gfx/ch1/", 0) == 0 || texture.rfind("data/gfx/book/", 0) == 0 ||
                     texture.rfind("data/scenes/ch1/", 0) == 0 || texture.rfind("data/scenes/mg/", 0) == 0)

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -257,6 +258,28 @@ TEST_F(WalkTest, TheTorchDarknessIsLoadedWithChapterTwo) {
         ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
     EXPECT_NE(Gfx::Instance()->GetCursorNode()->GetChild<Model>("Black_Screen"), nullptr);
     EXPECT_EQ(Gfx::Instance()->GetDecodeCount(torch), 1);
+}
+
+// The pictures every chapter shows (the HUDs, the popups, the frames; the
+// pointers with the menu's) are in every chapter's block: a chapter's loading
+// loads them behind its screen, and its first scene finds them there instead
+// of decoding them.
+TEST_F(WalkTest, TheHudPicturesAreLoadedBehindTheChaptersScreen) {
+    Start();
+    for (const char* step : {"new-game", "start EBox 2", "expect level EBox 2"})
+        ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+    const std::vector<Gfx::LoadedBlock>& blocks = Gfx::Instance()->GetLoadedBlocks();
+    for (const char* picture :
+         {"data/gfx/game/gameplay_bg.png", "data/gfx/game/hud_strip.png", "data/gfx/game/hud_slot.png",
+          "data/gfx/game/tut_frame.png", "data/gfx/game/search_strip.png", "data/gfx/game/hint_button.png",
+          "data/gfx/game/minigame_frame.png", "data/gfx/ui/cursor.png"}) {
+        SCOPED_TRACE(picture);
+        auto held = std::find_if(blocks.begin(), blocks.end(),
+                                 [&](const Gfx::LoadedBlock& b) { return b.name == picture; });
+        ASSERT_NE(held, blocks.end());
+        EXPECT_NE(held->handle, -1);
+        EXPECT_EQ(Gfx::Instance()->GetDecodeCount(picture), 1);
+    }
 }
 
 TEST_F(WalkTest, ALockPastTwentySecondsFailsTheStep) {
