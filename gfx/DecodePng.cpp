@@ -8,6 +8,7 @@
 #include <new>
 
 #include "gfx/ImageDecoders.h"
+#include "platform/sys/Pages.h"
 
 namespace {
 
@@ -83,6 +84,9 @@ uint32_t* ReadPng(png_structp png, png_infop info, int& width, int& height, int&
     uint64_t words = (static_cast<uint64_t>(rowBytes) * h + 3) / 4;
     buffers.rows = new (std::nothrow) uint32_t[static_cast<size_t>(words)];
     if (!buffers.rows) return nullptr;
+    // Every row is written: its fresh pages come in one call, not one fault
+    // a page (which on a large picture cost about as much as the inflating).
+    platform::MakeResident(buffers.rows, static_cast<size_t>(words) * 4);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(buffers.rows);
     buffers.rowPointers = new (std::nothrow) png_bytep[h];
     if (!buffers.rowPointers) return nullptr;

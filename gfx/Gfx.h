@@ -124,10 +124,11 @@ public:
     // Pixels of a plain texture (0xAARRGGBB words) and the row pitch in bytes;
     // null for -1, a render target or a failed lock.
     virtual void* LockTexture(int32_t handle, int32_t* pitch) = 0;
-    // As LockTexture, for writing the top-left width x height texels only:
-    // the rest keeps what it holds, and the device keeps no memory for what
-    // no lock reached (a padded picture costs its picture). The pitch may be
-    // less than the texture's width. The whole texture by default.
+    // As LockTexture, for reading or writing the top-left width x height
+    // texels only: the rest keeps what it holds, and the device keeps no
+    // memory for what no lock reached (a padded picture costs its picture; a
+    // read of its picture lays out nothing more). The pitch may be less than
+    // the texture's width. The whole texture by default.
     virtual void* LockTexturePart(int32_t handle, int32_t width, int32_t height, int32_t* pitch) {
         (void)width;
         (void)height;

@@ -1,5 +1,6 @@
 #include "scene/Model.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -39,11 +40,6 @@ struct InstallHitTest {
 
 constexpr uint32_t kTextSpriteFlags = 0xF00;  // shown in every button state
 constexpr uint32_t kBakeFill = 0xFF777777u;   // texels a bake finds outside the old texture
-
-// Whether a texel lies inside a texture of the given size.
-bool IsPixelInTexture(int64_t x, int64_t y, const math::vector2& size) {
-    return x >= 0 && y >= 0 && static_cast<float>(x) < size.x && static_cast<float>(y) < size.y;
-}
 
 int32_t AddWrapping(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -310,20 +306,32 @@ bool Model::BakeToTexture(const math::vector2& offset) {
         const int32_t old = target->GetTexture();
         const int32_t baked = usable ? gfx->CreateTexture(RoundUpToPowerOfTwo(w), RoundUpToPowerOfTwo(h), 0) : -1;
         if (baked != -1) {
+            // Only the parts read and written are locked: a whole lock would give
+            // each texture its padded layout (a store the size of its padding,
+            // or a copy of it once drawn), most of a bake's cost.
             const math::vector2 oldSize = gfx->GetTextureSize(old);
+            const int64_t oldW = std::max<int64_t>(0, math::TruncToInt(oldSize.x));
+            const int64_t oldH = std::max<int64_t>(0, math::TruncToInt(oldSize.y));
+            // The columns and rows of the rectangle that lie inside the old texture.
+            const int64_t inX0 = std::clamp<int64_t>(x0, 0, oldW), inX1 = std::clamp<int64_t>(int64_t{x0} + w, 0, oldW);
+            const int64_t inY0 = std::clamp<int64_t>(y0, 0, oldH), inY1 = std::clamp<int64_t>(int64_t{y0} + h, 0, oldH);
+            const bool readsOld = inX0 < inX1 && inY0 < inY1;
             int32_t oldPitch = 0, pitch = 0;
-            const auto* from = static_cast<const uint8_t*>(gfx->LockTexture(old, &oldPitch));
-            auto* to = static_cast<uint8_t*>(gfx->LockTexture(baked, &pitch));
+            const auto* from = readsOld ? static_cast<const uint8_t*>(gfx->LockTexturePart(
+                                              old, static_cast<int32_t>(inX1), static_cast<int32_t>(inY1), &oldPitch))
+                                        : nullptr;
+            auto* to = static_cast<uint8_t*>(gfx->LockTexturePart(baked, w, h, &pitch));
             if (to) {
+                const uint32_t fill = kBakeFill;
                 for (int32_t y = 0; y < h; ++y) {
-                    for (int32_t x = 0; x < w; ++x) {
-                        const int64_t sx = static_cast<int64_t>(x0) + x, sy = static_cast<int64_t>(y0) + y;
-                        uint32_t texel = kBakeFill;
-                        if (from && IsPixelInTexture(sx, sy, oldSize))
-                            std::memcpy(&texel, from + sy * oldPitch + sx * 4, sizeof texel);
-                        std::memcpy(to + static_cast<int64_t>(y) * pitch + static_cast<int64_t>(x) * 4, &texel,
-                                    sizeof texel);
-                    }
+                    uint8_t* row = to + static_cast<int64_t>(y) * pitch;
+                    const int64_t sy = int64_t{y0} + y;
+                    const bool inside = from && sy >= inY0 && sy < inY1;
+                    // Texels of the row before, inside and after the old texture.
+                    const int64_t a = inside ? inX0 - x0 : w, b = inside ? inX1 - x0 : w;
+                    for (int64_t x = 0; x < a; ++x) std::memcpy(row + x * 4, &fill, sizeof fill);
+                    if (a < b) std::memcpy(row + a * 4, from + sy * oldPitch + inX0 * 4, static_cast<size_t>(b - a) * 4);
+                    for (int64_t x = b; x < w; ++x) std::memcpy(row + x * 4, &fill, sizeof fill);
                 }
                 gfx->UnlockTexture(baked);
             }
@@ -647,8 +655,13 @@ bool Model::LoadMask(Model* source) {
     Gfx* gfx = Gfx::Instance();
     const math::vector2 size = gfx->GetTextureSize(texture);
     const int64_t texW = math::TruncToInt(size.x), texH = math::TruncToInt(size.y);
+    // Only the texels read are locked (a whole lock would lay the texture
+    // out at its padded size); a rectangle wholly outside reads none.
+    const int64_t readW = std::min<int64_t>(int64_t{x0} + w, texW), readH = std::min<int64_t>(int64_t{y0} + h, texH);
     int32_t pitch = 0;
-    auto* bits = static_cast<const uint8_t*>(gfx->LockTexture(texture, &pitch));
+    auto* bits = readW > 0 && readH > 0 ? static_cast<const uint8_t*>(gfx->LockTexturePart(
+                                              texture, static_cast<int32_t>(readW), static_cast<int32_t>(readH), &pitch))
+                                        : static_cast<const uint8_t*>(gfx->LockTexture(texture, &pitch));
     if (!bits) return false;
     maskCells_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     for (int32_t y = 0; y < h; ++y) {

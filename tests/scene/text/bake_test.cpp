@@ -4,7 +4,9 @@
 // half-transparent white texel; B a solid 4 x 4 block; C reaches past the
 // texture's right edge.
 #include <cstring>
+#include <vector>
 
+#include "platform/d3d/D3D.h"
 #include "scene/SpriteImage.h"
 #include "tests/scene/text/TextFixture.h"
 
@@ -132,6 +134,35 @@ TEST_F(TextTest, BakeFillsWhatLiesOutsideTheOldTextureWithGrey) {
     EXPECT_EQ(Texel(baked, 15, 19), 0xFF00171Fu) << "source texel (31, 23)";
     EXPECT_EQ(Texel(baked, 16, 0), kGrey) << "source texel (32, 4) is outside";
     EXPECT_EQ(Texel(baked, 39, 19), kGrey);
+}
+
+// A picture loaded at its own width (300 x 200 in a 512 x 256 texture) and
+// its bake: the texels are the picture's, and neither texture is laid out at
+// its padded size by the bake (the device's store bytes stay near the two
+// pictures', not two 512 x 256 stores).
+TEST_F(TextTest, BakeReadsAndWritesOnlyThePicturesNotTheirPadding) {
+    const size_t floor = platform::d3d::StoreBytes();
+    std::vector<uint32_t> pixels(300 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) pixels[static_cast<size_t>(y) * 300 + x] = 0xFF000000u | (y << 10) | x;
+    const int32_t source = gfx_->UploadTexture(pixels.data(), 300, 200);
+    ASSERT_NE(source, -1);
+    Model* m = MakeModel(kSquare);
+    SpriteImage* picture = AddPicture(m, source, math::rect(10.0f, 20.0f, 290.0f, 180.0f), kSquare);
+    gfx_->AddTextureRef(source);  // kept to read it after the bake
+    EXPECT_TRUE(m->BakeToTexture(math::vector2()));
+    const int32_t baked = picture->GetTexture();
+    ASSERT_NE(baked, source);
+    EXPECT_EQ(gfx_->GetTextureSize(baked).x, 512.0f);
+    EXPECT_EQ(gfx_->GetTextureSize(baked).y, 256.0f);
+    const size_t held = platform::d3d::StoreBytes() - floor;
+    const size_t pictures = size_t{4} * (302 * 202 + 282 * 162);
+    EXPECT_LE(held, pictures) << "two padded stores would be " << size_t{2} * 4 * 512 * 256;
+    EXPECT_EQ(Texel(baked, 0, 0), pixels[20 * 300 + 10]);
+    EXPECT_EQ(Texel(baked, 279, 159), pixels[179 * 300 + 289]);
+    EXPECT_EQ(Texel(baked, 280, 0), 0u) << "past the bake: what a new texture holds";
+    EXPECT_EQ(Texel(baked, 0, 160), 0u);
+    gfx_->ReleaseTexture(source);
 }
 
 // Children go; a child model's text is baked in at the child's position first;

@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <sstream>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -860,10 +861,18 @@ TEST_F(DemoContent, ConfigurationKeepsTheLoadingOrder) {
     EXPECT_EQ(mask, kFrontEndBlock);
 
     // Fonts, strings, the loading panel and everything its block holds are
-    // defined by files read before "Loading".
+    // defined by files read before "Loading": by a "Data" element before it,
+    // or with a panel logo (the first pass reads those).
+    std::vector<std::string> logoFiles;
+    for (size_t i = 0; i < static_cast<size_t>(loading); ++i) {
+        if (elements_[i].name != "Logo" || !elements_[i].element->Attribute("files")) continue;
+        std::stringstream list(Attr(elements_[i].element, "files"));
+        for (std::string file; std::getline(list, file, ',');) logoFiles.push_back(file);
+    }
     auto before = [&](const std::string& file) {
         const int at = IndexOf("Data", file);
-        return at != -1 && at < loading;
+        return (at != -1 && at < loading) ||
+               std::find(logoFiles.begin(), logoFiles.end(), file) != logoFiles.end();
     };
     EXPECT_LT(IndexOf("Localisation"), loading);
     for (const auto& [font, file] : fonts_) EXPECT_TRUE(before(file)) << font;
