@@ -656,12 +656,12 @@ bool Model::LoadMask(Model* source) {
     const math::vector2 size = gfx->GetTextureSize(texture);
     const int64_t texW = math::TruncToInt(size.x), texH = math::TruncToInt(size.y);
     // Only the texels read are locked (a whole lock would lay the texture
-    // out at its padded size); a rectangle wholly outside reads none.
-    const int64_t readW = std::min<int64_t>(int64_t{x0} + w, texW), readH = std::min<int64_t>(int64_t{y0} + h, texH);
+    // out at its padded size); a rectangle wholly outside locks one texel.
+    const int64_t readW = std::max<int64_t>(1, std::min<int64_t>(int64_t{x0} + w, texW));
+    const int64_t readH = std::max<int64_t>(1, std::min<int64_t>(int64_t{y0} + h, texH));
     int32_t pitch = 0;
-    auto* bits = readW > 0 && readH > 0 ? static_cast<const uint8_t*>(gfx->LockTexturePart(
-                                              texture, static_cast<int32_t>(readW), static_cast<int32_t>(readH), &pitch))
-                                        : static_cast<const uint8_t*>(gfx->LockTexture(texture, &pitch));
+    auto* bits = static_cast<const uint8_t*>(
+        gfx->LockTexturePart(texture, static_cast<int32_t>(readW), static_cast<int32_t>(readH), &pitch));
     if (!bits) return false;
     maskCells_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     for (int32_t y = 0; y < h; ++y) {
