@@ -150,8 +150,12 @@ void qhAdventure::Enter(std::string scene, int32_t chapter, std::string) {
     for (const ref<TransformNode>& entry : zones_) {
         TransformNode* zone = entry.Get();
         if (!zone || std::strncmp(zone->GetName(), "zone_", 5) != 0) continue;
-        const std::string signName = std::string("bg_way_") + (zone->GetName() + 5);
-        PanelControl* sign = pane->FindChild<PanelControl>(signName.c_str());
+        // A way's sign, or the picture of its own another zone may have.
+        PanelControl* sign = nullptr;
+        for (const char* kind : {"bg_way_", "bg_sign_"}) {
+            const std::string signName = std::string(kind) + (zone->GetName() + 5);
+            if (!sign) sign = pane->FindChild<PanelControl>(signName.c_str());
+        }
         if (!sign) continue;
         waySigns_.push_back({ref<TransformNode>(zone), ref<TransformNode>(sign)});
         if (sign->IsOwnVisible() != zone->IsOwnVisible()) sign->SetVisible(zone->IsOwnVisible());

@@ -19,8 +19,10 @@
 // A zone is see-through until the pointer passes over it, and it draws its
 // children even while it is hidden; so a way's sign, which the player must
 // see at all times, is a layer of its own beside its zone: "bg_way_<way>"
-// for the zone "zone_<way>". The scene shows and hides the sign with its
-// zone, whatever shows or hides the zone.
+// for the zone "zone_<way>". Any other zone may have such a picture of its
+// own, "bg_sign_<rest>" for "zone_<rest>" (what the zone is, drawn where a
+// person clicks it). The scene shows and hides a sign with its zone,
+// whatever shows or hides the zone.
 //
 // Every node list and node field is a weak reference: chapter scenes release
 // nodes, and labels die with the HUD; an emptied entry is skipped.

@@ -43,7 +43,8 @@ protected:
         else unsetenv("HOME");
     }
     // The demo game at its settled main menu; options without a run folder
-    // take the build's, without a shots folder the HOME's "shots" (a test may
+    // take the build's, without a shots folder the HOME's "shots", without
+    // manifest folders the source's data/scenes (a test may
     // pass a run folder of its own, and one that asserts what was drawn a
     // seed). Without the player the game starts as on a first run, with
     // none, for the roads that make one.
@@ -54,6 +55,7 @@ protected:
         options.noRaster = !drawEveryFrame_;
         if (options.runDir.empty()) options.runDir = std::string(QH_BINARY_DIR) + "/game";
         if (options.shotsDir.empty()) options.shotsDir = (home_.path() / "shots").string();
+        if (options.sceneDirs.empty()) options.sceneDirs = {std::string(QH_SOURCE_DIR) + "/data/scenes"};
         shotsDir_ = options.shotsDir;
         walk_ = std::make_unique<walk::Walk>(options);
         ASSERT_TRUE(walk_->Start()) << walk_->Failure();

@@ -91,6 +91,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -126,6 +127,12 @@ struct Options {
     // resident set and the slowest frame (again by main-thread CPU time), each with the level and
     // frame it was met at (see FrameReportLines and ReportLines).
     bool report = false;
+    // The manifest folders the run's data was made from, a later one laid over
+    // the ones before (data/scenes, then a fixture's): by sight, a scene's
+    // zone is pressed where what shows it is drawn (its sign, the pictures its
+    // manifest names) and fails, "expected ZONE drawn", where nothing is.
+    // Empty: a zone is aimed at through whatever its panel draws there.
+    std::vector<std::string> sceneDirs;
     // Playing as a person does: see the comment at the top.
     bool taps = false;
     bool bySight = false;
@@ -191,8 +198,9 @@ public:
     // Press at one game point, move to the other in ten steps, release; runs the frames it takes.
     bool DragBetween(const math::vector2& from, const math::vector2& to);
     // By sight: the point to press on the node in the frame a person sees (one
-    // frame is run and drawn to see it); "" with the point, else why not.
-    std::string SightPoint(TransformNode* node, math::vector2* point);
+    // frame is run and drawn to see it); "" with the point, else why not, and
+    // what was expected ("seen", or "drawn" for a zone nothing shows).
+    std::string SightPoint(TransformNode* node, math::vector2* point, std::string* expected = nullptr);
     // PANEL/.../NODE.
     static std::string NodeLabel(TransformNode* node);
     // The steps that failed by sight and were played on (keep-going).
@@ -226,6 +234,14 @@ private:
     bool Key(int vk, const std::u16string& text);
     bool FeedAndRun(std::vector<Pending> events);
     bool LookFrame(TransformNode* node);
+    // What shows a scene's zone (Options::sceneDirs): Unknown for a node that
+    // is no zone or a panel no manifest makes; Look for a zone a click on
+    // which only says a line; else Drawn, with the pictures shown or not.
+    enum class ZoneSight { Unknown, Look, Drawn };
+    ZoneSight ZonePictures(TransformNode* zone, std::vector<TransformNode*>* pictures);
+    struct Scenes;
+    void ReadScenes();
+    std::unique_ptr<Scenes> scenes_;
     std::string Unseen(TransformNode* node, const std::vector<uint64_t>& tags, int32_t width, int32_t height,
                        double sx, double sy, const std::set<uint64_t>& seeThrough, math::vector2* point);
     // The press point of a node: by sight, else PointOn; false with the failure set.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,17 @@
 #include "game/qhLevel.h"
 #include "platform/win/InputScript.h"
 #include "tools/qhwalk/Walk.h"
+#include "tools/scenekit/Manifest.h"
 
 namespace walk {
 
 using platform::win::ScriptEvent;
+
+// The scene manifests of the run (WalkZones.cpp).
+struct Walk::Scenes {
+    std::deque<scenekit::Tree> trees;  // one a folder; the manifests stay where they are
+    std::map<std::string, const scenekit::Manifest*> byPanel;
+};
 
 struct Walk::Pending {
     int offset = 0;  // frames after the feeding started

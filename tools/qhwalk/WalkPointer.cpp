@@ -123,12 +123,13 @@ bool Walk::AimAt(TransformNode* node, math::vector2* point) {
     const std::string name = node ? node->GetName() : "?";
     if (const std::string off = OffScreen(node); !off.empty()) return Fail("a point on " + name + " on the screen", off);
     if (options_.bySight && node) {
-        const std::string why = SightPoint(node, point);
+        std::string expected;
+        const std::string why = SightPoint(node, point, &expected);
         if (why.empty()) return true;
         if (quit_) return Fail("the game running", "it quit");
-        if (!options_.keepGoing) return Fail(NodeLabel(node) + " seen", why);
+        if (!options_.keepGoing) return Fail(NodeLabel(node) + " " + expected, why);
         // Reported, then played as without sight.
-        const std::string line = where_ + ": " + step_ + ": expected " + NodeLabel(node) + " seen, got " + why;
+        const std::string line = where_ + ": " + step_ + ": expected " + NodeLabel(node) + " " + expected + ", got " + why;
         sightFailures_.push_back(line);
         Note("sight " + line);
         if (!options_.shotsDir.empty()) Shot("sight_" + std::to_string(sightFailures_.size()));

@@ -7,6 +7,7 @@
 // node's own draws covered (see-through parts too: a scene's way is an
 // outline that shows only under the pointer), and whether another draw
 // changed them after.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -134,7 +135,8 @@ std::string Walk::Unseen(TransformNode* node, const std::vector<uint64_t>& tags,
     return name + " draws nothing; shown" + where + " is " + NodeLabel(it->second);
 }
 
-std::string Walk::SightPoint(TransformNode* node, math::vector2* point) {
+std::string Walk::SightPoint(TransformNode* node, math::vector2* point, std::string* expected) {
+    if (expected) *expected = "seen";
     const std::string name = NodeLabel(node);
     if (!LookFrame(node)) return "the game quit";
     int32_t width = 0, height = 0;
@@ -163,7 +165,20 @@ std::string Walk::SightPoint(TransformNode* node, math::vector2* point) {
     }
     if (any == 0) return Unseen(node, tags, width, height, sx, sy, pointer, point);
     const bool wholeArea = seeThrough || shown == 0;
-    auto aimed = [&](size_t i) { return wholeArea ? drawn[i] != 0 : drawn[i] == 1; };
+    auto inArea = [&](size_t i) { return wholeArea ? drawn[i] != 0 : drawn[i] == 1; };
+    // A scene's zone is pressed where what shows it is drawn (its sign, the
+    // pictures its manifest names) and not hidden: a person sees a door, not
+    // a zone. Where none of them shows in its area, the step fails naming
+    // what shows at the area's middle.
+    std::vector<TransformNode*> pictures;
+    const ZoneSight zone = ZonePictures(node, &pictures);
+    std::set<uint64_t> showsZone;
+    for (TransformNode* picture : pictures) AddTree(picture, &showsZone);
+    auto onPicture = [&](size_t i) { return inArea(i) && showsZone.count(tags[i]) > 0; };
+    size_t onPictures = 0;
+    if (zone == ZoneSight::Drawn)
+        for (size_t i = 0; i < count; ++i) onPictures += onPicture(i);
+    auto aimed = [&](size_t i) { return onPictures > 0 ? onPicture(i) : inArea(i); };
     double cx = 0, cy = 0;
     size_t n = 0;
     for (size_t i = 0; i < count; ++i)
@@ -174,20 +189,52 @@ std::string Walk::SightPoint(TransformNode* node, math::vector2* point) {
         }
     cx /= static_cast<double>(n);
     cy /= static_cast<double>(n);
+    auto gamePoint = [&](size_t i) {
+        return math::vector2(static_cast<float>((static_cast<double>(i % static_cast<size_t>(width)) + 0.5) * sx),
+                             static_cast<float>((static_cast<double>(i / static_cast<size_t>(width)) + 0.5) * sy));
+    };
+    auto distance = [&](size_t i) {
+        const double dx = static_cast<double>(i % static_cast<size_t>(width)) - cx;
+        const double dy = static_cast<double>(i / static_cast<size_t>(width)) - cy;
+        return dx * dx + dy * dy;
+    };
     double best = -1;
     size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
         if (!aimed(i)) continue;
-        const double dx = static_cast<double>(i % static_cast<size_t>(width)) - cx;
-        const double dy = static_cast<double>(i / static_cast<size_t>(width)) - cy;
-        if (best < 0 || dx * dx + dy * dy < best) {
-            best = dx * dx + dy * dy;
+        if (best < 0 || distance(i) < best) {
+            best = distance(i);
             at = i;
         }
     }
-    const auto x = static_cast<int32_t>(at % static_cast<size_t>(width));
-    const auto y = static_cast<int32_t>(at / static_cast<size_t>(width));
-    *point = math::vector2(static_cast<float>((x + 0.5) * sx), static_cast<float>((y + 0.5) * sy));
+    // A zone's picture may reach past the zone's hit shape: then the aimed
+    // pixel nearest the mean that the hit test takes.
+    auto* model = dynamic_cast<Model*>(node);
+    if (model && onPictures > 0 && !model->HitTest(gamePoint(at))) {
+        std::vector<std::pair<double, size_t>> order;
+        for (size_t i = 0; i < count; ++i)
+            if (aimed(i)) order.push_back({distance(i), i});
+        std::sort(order.begin(), order.end());
+        for (const auto& [d, i] : order)
+            if (model->HitTest(gamePoint(i))) {
+                at = i;
+                break;
+            }
+    }
+    *point = gamePoint(at);
+    if (zone == ZoneSight::Drawn && onPictures == 0) {
+        if (expected) *expected = "drawn";
+        char where[64];
+        std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));
+        std::string got = "nothing";
+        if (tags[at] != 0) {
+            std::map<uint64_t, TransformNode*> live;
+            IndexTree(TransformNode::GetSceneRoot(), &live);
+            const auto it = live.find(tags[at]);
+            got = it == live.end() ? std::string("a node gone since") : NodeLabel(it->second);
+        }
+        return got + where;
+    }
     // There, what shows is the node (or what lies below its see-through
     // parts), or another node drawn over it (the pointer's picture and
     // sparkles aside: a person sees through those).

@@ -10,6 +10,7 @@
 //   heaviest of the others, "report peak-rss <MiB> ..." and
 //   "report slowest-frame <ms> ..." alike (main-thread CPU time: not with --repeat, whose logs must match).
 //   --taps, --by-sight, --keep-going: playing as a person does (Walk.h).
+//   --scenes DIR: manifests laid over data/scenes (a fixture's), for what shows each zone by sight.
 //   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //
 // The game's player files go under the environment's HOME.
@@ -33,6 +34,7 @@ const char kUsage[] =
     "       qhwalk --lint RUN_DIR MANIFEST_DIR\n"
     "options:\n"
     "  --shots DIR     where `shot` writes its pictures\n"
+    "  --scenes DIR    manifests laid over data/scenes, as the run's data was made (a fixture's)\n"
     "  --seed N        the game's generator seed (a walk's `seed` line takes its place)\n"
     "  --step-ms N     the clock's step a frame (default 16)\n"
     "  --max-frames N  the walk fails past this many frames\n"
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
     Gfx::SetLoadingHelpers(std::min(3, static_cast<int>(std::thread::hardware_concurrency()) - 1));
     walk::Options options;
     bool repeat = false;
+    std::vector<std::string> extraScenes;
     int i = 1;
     if (i < argc && (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h")) {
         std::fputs(kUsage, stdout);
@@ -143,6 +146,8 @@ int main(int argc, char** argv) {
         }
         if (option == "--shots") {
             options.shotsDir = std::filesystem::absolute(argv[i + 1]).string();
+        } else if (option == "--scenes") {
+            extraScenes.push_back(std::filesystem::absolute(argv[i + 1]).string());
         } else if (option == "--seed" || option == "--step-ms" || option == "--max-frames") {
             char* end = nullptr;
             const unsigned long long value = std::strtoull(argv[i + 1], &end, 10);
@@ -165,6 +170,8 @@ int main(int argc, char** argv) {
     options.runDir = std::filesystem::absolute(argv[i]).string();
     const std::string file = std::filesystem::absolute(argv[i + 1]).string();
     options.allowFile = std::string(QH_SOURCE_DIR) + "/data/scenes/lint-allow.txt";
+    options.sceneDirs.push_back(std::string(QH_SOURCE_DIR) + "/data/scenes");
+    options.sceneDirs.insert(options.sceneDirs.end(), extraScenes.begin(), extraScenes.end());
     if (repeat) {
         const int code = Repeat(options, file);
         std::cout.flush();

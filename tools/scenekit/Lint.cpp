@@ -13,6 +13,7 @@
 #include "tools/scenekit/Files.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/TextFit.h"
+#include "tools/scenekit/ZonesDrawn.h"
 
 namespace fs = std::filesystem;
 
@@ -281,6 +282,7 @@ private:
                 faults_.push_back({in_.tree + "/data/EN/texts.txt", 0, "text " + Q(t.key) + " is not in the table"});
         TextsFit(out);
         WaysDrawn(out);
+        CheckZonesDrawn(tree_, faults_);
         for (const CutLabel& l : out.cutLabels)
             faults_.push_back({l.file, l.line, "label " + Q(l.label) + " does not fit its picture " + Q(l.picture) +
                                                    " (" + std::to_string(l.w) + " x " + std::to_string(l.h) +

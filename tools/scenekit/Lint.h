@@ -13,7 +13,8 @@
 //     (Boards.h), `hit=alpha` only on nodes whose code loads their hit mask
 //     (LoadsHitMask), every generated text fits its box in its font
 //     (TextFit.h), every way of a scene has its sign drawn at all times
-//     beside its zone, and nothing a player must click lies under a text
+//     beside its zone, every other zone a player must click is drawn
+//     (ZonesDrawn.h), and nothing a player must click lies under a text
 //     box, a tip, the HUD or another way's sign;
 //   - in scenes/ and minigames/ every string literal that names a node, a
 //     panel or a text ("zone_", "bg_", "item_", "label_", "Shape_",

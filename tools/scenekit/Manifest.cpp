@@ -33,6 +33,36 @@ std::string WaySignName(const std::string& zone) {
     return "bg_way_" + (zone.compare(0, 5, "zone_") == 0 ? zone.substr(5) : zone);
 }
 
+std::string ZoneSignName(const std::string& zone) {
+    return "bg_sign_" + (zone.compare(0, 5, "zone_") == 0 ? zone.substr(5) : zone);
+}
+
+std::vector<std::string> ZonePictures(const Manifest& m, const std::string& zonePath, bool* look) {
+    if (look) *look = false;
+    for (const Way& w : m.ways)
+        if (w.NodeName() == zonePath) return {WaySignName(zonePath)};
+    const Node* zone = nullptr;
+    for (const Node& n : m.nodes)
+        if (!n.main && n.path == zonePath) zone = &n;
+    if (!zone) return {};
+    if (zone->look) {
+        if (look) *look = true;
+        return {};
+    }
+    const std::string parent = zone->Parent();
+    const std::string prefix = parent.empty() ? std::string() : parent + "/";
+    if (!zone->sign.empty()) return {prefix + ZoneSignName(zone->Name())};
+    if (!zone->drawn.empty()) return zone->drawn;
+    const std::string rest = zone->Name().compare(0, 5, "zone_") == 0 ? zone->Name().substr(5) : zone->Name();
+    auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (const Node& n : m.nodes)
+        if (!n.main && n.Parent() == parent && lower(n.Name()) == lower("bg_" + rest)) return {n.path};
+    return {};
+}
+
 bool IsWayName(const std::string& name) {
     for (const char* prefix : {"zone_goto_", "zone_gomini_", "zone_gomg_"})
         if (name.compare(0, std::char_traits<char>::length(prefix), prefix) == 0) return true;
@@ -276,6 +306,8 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
                 node.cut = true;
             else if (key == "looks")
                 node.looks = true;
+            else if (key == "look")
+                node.look = true;
             else
                 throw LineFault{"unknown node option '" + w[i] + "'"};
             continue;
@@ -349,6 +381,14 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
         } else if (key == "label") {
             if (value.empty()) throw LineFault{"label=TEXT says nothing"};
             node.label = value;
+        } else if (key == "sign") {
+            if (value.empty()) throw LineFault{"sign=TEXT says nothing"};
+            node.sign = value;
+        } else if (key == "drawn") {
+            for (const std::string& path : SplitOn(value, ',')) {
+                CheckPath(path);
+                node.drawn.push_back(path);
+            }
         } else {
             throw LineFault{"unknown node option '" + key + "'"};
         }
@@ -359,6 +399,11 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
         throw LineFault{"cut needs shape=poly:... and art=FILE@X,Y,W,H"};
     if (node.looks && node.art.empty()) throw LineFault{"looks needs art=..."};
     if (!node.key.empty() && node.actions.empty()) throw LineFault{"key=" + node.key + " needs an action=..."};
+    const bool zone = node.Name().compare(0, 5, "zone_") == 0;
+    if ((node.look || !node.sign.empty() || !node.drawn.empty()) && !zone)
+        throw LineFault{"look, sign= and drawn= are a zone's options"};
+    if (static_cast<int>(node.look) + static_cast<int>(!node.sign.empty()) + static_cast<int>(!node.drawn.empty()) > 1)
+        throw LineFault{"a zone takes one of look, sign= and drawn="};
 }
 
 void ParseBox(const std::vector<std::string>& w, size_t at, int& x, int& y, int& width, int& height) {
@@ -633,6 +678,25 @@ private:
         if (!parent.empty() && !paths.count(parent))
             throw LineFault{"parent '" + parent + "' of '" + node.path + "' is not declared above"};
         if (paths.count(node.path)) throw LineFault{"node '" + node.path + "' declared twice"};
+        if (!node.sign.empty()) {
+            // The zone's sign: a picture of its own in the zone's place and
+            // shape, saying what the zone is, listed before the zone so that
+            // it draws above what the zone lies on.
+            Node sign;
+            sign.line = line;
+            sign.main = main;
+            sign.path = (parent.empty() ? std::string() : parent + "/") + ZoneSignName(node.Name());
+            sign.x = node.x, sign.y = node.y, sign.w = node.w, sign.h = node.h;
+            sign.hidden = node.hidden;
+            sign.shape = node.shape;
+            sign.ring = node.ring;
+            sign.poly = node.poly;
+            sign.label = node.sign;
+            if (paths.count(sign.path)) throw LineFault{"node '" + sign.path + "' declared twice"};
+            if (!main && parent.empty()) Claim(sign.path);
+            paths.insert(sign.path);
+            m_.nodes.push_back(sign);
+        }
         if (!main && parent.empty()) Claim(node.path);
         paths.insert(node.path);
         m_.nodes.push_back(node);

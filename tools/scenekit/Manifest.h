@@ -73,6 +73,10 @@ struct Node {
     std::string key;             // `key=ESC|ENTER`: the key that presses the button
     std::string play;            // `play=ANIM`: an animation started on it when its panel is made
     std::string label;           // `label=TEXT`: what its drawn picture says in place of its name
+    // Zones only: what shows the thing the zone stands for (see ZonePictures).
+    std::string sign;                // `sign=TEXT`: a picture of its own saying TEXT ("bg_sign_<rest>")
+    std::vector<std::string> drawn;  // `drawn=PATH,...`: pictures of the panel that show it
+    bool look = false;               // `look`: a click only says a line; nothing need show it
 
     std::string Name() const;    // the last part of the path
     std::string Parent() const;  // the path before the last '/' (empty: the panel)
@@ -94,6 +98,9 @@ struct Way {
 std::string WaySignName(const std::string& zone);
 // Whether a node's name is a way's ("zone_goto_", "zone_gomini_", "zone_gomg_").
 bool IsWayName(const std::string& name);
+// A zone's own picture (`sign=`), drawn beside it like a way's sign: for the
+// zone "zone_door", the decoration "bg_sign_door".
+std::string ZoneSignName(const std::string& zone);
 
 // `item NAME X Y [hidden]`: a pick-up "item_NAME" with its icon and texts.
 struct Item {
@@ -238,6 +245,15 @@ struct Manifest {
     // Every node name of the scene panel (nodes, ways, items, pools, in order).
     std::vector<std::string> NodeNames() const;
 };
+
+// What shows the thing a zone of the manifest's scene panel stands for, so
+// that a person sees where to click it: the paths of the panel's pictures,
+// for a way its sign; for a zone of a `node` line its sign (`sign=`), else
+// the pictures `drawn=` names, else its namesake "bg_<rest>" (the zone
+// "zone_Lamp0" and the picture "bg_lamp0", the case aside) when the panel
+// has one. Empty for a zone nothing shows (and for `look`: *look set), or a
+// path the manifest does not declare.
+std::vector<std::string> ZonePictures(const Manifest& m, const std::string& zonePath, bool* look = nullptr);
 
 // Reads one manifest. Every bad line adds a fault (the rest still reads);
 // false when any was added.

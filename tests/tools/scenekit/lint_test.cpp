@@ -662,7 +662,7 @@ TEST_F(Lint, HitAlphaOnlyWhereTheCodeLoadsAMask) {
     };
     const Case cases[] = {
         {"a thing to find of the hall's search", "ch1/Hall.scn", nullptr, ""},
-        {"a zone", "ch1/Hall.scn", "node zone_hole 10 10 40 40 hit=alpha",
+        {"a zone", "ch1/Hall.scn", "node zone_hole 10 10 40 40 hit=alpha look",
          "/ch1/Hall.scn:31: hit=alpha on \"zone_hole\", whose code loads no hit mask"},
         {"a part of a control", "ch1/Hall.scn", "node cabinet/knob 4 4 10 10 hit=alpha",
          "/ch1/Hall.scn:31: hit=alpha on \"cabinet/knob\", whose code loads no hit mask"},
@@ -790,6 +790,47 @@ TEST_F(Lint, AWayWithoutASignDrawnAtAllTimesIsAFault) {
             EXPECT_EQ(out.find("has no sign drawn"), std::string::npos) << out;
         else
             EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+    }
+}
+
+// Every zone a player must click is drawn: the fixture's bell by its sign;
+// each case takes that away or puts something wrong in its place, and the
+// lint names the scene and the zone.
+TEST_F(Lint, AZoneNothingShowsIsAFault) {
+    struct Case {
+        const char* what;
+        const char* to;     // in place of the bell's sign
+        const char* fault;  // after "/ch1/Hall.scn:N: zone \"zone_bell\" of \"ch1_Hall\" is not drawn: "; empty: none
+        int line = 7;
+    };
+    const Case cases[] = {
+        {"its sign", "sign=Bell", ""},
+        {"a click only says a line", "look", ""},
+        {"a picture there, in words", "drawn=bg_bellrope\nnode bg_bellrope 80 60 60 80 label=\"Bell rope\"", ""},
+        {"nothing at all", "", "nothing shows what it is"},
+        {"a picture elsewhere", "drawn=bg_rug", "its middle (110, 100) lies on none of \"bg_rug\""},
+        {"a picture the panel lacks", "drawn=bg_bellrope", "\"bg_bellrope\" is no node of the panel"},
+        {"a picture saying its node name", "drawn=bg_bellrope\nnode bg_bellrope 80 60 60 80",
+         "\"bg_bellrope\" says its node name: give it label=... in the player's words"},
+        {"a label that reads as an id", "drawn=bg_bellrope\nnode bg_bellrope 80 60 60 80 label=bell_rope",
+         "\"bg_bellrope\"'s label \"bell_rope\" reads as an id"},
+        {"a picture hidden while the zone shows", "drawn=bg_bellrope\nnode bg_bellrope 80 60 60 80 hidden label=Rope",
+         "it shows when the scene opens, while \"bg_bellrope\" is hidden"},
+        {"a namesake without words", "\nnode bg_bell 80 60 60 80", "\"bg_bell\" says its node name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Replace("m/ch1/Hall.scn", "shape=ring:6 sign=Bell", std::string("shape=ring:6 ") + c.to);
+        std::string out;
+        Run(out);
+        if (*c.fault == 0)
+            EXPECT_EQ(out.find("is not drawn"), std::string::npos) << out;
+        else
+            EXPECT_NE(out.find("/ch1/Hall.scn:" + std::to_string(c.line) +
+                               ": zone \"zone_bell\" of \"ch1_Hall\" is not drawn: " + c.fault),
+                      std::string::npos)
+                << out;
     }
 }
 

@@ -364,6 +364,40 @@ TEST(Manifest, KitOptionsAccepted) {
     EXPECT_EQ(names.back(), "nail_2");
 }
 
+// What shows a zone: a sign of its own is a picture line made before the
+// zone, in its place, shape and state, saying the sign's text; drawn= names
+// pictures already there; a namesake picture shows a zone that says nothing;
+// look leaves it to say a line; a way has its sign.
+TEST(Manifest, WhatShowsAZone) {
+    const Manifest m = Parse(
+        "scene Shed 1\n"
+        "node shelf 100 100 300 200\n"
+        "node shelf/zone_jar 10 10 40 60 shape=disc hidden sign=\"Jam jar\"\n"
+        "node bg_Lamp 400 40 60 60\n"
+        "node zone_lamp 400 40 60 60\n"
+        "node zone_hook 500 40 20 20 drawn=bg_Lamp,shelf\n"
+        "node zone_crack 600 40 20 80 look\n"
+        "node zone_nail 700 40 10 10\n"
+        "goto Yard 20 20 80 120\n");
+    ASSERT_EQ(m.nodes.size(), 8u);
+    const Node& sign = m.nodes[1];
+    EXPECT_EQ(sign.path, "shelf/bg_sign_jar");
+    EXPECT_EQ(sign.label, "Jam jar");
+    EXPECT_EQ(std::vector<int>({sign.x, sign.y, sign.w, sign.h}), std::vector<int>({10, 10, 40, 60}));
+    EXPECT_EQ(sign.shape, Shape::Disc);
+    EXPECT_TRUE(sign.hidden) << "shown and hidden with its zone";
+    EXPECT_EQ(m.nodes[2].path, "shelf/zone_jar");
+    bool look = false;
+    EXPECT_EQ(ZonePictures(m, "shelf/zone_jar"), std::vector<std::string>{"shelf/bg_sign_jar"});
+    EXPECT_EQ(ZonePictures(m, "zone_lamp"), std::vector<std::string>{"bg_Lamp"}) << "its namesake, the case aside";
+    EXPECT_EQ(ZonePictures(m, "zone_hook"), (std::vector<std::string>{"bg_Lamp", "shelf"}));
+    EXPECT_TRUE(ZonePictures(m, "zone_crack", &look).empty());
+    EXPECT_TRUE(look);
+    EXPECT_TRUE(ZonePictures(m, "zone_nail", &look).empty());
+    EXPECT_FALSE(look);
+    EXPECT_EQ(ZonePictures(m, "zone_goto_Yard"), std::vector<std::string>{"bg_way_goto_Yard"});
+}
+
 // Each misuse of the kit's lines, named by file and line.
 TEST(Manifest, KitOptionFaults) {
     struct Case {
@@ -397,6 +431,12 @@ TEST(Manifest, KitOptionFaults) {
         {"scene S 1\nanim a 1 pulse again\n", "ch1/S.scn:2: unknown option 'again' (loop)"},
         {"scene S 1\nanim a 1 pulse loop loop\n",
          "ch1/S.scn:2: usage: anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG [loop]"},
+        {"scene S 1\nnode bg_door 1 2 3 4 sign=Door\n", "ch1/S.scn:2: look, sign= and drawn= are a zone's options"},
+        {"scene S 1\nnode zone_door 1 2 3 4 look sign=Door\n", "ch1/S.scn:2: a zone takes one of look, sign= and drawn="},
+        {"scene S 1\nnode zone_door 1 2 3 4 sign=\n", "ch1/S.scn:2: sign=TEXT says nothing"},
+        {"scene S 1\nnode zone_door 1 2 3 4 drawn=bg_a,,bg_b\n", "ch1/S.scn:2: node path '' has an empty part"},
+        {"scene S 1\nnode bg_sign_door 1 2 3 4\nnode zone_door 1 2 3 4 sign=Door\n",
+         "ch1/S.scn:3: node 'bg_sign_door' declared twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

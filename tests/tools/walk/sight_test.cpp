@@ -17,6 +17,7 @@
 #include "game/qhApplication.h"
 #include "game/qhDiary.h"
 #include "game/qhLevel.h"
+#include "scene/Model.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
@@ -45,6 +46,9 @@ protected:
         walk::Options o;
         o.noRaster = true;
         o.runDir = run;
+        // The manifests the run's data was made from: the fixture's over the data's.
+        o.sceneDirs = {std::string(QH_SOURCE_DIR) + "/data/scenes"};
+        if (run == FixtureRun()) o.sceneDirs.push_back(std::string(QH_SOURCE_DIR) + "/tests/tools/walk/fixture");
         return o;
     }
     void Start(walk::Options o) {
@@ -228,6 +232,53 @@ TEST_F(SightWalk, BySightAClickOnANodeUnderATextBoxFailsNamingTheBox) {
     EXPECT_TRUE(onward.Has("sight ")) << "the step's line";
     EXPECT_TRUE(onward.Has("walk failed 1 steps failed by sight, the first ")) << onward.lines.back();
     EXPECT_FALSE(onward.Has("expected item ch1_WalkCoin")) << "played on as the plain walk plays it";
+}
+
+// By sight a zone is pressed on what shows it: its sign, the picture its
+// manifest names. A zone nothing shows fails, naming what is seen there (the
+// wall), while the plain walk clicks it all the same; a zone that only says a
+// line is aimed at through what lies there.
+TEST_F(SightWalk, BySightAZoneIsPressedOnWhatShowsItAndFailsWhereNothingDoes) {
+    walk::Options sight = Base(FixtureRun());
+    sight.bySight = true;
+    sight.taps = true;
+    struct Case {
+        const char* zone;
+        const char* picture;  // what the press must land on; null: the step fails
+    };
+    const Case cases[] = {{"zone_hatch", "bg_sign_hatch"}, {"zone_lamp", "bg_lamp_glass"}, {"zone_crack", nullptr}};
+    Start(sight);
+    Steps({"start WalkShed 1", "expect level WalkShed 1"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        TransformNode* zone = walk_->Find(c.zone);
+        ASSERT_NE(zone, nullptr);
+        math::vector2 at;
+        std::string expected;
+        ASSERT_EQ(walk_->SightPoint(zone, &at, &expected), "");
+        EXPECT_EQ(expected, "seen");
+        if (c.picture) {
+            auto* picture = dynamic_cast<Model*>(walk_->Find(c.picture));
+            ASSERT_NE(picture, nullptr);
+            EXPECT_TRUE(picture->HitTest(at)) << "pressed off the picture, at " << at.x << ", " << at.y;
+        }
+    }
+    TransformNode* hook = walk_->Find("zone_hook");
+    ASSERT_NE(hook, nullptr);
+    math::vector2 at;
+    std::string expected;
+    const std::string why = walk_->SightPoint(hook, &at, &expected);
+    EXPECT_EQ(expected, "drawn");
+    EXPECT_EQ(why.rfind("ch1_WalkShed/bg_wall at (", 0), 0u) << why;
+    walk_.reset();
+
+    // As a walk step: the failure's line, and the plain walk's click all the same.
+    FileRun fails = RunText(sight, "start WalkShed 1\nclick zone_hook\n");
+    EXPECT_EQ(fails.code, 1);
+    EXPECT_TRUE(fails.Has("click zone_hook: expected ch1_WalkShed/zone_hook drawn, got ch1_WalkShed/bg_wall at ("))
+        << fails.lines.back();
+    FileRun plain = RunText(Base(FixtureRun()), "start WalkShed 1\nclick zone_hook\nexpect level WalkShed 1\n");
+    EXPECT_EQ(plain.code, 0) << plain.lines.back();
 }
 
 // Taps by sight on the fixture: the HUD's book button and the diary's close

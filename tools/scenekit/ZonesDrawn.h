@@ -1,0 +1,25 @@
+// Every zone a player must click is drawn: the scene lint's check that each
+// zone of a scene shows, in its place, something that says what it is in the
+// player's words (data/README.md, "Data rules").
+#pragma once
+
+#include <vector>
+
+#include "tools/scenekit/Manifest.h"
+
+namespace scenekit {
+
+// For every zone of a `node` line in the tree's scenes and close-ups, unless
+// a click on it only says a line (`look`): ZonePictures names pictures of the
+// panel; the zone's middle lies on one of them; while the zone shows from the
+// start one of them does too; and each says the player's name for it (a
+// sign's text, `label=` that reads as words, not as an id) or is a picture of
+// its own (`art=`) or a text box. A fault names the scene's panel and the
+// zone. (A way's sign is the lint's WaysDrawn.)
+void CheckZonesDrawn(const Tree& tree, std::vector<Fault>& faults);
+
+// Whether a label reads as an id rather than a name a player would use:
+// it holds '_' (node names and text keys do) or begins as a text key.
+bool LooksLikeId(const std::string& label);
+
+}  // namespace scenekit
