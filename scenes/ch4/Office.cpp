@@ -25,8 +25,9 @@ constexpr int32_t kLockerClue = 1;
 constexpr int32_t kScrapesClue = 2;
 
 constexpr char kLocker[] = "bg_Locker";
-// Where the locker stands until it is moved, and where it slides to (the
-// manifest draws it there, as every later visit shows it).
+// Where the locker stands until it is moved (the manifest draws it there,
+// over the zone that is clicked to move it), and where it slides to, as
+// every later visit shows it.
 const math::vector2 kLockerHome(101.0f, 295.0f);
 const math::vector2 kLockerAside(214.0f, 285.0f);
 constexpr float kSlide = 2.0f;
@@ -54,13 +55,11 @@ void qhAdvCh4_Office::Enter(std::string scene, int32_t chapter, std::string extr
     needOil_ = ch4::IsSceneSet("m_need_oil");
     safeVisited_ = ch4::IsSceneSet("m_seif_visited");
     safeOpen_ = ch4::IsSet("ch4_seif_open");
-    if (!lockerMoved_) {
-        if (PanelControl* locker = FindNode(kLocker))
-            locker->SetPosition(kLockerHome);
-        else
-            LogPrintf("office: no node %s, the locker stays unseen", kLocker);
-        LockInputFor(kEntryLock);
-    }
+    if (PanelControl* locker = FindNode(kLocker))
+        locker->SetPosition(lockerMoved_ ? kLockerAside : kLockerHome);
+    else
+        LogPrintf("office: no node %s, the locker stays unseen", kLocker);
+    if (!lockerMoved_) LockInputFor(kEntryLock);
     ch4::ShowNode(this, "zone_locker", !lockerMoved_);
     ch4::ShowNode(this, "zone_goto_Seif", lockerMoved_);
     ch4::ShowNode(this, "bg_oilspot", oilOn_);

@@ -2,7 +2,8 @@
 // the office door's clue; the locked door asking for the key and the key
 // opening it for good, its cursor on every later visit; the way to the
 // stairs shining strongly once the stairs are down, and gone once the
-// attic is searched.
+// attic is searched. A way's sign shows exactly while its way does, so a
+// way that takes the player somewhere is drawn.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -35,6 +36,7 @@ TEST_F(Corridor, TheFirstVisitForcesTheTrackAndEveryVisitOpensTheDoorsClueAndThe
     EXPECT_FALSE(corridor->IsDoorOpen());
     EXPECT_FALSE(Visible(corridor, "bg_dooropen"));
     EXPECT_FALSE(Visible(corridor, "zone_goto_Office")) << "no way through a locked door";
+    EXPECT_FALSE(Visible(corridor, "bg_way_goto_Office"));
     EXPECT_NE(corridor->FindNode("zone_goto_Office")->GetValue(), 12);
     ASSERT_NE(HighlightOf(corridor, "zone_goto_Office"), nullptr);
     EXPECT_EQ(HighlightOf(corridor, "zone_goto_Office")->priority, 3);
@@ -77,6 +79,7 @@ TEST_F(Corridor, TheLockedDoorAsksForTheKeyWhichOpensItForGood) {
     EXPECT_EQ(Played(calls, "ch4_door"), 1u);
     EXPECT_TRUE(Visible(corridor, "bg_dooropen"));
     EXPECT_TRUE(Visible(corridor, "zone_goto_Office"));
+    EXPECT_TRUE(Visible(corridor, "bg_way_goto_Office")) << "the opened door's way is drawn at once";
     EXPECT_EQ(corridor->FindNode("zone_goto_Office")->GetValue(), 12);
     EXPECT_EQ(manager_->GetFadeCommand(), nullptr) << "opening is not going through";
     Run(0.6f, 0.02f);
@@ -88,6 +91,7 @@ TEST_F(Corridor, TheLockedDoorAsksForTheKeyWhichOpensItForGood) {
     EXPECT_TRUE(corridor->IsDoorOpen());
     EXPECT_TRUE(Visible(corridor, "bg_dooropen"));
     EXPECT_TRUE(Visible(corridor, "zone_goto_Office"));
+    EXPECT_TRUE(Visible(corridor, "bg_way_goto_Office"));
     EXPECT_EQ(corridor->FindNode("zone_goto_Office")->GetValue(), 12);
     HoverZone(corridor, "zone_goto_Office");
     EXPECT_EQ(Cursor(), 12);
@@ -110,7 +114,8 @@ TEST_F(Corridor, AnotherItemOnTheLockedDoorGoesBack) {
 
 TEST_F(Corridor, TheStairsWayShinesOnceTheStairsAreDownAndGoesWithTheSearch) {
     // Each case: the stairs down, the search finished; then the way's
-    // strong highlight and visibility.
+    // strong highlight and visibility. The way and its sign go together:
+    // shown, the way leads to the stairs; hidden, it takes no click.
     const struct {
         int32_t stairs, finished;
         bool strong, shown;
@@ -132,6 +137,9 @@ TEST_F(Corridor, TheStairsWayShinesOnceTheStairsAreDownAndGoesWithTheSearch) {
             EXPECT_TRUE(way->forced);
         }
         EXPECT_EQ(Visible(corridor, "zone_goto_Stairs"), c.shown);
+        EXPECT_EQ(Visible(corridor, "bg_way_goto_Stairs"), c.shown);
+        EXPECT_EQ(corridor->OnZoneClick(corridor->FindNode("zone_goto_Stairs"), nullptr), c.shown);
+        if (c.shown) Run(1.0f, 0.02f);
     }
 }
 
