@@ -76,7 +76,7 @@ void qhAdvCh3_Lift::Enter(std::string scene, int32_t chapter, std::string extra)
             ch3::ShowNode(this, name, false);
     } else if (GetStage() == 2) {
         for (const char* name : {"bg_cover_off", "bg_Chain_closed", "bg_puzzle", "bg_whater", kPump, kPuzzle,
-                                 "bg_lift_light_off"})
+                                 "bg_lift_light_off", kNote})
             ch3::ShowNode(this, name, false);
     } else {
         for (const char* name : {"bg_foreground_0A", "bg_cover_on", "bg_Chain_opend", kWayDown})
@@ -133,10 +133,9 @@ bool qhAdvCh3_Lift::OnZoneClick(TransformNode* zone, TransformNode* held) {
             return true;
         }
         if (ch3::Named(zone, kPuzzle)) return ClickPuzzle(zone);
-        if (ch3::Named(zone, kWayDown)) {
-            if (GetStage() < 2) return OpenNote();
-            if (GetStage() == 2) return GoDown(zone);
-        }
+        if (ch3::Named(zone, kNote) && GetStage() < 2) return OpenNote();
+        // Hidden until the lift opens, the way down takes no press before.
+        if (ch3::Named(zone, kWayDown) && GetStage() == 2 && zone->IsVisible(false)) return GoDown(zone);
     } else if (ch3::Named(zone, kPump) && ch3::Named(held, "tank") && !fuelIn_) {
         return PourFuel(zone);
     }
@@ -221,6 +220,8 @@ void qhAdvCh3_Lift::OpenLift(int32_t) {
     ch3::PlayOn(this, "bg_cover_on", "fadein", 1.0f);
     ch3::PlayOn(this, "bg_puzzle", "fadeout", 1.0f);
     ch3::ShowNode(this, kWayDown, true);
+    // The note comes down as the way opens: its place is the way's now.
+    ch3::ShowNode(this, kNote, false);
     ch3::ShowNode(this, kPuzzle, false);
     Manager()->CallLater(1.0f, 0, &qhAdvCh3_Lift::OpenChain, this);
     LockInputFor(2.0f);

@@ -4,9 +4,11 @@
 // from the corridor search starts the pump, which drains the water; the
 // puzzle won, the cover and the chain open and the way down works.
 //
-// Until then the way down ("zone_goto_Dig", hidden, the note's zone inside
-// it) shows the note over a black screen with the scene's input locked; only
-// the note's close button (the named action "LiftNoteClose") unlocks it.
+// Until then the way down ("zone_goto_Dig") is hidden and takes no press;
+// the note hanging in its place ("zone_note") shows the note over a black
+// screen with the scene's input locked; only the note's close button (the
+// named action "LiftNoteClose") unlocks it. The note comes down as the way
+// opens.
 // The pump's own panel ("Main_pompa") runs its animation only between the
 // fuel and the drained water.
 //

@@ -54,6 +54,7 @@ void qhAdvCh3_Vent::Enter(std::string scene, int32_t chapter, std::string extra)
     for (int32_t i = 1; i <= kScrews; ++i) {
         screwOut_[i - 1] = GetSceneFlag(StrFormat("vint%i", i)) > 0;
         ch3::ShowNode(this, StrFormat("bg_vint%i", i), !screwOut_[i - 1]);
+        ch3::ShowNode(this, StrFormat(kScrewZone, i), !screwOut_[i - 1]);
     }
     SetStage(0);
 }
@@ -73,17 +74,18 @@ int32_t qhAdvCh3_Vent::ScrewOf(TransformNode* zone) {
 }
 
 bool qhAdvCh3_Vent::OnZoneClick(TransformNode* zone, TransformNode* held) {
-    const int32_t screw = ScrewOf(zone);
+    // A screw's zone goes with the screw: once it is out, the zone takes no
+    // press.
+    int32_t screw = ScrewOf(zone);
+    if (screw > 0 && screwOut_[screw - 1]) screw = 0;
     if (!held) {
         if (ch3::Named(zone, kVent)) return ClickVent();
         if (screw > 0) {
             ch3::Clue(kVentOwnClue);
             qhInventory::Instance()->AddNeeded("Screw-driver");
             SetGlobalFlag("ch3_vint_hint_on", 1);
-            if (!screwOut_[screw - 1]) {
-                ShowHintText("$ID_CH3_VENT_VINT", 2, true);
-                return true;
-            }
+            ShowHintText("$ID_CH3_VENT_VINT", 2, true);
+            return true;
         }
         if (zone && std::strstr(zone->GetName(), "zone_inout") && !crowbarOn_) {
             ShowHintText("$ID_CH3_VENT_INOUT", 2, true);
@@ -110,13 +112,12 @@ bool qhAdvCh3_Vent::ClickVent() {
 
 bool qhAdvCh3_Vent::TurnScrew(int32_t screw) {
     ch3::Clue(kVentOwnClue);
-    if (!screwOut_[screw - 1]) {
-        screwOut_[screw - 1] = true;
-        SetSceneFlag(StrFormat("vint%i", screw), 1);
-        PanelControl* picture = FindNode(StrFormat("bg_vint%i", screw));
-        // Without its animation the screw is gone at once.
-        if (picture && !picture->PlayAnimationDefaultNotify("roll_screw", &HideWhenDone)) picture->SetVisible(false);
-    }
+    screwOut_[screw - 1] = true;
+    SetSceneFlag(StrFormat("vint%i", screw), 1);
+    ch3::ShowNode(this, StrFormat(kScrewZone, screw), false);
+    PanelControl* picture = FindNode(StrFormat("bg_vint%i", screw));
+    // Without its animation the screw is gone at once.
+    if (picture && !picture->PlayAnimationDefaultNotify("roll_screw", &HideWhenDone)) picture->SetVisible(false);
     PlaySoundEffect("ch3_screwdriver", -1.0f);
     for (const bool out : screwOut_)
         if (!out) return true;

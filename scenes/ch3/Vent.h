@@ -1,5 +1,6 @@
 // "Vent" (chapter 3): the close-up of the fan's grate, held by four screws.
-// The screwdriver takes them out one by one; the fourth out drops the grate.
+// The screwdriver takes them out one by one (a screw's zone is hidden as it
+// comes out and takes no press after); the fourth out drops the grate.
 // The crowbar then jams the fan, and 2.6 s later the game goes back to
 // "Koridor2" (a delayed call, dropped when the scene goes first: the jammed
 // fan is stored at once, so nothing is lost).

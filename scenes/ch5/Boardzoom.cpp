@@ -29,6 +29,9 @@ constexpr Slot kSlots[5] = {
 static_assert(sizeof(kSlots) / sizeof(kSlots[0]) == sizeof(ch5::kWeapons) / sizeof(ch5::kWeapons[0]),
               "one slot per weapon");
 
+// What a full slot says to anything held over it.
+constexpr char kTakenText[] = "$ID_CH5_Stand_taken";
+
 // The cursor kinds over a slot: empty (a weapon may go there) and filled.
 constexpr int32_t kEmptySlotCursor = 1;
 constexpr int32_t kFilledSlotCursor = 0;
@@ -53,19 +56,25 @@ void qhAdvCh5_BoardZoom::Enter(std::string scene, int32_t chapter, std::string e
 bool qhAdvCh5_BoardZoom::OnZoneClick(TransformNode* zone, TransformNode* held) {
     for (size_t i = 0; i < placed_.size(); ++i) {
         if (placed_[i] || !ch5::Named(zone, kSlots[i].zone)) continue;
-        if (!held) {
-            ShowTutorialText(kSlots[i].text);
-            qhInventory::Instance()->AddNeeded(kSlots[i].item);
-            return true;
-        }
-        if (ch5::Named(held, kSlots[i].item)) {
+        if (held && ch5::Named(held, kSlots[i].item)) {
             PlaceWeapon(i, zone);
             return true;
         }
+        // An empty hand, or another place's weapon (which goes back to the
+        // bar), hears what belongs here.
+        ShowTutorialText(kSlots[i].text);
+        qhInventory::Instance()->AddNeeded(kSlots[i].item);
+        if (held) ReleaseHeldItem(true);
+        return true;
     }
-    // A wrong weapon goes back to the bar; an empty hand on a full slot or
-    // anywhere else only hears that the stand is done, even before it is.
-    if (held) return qhAdventure::OnZoneClick(zone, held);
+    // Anything held over a full slot goes back to the bar, told the place is
+    // taken; an empty hand there only hears that the stand is done, even
+    // before it is.
+    if (held) {
+        ShowTutorialText(kTakenText);
+        ReleaseHeldItem(true);
+        return true;
+    }
     ShowHintText("$ID_CH5_Stand_completed", 2, true);
     return true;
 }

@@ -1,7 +1,9 @@
 // "Boardzoom" (chapter 5): the corridor's weapon stand close up, opened in
 // the close-ups' frame. Each of its five slots takes its own weapon; an
-// empty slot clicked with nothing in hand says what belongs there, and the
-// fifth weapon hung completes the stand. The frame's close leads back.
+// empty slot clicked with nothing in hand or with another slot's weapon says
+// what belongs there, a full one with anything in hand that it is taken (the
+// weapon held goes back to the bar), and the fifth weapon hung completes the
+// stand. The frame's close leads back.
 #pragma once
 
 #include <array>

@@ -42,7 +42,9 @@ void qhAdvCh5_Corridor::Enter(std::string scene, int32_t chapter, std::string ex
     ch5::ShowNode(this, "zone_gomg_MuseumCorridor", !maskPainted_);
 
     RefreshStand();
+    // Once he has given the key he is gone, and his zone with him.
     ch5::ShowNode(this, "bg_cleaner_big", GetStage() < kKeyGiven);
+    ch5::ShowNode(this, "zone_cleaner", GetStage() < kKeyGiven);
     if (!maskPainted_) HighlightObject(FindNode("zone_gomg_MuseumCorridor"), false, false, false);
     ShowStorageWay();
     HighlightObject(office, false, true, false);
@@ -91,6 +93,7 @@ void qhAdvCh5_Corridor::OnDialogEnd() {
     ch5::BeginDialogEnd(this);
     if (GetStage() == kKeyTalk) {
         SetStage(kKeyGiven);
+        ch5::ShowNode(this, "zone_cleaner", false);
         GiveInventoryItem("ch5key", false);
         qhDiary::Instance()->DeactivateClue(1, true);
         qhDiary::Instance()->DeactivateClue(2, true);

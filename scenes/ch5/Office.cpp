@@ -40,6 +40,9 @@ constexpr float kBookBlock = 2.0f;
 constexpr float kDepartureAt = 1.5f;
 
 constexpr char kCabinet[] = "Main_cabinet";
+// The book between the others, shown above the darkness once all four lamps
+// burn, where the player takes it.
+constexpr char kBook[] = "bg_book";
 // Socket i's zone is "zone_lamp%i": the digit's place is after the name's
 // fixed part.
 constexpr char kSocket[] = "zone_lamp%i";
@@ -87,6 +90,7 @@ void qhAdvCh5_Office::Enter(std::string scene, int32_t chapter, std::string extr
     ch5::ShowNode(this, "zone_scary", !scaryOff_);
     ch5::ShowNode(this, "zone_books", scaryOff_ && litCount_ != kLamps);
     ch5::ShowNode(this, "zone_books2", scaryOff_ && litCount_ == kLamps);
+    ch5::ShowNode(this, kBook, scaryOff_ && litCount_ == kLamps);
 }
 
 void qhAdvCh5_Office::ShowDarkness() {
@@ -169,6 +173,8 @@ bool qhAdvCh5_Office::ScrewInLamp(TransformNode* zone, int32_t index) {
     if (litCount_ == kLamps) {
         ch5::ShowNode(this, "zone_books", true);
         ch5::ShowNode(this, "zone_books2", true);
+        // The book shows between the others at once, as the text says.
+        ch5::ShowNode(this, kBook, true);
         qhDiary::Instance()->DeactivateClue(kOfficeClue, true);
         ShowTutorialText("$ID_CH5_Office_Lamps_on");
         HighlightMiddle(FindNode("zone_books"), true, false, true);

@@ -3,7 +3,8 @@
 // cabinet overlay, a creak, a white flash) puts the lamps out and darkens
 // the room ("bg_shadow"). Each of the four lamps from the second storage
 // search, screwed into a free socket, lifts the darkness a step; with all
-// four lit the books give up the book, and 1.5 s later the chapter ends with
+// four lit the book shows between the others ("bg_book", above the
+// darkness) and gives itself up, and 1.5 s later the chapter ends with
 // its movie and "Gate" of chapter 2 as the stored place.
 //
 // The scare's later steps are the game manager's delayed calls and the flash

@@ -1,5 +1,6 @@
 // The lift (scenes.ch3.Lift.*): what each entry shows and starts, the note
-// that holds the scene until its close button, the fuel and the water
+// that holds the scene until its close button (read on the note; the way
+// down, hidden until the lift opens, takes no press), the fuel and the water
 // draining on its timetable, the puzzle's zone by stage, the opening after
 // the puzzle (dropped whole when the scene goes first) and the way down and
 // back up.
@@ -123,16 +124,17 @@ TEST_F(Lift, EachEntryShowsTheStageAndHoldsThePumpStill) {
     EXPECT_NE(HighlightOf(lift, "zone_gomg_RGPuzzle"), nullptr);
 
     // Which layers each stage shows (the note and its black screen never).
-    const std::vector<const char*> names{"bg_foreground_0A", "bg_cover_on", "bg_cover_off", "bg_Chain_opend",
-                                         "bg_Chain_closed",  "bg_whater",   "bg_puzzle",    "bg_lift_light_off",
-                                         "zone_nasos",       "zone_goto_Dig", "zone_gomg_RGPuzzle"};
+    const std::vector<const char*> names{"bg_foreground_0A",   "bg_cover_on", "bg_cover_off", "bg_Chain_opend",
+                                         "bg_Chain_closed",    "bg_whater",   "bg_puzzle",    "bg_lift_light_off",
+                                         "zone_nasos",         "zone_goto_Dig", "zone_gomg_RGPuzzle",
+                                         "zone_note"};
     const struct {
         int32_t stage;
         std::vector<bool> shown;  // in the order of names
     } cases[] = {
-        {0, {false, false, true, false, true, true, true, true, true, false, true}},
-        {1, {true, false, true, false, true, false, true, true, false, false, true}},
-        {2, {true, true, false, true, false, false, false, false, false, true, false}},
+        {0, {false, false, true, false, true, true, true, true, true, false, true, true}},
+        {1, {true, false, true, false, true, false, true, true, false, false, true, true}},
+        {2, {true, true, false, true, false, false, false, false, false, true, false, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage);
@@ -155,7 +157,22 @@ TEST_F(Lift, TheNoteHoldsTheSceneUntilItsCloseButton) {
     auto* lift = EnterNow();
     ASSERT_NE(lift, nullptr);
     Run(0.5f, 0.02f);
-    // The note's zone lies on the hidden way down, which takes the press.
+    // The hidden way down takes no press of its own, with or without the
+    // fuel: the note does.
+    for (const int32_t stage : {0, 1}) {
+        SCOPED_TRACE(stage);
+        lift = EnterAt(stage, false);
+        ASSERT_NE(lift, nullptr);
+        EXPECT_FALSE(Click(lift, "zone_goto_Dig"));
+        EXPECT_FALSE(lift->IsNoteOpen());
+        EXPECT_FALSE(Visible(lift, "bg_lift_note"));
+        EXPECT_EQ(Clue(1), 0);
+    }
+    SetFlagOf("Lift", "m_bensin_on", -1);
+    lift = EnterAt(0, false);
+    ASSERT_NE(lift, nullptr);
+    Run(0.5f, 0.02f);
+    // Pressed where the note and the hidden way lie both.
     ClickZone(lift, "zone_note");
     EXPECT_TRUE(lift->IsNoteOpen());
     EXPECT_EQ(CurrentScene(), "Lift") << "no way down yet";
@@ -318,6 +335,7 @@ TEST_F(Lift, TheWonPuzzleOpensTheLiftOnTheNextEntry) {
         now = s.at;
         EXPECT_EQ(Visible(lift, "bg_cover_on"), s.lid);
         EXPECT_EQ(Visible(lift, "zone_goto_Dig"), s.lid);
+        EXPECT_EQ(Visible(lift, "zone_note"), !s.lid) << "the note comes down as the way opens";
         EXPECT_EQ(Visible(lift, "zone_gomg_RGPuzzle"), !s.lid);
         EXPECT_EQ(lift->IsInputLocked(), s.lid) << "2.0 s from the lid";
         EXPECT_EQ(Visible(lift, "bg_Chain_opend"), s.chain);

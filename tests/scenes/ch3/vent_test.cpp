@@ -1,6 +1,7 @@
 // The vent (scenes.ch3.Vent.*): the four screws with the screwdriver in any
 // order (the grate falls with the fourth different one, the screwdriver used
-// up then), a screw already out, the screws and the fan without their tools,
+// up then), a screw already out (its zone gone with it, taking no press,
+// on the next entry too), the screws and the fan without their tools,
 // the crowbar before and after the grate (the fan stopped, its overlay, the
 // way back 2.6 s later), and a zone numbered past the screws.
 #include <gtest/gtest.h>
@@ -54,16 +55,20 @@ TEST_F(Vent, TheGrateFallsWithTheFourthDifferentScrewInAnyOrder) {
             ASSERT_TRUE(vent->OnZoneClick(vent->FindNode(ScrewZone(screw).c_str()), driver));
             EXPECT_EQ(Played(Calls(), "ch3_screwdriver"), 1u);
             EXPECT_TRUE(vent->IsScrewOut(screw));
+            EXPECT_FALSE(Visible(vent, ScrewZone(screw).c_str())) << "its zone goes with it";
             EXPECT_EQ(SceneFlag("Vent", ("vint" + std::to_string(screw)).c_str()), 1);
             const bool last = k + 1 == order.size();
             EXPECT_EQ(vent->IsGrateOff(), last);
             EXPECT_EQ(GetGlobalFlag("ch3_reshetka_off"), last ? 1 : -1);
             EXPECT_EQ(vent->GetHeldItem() == nullptr, last) << "the screwdriver goes with the last screw";
             if (k == 1) {
-                // The first screw again: the sound alone.
+                // The first screw's place again: its hidden zone takes no
+                // press, with the screwdriver or without.
                 const int32_t again = order[0];
-                ASSERT_TRUE(vent->OnZoneClick(vent->FindNode(ScrewZone(again).c_str()), driver));
-                EXPECT_EQ(Played(Calls(), "ch3_screwdriver"), 1u);
+                EXPECT_FALSE(vent->OnZoneClick(vent->FindNode(ScrewZone(again).c_str()), driver));
+                EXPECT_FALSE(Click(vent, ScrewZone(again).c_str()));
+                EXPECT_EQ(Played(Calls(), "ch3_screwdriver"), 0u);
+                EXPECT_EQ(vent->GetShownText(), "");
                 EXPECT_FALSE(vent->IsGrateOff());
                 EXPECT_NE(vent->GetHeldItem(), nullptr);
             }
@@ -82,6 +87,7 @@ TEST_F(Vent, TheGrateFallsWithTheFourthDifferentScrewInAnyOrder) {
     EXPECT_FALSE(Visible(vent, "bg_reshetka"));
     EXPECT_TRUE(Visible(vent, "bg_reshetka_on_floor"));
     EXPECT_FALSE(Visible(vent, "bg_vint3"));
+    EXPECT_FALSE(Visible(vent, "zone_vint3"));
 }
 
 TEST_F(Vent, WithoutTheirToolsTheScrewsAndTheFanAskForThem) {
@@ -91,6 +97,7 @@ TEST_F(Vent, WithoutTheirToolsTheScrewsAndTheFanAskForThem) {
     EXPECT_TRUE(Looping(vent, "ch3_vent"));
     EXPECT_TRUE(Visible(vent, "bg_vent_anim"));
     EXPECT_FALSE(Visible(vent, "bg_propeller"));
+    for (int32_t i = 1; i <= 4; ++i) EXPECT_TRUE(Visible(vent, ScrewZone(i).c_str())) << i;
 
     // The crowbar before the grate is off: the base's.
     TransformNode* crowbar = HoldFromBar(vent, "fomka");

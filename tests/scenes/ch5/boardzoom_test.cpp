@@ -1,8 +1,9 @@
 // Chapter 5's weapon stand close up (scenes.ch5.Boardzoom.*): the weapons
 // and the slots' cursors as the flags say; each slot taking its own weapon
-// and no other; an empty hand told what belongs in an empty slot, and told
-// the stand is done anywhere else, even before it is; the fifth weapon
-// completing the stand.
+// and no other (another slot's weapon goes back to the bar, told what
+// belongs there; anything held over a full slot, told it is taken); an
+// empty hand told what belongs in an empty slot, and told the stand is done
+// anywhere else, even before it is; the fifth weapon completing the stand.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -102,20 +103,43 @@ TEST_F(Boardzoom, EachSlotTakesItsOwnWeaponAndTheFifthCompletesTheStand) {
     EXPECT_EQ(CurrentScene(), "Boardzoom") << "left only through the frame's close";
 }
 
-TEST_F(Boardzoom, AnotherSlotsWeaponGoesBackToTheBar) {
+TEST_F(Boardzoom, AWrongWeaponGoesBackToTheBarToldWhatBelongsThere) {
     Difficulty(1);
+    // The mask alone hangs.
+    Hang({true, false, false, false, false});
     auto* stand = OpenStand();
     ASSERT_NE(stand, nullptr);
-    ASSERT_NE(HoldFromBar(stand, "ch5knife"), nullptr);
-    ClickZone(stand, "zone_mask");
-    Run(0.5f, 0.02f);
-    EXPECT_EQ(stand->GetHeldItem(), nullptr);
-    EXPECT_TRUE(Has("ch5knife"));
-    EXPECT_FALSE(stand->IsPlaced(0));
-    EXPECT_FALSE(stand->IsPlaced(1));
-    EXPECT_EQ(GetGlobalFlag("ch5_bmask"), -1);
-    EXPECT_EQ(GetGlobalFlag("ch5_bknife"), -1);
-    EXPECT_FALSE(Visible(stand, "bg_mask"));
+    // A weapon held over a slot not its own: over an empty slot it hears
+    // what belongs there; over the mask's, that the place is taken.
+    const struct {
+        const char* item;
+        const char* zone;
+        const char* text;
+    } cases[] = {
+        {"ch5knife", "zone_spear", "$ID_CH5_Stand_spear"},
+        {"ch5arch", "zone_axe", "$ID_CH5_Stand_axe"},
+        {"ch5axe", "zone_mask", "$ID_CH5_Stand_taken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " on " + c.zone);
+        ASSERT_NE(HoldFromBar(stand, c.item), nullptr);
+        ClickZone(stand, c.zone);
+        EXPECT_EQ(stand->GetShownText(), c.text);
+        Run(0.5f, 0.02f);
+        EXPECT_EQ(stand->GetHeldItem(), nullptr);
+        EXPECT_TRUE(Has(c.item)) << "back in the bar";
+        for (size_t i = 1; i < 5; ++i) {
+            EXPECT_FALSE(stand->IsPlaced(i)) << kRows[i].zone;
+            EXPECT_EQ(GetGlobalFlag(kRows[i].flag), -1) << kRows[i].zone;
+            EXPECT_FALSE(Visible(stand, kRows[i].picture)) << kRows[i].zone;
+        }
+        EXPECT_TRUE(stand->IsPlaced(0));
+        stand->CloseTutorialText();
+        // The bar emptied (silhouettes too), so the next item held is the first.
+        Inv()->Clear();
+        Run(5.0f, 0.05f);
+    }
+    EXPECT_EQ(CurrentScene(), "Boardzoom");
 }
 
 TEST_F(Boardzoom, AnEmptyHandHearsWhatBelongsInAnEmptySlotAndElseThatTheStandIsDone) {

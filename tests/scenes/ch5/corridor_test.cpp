@@ -2,8 +2,8 @@
 // and the stand as their flags say; the storage way's highlight while a
 // storage search is open; the locked door asking for the key and the key
 // opening it; the cleaner's second talk once a run; the key talk when the
-// stand is full, on entry or when the stand's close-up closes; a weapon
-// newly on the stand fading in.
+// stand is full, on entry or when the stand's close-up closes (he and his
+// zone gone once the key is given); a weapon newly on the stand fading in.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -165,6 +165,7 @@ TEST_F(Corridor, TheCleanersSecondTalkComesOnceARun) {
     ASSERT_NE(corridor, nullptr);
     ASSERT_EQ(corridor->GetStage(), -1);
     EXPECT_TRUE(Visible(corridor, "bg_cleaner_big"));
+    EXPECT_TRUE(Visible(corridor, "zone_cleaner"));
     EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_cleaner"), nullptr));
     EXPECT_EQ(corridor->GetTutorialNames(), Strings{"dialog_ch5_2"});
     EXPECT_EQ(corridor->GetStage(), 0);
@@ -198,6 +199,7 @@ TEST_F(Corridor, TheCleanersSecondTalkComesOnceARun) {
     corridor = Enter();
     ASSERT_NE(corridor, nullptr);
     EXPECT_FALSE(Visible(corridor, "bg_cleaner_big"));
+    EXPECT_FALSE(Visible(corridor, "zone_cleaner")) << "gone with him";
     EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_cleaner"), nullptr));
     EXPECT_TRUE(corridor->GetTutorialNames().empty());
     EXPECT_EQ(GetSeenCount("dialog_ch5_2"), -1);
@@ -222,8 +224,10 @@ TEST_F(Corridor, AFullStandOnEntryBringsTheKeyTalkWhoseEndGivesTheKey) {
         EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_cleaner"), nullptr));
         EXPECT_EQ(corridor->GetTutorialNames().size(), 1u);
 
+        EXPECT_TRUE(Visible(corridor, "zone_cleaner"));
         EndDialog();
         EXPECT_EQ(corridor->GetStage(), 2);
+        EXPECT_FALSE(Visible(corridor, "zone_cleaner")) << "he goes with the key";
         Run(1.0f, 0.02f);
         EXPECT_TRUE(Has("ch5key"));
         EXPECT_EQ(Clue(1), 3);
@@ -235,6 +239,7 @@ TEST_F(Corridor, AFullStandOnEntryBringsTheKeyTalkWhoseEndGivesTheKey) {
         ASSERT_NE(corridor, nullptr);
         EXPECT_TRUE(corridor->GetTutorialNames().empty());
         EXPECT_FALSE(Visible(corridor, "bg_cleaner_big"));
+        EXPECT_FALSE(Visible(corridor, "zone_cleaner"));
         EXPECT_EQ(corridor->GetStage(), 2);
     }
 }

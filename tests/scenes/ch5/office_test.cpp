@@ -2,7 +2,8 @@
 // sockets and the darkness as the flags say; the scare on its timetable,
 // holding the scene until the lamps are out and dropped whole when the
 // scene goes first; each socket asking for its own lamp and taking any;
-// the fourth lamp opening the books; the book ending the chapter.
+// the fourth lamp opening the books (the book showing between them at once,
+// with its zone); the book ending the chapter.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -126,6 +127,7 @@ TEST_F(Office, TheLampsTheFigureAndTheDarknessFollowTheFlags) {
     EXPECT_TRUE(Visible(office, "zone_scary"));
     EXPECT_FALSE(Visible(office, "zone_books"));
     EXPECT_FALSE(Visible(office, "zone_books2"));
+    EXPECT_FALSE(Visible(office, "bg_book"));
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_TRUE(Visible(office, Numbered("bg_Lamp%i", i).c_str()));
         EXPECT_FALSE(Visible(office, Numbered("zone_lamp%i", i).c_str())) << "no socket before the scare";
@@ -149,6 +151,7 @@ TEST_F(Office, TheLampsTheFigureAndTheDarknessFollowTheFlags) {
         EXPECT_FALSE(Visible(office, "zone_scary"));
         EXPECT_EQ(Visible(office, "zone_books"), c.lit != 4);
         EXPECT_EQ(Visible(office, "zone_books2"), c.lit == 4);
+        EXPECT_EQ(Visible(office, "bg_book"), c.lit == 4);
         for (int32_t i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
             const bool on = (c.burning >> i) & 1u;
@@ -312,6 +315,7 @@ TEST_F(Office, EachLampLiftsTheDarknessAStepWhicheverSocketItFits) {
         EXPECT_EQ(Lines("PlaySoundEffect ch2_lamp").size(), 1u);
         EXPECT_FALSE(Visible(office, "zone_books"));
         EXPECT_FALSE(Visible(office, "zone_books2"));
+        EXPECT_FALSE(Visible(office, "bg_book"));
         Run(1.0f, 0.02f);
         EXPECT_EQ(Alpha(office, "bg_shadow"), FadeMark(lit)) << "MusOffice_fadeout" << lit;
     }
@@ -367,6 +371,8 @@ TEST_F(Office, TheFourthLampOpensTheBooks) {
     EXPECT_EQ(office->GetLitCount(), 4);
     EXPECT_TRUE(Visible(office, "zone_books"));
     EXPECT_TRUE(Visible(office, "zone_books2"));
+    EXPECT_TRUE(Visible(office, "bg_book")) << "the book shows with its zone";
+    EXPECT_EQ(Alpha(office, "bg_book"), 0xFFu) << "at once";
     EXPECT_EQ(Clue(9), 3);
     EXPECT_EQ(office->GetShownText(), "$ID_CH5_Office_Lamps_on");
     const HighlightRecord* books = HighlightOf(office, "zone_books");
