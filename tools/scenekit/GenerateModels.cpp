@@ -54,7 +54,7 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
             if (f.node == n.path) frames = &f;
         if (frames) {
             texture = set.Picture(PanelFolder(panel), n.path,
-                                  FramesPictureRecipe(n.Name(), w, h, frames->count, frames->labels));
+                                  FramesPictureRecipe(n.Name(), w, h, frames->count, frames->labels, frames->digits));
             inner = "<Animation" + A("fps", frames->fps) + (frames->loop ? std::string() : A("flag", "A_ONCE")) +
                     ">";
             for (int i = 0; i < frames->count; ++i) inner += set.Sprite(texture, w, h, sort, dx, dy, i * w);

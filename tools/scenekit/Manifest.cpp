@@ -478,7 +478,7 @@ public:
             p.y = Int(w[4], "y");
             m_.points.push_back(p);
         } else if (verb == "frames") {
-            Need(w, 4, 6, "frames NODE N FPS [loop] [labels=L]");
+            Need(w, 4, 6, "frames NODE N FPS [loop] [labels=L|digits]");
             Frames f;
             f.line = line;
             f.node = w[1];
@@ -487,8 +487,10 @@ public:
             for (size_t i = 4; i < w.size(); ++i) {
                 if (w[i] == "loop" && !f.loop)
                     f.loop = true;
-                else if (w[i].compare(0, 7, "labels=") == 0 && f.labels.empty() && w[i].size() > 7)
+                else if (w[i].compare(0, 7, "labels=") == 0 && f.labels.empty() && !f.digits && w[i].size() > 7)
                     f.labels = w[i].substr(7);
+                else if (w[i] == "digits" && f.labels.empty() && !f.digits)
+                    f.digits = true;
                 else
                     throw LineFault{"unknown or repeated frames option '" + w[i] + "'"};
             }

@@ -118,7 +118,7 @@ struct NamedPoint {
     int x = 0, y = 0;
 };
 
-// `frames NODE N FPS [loop] [labels=L]`: the node's picture as N numbered frames.
+// `frames NODE N FPS [loop] [labels=L|digits]`: the node's picture as N numbered frames.
 struct Frames {
     int line = 0;
     std::string node;
@@ -126,6 +126,7 @@ struct Frames {
     int fps = 0;
     bool loop = false;
     std::string labels;  // `labels=L`: empty for none
+    bool digits = false;  // `digits`: each frame says its number from 0, nothing else (a dial's digit)
 };
 
 enum class PoolKind { Labels, Object, Decoys };

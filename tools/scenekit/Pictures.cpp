@@ -319,13 +319,14 @@ std::string ItemPictureRecipe(const std::string& name, const std::string& label)
     return r;
 }
 
-std::string FramesPictureRecipe(const std::string& name, int w, int h, int n, const std::string& labels) {
+std::string FramesPictureRecipe(const std::string& name, int w, int h, int n, const std::string& labels, bool digits) {
     const Rgb c = NameColour(name);
     std::string r = Size(w * n, h);
     for (int i = 0; i < n; ++i) {
         r += FilledShape(i * w, 0, w, h, Shape::Rect, 0, {}, Hex(0xFF, c), Hex(0xFF, Darker(c)),
                          w >= 12 && h >= 12 ? 2 : 0);
-        r += Label(labels.empty() ? std::to_string(i + 1) : labels + std::to_string(i), i * w, 0, w, h);
+        r += Label(digits ? std::to_string(i) : labels.empty() ? std::to_string(i + 1) : labels + std::to_string(i), i * w, 0,
+                   w, h);
     }
     return r;
 }

@@ -58,8 +58,10 @@ std::string ProgressPictureRecipe(int w, int h);
 // name when empty).
 const int kItemIconSize = 64;
 std::string ItemPictureRecipe(const std::string& name, const std::string& label = std::string());
-// N frames side by side, each w x h, numbered 1..N (or PREFIX0..PREFIX<N-1>).
-std::string FramesPictureRecipe(const std::string& name, int w, int h, int n, const std::string& labels);
+// N frames side by side, each w x h, numbered 1..N (or PREFIX0..PREFIX<N-1>, or with
+// digits 0..N-1 alone).
+std::string FramesPictureRecipe(const std::string& name, int w, int h, int n, const std::string& labels,
+                                bool digits = false);
 // A scene's or panel's labelled backdrop.
 std::string BackdropRecipe(const std::string& name, int w, int h);
 // A particle's soft dot (16 x 16).

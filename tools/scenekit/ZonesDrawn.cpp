@@ -37,10 +37,13 @@ private:
 };
 
 // Why a picture cannot show what a zone is, or "".
-std::string PictureFault(const Node& p) {
+std::string PictureFault(const Manifest& m, const Node& p) {
     if (BeginsWith(p.Name(), "zone_") || BeginsWith(p.Name(), "label_") || BeginsWith(p.Name(), "Shape_"))
         return InQuotes(p.path) + " is no picture";
     if (!p.art.empty() || !p.text.empty()) return "";
+    // A dial's frames say its digits.
+    for (const Frames& f : m.frames)
+        if (f.node == p.path && f.digits) return "";
     if (p.label.empty()) return InQuotes(p.path) + " says its node name: give it label=... in the player's words";
     if (LooksLikeId(p.label)) return InQuotes(p.path) + "'s label " + InQuotes(p.label) + " reads as an id, not as a name a player uses";
     return "";
@@ -81,7 +84,7 @@ void CheckZonesDrawn(const Tree& tree, std::vector<Fault>& faults) {
                     if (missing.empty()) missing = InQuotes(path) + " is no node of the panel";
                     continue;
                 }
-                if (words.empty()) words = PictureFault(*p);
+                if (words.empty()) words = PictureFault(m, *p);
                 int px = 0, py = 0;
                 panel.Place(*p, &px, &py);
                 atMiddle = atMiddle || (px <= cx && cx < px + p->w && py <= cy && cy < py + p->h);

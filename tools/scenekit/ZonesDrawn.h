@@ -14,7 +14,8 @@ namespace scenekit {
 // panel; the zone's middle lies on one of them; while the zone shows from the
 // start one of them does too; and each says the player's name for it (a
 // sign's text, `label=` that reads as words, not as an id) or is a picture of
-// its own (`art=`) or a text box. A fault names the scene's panel and the
+// its own (`art=`), a text box or a dial whose frames say its digits
+// (`frames ... digits`). A fault names the scene's panel and the
 // zone. (A way's sign is the lint's WaysDrawn.)
 void CheckZonesDrawn(const Tree& tree, std::vector<Fault>& faults);
 

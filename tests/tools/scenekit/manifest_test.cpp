@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/scenekit/Manifest.h"
+#include "tools/scenekit/Pictures.h"
 
 namespace fs = std::filesystem;
 using namespace scenekit;
@@ -398,6 +399,21 @@ TEST(Manifest, WhatShowsAZone) {
     EXPECT_EQ(ZonePictures(m, "zone_goto_Yard"), std::vector<std::string>{"bg_way_goto_Yard"});
 }
 
+// A dial's frames say its digits, 0 up, and nothing else (no prefix, as a
+// `labels=` gives, nor the count from 1).
+TEST(Manifest, ADialsFramesSayTheirDigits) {
+    const Manifest m = Parse("scene Lock 1\nnode bg_ring 0 0 40 40\nframes bg_ring 10 1 digits\n");
+    ASSERT_EQ(m.frames.size(), 1u);
+    EXPECT_TRUE(m.frames[0].digits);
+    EXPECT_EQ(m.frames[0].labels, "");
+    const std::string recipe = FramesPictureRecipe("bg_ring", 40, 40, 10, m.frames[0].labels, m.frames[0].digits);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(recipe.find("\"" + std::to_string(i) + "\""), std::string::npos) << recipe;
+    }
+    EXPECT_EQ(recipe.find("\"10\""), std::string::npos) << "counted from 0";
+}
+
 // Each misuse of the kit's lines, named by file and line.
 TEST(Manifest, KitOptionFaults) {
     struct Case {
@@ -431,6 +447,8 @@ TEST(Manifest, KitOptionFaults) {
         {"scene S 1\nanim a 1 pulse again\n", "ch1/S.scn:2: unknown option 'again' (loop)"},
         {"scene S 1\nanim a 1 pulse loop loop\n",
          "ch1/S.scn:2: usage: anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG [loop]"},
+        {"scene S 1\nnode a 1 2 3 4\nframes a 3 8 digits labels=d\n",
+         "ch1/S.scn:3: unknown or repeated frames option 'labels=d'"},
         {"scene S 1\nnode bg_door 1 2 3 4 sign=Door\n", "ch1/S.scn:2: look, sign= and drawn= are a zone's options"},
         {"scene S 1\nnode zone_door 1 2 3 4 look sign=Door\n", "ch1/S.scn:2: a zone takes one of look, sign= and drawn="},
         {"scene S 1\nnode zone_door 1 2 3 4 sign=\n", "ch1/S.scn:2: sign=TEXT says nothing"},
