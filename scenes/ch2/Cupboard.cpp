@@ -13,6 +13,8 @@ qhAdventure* MakeCupboard() { return new qhAdvCh2_Cupboard(); }
 SceneClassRegistration s_qhAdvCh2_Cupboard("qhAdvCh2_Cupboard", &MakeCupboard);
 
 constexpr const char* kDoors = "zone_door";
+// The closed doors' picture, shown until they are open.
+constexpr const char* kClosedDoors = "bg_doors";
 constexpr const char* kSponge = "item_mochalka";
 
 // A pick-up the base stores as taken.
@@ -29,6 +31,7 @@ void qhAdvCh2_Cupboard::Enter(std::string scene, int32_t chapter, std::string ex
     ch2::ShowNode(this, "bg_Jacket", !jacketOff_);
     ch2::ShowNode(this, "bg_open_door", doorsOpen_);
     ch2::ShowNode(this, kDoors, !doorsOpen_);
+    ch2::ShowNode(this, kClosedDoors, !doorsOpen_);
     ch2::ShowNode(this, "zone_jacket", !jacketOff_);
     TransformNode* sponge = FindNode(kSponge);
     if (doorsOpen_) {
@@ -81,6 +84,7 @@ void qhAdvCh2_Cupboard::OpenDoors() {
     SetGlobalFlag("ch2_cpb_door_opened", 1);
     ch2::ShowNode(this, "bg_open_door", true);
     ch2::ShowNode(this, kDoors, false);
+    ch2::ShowNode(this, kClosedDoors, false);
     ch2::PlayOn(this, "bg_open_door", "fadein", 0.5f);
     TransformNode* sponge = FindNode(kSponge);
     if (sponge) sponge->SetVisible(true);

@@ -1,7 +1,8 @@
 // "Cupboard" (chapter 2): the hall's cupboard, close enough to touch: the
 // jacket on its doors, the doors the crowbar forces once the jacket is off,
-// and the sponge inside. The closed doors are drawn on the scene's main
-// panel, which goes for good once they are open.
+// and the sponge inside. The closed doors ("bg_doors") show until they are
+// open; then the scene's main panel, which may draw over the scene, goes for
+// good.
 #pragma once
 
 #include <cstdint>

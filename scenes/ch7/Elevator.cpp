@@ -16,6 +16,8 @@ qhAdventure* MakeElevator() { return new qhAdvCh7_Elevator(); }
 SceneClassRegistration s_qhAdvCh7_Elevator("qhAdvCh7_Elevator", &MakeElevator);
 
 constexpr const char* kFireZone = "zone_fire";
+// The lamp parts lying in the last fire: a tap on them is theirs while it burns.
+constexpr const char* kPartsZone = "zone_parts";
 constexpr const char* kExtinguisher = "item_ch7_fire_extinguisher";
 constexpr const char* kBottlePart = "item_ch7_bottle_index2_5";
 constexpr const char* kBoxWay = "zone_goto_Box";
@@ -76,6 +78,7 @@ void qhAdvCh7_Elevator::Enter(std::string scene, int32_t chapter, std::string ex
     if (!fire1Out_) ch7::NotYet(this, kExtinguisher);
 
     ch7::ShowNode(this, kFireZone, !fire2Out_);
+    ch7::ShowNode(this, kPartsZone, !fire2Out_);
     ch7::ShowNode(this, kBoxWay, fire2Out_);
     if (fire2Out_) ch7::Highlight(this, kBoxWay);
     if (!fire2Out_) ch7::Loop(this, "ch7_fire", 0.7f);
@@ -89,18 +92,20 @@ bool qhAdvCh7_Elevator::PickUpItem(TransformNode* item) {
 
 bool qhAdvCh7_Elevator::OnZoneClick(TransformNode* zone, TransformNode* held) {
     if (held) {
-        if (ch7::Named(zone, kFireZone) && UseOnFire(zone, held)) return true;
+        // The parts lie in the flames: what is used there goes on the fire.
+        const bool onFire = ch7::Named(zone, kFireZone) || ch7::Named(zone, kPartsZone);
+        if (onFire && UseOnFire(held)) return true;
     } else if (LookAt(zone)) {
         return true;
     }
     return qhAdventure::OnZoneClick(zone, held);
 }
 
-bool qhAdvCh7_Elevator::UseOnFire(TransformNode* zone, TransformNode* held) {
+bool qhAdvCh7_Elevator::UseOnFire(TransformNode* held) {
     if (ch7::Named(held, "ch7_bottle")) return !fire1Out_ && PutOutFirst();
     if (!ch7::Named(held, "ch7_fire_extinguisher")) return false;
     if (!secondFireOut_) return fire1Out_ && PutOutSecond();
-    return !fire2Out_ && PutOutLast(zone);
+    return !fire2Out_ && PutOutLast();
 }
 
 bool qhAdvCh7_Elevator::PutOutFirst() {
@@ -124,13 +129,14 @@ bool qhAdvCh7_Elevator::PutOutSecond() {
     return true;
 }
 
-bool qhAdvCh7_Elevator::PutOutLast(TransformNode* zone) {
+bool qhAdvCh7_Elevator::PutOutLast() {
     fire2Out_ = true;
     SetGlobalFlag("ch7_fire2_off", 1);
     ch7::PlayOn(this, "bg_fire3", "fadeout", kFadeSeconds);
     LockInputFor(kFadeSeconds);
     ReleaseHeldItem(false);
-    zone->SetVisible(false);
+    ch7::ShowNode(this, kFireZone, false);
+    ch7::ShowNode(this, kPartsZone, false);
     ch7::Sound("ch7_fire_extinguisher");
     StopLoopSound("ch7_fire");
     ch7::ShowNode(this, kBoxWay, true);
@@ -156,6 +162,11 @@ bool qhAdvCh7_Elevator::LookAt(TransformNode* zone) {
             return true;
         }
         return false;
+    }
+    if (ch7::Named(zone, kPartsZone)) {
+        if (fire2Out_) return false;
+        ShowHintText("$ID_CH7_Elevator_Parts", 2, true);
+        return true;
     }
     if (ch7::Named(zone, "zone_corridor")) {
         ShowHintText(fire2Out_ ? "$ID_CH7_Elevator_Corridor" : "$ID_CH7_Elevator_Fire2", 2, true);

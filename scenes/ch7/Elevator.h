@@ -3,7 +3,9 @@
 // extinguisher puts out the second and then the third, which opens the way
 // to the box ("ch7_fire2_off", read by the whole chapter as "the fires are
 // out"). Two lamp parts lie here too, usable once the box switched the
-// lamps on; the bottle's second part lies both here and at the entrance.
+// lamps on; they lie in the third fire, and while it burns a tap on them
+// ("zone_parts") says the fire is in the way, and an item used there goes
+// on the fire. The bottle's second part lies both here and at the entrance.
 //
 // Once the lamp wiring is won, entering the elevator ends the chapter: the
 // talisman movie a second later, and a saved game resumes in chapter 6.
@@ -28,10 +30,10 @@ public:
     bool IsWireOn() const { return wireOn_; }
 
 private:
-    bool UseOnFire(TransformNode* zone, TransformNode* held);
+    bool UseOnFire(TransformNode* held);
     bool PutOutFirst();
     bool PutOutSecond();
-    bool PutOutLast(TransformNode* zone);
+    bool PutOutLast();
     bool LookAt(TransformNode* zone);
     void StartTalismanMovie(int32_t);
 

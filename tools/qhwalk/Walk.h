@@ -233,7 +233,11 @@ private:
     bool Drag(const std::string& path, float x, float y);
     bool Key(int vk, const std::u16string& text);
     bool FeedAndRun(std::vector<Pending> events);
-    bool LookFrame(TransformNode* node);
+    // The frame a person sees before pressing the node, drawn with each
+    // pixel's node; withoutPointer: with the pointer's own pictures left out.
+    bool LookFrame(TransformNode* node, bool withoutPointer = false);
+    std::string SightPointLooking(TransformNode* node, math::vector2* point, std::string* expected,
+                                  bool withoutPointer);
     // What shows a scene's zone (Options::sceneDirs): Unknown for a node that
     // is no zone or a panel no manifest makes; Look for a zone a click on
     // which only says a line; else Drawn, with the pictures shown or not.

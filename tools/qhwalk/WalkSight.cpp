@@ -97,7 +97,7 @@ std::string Walk::NodeLabel(TransformNode* node) {
     return path;
 }
 
-bool Walk::LookFrame(TransformNode* node) {
+bool Walk::LookFrame(TransformNode* node, bool withoutPointer) {
     // The frame a person sees before pressing: drawn, with each pixel's node,
     // and where the node's own draws went.
     std::set<uint64_t> mine;
@@ -105,9 +105,13 @@ bool Walk::LookFrame(TransformNode* node) {
     platform::d3d::SetWatchedTags(std::vector<uint64_t>(mine.begin(), mine.end()));
     const bool draw = drawFrames_;
     drawFrames_ = true;
+    TransformNode* pointer = withoutPointer && Gfx::Exists() ? Gfx::Instance()->GetCursorNode() : nullptr;
+    const bool pointerShown = pointer && pointer->IsOwnVisible();
+    if (pointerShown) pointer->SetVisible(false);
     platform::d3d::SetPickRecording(true);
     const bool ran = Frames(1);
     platform::d3d::SetPickRecording(false);
+    if (pointerShown) pointer->SetVisible(true);
     platform::d3d::SetWatchedTags({});
     drawFrames_ = draw;
     return ran;
@@ -136,9 +140,14 @@ std::string Walk::Unseen(TransformNode* node, const std::vector<uint64_t>& tags,
 }
 
 std::string Walk::SightPoint(TransformNode* node, math::vector2* point, std::string* expected) {
+    return SightPointLooking(node, point, expected, false);
+}
+
+std::string Walk::SightPointLooking(TransformNode* node, math::vector2* point, std::string* expected,
+                                    bool withoutPointer) {
     if (expected) *expected = "seen";
     const std::string name = NodeLabel(node);
-    if (!LookFrame(node)) return "the game quit";
+    if (!LookFrame(node, withoutPointer)) return "the game quit";
     int32_t width = 0, height = 0;
     const std::vector<uint64_t> tags = platform::d3d::LastFrameTags(&width, &height);
     const std::vector<uint8_t> drawn = platform::d3d::LastFrameWatched();
@@ -223,6 +232,16 @@ std::string Walk::SightPoint(TransformNode* node, math::vector2* point, std::str
     }
     *point = gamePoint(at);
     if (zone == ZoneSight::Drawn && onPictures == 0) {
+        // The pointer's own pictures hide nothing (the darkness that follows
+        // it with a torch's hole, or none, as much as its arrow): where they
+        // cover most of the zone, it is looked at without them.
+        size_t area = 0, underPointer = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (inArea(i)) {
+                ++area;
+                underPointer += pointer.count(tags[i]) ? 1 : 0;
+            }
+        if (!withoutPointer && 2 * underPointer > area) return SightPointLooking(node, point, expected, true);
         if (expected) *expected = "drawn";
         char where[64];
         std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));

@@ -129,6 +129,7 @@ struct ModelSet {
     std::string folder;  // "data/scenes/ch1/gfx", "data/scenes/gfx"
     std::vector<std::string> models;
     std::set<std::string> ids;
+    std::map<std::string, std::string> inners;  // a model's sprites and the rest, by its id
     std::set<std::string> files;  // lower-cased picture paths in use
     Output* out = nullptr;
 
@@ -159,6 +160,7 @@ struct ModelSet {
 
     void Add(const std::string& id, const std::string& inner) {
         ids.insert(id);
+        inners[id] = inner;
         models.push_back("  <Model" + A("id", id) + ">" + inner + "</Model>\n");
     }
 };
@@ -291,6 +293,7 @@ private:
     void UiPanel(const Manifest& m);
     void AddTitle(const Manifest& m, std::vector<Control>& controls);
     void Uses(const Manifest& m);
+    void LikeModel(ModelSet& set, const Use& u, const Manifest& m);
     void MakePanel(const Use& u, const Manifest& m);
     void MakeTutorial(const Use& u, const Manifest& m, bool dialog);
     void MakeMovie(const Use& u, const Manifest& m);

@@ -92,7 +92,9 @@ void Generator::Uses(const Manifest& m) {
             case UseKind::Model:
                 if (!known_.models.count(u.name)) {
                     ModelSet& set = m.kind == ManifestKind::Panel ? shared_ : Chapter(m.chapter);
-                    if (!set.ids.count(u.name)) {
+                    if (!u.like.empty()) {
+                        LikeModel(set, u, m);
+                    } else if (!set.ids.count(u.name)) {
                         const std::string texture = set.Picture("models", u.name, ShapePictureRecipe(u.name, 64, 64, Shape::Rect, 0, {}));
                         set.Add(u.name, set.Sprite(texture, 64, 64, 3));
                     }
@@ -155,6 +157,32 @@ void Generator::Uses(const Manifest& m) {
 }
 
 // A panel that code opens and nothing defines: a frame with its name and a way out.
+// `uses model NAME like=NODE`: the model the code loads into the node (a
+// fire's burning look) is the node's own picture, so the node keeps the
+// look, size and label its manifest gives it.
+void Generator::LikeModel(ModelSet& set, const Use& u, const Manifest& m) {
+    const std::string where = "uses model " + Q(u.name) + " like=" + Q(u.like) + ": ";
+    const Node* node = nullptr;
+    for (const Node& n : m.nodes)
+        if (n.path == u.like) node = &n;
+    if (!node) {
+        faults_.push_back({m.file, u.line, where + Q(u.like) + " is no node of the manifest"});
+        return;
+    }
+    const auto inner = set.inners.find((node->main ? m.MainPanelName() : m.PanelName()) + "." + node->path);
+    if (inner == set.inners.end()) {
+        faults_.push_back({m.file, u.line, where + Q(u.like) + " has no picture"});
+        return;
+    }
+    if (set.ids.count(u.name)) {
+        const auto made = set.inners.find(u.name);
+        if (made == set.inners.end() || made->second != inner->second)
+            faults_.push_back({m.file, u.line, where + "the model is made otherwise elsewhere"});
+        return;
+    }
+    set.Add(u.name, inner->second);
+}
+
 void Generator::MakePanel(const Use& u, const Manifest& m) {
     if (madePanels_.count(u.name)) return;
     PanelOut p;

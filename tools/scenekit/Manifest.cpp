@@ -778,13 +778,21 @@ private:
                 u.name = u.name.substr(0, colon);
             }
             u.kind = UseKind::Text;
-        } else if (k == "sound" || k == "anim" || k == "model" || k == "font" || k == "item") {
+        } else if (k == "model") {
+            Need(w, 3, 4, "uses model NAME [like=NODE]");
+            u.kind = UseKind::Model;
+            if (w.size() == 4) {
+                std::string key, value;
+                if (!SplitOption(w[3], key, value) || key != "like" || value.empty())
+                    throw LineFault{"unknown option '" + w[3] + "' (like=NODE)"};
+                u.like = value;
+            }
+        } else if (k == "sound" || k == "anim" || k == "font" || k == "item") {
             Need(w, 3, 3, "uses sound|anim|model|font|item NAME");
-            u.kind = k == "sound"   ? UseKind::Sound
-                     : k == "anim"  ? UseKind::Anim
-                     : k == "model" ? UseKind::Model
-                     : k == "font"  ? UseKind::Font
-                                    : UseKind::Item;
+            u.kind = k == "sound"  ? UseKind::Sound
+                     : k == "anim" ? UseKind::Anim
+                     : k == "font" ? UseKind::Font
+                                   : UseKind::Item;
         } else if (k == "particle") {
             Need(w, 3, 4, "uses particle NAME [burst]");
             u.kind = UseKind::Particle;

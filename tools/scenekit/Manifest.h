@@ -164,6 +164,7 @@ struct Use {
     bool wait = false;   // tutorial ... wait
     bool plain = false;  // panel ... plain: empty, see-through, not modal
     double secs = 0;     // movie NAME SECS
+    std::string like;    // model NAME like=NODE: made as the manifest's node NODE's picture
 };
 
 // `text ID ["line"]`: a string of the strings table (default: the id).

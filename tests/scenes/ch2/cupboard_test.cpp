@@ -1,6 +1,7 @@
 // The hall's cupboard (scenes.ch2.Cupboard.*): the jacket first, then the
-// crowbar on the doors, which lets the closed doors' panel go and shows the
-// sponge; any pick-up empties the cupboard for the hall.
+// crowbar on the doors, which hides their closed picture, lets the scene's
+// main panel go and shows the sponge; any pick-up empties the cupboard for
+// the hall.
 #include <gtest/gtest.h>
 
 #include "scenes/ch2/Cupboard.h"
@@ -31,6 +32,7 @@ TEST_F(Cupboard, TheDoorsGiveOnlyAfterTheJacket) {
     EXPECT_TRUE(Has("lom"));
     EXPECT_EQ(GetGlobalFlag("ch2_cpb_door_opened"), -1);
     EXPECT_TRUE(Visible(cupboard, "zone_door"));
+    EXPECT_TRUE(Visible(cupboard, "bg_doors"));
     EXPECT_TRUE(DoorsPanelOpen());
 
     EXPECT_TRUE(cupboard->OnZoneClick(cupboard->FindNode("zone_door"), nullptr));
@@ -56,6 +58,7 @@ TEST_F(Cupboard, TheDoorsGiveOnlyAfterTheJacket) {
     EXPECT_EQ(cupboard->GetWrongClicks(), misses);
     EXPECT_TRUE(Visible(cupboard, "bg_open_door"));
     EXPECT_FALSE(Visible(cupboard, "zone_door"));
+    EXPECT_FALSE(Visible(cupboard, "bg_doors"));
     EXPECT_TRUE(Visible(cupboard, "item_mochalka"));
     EXPECT_NE(HighlightOf(cupboard, "item_mochalka"), nullptr);
     EXPECT_TRUE(Has("lom")) << "the crowbar goes back";
@@ -76,6 +79,7 @@ TEST_F(Cupboard, TheSpongeEmptiesTheCupboardForGood) {
     EXPECT_FALSE(Visible(cupboard, "bg_Jacket"));
     EXPECT_FALSE(Visible(cupboard, "zone_jacket"));
     EXPECT_FALSE(Visible(cupboard, "zone_door"));
+    EXPECT_FALSE(Visible(cupboard, "bg_doors"));
     EXPECT_TRUE(Visible(cupboard, "bg_open_door"));
     ASSERT_TRUE(Visible(cupboard, "item_mochalka"));
 

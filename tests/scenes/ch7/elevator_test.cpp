@@ -1,8 +1,9 @@
 // The elevator's fires (scenes.ch7.Elevator.*): the bottle, the
-// extinguisher and bare hands on each state of the three fires; what the
-// entry shows of the fires, the parts and the way to the box; the bottle's
-// second part shared with the entrance through its flag; and the won
-// wiring ending the chapter with the talisman movie.
+// extinguisher and bare hands on each state of the three fires, also where
+// the lamp parts lie in the last one; what the entry shows of the fires, the
+// parts and the way to the box; the bottle's second part shared with the
+// entrance through its flag; and the won wiring ending the chapter with the
+// talisman movie.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,12 +33,12 @@ protected:
         SetGlobalFlag("ch7_lamps_on", lampsOn ? 1 : -1);
         return Go<qhAdvCh7_Elevator>("Elevator");
     }
-    // The item taken from the bar and used on the fire.
-    bool UseOnFire(qhAdvCh7_Elevator* scene, const char* item) {
+    // The item taken from the bar and used on the fire (or on its zone).
+    bool UseOnFire(qhAdvCh7_Elevator* scene, const char* item, const char* zone = "zone_fire") {
         TransformNode* held = HoldFromBar(scene, item);
         EXPECT_NE(held, nullptr) << item;
         Calls();
-        return held && scene->OnZoneClick(scene->FindNode("zone_fire"), held);
+        return held && scene->OnZoneClick(scene->FindNode(zone), held);
     }
     static bool Needed(const char* item) {
         const qhInventory::Record* record = Inv()->FindRecord(item);
@@ -107,6 +108,7 @@ TEST_F(Elevator, TheLastFireOpensTheWayToTheBoxAndSettlesTheFiresClues) {
     ASSERT_TRUE(UseOnFire(scene, "ch7_fire_extinguisher"));
     EXPECT_FALSE(Has("ch7_fire_extinguisher")) << "used up on the last fire";
     EXPECT_FALSE(Visible(scene, "zone_fire"));
+    EXPECT_FALSE(Visible(scene, "zone_parts"));
     EXPECT_TRUE(Visible(scene, "zone_goto_Box"));
     EXPECT_NE(HighlightOf(scene, "zone_goto_Box"), nullptr);
     EXPECT_FALSE(Looping(scene, "ch7_fire"));
@@ -140,6 +142,7 @@ TEST_F(Elevator, TheEntryShowsTheFiresThePartsAndTheWays) {
         EXPECT_EQ(Visible(scene, "zone_extinguisher"), c.out < kFirstOut);
         EXPECT_EQ(Visible(scene, "zone_corridor"), c.out >= kSecondOut);
         EXPECT_EQ(Visible(scene, "zone_fire"), c.out < kAllOut);
+        EXPECT_EQ(Visible(scene, "zone_parts"), c.out < kAllOut);
         EXPECT_EQ(Visible(scene, "zone_goto_Box"), c.out >= kAllOut);
         EXPECT_EQ(Looping(scene, "ch7_fire"), c.out < kAllOut);
         EXPECT_TRUE(Visible(scene, "bg_close box"));
@@ -158,7 +161,7 @@ TEST_F(Elevator, TheEntryShowsTheFiresThePartsAndTheWays) {
     EXPECT_FALSE(Visible(scene, "bg_close box"));
 }
 
-TEST_F(Elevator, LooksAtTheCorridorTheExtinguisherAndTheLift) {
+TEST_F(Elevator, LooksAtTheCorridorTheExtinguisherTheLiftAndThePartsInTheFire) {
     const struct {
         Fires out;
         const char* zone;
@@ -171,6 +174,12 @@ TEST_F(Elevator, LooksAtTheCorridorTheExtinguisherAndTheLift) {
         {kAllOut, "zone_lift", true, "$ID_CH7_Elevator_Lift_0"},
         {kSecondOut, "zone_corridor", true, "$ID_CH7_Elevator_Fire2_0"},
         {kAllOut, "zone_corridor", true, "$ID_CH7_Elevator_Corridor_0"},
+        // The lamp parts lie in the last fire: until it is out a tap on them
+        // says it is in the way (the next tap its next line), whichever fire
+        // still burns.
+        {kBurning, "zone_parts", true, "$ID_CH7_Elevator_Parts_0"},
+        {kSecondOut, "zone_parts", true, "$ID_CH7_Elevator_Parts_1"},
+        {kAllOut, "zone_parts", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.out));
@@ -178,6 +187,37 @@ TEST_F(Elevator, LooksAtTheCorridorTheExtinguisherAndTheLift) {
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(Click(scene, c.zone), c.handled);
         EXPECT_EQ(scene->GetShownText(), c.text);
+    }
+}
+
+// Where the lamp parts lie the flames burn too: the bottle and the
+// extinguisher used there put out the fire that burns first, and the last
+// one out hides the parts' zone with the fire's.
+TEST_F(Elevator, WhatIsUsedOnThePartsGoesOnTheFire) {
+    const struct {
+        Fires before;
+        const char* item;
+        bool handled;
+        Fires after;
+    } cases[] = {
+        {kBurning, "ch7_bottle", true, kFirstOut},
+        {kBurning, "ch7_fire_extinguisher", false, kBurning},
+        {kFirstOut, "ch7_fire_extinguisher", true, kSecondOut},
+        {kSecondOut, "ch7_fire_extinguisher", true, kAllOut},
+        {kAllOut, "ch7_fire_extinguisher", false, kAllOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " " + c.item);
+        Inv()->Clear();
+        auto* scene = Enter(c.before);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(UseOnFire(scene, c.item, "zone_parts"), c.handled);
+        EXPECT_EQ(scene->IsFire1Out(), c.after >= kFirstOut);
+        EXPECT_EQ(scene->IsSecondFireOut(), c.after >= kSecondOut);
+        EXPECT_EQ(scene->IsFire2Out(), c.after >= kAllOut);
+        EXPECT_EQ(Visible(scene, "zone_fire"), c.after < kAllOut);
+        EXPECT_EQ(Visible(scene, "zone_parts"), c.after < kAllOut);
+        EXPECT_EQ(scene->GetShownText(), "");
     }
 }
 

@@ -88,6 +88,13 @@ TEST(Generate, FaultsNameFileAndLine) {
          "ui/Hand.scn:1: panel \"Hand\" is also written by hand in the data: one of them goes"},
         {{{"ch1/A.scn", "scene A 1\nnode pic 0 0 10 10 art=data/gfx/none.png\n"}},
          "ch1/A.scn:2: art \"data/gfx/none.png\" is no picture of the data"},
+        {{{"ch1/A.scn", "scene A 1\nnode bg_fire 0 0 10 10\nuses model burning like=bg_fir\n"}},
+         "ch1/A.scn:3: uses model \"burning\" like=\"bg_fir\": \"bg_fir\" is no node of the manifest"},
+        {{{"ch1/A.scn", "scene A 1\nnode label_fire 0 0 10 10\nuses model burning like=label_fire\n"}},
+         "ch1/A.scn:3: uses model \"burning\" like=\"label_fire\": \"label_fire\" has no picture"},
+        {{{"ch1/A.scn", "scene A 1\nnode bg_fire 0 0 10 10\nuses model burning like=bg_fire\n"},
+          {"ch1/B.scn", "scene B 1\nnode bg_fire 0 0 20 20\nuses model burning like=bg_fire\n"}},
+         "ch1/B.scn:3: uses model \"burning\" like=\"bg_fire\": the model is made otherwise elsewhere"},
     };
     testutil::TempDir tempDir;
     const fs::path root = tempDir.path();
@@ -135,6 +142,47 @@ TEST(Generate, KnownNamesAreNotMadeAgain) {
         if (f.path == "data/scenes/ch1/models.xml") models = f.bytes;
     EXPECT_EQ(models.find("\"MenuButton\""), std::string::npos);
     EXPECT_NE(models.find("<Model id=\"Fresh\">"), std::string::npos);
+}
+
+// A model the code loads into a node (a fire's burning look) made like the
+// node: the node's own sprite, size, sort and label, and not the plain
+// 64 x 64 picture of a name the code reads.
+TEST(Generate, AModelMadeLikeANodeIsTheNodesPicture) {
+    testutil::TempDir tempDir;
+    const fs::path root = tempDir.path();
+    fs::create_directories(root / "scenes/ch1");
+    std::ofstream(root / "scenes/ch1/A.scn") << "scene A 1\nnode bg_fire 40 240 180 200 \"label=Flames\"\n"
+                                                "main node \"bg_smoke 1\" 0 0 30 20 sort=4\n"
+                                                "uses model burning like=bg_fire\n"
+                                                "uses model \"smoking\" \"like=bg_smoke 1\"\n";
+    fs::create_directories(root / "data");
+    fs::copy(kFixtures + "/src/data", root / "data", fs::copy_options::recursive);
+    Tree tree;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(ParseTree((root / "scenes").string(), tree, faults)) << FaultText(faults);
+    Output out;
+    ASSERT_TRUE(Generate(tree, ReadKnown(root.string(), true), out, faults)) << FaultText(faults);
+    std::string models;
+    for (const GeneratedFile& f : out.files)
+        if (f.path == "data/scenes/ch1/models.xml") models = f.bytes;
+    // The sprites a model's line holds, after its id.
+    auto inner = [&](const std::string& id) {
+        const size_t at = models.find("<Model id=\"" + id + "\">");
+        if (at == std::string::npos) return std::string("(no model " + id + ")");
+        const size_t from = models.find('>', at) + 1;
+        return models.substr(from, models.find("</Model>", from) - from);
+    };
+    const struct {
+        const char* model;
+        const char* node;
+        const char* size;
+    } cases[] = {{"burning", "ch1_A.bg_fire", "w=\"180\" h=\"200\""},
+                 {"smoking", "Main_ch1_A.bg_smoke 1", "w=\"30\" h=\"20\" sort=\"4\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        EXPECT_EQ(inner(c.model), inner(c.node));
+        EXPECT_NE(inner(c.model).find(c.size), std::string::npos) << inner(c.model);
+    }
 }
 
 // What a player sees of the generated data: captions once, texts in boxes

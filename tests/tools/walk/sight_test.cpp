@@ -17,6 +17,7 @@
 #include "game/qhApplication.h"
 #include "game/qhDiary.h"
 #include "game/qhLevel.h"
+#include "gfx/Gfx.h"
 #include "scene/Model.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
@@ -279,6 +280,42 @@ TEST_F(SightWalk, BySightAZoneIsPressedOnWhatShowsItAndFailsWhereNothingDoes) {
         << fails.lines.back();
     FileRun plain = RunText(Base(FixtureRun()), "start WalkShed 1\nclick zone_hook\nexpect level WalkShed 1\n");
     EXPECT_EQ(plain.code, 0) << plain.lines.back();
+}
+
+// The darkness a scene lays on the pointer (with a torch's hole round it or
+// none) is the pointer's own picture, which hides nothing: a zone under it is
+// still pressed on what shows it, and one nothing shows still fails naming
+// the wall there, not the darkness.
+TEST_F(SightWalk, BySightTheDarknessOnThePointerHidesNoZone) {
+    walk::Options sight = Base(FixtureRun());
+    sight.bySight = true;
+    sight.taps = true;
+    Start(sight);
+    Steps({"start WalkShed 1", "expect level WalkShed 1", "move 780 20"});
+    for (const bool torch : {false, true}) {
+        SCOPED_TRACE(torch ? "torch" : "no torch");
+        auto* scene = dynamic_cast<qhAdventure*>(Level());
+        ASSERT_NE(scene, nullptr);
+        scene->SetDarkness(true, torch);
+        for (const auto& [zone, picture] : {std::pair<const char*, const char*>{"zone_hatch", "bg_sign_hatch"},
+                                            std::pair<const char*, const char*>{"zone_lamp", "bg_lamp_glass"}}) {
+            SCOPED_TRACE(zone);
+            math::vector2 at;
+            ASSERT_EQ(walk_->SightPoint(walk_->Find(zone), &at), "");
+            auto* shown = dynamic_cast<Model*>(walk_->Find(picture));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->HitTest(at)) << "pressed off the picture, at " << at.x << ", " << at.y;
+        }
+        math::vector2 at;
+        std::string expected;
+        const std::string why = walk_->SightPoint(walk_->Find("zone_hook"), &at, &expected);
+        EXPECT_EQ(expected, "drawn");
+        EXPECT_EQ(why.rfind("ch1_WalkShed/bg_wall at (", 0), 0u) << why;
+        auto* pointer = Gfx::Instance()->GetCursorNode();
+        ASSERT_NE(pointer, nullptr);
+        EXPECT_TRUE(pointer->IsOwnVisible()) << "the pointer is shown again after the look";
+        EXPECT_NE(pointer->GetChild<TransformNode>("Black_Screen"), nullptr);
+    }
 }
 
 // Taps by sight on the fixture: the HUD's book button and the diary's close
