@@ -73,8 +73,6 @@ Application::Application() {
 }
 
 Application::~Application() {
-    // A pass cut short by the end of the program holds no later loading phase.
-    if (configWalk_) EndConfigurationWalk();
     if (UpdateList::Current() == &updates_) UpdateList::SetCurrent(nullptr);
     if (ownsWindowClass_) UnregisterClass(name_.c_str());
     if (g_mainWindow == window_) g_mainWindow = nullptr;
@@ -222,14 +220,8 @@ void Application::Run() {
 
 int Application::OnIdle() {
     if (!active_) platform::Sleep(1);
-    // The configuration after its loading panel (LoadConfig): this frame
-    // begins behind that panel. Like a frame beside a loading thread it is
-    // drawn but updates nothing, so the game's time and state go on from
-    // the frame before as if the whole file had been read there.
-    const bool configuring = configWalk_ != nullptr;
-    if (configuring) FinishConfigurationWalk();
     // While a loading thread runs the frame is drawn but nothing is updated.
-    if (!configuring && GetLoadingThreadCount() <= 0) Update();
+    if (GetLoadingThreadCount() <= 0) Update();
     if (g_quitting) return 0;
     Gfx* gfx = Gfx::Instance();
     gfx->Render();
@@ -430,51 +422,26 @@ bool Application::LoadConfig(const char* path, bool withLogos) {
             return SetErrorText(StrFormat("can't load:%s", path ? path : ""));
     } else {
         Gfx::Instance()->HideCursor();
-        // A pass still under way is walked to its end first.
-        if (configWalk_) FinishConfigurationWalk();
+        NoLogo marker;
         loadingStarted_ = false;
         refusedLoad_.clear();
-        configMarker_ = std::make_unique<NoLogo>();
-        configWalkPath_ = path ? path : "";
-        configWalk_ = std::make_unique<SteppedDataFile>(path, configMarker_.get());
         BeginConfigurationPass();
-        if (!configWalk_->Open()) {
-            configWalk_.reset();
-            configMarker_.reset();
-            EndConfigurationPass();
-            return false;
+        const bool ok = LoadDataWith(path, &marker);
+        EndConfigurationPass();
+        if (!ok) return false;
+        // Nothing would end the loading phase, so the menu would never open
+        // and the screen would stay as it is: the log says what is missing.
+        if (!loadingStarted_) {
+            const std::string missing =
+                refusedLoad_.empty() ? std::string("no \"Loading\" element with load=\"true\"") : refusedLoad_;
+            LogPrintf("config:%s: %s: the loading never ends and the menu never opens", path ? path : "",
+                      missing.c_str());
         }
-        // The file's configuration up to the loading panel takes effect at
-        // once; the rest in the next frame, which that panel begins, so that
-        // no frame reads the whole of it away from the panel.
-        bool more = true;
-        while (more && !loadingStarted_) more = configWalk_->Step();
-        if (!more) EndConfigurationWalk();
     }
     configPath_ = path ? path : "";
     if (withLogos && !HasLogos()) return LoadConfig(path, false);
     ShowFirstLogo();
     return true;
-}
-
-void Application::FinishConfigurationWalk() {
-    while (configWalk_->Step()) {
-    }
-    EndConfigurationWalk();
-}
-
-void Application::EndConfigurationWalk() {
-    configWalk_.reset();
-    configMarker_.reset();
-    EndConfigurationPass();
-    // Nothing would end the loading phase, so the menu would never open
-    // and the screen would stay as it is: the log says what is missing.
-    if (!loadingStarted_) {
-        const std::string missing =
-            refusedLoad_.empty() ? std::string("no \"Loading\" element with load=\"true\"") : refusedLoad_;
-        LogPrintf("config:%s: %s: the loading never ends and the menu never opens", configWalkPath_.c_str(),
-                  missing.c_str());
-    }
 }
 
 void Application::NoteLoadingElement(bool starts, const char* load) {

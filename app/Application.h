@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,10 +128,7 @@ public:
     // With logos: the "Logo" children of the root join the logo queue (the
     // error text "can't load:<path>" and false when the file cannot be read);
     // without logos, or with no logo queued: the whole file is walked. Then
-    // the first queued logo is shown. The whole file's walk takes its
-    // elements at once until one has started the loading phase with its
-    // panel; the rest at the start of the next frame (OnIdle), which begins
-    // behind that panel. The phase ends only after the last.
+    // the first queued logo is shown.
     bool LoadConfig(const char* path, bool withLogos);
     // The current logo has ended: the next one is shown, or, after the last,
     // the whole configuration file is walked.
@@ -220,14 +216,6 @@ private:
     bool HasLogos();
     // One picture of the next logo loaded while the current one shows (LogoPrefetch).
     void PrefetchNextLogo();
-    // The rest of the full pass, and its end.
-    void FinishConfigurationWalk();
-    void EndConfigurationWalk();
-
-    // The full pass still being walked, with its marker (a NoLogo).
-    std::unique_ptr<SteppedDataFile> configWalk_;
-    std::unique_ptr<IData> configMarker_;
-    std::string configWalkPath_;
 
     std::function<void()> idleHook_;
 

@@ -5,10 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "core/File.h"
 #include "core/Hash.h"
@@ -277,67 +273,45 @@ struct BinTree {
 // Every element passes an empty filter; otherwise only the exact name.
 bool Passes(const std::string& filter, const char* name) { return filter.empty() || filter == name; }
 
-// The walk of one document, kept between its steps: the elements whose
-// children are being visited, innermost last.
 template <class Tree>
-class Walker {
-public:
+void Walk(IDocumentLoad& document, Tree& tree, typename Tree::Node root, const std::string& filter) {
     using Node = typename Tree::Node;
-
-    // Begins the root.
-    Walker(IDocumentLoad& document, Tree tree, Node root, std::string filter)
-        : document_(document), tree_(tree), filter_(std::move(filter)) {
-        ILoadable* rootLoader = nullptr;
-        const char* rootName = tree_.Name(root);
-        if (Passes(filter_, rootName)) {
-            rootLoader = document_.CreateLoader(rootName);
-            if (rootLoader) tree_.Begin(rootLoader, nullptr, root);
-        }
-        stack_.push_back({tree_.FirstChild(root), rootLoader, nullptr});
-    }
-
-    // Walks the root's next child with its subtree (the root ends after the
-    // last): true while children remain.
-    bool Step() {
-        bool walked = false;
-        while (!stack_.empty()) {
-            if (walked && stack_.size() == 1 && Tree::Valid(stack_[0].next)) return true;
-            Level& level = stack_.back();
-            if (!Tree::Valid(level.next)) {
-                // All children walked: the element ends.
-                const Level done = level;
-                stack_.pop_back();
-                if (done.loader) tree_.End(done.loader, done.loaderParent);
-                continue;
-            }
-            if (stack_.size() == 1) walked = true;
-            const Node child = level.next;
-            level.next = tree_.Next(child);
-            ILoadable* parent = level.loader;
-            const char* name = tree_.Name(child);
-            if (!Passes(filter_, name)) continue;  // skipped with its subtree
-            ILoadable* loader = document_.CreateLoader(name);
-            if (loader) tree_.Begin(loader, parent, child);
-            if (document_.IsAborted()) {
-                stack_.back().next = Tree::None();
-                continue;
-            }
-            stack_.push_back({tree_.FirstChild(child), loader, parent});
-        }
-        return false;
-    }
-
-private:
     struct Level {
         Node next;            // the next child to visit at this level
         ILoadable* loader;    // the loader of the element whose children these are (their parent)
         ILoadable* loaderParent;
     };
-    IDocumentLoad& document_;
-    Tree tree_;
-    std::string filter_;
-    std::vector<Level> stack_;
-};
+    ILoadable* rootLoader = nullptr;
+    const char* rootName = tree.Name(root);
+    if (Passes(filter, rootName)) {
+        rootLoader = document.CreateLoader(rootName);
+        if (rootLoader) tree.Begin(rootLoader, nullptr, root);
+    }
+    std::vector<Level> stack;
+    stack.push_back({tree.FirstChild(root), rootLoader, nullptr});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (!Tree::Valid(level.next)) {
+            // All children walked: the element ends.
+            const Level done = level;
+            stack.pop_back();
+            if (done.loader) tree.End(done.loader, done.loaderParent);
+            continue;
+        }
+        const Node child = level.next;
+        level.next = tree.Next(child);
+        ILoadable* parent = level.loader;
+        const char* name = tree.Name(child);
+        if (!Passes(filter, name)) continue;  // skipped with its subtree
+        ILoadable* loader = document.CreateLoader(name);
+        if (loader) tree.Begin(loader, parent, child);
+        if (document.IsAborted()) {
+            stack.back().next = Tree::None();
+            continue;
+        }
+        stack.push_back({tree.FirstChild(child), loader, parent});
+    }
+}
 
 }  // namespace
 
@@ -452,76 +426,8 @@ void XMLElementLoad::GetInt(const char* name, int& out) {
     out = element_->QueryIntAttribute(name, &i) == TIXML_SUCCESS ? i : 0;
 }
 
-class IDocumentLoad::Steps {
-public:
-    virtual ~Steps() = default;
-    // As Walker::Step.
-    virtual bool Step() = 0;
-};
-
-namespace {
-
-// An XML walk's parsed text.
-class XmlSteps : public IDocumentLoad::Steps {
-public:
-    XmlSteps(IDocumentLoad& document, bool background, std::unique_ptr<TiXmlDocument> xml, const std::string& filter)
-        : xml_(std::move(xml)), walker_(document, XmlTree{&document, background}, xml_->RootElement(), filter) {}
-    bool Step() override { return walker_.Step(); }
-
-private:
-    std::unique_ptr<TiXmlDocument> xml_;
-    Walker<XmlTree> walker_;
-};
-
-// A binary walk's file, with the links it has followed.
-class BinSteps : public IDocumentLoad::Steps {
-public:
-    BinSteps(IDocumentLoad& document, bool background, std::unique_ptr<FileBuffer> buffer, const std::string& filter,
-             std::string path)
-        : buffer_(std::move(buffer)), file_(MakeFile(*buffer_)), path_(std::move(path)),
-          walker_(document, BinTree{&document, background, &file_}, 4, filter) {}
-    bool Step() override {
-        if (walker_.Step()) return true;
-        if (file_.damaged) LogPrintf("Damaged binary document:%s", path_.c_str());
-        return false;
-    }
-
-private:
-    static BinFile MakeFile(const FileBuffer& buffer) {
-        BinFile file;
-        file.data = buffer.GetData();
-        file.size = buffer.GetSize();
-        file.budget = file.size / kRecordSize - 1;  // the root is the first record
-        return file;
-    }
-    std::unique_ptr<FileBuffer> buffer_;
-    BinFile file_;
-    std::string path_;
-    Walker<BinTree> walker_;
-};
-
-}  // namespace
-
 IDocumentLoad::~IDocumentLoad() {
-    // The walk refers to the loaders: it goes first.
-    steps_.reset();
     for (Created& c : loaders_) delete c.loader;
-}
-
-void IDocumentLoad::SetSteps(std::unique_ptr<Steps> steps) { steps_ = std::move(steps); }
-
-bool IDocumentLoad::Load(const char* path, bool background) {
-    if (!Open(path, background)) return false;
-    while (Step()) {
-    }
-    return true;
-}
-
-bool IDocumentLoad::Step() {
-    if (!steps_) return false;
-    if (steps_->Step()) return true;
-    steps_.reset();
-    return false;
 }
 
 ILoadable* IDocumentLoad::CreateLoader(const char* name) {
@@ -539,8 +445,7 @@ XMLDocumentLoad* XMLDocumentLoad::Create(const char* filter) {
     return document;
 }
 
-bool XMLDocumentLoad::Open(const char* path, bool background) {
-    SetSteps(nullptr);
+bool XMLDocumentLoad::Load(const char* path, bool background) {
     if (!path) return false;
     LogPrintf("Loading:%s...", path);
     FileBuffer buffer(path);
@@ -553,14 +458,16 @@ bool XMLDocumentLoad::Open(const char* path, bool background) {
         }
         return false;
     }
-    auto xml = std::make_unique<TiXmlDocument>();
-    xml->Parse(reinterpret_cast<const char*>(buffer.GetData()), nullptr, TIXML_DEFAULT_ENCODING);
-    if (xml->Error()) {
+    TiXmlDocument xml;
+    xml.Parse(reinterpret_cast<const char*>(buffer.GetData()), nullptr, TIXML_DEFAULT_ENCODING);
+    if (xml.Error()) {
         if (IsNotXmlText(buffer.GetData(), buffer.GetSize())) LogPrintf("not a document:%s", path);
         return false;
     }
-    if (!xml->RootElement()) return true;  // nothing to walk
-    SetSteps(std::make_unique<XmlSteps>(*this, background, std::move(xml), filter_));
+    const TiXmlElement* root = xml.RootElement();
+    if (!root) return true;  // nothing to walk
+    XmlTree tree{this, background};
+    Walk(*this, tree, root, filter_);
     return true;
 }
 
@@ -572,22 +479,28 @@ BinDocumentLoad* BinDocumentLoad::Create(const char* filter) {
     return document;
 }
 
-bool BinDocumentLoad::Open(const char* path, bool background) {
-    SetSteps(nullptr);
+bool BinDocumentLoad::Load(const char* path, bool background) {
     if (!path) return false;
     LogPrintf("Loading bin:%s...", path);
     EnterLoadingLock();
     const std::string filter = filter_;
     LeaveLoadingLock();
 
-    auto buffer = std::make_unique<FileBuffer>(path);
-    if (!buffer->IsLoaded()) return false;
+    FileBuffer buffer(path);
+    if (!buffer.IsLoaded()) return false;
     // The magic and a whole root record.
-    if (buffer->GetSize() < 4 + kRecordSize || std::memcmp(buffer->GetData(), "_NIB", 4) != 0) {
+    if (buffer.GetSize() < 4 + kRecordSize || std::memcmp(buffer.GetData(), "_NIB", 4) != 0) {
         LogPrintf("not a document:%s", path);
         return false;
     }
-    SetSteps(std::make_unique<BinSteps>(*this, background, std::move(buffer), filter, path));
+
+    BinFile file;
+    file.data = buffer.GetData();
+    file.size = buffer.GetSize();
+    file.budget = file.size / kRecordSize - 1;  // the root is the first record
+    BinTree tree{this, background, &file};
+    Walk(*this, tree, 4, filter);
+    if (file.damaged) LogPrintf("Damaged binary document:%s", path);
     return true;
 }
 

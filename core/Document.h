@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,16 +41,8 @@ public:
 
     // Reads and walks the whole file (through the virtual file layer); true
     // when it was read and walked. background reaches the loaders through
-    // IElementLoad::IsBackgroundLoad. The same as Open and every Step.
-    bool Load(const char* path, bool background);
-
-    // The walk in steps, for a file whose later elements may wait for later
-    // frames: Open reads the file and begins its root (false when it cannot
-    // be read, as Load); each Step walks the root's next child element with
-    // everything inside it, and ends the root after the last; true while
-    // children remain. The file stays read between the steps.
-    virtual bool Open(const char* path, bool background) = 0;
-    bool Step();
+    // IElementLoad::IsBackgroundLoad.
+    virtual bool Load(const char* path, bool background) = 0;
 
     // The registered factory's loader for the exact name (or null); either way
     // {result, name} joins the list under the application lock.
@@ -70,14 +61,7 @@ public:
     };
     const std::vector<Created>& GetLoaders() const { return loaders_; }
 
-    // What an open walk keeps between its steps (Document.cpp).
-    class Steps;
-
-protected:
-    void SetSteps(std::unique_ptr<Steps> steps);
-
 private:
-    std::unique_ptr<Steps> steps_;
     std::vector<Created> loaders_;
     IData* data_ = nullptr;
 };
@@ -88,7 +72,7 @@ public:
     // that exact name get loaders, and an element that fails it is skipped
     // with its subtree (the root's children are walked all the same).
     static XMLDocumentLoad* Create(const char* filter);
-    bool Open(const char* path, bool background) override;
+    bool Load(const char* path, bool background) override;
 
 private:
     std::string filter_;
@@ -97,7 +81,7 @@ private:
 class BinDocumentLoad : public IDocumentLoad {
 public:
     static BinDocumentLoad* Create(const char* filter);  // as XMLDocumentLoad::Create
-    bool Open(const char* path, bool background) override;
+    bool Load(const char* path, bool background) override;
 
 private:
     std::string filter_;  // written and read under the application lock

@@ -180,37 +180,6 @@ void AdvanceLoadingProgress() {
     ++g_progressDone;
 }
 
-SteppedDataFile::SteppedDataFile(const char* path, IData* data) : path_(path ? path : "") {
-    if (!path) return;
-    walker_.reset(CreateDocumentLoad(path));
-    walker_->SetData(data);
-}
-
-SteppedDataFile::~SteppedDataFile() = default;
-
-bool SteppedDataFile::Open() {
-    if (!walker_) {
-        LogPrintf("can't load data:%s", "");
-        return false;
-    }
-    NestedWalk nesting(path_.c_str());
-    if (!nesting.Allowed()) {
-        walker_.reset();
-        return false;
-    }
-    if (walker_->Open(path_.c_str(), false) && !walker_->IsAborted()) return true;
-    walker_.reset();
-    LogPrintf("can't load data:%s", path_.c_str());
-    return false;
-}
-
-bool SteppedDataFile::Step() {
-    if (!walker_) return false;
-    NestedWalk nesting(path_.c_str());
-    if (!nesting.Allowed()) return false;
-    return walker_->Step();
-}
-
 bool IsConfigurationPassRunning() { return g_configPass > 0; }
 
 void BeginConfigurationPass() { ++g_configPass; }

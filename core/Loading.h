@@ -10,14 +10,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/sys/Thread.h"
 
 class IData;
-class IDocumentLoad;
 
 // A data file to be walked on a loading thread, with its weight in the progress.
 struct LoadingFile {
@@ -79,27 +77,6 @@ void AdvanceLoadingProgress();
 bool IsConfigurationPassRunning();
 void BeginConfigurationPass();
 void EndConfigurationPass();
-// A data file walked on the calling thread one element of its root at a time
-// (the configuration's full pass). While a step runs the file counts as being
-// walked, so that a file naming it again is refused as a cycle.
-class SteppedDataFile {
-public:
-    SteppedDataFile(const char* path, IData* data);
-    ~SteppedDataFile();
-    SteppedDataFile(const SteppedDataFile&) = delete;
-    SteppedDataFile& operator=(const SteppedDataFile&) = delete;
-
-    // Reads the file and begins its root. False, with "can't load data:<path>"
-    // logged, when it cannot be read (or is being walked on this thread).
-    bool Open();
-    // The root's next element with everything inside it: true while more remain.
-    bool Step();
-
-private:
-    std::string path_;
-    std::unique_ptr<IDocumentLoad> walker_;
-};
-
 // Waits in short steps while a loading thread runs (before the teardown).
 void WaitForLoadingThreads();
 // Thread count, progress and pass back to their initial values (tests).

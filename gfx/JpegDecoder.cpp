@@ -1,7 +1,9 @@
 // The JPEG decoder's streams, its life cycle and the line-by-line output that
-// drives the stages: markers and tables (JpegMarkers.cpp), frame and scan
-// set-up (JpegScans.cpp), entropy decoding (JpegEntropy.cpp), the inverse
-// transform (JpegTransform.cpp) and colour output (JpegColour.cpp).
+// drives the stages: the input buffer and bit readers (JpegInput.cpp),
+// markers and tables (JpegMarkers.cpp), frame and scan set-up
+// (JpegScans.cpp), entropy decoding (JpegEntropy.cpp), the inverse transform
+// (JpegTransform.cpp) and colour output (JpegColour.cpp), the last three
+// with vector forms of their pixel loops (JpegSimd.cpp).
 #include "gfx/JpegDecoder.h"
 
 #include <algorithm>

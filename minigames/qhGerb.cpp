@@ -39,11 +39,6 @@ constexpr int32_t kClueDone = 10;
 qhLevel* MakeGerb() { return new qhGerb(); }
 MinigameClassRegistration s_qhGerb("qhGerb", &MakeGerb);
 
-std::optional<uint32_t>& GerbTestSeed() {
-    static std::optional<uint32_t> seed;
-    return seed;
-}
-
 void Write(Saver& s, const qhGerb::Record& r) {
     s.WriteString(r.name);
     s.WriteFloat(r.x);
@@ -211,8 +206,6 @@ void qhGerb::RestoreState(qhGerb* game) {
     game->RefreshRecords();
 }
 
-void qhGerb::SetSeedForTests(std::optional<uint32_t> seed) { GerbTestSeed() = seed; }
-
 // ---- the neighbours ----
 
 const std::vector<int32_t>& qhGerb::NeighbourTable() {
@@ -341,8 +334,7 @@ void qhGerb::Enter(std::string name, int32_t chapter, std::string) {
 
 void qhGerb::Deal() {
     math::random generator;
-    if (GerbTestSeed()) generator.Seed(*GerbTestSeed());
-    else generator.SeedWithTime();
+    SeedLayout(generator);
     Model* background = background_.Get();
     if (background) background->GetWorldMatrix();
     else LogPrintf("emblem jigsaw: no \"background\", the fragments stay where the panel puts them and every drop goes back");

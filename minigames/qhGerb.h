@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,9 +107,6 @@ public:
 
     static constexpr size_t kRecordSize = 25;  // a string, two floats, two ints
     static constexpr size_t kPartSize = 15;    // a string, two floats
-
-    // Tests: the seed of every later entry's deal (none: the millisecond clock).
-    static void SetSeedForTests(std::optional<uint32_t> seed);
 
     // The fragment's number (the digits at index 8); -1 when it has none or
     // it is outside 0..22.

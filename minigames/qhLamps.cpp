@@ -28,11 +28,6 @@ constexpr int32_t kMostSteps = 4 * qhLamps::kTiles;
 
 bool g_valid = false;
 
-std::optional<uint32_t>& LampsTestSeed() {
-    static std::optional<uint32_t> seed;
-    return seed;
-}
-
 size_t IndexOf(int row, int column) { return static_cast<size_t>(row * qhLamps::kColumns + column); }
 
 bool OnBoard(int row, int column) {
@@ -85,8 +80,6 @@ void qhLamps::RestoreState(std::nullptr_t) {
     g_valid = false;
     Rotations().fill(0);
 }
-
-void qhLamps::SetSeedForTests(std::optional<uint32_t> seed) { LampsTestSeed() = seed; }
 
 // ---- openings ----
 
@@ -186,8 +179,7 @@ void qhLamps::FillTiles() {
 
 void qhLamps::DealOrRestore() {
     math::random generator;
-    if (LampsTestSeed()) generator.Seed(*LampsTestSeed());
-    else generator.SeedWithTime();
+    SeedLayout(generator);
     const bool restore = IsValid();
     SetValid(true);
     for (int column = 0; column < kColumns; ++column) {

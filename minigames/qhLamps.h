@@ -15,7 +15,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "core/Ref.h"
@@ -106,9 +105,6 @@ public:
     // game, or before loading), so a new player's file does not carry the
     // previous one's board.
     static void RestoreState(std::nullptr_t);
-
-    // Tests: the seed of every later entry's deal (none: the millisecond clock).
-    static void SetSeedForTests(std::optional<uint32_t> seed);
 
 protected:
     // On a playable board: the flag and the way to "Elevator". On the empty

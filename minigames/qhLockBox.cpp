@@ -31,11 +31,6 @@ constexpr float kPieceSpeed = 800.0f;
 constexpr int32_t kPlacedSort = 2;
 constexpr int32_t kCarriedSort = 8;
 
-std::optional<uint32_t>& LockBoxTestSeed() {
-    static std::optional<uint32_t> seed;
-    return seed;
-}
-
 void Write(Saver& s, const qhLockBox::Record& r) {
     s.WriteString(r.name);
     s.WriteString(r.parent);
@@ -204,8 +199,6 @@ void qhLockBox::RestoreState(qhLockBox* lockBox) {
     lockBox->RecordBoard();
 }
 
-void qhLockBox::SetSeedForTests(std::optional<uint32_t> seed) { LockBoxTestSeed() = seed; }
-
 // ---- the level ----
 
 qhLockBox::qhLockBox() = default;
@@ -222,8 +215,7 @@ void qhLockBox::Enter(std::string name, int32_t chapter, std::string) {
     breakApart_ = GetGlobalFlag("ch1_EntranceHO1_finished") < 1;
 
     math::random generator;
-    if (LockBoxTestSeed()) generator.Seed(*LockBoxTestSeed());
-    else generator.SeedWithTime();
+    SeedLayout(generator);
 
     if (breakApart_) {
         auto* burst = new ElementsDestroy();

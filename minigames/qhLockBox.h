@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,9 +98,6 @@ public:
     static void RestoreState(qhLockBox* lockBox);
 
     static constexpr size_t kRecordSize = 20;  // two strings, an int, a bool
-
-    // Tests: the seed of every later entry's shuffles (none: the millisecond clock).
-    static void SetSeedForTests(std::optional<uint32_t> seed);
 
     // ---- the board ----
     bool IsBreakApart() const { return breakApart_; }

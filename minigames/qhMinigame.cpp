@@ -1,6 +1,7 @@
 #include "minigames/qhMinigame.h"
 
 #include "core/Log.h"
+#include "core/Random.h"
 #include "core/Mouse.h"
 #include "game/GameCallbacks.h"
 #include "game/GameFlags.h"
@@ -16,7 +17,19 @@ namespace {
 
 GameActionRegistration s_menu("MGMenu", &qhMinigame::OnMenuButton);
 
+std::optional<uint32_t>& LayoutTestSeed() {
+    static std::optional<uint32_t> seed;
+    return seed;
+}
+
 }  // namespace
+
+void qhMinigame::SetSeedForTests(std::optional<uint32_t> seed) { LayoutTestSeed() = seed; }
+
+void qhMinigame::SeedLayout(math::random& generator) {
+    if (LayoutTestSeed()) generator.Seed(*LayoutTestSeed());
+    else generator.SeedWithTime();
+}
 
 qhMinigame::qhMinigame() = default;
 

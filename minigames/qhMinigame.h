@@ -10,12 +10,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/Ref.h"
 #include "game/qhLevel.h"
 #include "ui/PaneObject.h"
 
+namespace math {
+class random;
+}
 class Model;
 class PaneObject;
 class PanelControl;
@@ -78,6 +82,10 @@ public:
     // A completion for the animation that ends the minigame's stay: OnBack.
     void CallOnBack(TransformNode* node);
 
+    // Tests: the seed of every later entry's random layout (a deal, a
+    // shuffle, a scatter), whichever minigame's; none: the millisecond clock.
+    static void SetSeedForTests(std::optional<uint32_t> seed);
+
 protected:
     // The pointer's looks over the back control and elsewhere.
     static constexpr int32_t kBackCursor = 10;
@@ -91,6 +99,9 @@ protected:
     void ResetHoverState() { hoverState_ = -1; }
     // The skip timer "hs" of the HUD (anywhere below the scene root).
     static qhHintSkipTimer* FindSkipTimer();
+    // Seeds the generator of an entry's random layout: with the tests' seed
+    // (SetSeedForTests), else with the millisecond clock.
+    static void SeedLayout(math::random& generator);
 
 private:
     int32_t hoverState_ = -1;

@@ -33,11 +33,6 @@ constexpr float kHudHeight = 100.0f;
 constexpr int32_t kFirstLooseSort = 8;
 constexpr int32_t kSortStep = 4;
 
-std::optional<uint32_t>& PaperCrackedTestSeed() {
-    static std::optional<uint32_t> seed;
-    return seed;
-}
-
 void Write(Saver& s, const qhPaperCracked::Record& r) {
     s.WriteString(r.name);
     s.WriteInt(r.sort);
@@ -115,7 +110,9 @@ void qhPaperCracked::RestoreState(qhPaperCracked* paper) {
                          static_cast<double>(record.x), static_cast<double>(record.y));
                 continue;
             }
-            // A later record of the same piece decides.
+            // The first record of a piece wins (the load drops later ones):
+            // this is its only one. The deal has listed every piece as loose
+            // already, and a piece is listed once.
             if (std::none_of(paper->loose_.begin(), paper->loose_.end(),
                              [piece](const ref<Model>& p) { return p.Is(piece); }))
                 paper->loose_.emplace_back(piece);
@@ -138,8 +135,6 @@ void qhPaperCracked::RestoreState(qhPaperCracked* paper) {
     }
     paper->RecordBoard();
 }
-
-void qhPaperCracked::SetSeedForTests(std::optional<uint32_t> seed) { PaperCrackedTestSeed() = seed; }
 
 // ---- the level ----
 
@@ -184,8 +179,7 @@ void qhPaperCracked::Enter(std::string name, int32_t chapter, std::string) {
 
 void qhPaperCracked::Scatter() {
     math::random generator;
-    if (PaperCrackedTestSeed()) generator.Seed(*PaperCrackedTestSeed());
-    else generator.SeedWithTime();
+    SeedLayout(generator);
 
     const qhApplication* app = qhApplication::Exists() ? qhApplication::Instance() : nullptr;
     const float width = static_cast<float>(app ? app->GetWidth() : 800);

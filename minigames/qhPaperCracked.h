@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,9 +77,6 @@ public:
     static void RestoreState(qhPaperCracked* paper);
 
     static constexpr size_t kRecordSize = 30;  // a string, an int, two floats, a bool, an unsigned int
-
-    // Tests: the seed of every later entry's scatter (none: the millisecond clock).
-    static void SetSeedForTests(std::optional<uint32_t> seed);
 
     // ---- the board ----
     // The pieces not yet placed, bottom of the stack first.

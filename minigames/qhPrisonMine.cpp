@@ -32,11 +32,6 @@ GameActionRegistration s_action("prisonmine", &qhPrisonMine::OnItemClick);
 qhLevel* MakePrisonMine() { return new qhPrisonMine(); }
 MinigameClassRegistration s_qhPrisonMine("qhPrisonMine", &MakePrisonMine);
 
-std::optional<uint32_t>& PrisonMineTestSeed() {
-    static std::optional<uint32_t> seed;
-    return seed;
-}
-
 void Write(Saver& s, const qhPrisonMine::Record& r) {
     s.WriteInt(r.number);
     s.WriteInt(r.step);
@@ -106,8 +101,6 @@ void qhPrisonMine::RestoreState(qhPrisonMine* game) {
     records = std::move(kept);
 }
 
-void qhPrisonMine::SetSeedForTests(std::optional<uint32_t> seed) { PrisonMineTestSeed() = seed; }
-
 int32_t qhPrisonMine::TargetOf(int32_t number) {
     if (number < 0 || static_cast<size_t>(number) >= kTargets.size()) return -1;
     return kTargets[static_cast<size_t>(number)];
@@ -162,8 +155,7 @@ void qhPrisonMine::Enter(std::string name, int32_t chapter, std::string) {
     const bool resumed = !Records().empty();
     if (resumed) RestoreState(this);
     math::random generator;
-    if (PrisonMineTestSeed()) generator.Seed(*PrisonMineTestSeed());
-    else generator.SeedWithTime();
+    SeedLayout(generator);
     for (size_t i = 0; i < icons_.size(); ++i) {
         const auto number = static_cast<int32_t>(i);
         bool stored = false;

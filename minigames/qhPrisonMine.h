@@ -13,7 +13,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,9 +98,6 @@ public:
     // whose name begins with "item" (the reward) completes the minigame
     // that owns its panel and turns its skip off; others do nothing.
     static void OnItemClick(PanelControl* control);
-
-    // Tests: the seed of every later entry's deal (none: the millisecond clock).
-    static void SetSeedForTests(std::optional<uint32_t> seed);
 
     // ---- the board ----
     const std::vector<ref<PanelControl>>& GetIcons() const { return icons_; }

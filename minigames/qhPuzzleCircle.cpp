@@ -27,11 +27,6 @@ constexpr float kTurn = 6.2831855f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr int32_t kClue = 7;
 
-std::optional<uint32_t>& PuzzleCircleTestSeed() {
-    static std::optional<uint32_t> seed;
-    return seed;
-}
-
 void Write(Saver& s, const qhPuzzleCircle::Record& r) {
     s.WriteString(r.name);
     s.WriteFloat(r.rotation);
@@ -110,8 +105,6 @@ void qhPuzzleCircle::RestoreState(qhPuzzleCircle* circle) {
     }
 }
 
-void qhPuzzleCircle::SetSeedForTests(std::optional<uint32_t> seed) { PuzzleCircleTestSeed() = seed; }
-
 float qhPuzzleCircle::Normalised(float radians) {
     if (!std::isfinite(radians)) return radians;
     // Whole turns at once first: a stored angle may be any number.
@@ -158,8 +151,7 @@ void qhPuzzleCircle::Enter(std::string name, int32_t chapter, std::string) {
     // A new board deals every ring; a stored one only the rings it does not
     // lay out (no record of the name, or one whose angle is no number).
     math::random generator;
-    if (PuzzleCircleTestSeed()) generator.Seed(*PuzzleCircleTestSeed());
-    else generator.SeedWithTime();
+    SeedLayout(generator);
     for (const ref<Model>& ring : rings_) {
         Record* record = nullptr;
         for (Record& r : Records())

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,9 +89,6 @@ public:
     static void RestoreState(qhPuzzleCircle* circle);
 
     static constexpr size_t kRecordSize = 20;  // a string, a float, an unsigned int, an int
-
-    // Tests: the seed of every later entry's deal (none: the millisecond clock).
-    static void SetSeedForTests(std::optional<uint32_t> seed);
 
     // An angle brought into [-pi, pi] by whole turns.
     static float Normalised(float radians);

@@ -30,11 +30,6 @@ constexpr int32_t kDown = 0x4;
 constexpr int32_t kLeft = 0x8;
 constexpr int32_t kRedShift = 4;
 
-std::optional<uint32_t>& RGPuzzleTestSeed() {
-    static std::optional<uint32_t> seed;
-    return seed;
-}
-
 TransformNode* Child(TransformNode* node, const char* name) {
     return node ? node->FindByPath<TransformNode>(name) : nullptr;
 }
@@ -44,16 +39,13 @@ MinigameClassRegistration s_qhRGPuzzle("qhRGPuzzle", &MakeRGPuzzle);
 
 }  // namespace
 
-void qhRGPuzzle::SetSeedForTests(std::optional<uint32_t> seed) { RGPuzzleTestSeed() = seed; }
-
 int32_t qhRGPuzzle::NumberAt(const std::string& name, size_t index) {
     if (index >= name.size()) return -1;
     return StrToInt(name.c_str() + index);
 }
 
 qhRGPuzzle::qhRGPuzzle() {
-    if (RGPuzzleTestSeed()) random_.Seed(*RGPuzzleTestSeed());
-    else random_.SeedWithTime();
+    SeedLayout(random_);
 }
 
 qhRGPuzzle::~qhRGPuzzle() = default;

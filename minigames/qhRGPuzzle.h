@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,9 +67,6 @@ public:
     // The number written in the name from index on (digits up to the first
     // non-digit); -1 when the name is too short or no digit stands there.
     static int32_t NumberAt(const std::string& name, size_t index);
-
-    // Tests: the seed of every later entry's deal (none: the millisecond clock).
-    static void SetSeedForTests(std::optional<uint32_t> seed);
 
     // ---- the board ----
     const std::vector<Entry>& GetEntries() const { return entries_; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,50 +147,6 @@ TEST_F(DocumentTest, ElementFilterAppliesAtEveryLevel) {
         for (const std::string& line : Trace(Doc(form).c_str(), nullptr))
             if (line.rfind("Begin", 0) == 0) all.push_back(line);
         EXPECT_EQ(all.size(), 11u);
-    }
-}
-
-// A walk in steps (the configuration's later elements wait for a later
-// frame): Open begins the root only, each step walks one child of the root
-// with everything inside it, and the steps together trace as the whole walk.
-TEST_F(DocumentTest, ASteppedWalkTakesOneChildOfTheRootAStep) {
-    datatest::ScopedLoader config("Config", &LoaderRegistration<datatest::TraceLoader>::Make);
-    auto begins = [](const std::vector<std::string>& trace) {
-        std::vector<std::string> out;
-        for (const std::string& line : trace)
-            if (line.rfind("Begin", 0) == 0) out.push_back(line);
-        return out;
-    };
-    for (const char* form : {"config.xml", "config.xmlb"}) {
-        SCOPED_TRACE(form);
-        const std::string path = Doc(form);
-        const std::vector<std::string> whole = datatest::Trace(path.c_str(), nullptr);
-        std::vector<std::string> trace;
-        datatest::t_trace = &trace;
-        std::unique_ptr<IDocumentLoad> document(CreateDocumentLoad(path.c_str()));
-        ASSERT_TRUE(document->Open(path.c_str(), false));
-        EXPECT_EQ(begins(trace), std::vector<std::string>{"Begin Config parent=null"});
-        int steps = 0;
-        bool more = true;
-        while (more && steps < 100) {
-            more = document->Step();
-            ++steps;
-            if (steps == 1) {
-                EXPECT_EQ(begins(trace), (std::vector<std::string>{"Begin Config parent=null",
-                                                                   "Begin Initialisation parent=Config"}));
-            } else if (steps == 3) {
-                // The third child with the logo inside it, and no further.
-                const std::vector<std::string> now = begins(trace);
-                ASSERT_EQ(now.size(), 5u);
-                EXPECT_EQ(now[3], "Begin Logo parent=Config");
-                EXPECT_EQ(now[4], "Begin Logo parent=Logo");
-            }
-        }
-        EXPECT_EQ(steps, 8) << "one step for each child of the root";
-        EXPECT_EQ(trace.back(), "End Config parent=null");
-        EXPECT_FALSE(document->Step()) << "nothing after the end";
-        datatest::t_trace = nullptr;
-        EXPECT_EQ(trace, whole);
     }
 }
 

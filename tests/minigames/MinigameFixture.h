@@ -29,10 +29,10 @@ protected:
         KitTest::LoadData();
         ASSERT_TRUE(LoadPanels("mg_panels.xml"));
         qhLockBox::RestoreState(nullptr);
-        qhLockBox::SetSeedForTests(1u);
+        qhMinigame::SetSeedForTests(1u);
     }
     void TearDown() override {
-        qhLockBox::SetSeedForTests(std::nullopt);
+        qhMinigame::SetSeedForTests(std::nullopt);
         qhLockBox::RestoreState(nullptr);
         KitTest::TearDown();
     }

@@ -59,10 +59,10 @@ protected:
     void LoadData() override {
         MinigameTest::LoadData();
         Board::RestoreState(nullptr);
-        Board::SetSeedForTests(1u);
+        qhMinigame::SetSeedForTests(1u);
     }
     void TearDown() override {
-        Board::SetSeedForTests(std::nullopt);
+        qhMinigame::SetSeedForTests(std::nullopt);
         Board::RestoreState(nullptr);
         MinigameTest::TearDown();
     }
@@ -374,7 +374,7 @@ TEST_F(gerb, TheBoardComesBackOnReEntryAndFromThePlayerFile) {
     const auto left = Snapshot();
     Leave();
 
-    Board::SetSeedForTests(7u);
+    qhMinigame::SetSeedForTests(7u);
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(Snapshot(), left);
     Leave();

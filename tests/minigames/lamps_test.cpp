@@ -49,12 +49,12 @@ protected:
     void LoadData() override {
         MinigameTest::LoadData();
         Lamps::RestoreState(nullptr);
-        Lamps::SetSeedForTests(1u);
+        qhMinigame::SetSeedForTests(1u);
         // The instructions seen: a first press is the board's.
         SetGlobalFlag("mg_lmps", 1);
     }
     void TearDown() override {
-        Lamps::SetSeedForTests(std::nullopt);
+        qhMinigame::SetSeedForTests(std::nullopt);
         Lamps::RestoreState(nullptr);
         MinigameTest::TearDown();
     }
@@ -110,7 +110,7 @@ TEST_F(lamps, AFreshDealShowsNoTileAtItsLoadedRotation) {
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Lamps::RestoreState(nullptr);
-        Lamps::SetSeedForTests(seed);
+        qhMinigame::SetSeedForTests(seed);
         ASSERT_NE(Start(), nullptr);
         for (int row = 0; row < Lamps::kRows; ++row)
             for (int column = 0; column < Lamps::kColumns; ++column) {
@@ -334,7 +334,7 @@ TEST_F(lamps, TheRotationsOutliveLeavingNotANewGameOrARestart) {
     Frame();
 
     // Re-entered: the same board, another seed notwithstanding.
-    Lamps::SetSeedForTests(99u);
+    qhMinigame::SetSeedForTests(99u);
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(Values(), turned);
     Leave();
@@ -348,7 +348,7 @@ TEST_F(lamps, TheRotationsOutliveLeavingNotANewGameOrARestart) {
     }));
     EXPECT_EQ(Lamps::Rotation(0, 0), turned[0]);
     EXPECT_FALSE(Lamps::IsValid());
-    Lamps::SetSeedForTests(1u);
+    qhMinigame::SetSeedForTests(1u);
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(Values(), dealt);
 

@@ -79,7 +79,7 @@ TEST_F(lockbox, NoSwitchStartsInItsCorrectStateAndThePiecesAreDealtOntoThePlaces
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE(seed);
         qhLockBox::RestoreState(nullptr);
-        qhLockBox::SetSeedForTests(seed);
+        qhMinigame::SetSeedForTests(seed);
         qhLockBox* game = Start();
         ASSERT_NE(game, nullptr);
         ASSERT_FALSE(game->IsBreakApart());
@@ -273,7 +273,7 @@ TEST_F(lockbox, TheBoardOutlivesLeavingSavingAndLoading) {
     Leave();
 
     // Back again with another deal: the records win, the piece is carried again.
-    qhLockBox::SetSeedForTests(77u);
+    qhMinigame::SetSeedForTests(77u);
     game = Start();
     EXPECT_EQ(Board(game), before);
     ASSERT_NE(game->GetCarried(), nullptr);
@@ -286,7 +286,7 @@ TEST_F(lockbox, TheBoardOutlivesLeavingSavingAndLoading) {
     ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] {
         EXPECT_TRUE(qhLockBox::Records().empty());
         SetGlobalFlag("ch1_EntranceHO1_finished", 1);
-        qhLockBox::SetSeedForTests(991u);
+        qhMinigame::SetSeedForTests(991u);
     }));
     EXPECT_EQ(qhLockBox::Records().size(), saved.size());
     game = Start();
@@ -392,7 +392,7 @@ TEST_F(lockbox, BeforeTheEntranceSearchTheBoxBurstsAndLeadsToTheSearch) {
     SetGlobalFlag("ch1_EntranceHO1_finished", 0);
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
-        qhLockBox::SetSeedForTests(seed);
+        qhMinigame::SetSeedForTests(seed);
         qhLockBox* game = Start();
         ASSERT_NE(game, nullptr);
         EXPECT_TRUE(game->IsBreakApart());

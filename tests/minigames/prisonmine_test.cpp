@@ -34,12 +34,12 @@ protected:
         // The icons' model.
         ASSERT_TRUE(LoadModelsFile("mg_rings_models.xml"));
         Mine::RestoreState(nullptr);
-        Mine::SetSeedForTests(1u);
+        qhMinigame::SetSeedForTests(1u);
         // The instructions seen: a first click is the board's.
         SetGlobalFlag("mg_pm", 1);
     }
     void TearDown() override {
-        Mine::SetSeedForTests(std::nullopt);
+        qhMinigame::SetSeedForTests(std::nullopt);
         Mine::RestoreState(nullptr);
         MinigameTest::TearDown();
     }
@@ -91,7 +91,7 @@ TEST_F(prisonmine, AFreshBoardDealsEveryIconAwayFromItsTarget) {
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE(seed);
         Mine::RestoreState(nullptr);
-        Mine::SetSeedForTests(seed);
+        qhMinigame::SetSeedForTests(seed);
         ASSERT_NE(Start(), nullptr);
         ASSERT_EQ(Mine::Records().size(), 5u);
         std::set<int32_t> numbers;

@@ -35,10 +35,10 @@ protected:
         MinigameTest::LoadData();
         // The instructions seen: a first press is the board's.
         SetGlobalFlag("mg_rg", 1);
-        Puzzle::SetSeedForTests(1u);
+        qhMinigame::SetSeedForTests(1u);
     }
     void TearDown() override {
-        Puzzle::SetSeedForTests(std::nullopt);
+        qhMinigame::SetSeedForTests(std::nullopt);
         MinigameTest::TearDown();
     }
 
@@ -334,7 +334,7 @@ TEST_F(rgpuzzle, EachEntryDealsTheTilesOntoDistinctStartPlaces) {
     bool jittered = false;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
-        Puzzle::SetSeedForTests(seed);
+        qhMinigame::SetSeedForTests(seed);
         ASSERT_NE(Start(), nullptr);
         ASSERT_EQ(game_->GetEntries().size(), 12u);
         std::vector<int> deal;

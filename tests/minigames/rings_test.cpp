@@ -46,12 +46,12 @@ protected:
         ASSERT_TRUE(LoadModelsFile("mg_rings_models.xml"));
         ASSERT_TRUE(LoadPanels("mg_rings_panels.xml"));
         Circle::RestoreState(nullptr);
-        Circle::SetSeedForTests(1u);
+        qhMinigame::SetSeedForTests(1u);
         // The instructions seen: a first press is the board's.
         SetGlobalFlag("mg_pzc", 1);
     }
     void TearDown() override {
-        Circle::SetSeedForTests(std::nullopt);
+        qhMinigame::SetSeedForTests(std::nullopt);
         Circle::RestoreState(nullptr);
         MinigameTest::TearDown();
     }
@@ -377,7 +377,7 @@ TEST_F(rings, ANewBoardDealsEveryRingWithinItsSpread) {
     std::set<float> angles;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         Circle::RestoreState(nullptr);
-        Circle::SetSeedForTests(seed);
+        qhMinigame::SetSeedForTests(seed);
         Circle* game = Start();
         ASSERT_NE(game, nullptr);
         ASSERT_EQ(Circle::Records().size(), 2u);

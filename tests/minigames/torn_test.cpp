@@ -34,12 +34,12 @@ protected:
     void LoadData() override {
         MinigameTest::LoadData();
         qhPaperCracked::RestoreState(nullptr);
-        qhPaperCracked::SetSeedForTests(1u);
+        qhMinigame::SetSeedForTests(1u);
         // The instructions seen: a first press is the board's.
         SetGlobalFlag("mg_pc", 1);
     }
     void TearDown() override {
-        qhPaperCracked::SetSeedForTests(std::nullopt);
+        qhMinigame::SetSeedForTests(std::nullopt);
         qhPaperCracked::RestoreState(nullptr);
         MinigameTest::TearDown();
     }
@@ -178,7 +178,7 @@ TEST_F(torn, ThePiecesAreScatteredOverTheCellsOnTheScreen) {
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE(seed);
         qhPaperCracked::RestoreState(nullptr);
-        qhPaperCracked::SetSeedForTests(seed);
+        qhMinigame::SetSeedForTests(seed);
         qhPaperCracked* game = Start();
         ASSERT_NE(game, nullptr);
         const std::vector<math::rect>& cells = game->GetCells();
@@ -373,7 +373,7 @@ TEST_F(torn, ThePiecesOutliveLeavingSavingAndLoading) {
     Leave();
 
     // Back again with another scatter: the records win.
-    qhPaperCracked::SetSeedForTests(77u);
+    qhMinigame::SetSeedForTests(77u);
     game = Start();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(Board(), before);
@@ -388,7 +388,7 @@ TEST_F(torn, ThePiecesOutliveLeavingSavingAndLoading) {
     // Saved with the player, a new game forgets it, loading brings it back.
     ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] {
         EXPECT_TRUE(qhPaperCracked::Records().empty());
-        qhPaperCracked::SetSeedForTests(991u);
+        qhMinigame::SetSeedForTests(991u);
     }));
     game = Start();
     ASSERT_NE(game, nullptr);
@@ -530,7 +530,7 @@ TEST_F(torn, AFinishedPaperShowsTheNoteAndOffersOnlyBack) {
     ASSERT_NE(app_->GetCurrentLevel(), nullptr);
     EXPECT_EQ(app_->GetCurrentLevel()->GetSceneName(), "Office");
     EXPECT_EQ(Open("PaperCracked"), nullptr);
-    qhPaperCracked::SetSeedForTests(5u);
+    qhMinigame::SetSeedForTests(5u);
     qhPaperCracked* game = Start();
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(Piece("ready")->IsOwnVisible());

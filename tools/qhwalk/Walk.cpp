@@ -1,13 +1,15 @@
 // The walk driver's run: the game started and ended in this process, its
 // frames run one by one with what each brought logged, and the input a step
 // feeds handed to the window layer at its frames. Its other parts: pointer
-// input (WalkPointer.cpp), settling (WalkSettle.cpp), the steps
-// (WalkSteps.cpp), the expectations (WalkExpect.cpp) and walk files with
-// their verdict and report (WalkFile.cpp).
+// input (WalkPointer.cpp), the press by sight (WalkSight.cpp), settling
+// (WalkSettle.cpp), the steps (WalkSteps.cpp), the expectations
+// (WalkExpect.cpp) and walk files with their verdict and report
+// (WalkFile.cpp).
 #include "tools/qhwalk/Walk.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -15,6 +17,7 @@
 #include "core/Loading.h"
 #include "core/Misses.h"
 #include "core/Mouse.h"
+#include "core/Signal.h"
 #include "core/Singleton.h"
 #include "core/StandIn.h"
 #include "app/Application.h"
@@ -59,10 +62,12 @@ void AudioTrace(const std::string& call) {
 }
 
 // The start-up's and the chapters' loading panels.
+constexpr const char* kLoadingPanels[] = {"Loading", "GameLoading", "CHLoading"};
+
 bool LoadingShown() {
     if (!PanelManager::Exists()) return false;
     PanelManager* panels = PanelManager::Instance();
-    for (const char* name : {"Loading", "GameLoading", "CHLoading"})
+    for (const char* name : kLoadingPanels)
         if (panels->FindPanel(name)) return true;
     return false;
 }
@@ -191,14 +196,20 @@ void Walk::Frame() {
         RunFrame();
         return;
     }
+    // The game's signal table is made at its start (and made anew after a
+    // save-reload), which leaves this connection unlinked.
+    if (!panelOpened_.IsLinked() && SignalManager::Exists())
+        panelOpened_.Connect(GetSignal(SIGNAL_PANEL_CREATED), &Walk::OnPanelOpened, this);
+    const auto cpuNow = [this] { return options_.cpuClock ? options_.cpuClock() : platform::ThreadCpuCounter(); };
     const bool loadingBefore = LoadingShown();
-    const int64_t cpuBegan = platform::ThreadCpuCounter();
+    loadingOpened_ = false;
+    const int64_t cpuBegan = cpuNow();
     RunFrame();
     if (quit_) return;
     // Where the walk was when it was largest and slowest (the report's lines).
     // A frame's cost is the main thread's CPU time: real time would rank
     // whichever frame the machine's other work happened to delay.
-    const int64_t cpu = platform::ThreadCpuCounter() - cpuBegan;
+    const int64_t cpu = cpuNow() - cpuBegan;
     const int64_t took = cpu;
     const uint64_t resident = platform::ResidentBytes();
     const std::string at = LevelText() + " frame=" + std::to_string(frame_);
@@ -220,9 +231,18 @@ void Walk::Frame() {
         std::snprintf(line, sizeof line, "report chapter-rss %.1f ", static_cast<double>(resident) / (1 << 20));
         chapterLines_.push_back(line + at);
     }
-    const bool loading = loadingBefore || LoadingShown();
+    // A loading panel that opened and closed within the frame counts too:
+    // the configuration's frame opens the start-up's, and when its first
+    // loading step loads everything the menu replaces it in that frame.
+    const bool loading = loadingBefore || loadingOpened_ || LoadingShown();
     KeepHeavy(heaviest_, HeavyFrame{cpu, at, loading});
     if (!loading) KeepHeavy(heaviestPlayed_, HeavyFrame{cpu, at, false});
+}
+
+void Walk::OnPanelOpened(PaneObject* pane) {
+    if (!pane) return;
+    for (const char* name : kLoadingPanels)
+        if (std::strcmp(pane->GetName(), name) == 0) loadingOpened_ = true;
 }
 
 void Walk::RunFrame() {

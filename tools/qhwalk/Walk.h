@@ -99,7 +99,9 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "core/Signal.h"
 
+class PaneObject;
 class PanelControl;
 class TransformNode;
 
@@ -133,6 +135,10 @@ struct Options {
     // manifest names) and fails, "expected ZONE drawn", where nothing is.
     // Empty: a zone is aimed at through whatever its panel draws there.
     std::vector<std::string> sceneDirs;
+    // The main thread's CPU time (ns) by which the report weighs each frame:
+    // what it reads after the frame less what it read before. Empty: the
+    // thread's own clock (platform::ThreadCpuCounter); a test gives its own.
+    std::function<int64_t()> cpuClock;
     // Playing as a person does: see the comment at the top.
     bool taps = false;
     bool bySight = false;
@@ -173,7 +179,9 @@ public:
     // level=<name> chapter=<n> frame=<f>" at the first frame of each chapter (the level's;
     // 0 at the main menu), then "report cpu-frame <ms> level=<name> chapter=<n> frame=<f>"
     // for the five frames with the most CPU time of the main thread, the heaviest first,
-    // with " loading" after those that began or ended behind a loading panel, then
+    // with " loading" after those that began or ended behind a loading panel or opened
+    // one (the frame that reads the configuration opens the start-up's, and the menu
+    // may follow it within that frame), then
     // "report cpu-frame-played <ms> ..." alike for the five heaviest of the other frames.
     std::vector<std::string> FrameReportLines() const;
 
@@ -298,6 +306,11 @@ private:
         bool loading = false;
     };
     std::vector<HeavyFrame> heaviest_, heaviestPlayed_;
+    // A loading panel opened during the frame under way (the panel manager's
+    // signal, connected while the game runs).
+    Signal panelOpened_;
+    bool loadingOpened_ = false;
+    void OnPanelOpened(PaneObject* pane);
 };
 
 // Puzzle solvers by name (`solve NAME`): pointer input only.

@@ -6,7 +6,7 @@
 //   --no-raster: frames are drawn only where a shot takes one (a faster walk, the same log).
 //   --report: before the verdict, "report chapter-rss <MiB> level=.. chapter=.. frame=.." at each
 //   chapter change, "report cpu-frame <ms> ..." for the five frames with the most main-thread CPU
-//   time (" loading" behind a loading panel), "report cpu-frame-played <ms> ..." for the five
+//   time (" loading" behind a loading panel or opening one), "report cpu-frame-played <ms> ..." for the five
 //   heaviest of the others, "report peak-rss <MiB> ..." and
 //   "report slowest-frame <ms> ..." alike (main-thread CPU time: not with --repeat, whose logs must match).
 //   --taps, --by-sight, --keep-going: playing as a person does (Walk.h).

@@ -5,7 +5,8 @@
 // picture and a panel's controls (GenerateModels.cpp); scenes, close-ups and
 // minigames (GenerateScenes.cpp); front-end panels and what `uses` lines ask
 // for (GeneratePanels.cpp); the diary's pages (GenerateDiary.cpp); the
-// walkthrough book's slides (GenerateBook.cpp).
+// walkthrough book's slides (GenerateBook.cpp); what a made panel shows a
+// player to click, for the lint (GenerateLayout.cpp).
 #pragma once
 
 #include <array>

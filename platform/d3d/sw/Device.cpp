@@ -2,7 +2,9 @@
 // teardown and logging. Its other stages: presenting and resetting
 // (DevicePresent.cpp), render and texture stage states (DeviceState.cpp),
 // render targets and resources (DeviceResources.cpp), recording draw calls
-// (DeviceDraw.cpp) and replaying them in bands (DeviceReplay.cpp).
+// (DeviceDraw.cpp), replaying them in bands (DeviceReplay.cpp), the frames
+// whose draws wait while raster is off (DeviceDefer.cpp) and the pick
+// record of a replay (DevicePick.cpp).
 #include "platform/d3d/sw/Device.h"
 
 #include <algorithm>

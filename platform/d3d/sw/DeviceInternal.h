@@ -1,7 +1,8 @@
 // What the software device's files share (Device.cpp: hooks, adapter, the
 // device's creation and logging; DevicePresent.cpp; DeviceState.cpp;
-// DeviceResources.cpp; DeviceDraw.cpp; DeviceReplay.cpp): limits, checks of
-// state values, and the hooks' settings as the device reads them.
+// DeviceResources.cpp; DeviceDraw.cpp; DeviceReplay.cpp; DevicePick.cpp):
+// limits, checks of state values, and the hooks' settings as the device
+// reads them. DeviceDefer.cpp needs none of it.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,6 @@
 #include "app/LogoPrefetch.h"
 #include "core/Loading.h"
 #include "core/Signal.h"
-#include "core/Update.h"
 #include "platform/d3d/D3D.h"
 #include "platform/testing/Image.h"
 #include "platform/testing/Png.h"
@@ -217,76 +216,20 @@ TEST_F(PhaseTest, AConfigurationThatCannotReachTheMenuSaysWhatIsMissing) {
     }
 }
 
+// The full pass reads the whole file in the one call, the elements after
+// "Loading" too. Everything is loaded when it reaches "Loading": still, the
+// phase waits for those elements, and ends on the first frame after the pass.
 TEST_F(PhaseTest, PhaseEndsOnTheFirstFrameAfterThePass) {
-    // Everything is loaded when the pass reaches "Loading": still, the phase
-    // waits for the elements after it, which the next frame walks behind the
-    // loading panel.
     ASSERT_TRUE(FullPass(R"(<Loading name="Plain" val="0" load="true"/>)"));
-    EXPECT_TRUE(Record().Ids().empty()) << "the elements after the loading panel wait for the next frame";
-    EXPECT_TRUE(IsConfigurationPassRunning());
+    EXPECT_EQ(Record().Ids(), std::vector<std::string>{"after"});
+    EXPECT_FALSE(IsConfigurationPassRunning());
     EXPECT_EQ(app_->finished, 0);
     EXPECT_GE(frames_, 1);
     gfx_->Render();
-    EXPECT_EQ(app_->finished, 0) << "a frame drawn before the rest of the pass does not end the phase";
-    // The frame that reads the rest is a loading frame: drawn, nothing updated.
-    struct Counting : IUpdate {
-        int updates = 0;
-        bool Update(float) override {
-            ++updates;
-            return true;
-        }
-    } counting;
-    app_->OnIdle();
-    EXPECT_EQ(Record().Ids(), std::vector<std::string>{"after"});
-    EXPECT_FALSE(IsConfigurationPassRunning());
     EXPECT_EQ(app_->finished, 1);
     EXPECT_EQ(GetLoadingThreadCount(), -1);
-    EXPECT_EQ(counting.updates, 0);
-    app_->OnIdle();
+    gfx_->Render();
     EXPECT_EQ(app_->finished, 1);
-    EXPECT_EQ(counting.updates, 1);
-}
-
-// The configuration up to a loading panel that starts the loading is walked
-// at once, the rest in the next frame, which begins behind that panel, so
-// that no frame away from it reads the whole file; without such a panel the
-// whole file is walked at once.
-TEST_F(PhaseTest, TheElementsAfterALoadingPanelThatLoadsWaitForTheNextFrame) {
-    struct Case {
-        const char* what;
-        std::string elements;
-        std::vector<std::string> atOnce;  // the visits when LoadConfig returns
-        const char* panel;                // open when LoadConfig returns (or null)
-    } cases[] = {
-        {"a loading panel that loads", Rec("a") + R"(<Loading name="Plain" val="0" load="true"/>)" + Rec("b") + Rec("c"),
-         {"a"}, "Plain"},
-        {"a loading panel that does not load", Rec("a") + R"(<Loading name="Plain" val="0"/>)" + Rec("b") + Rec("c"),
-         {"a", "b", "c"}, "Plain"},
-        {"no loading panel", Rec("a") + Rec("b") + Rec("c"), {"a", "b", "c"}, nullptr},
-    };
-    Write("panels.xml", kPanels);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ResetLoadingState();
-        Record().Reset();
-        ASSERT_TRUE(app_->LoadConfig(Config(R"(<Data name="panels.xml"/>)" + c.elements).c_str(), false));
-        EXPECT_EQ(Record().Ids(), c.atOnce);
-        if (c.panel) { EXPECT_NE(PanelManager::Instance()->FindPanel(c.panel), nullptr); }
-        EXPECT_EQ(IsConfigurationPassRunning(), c.atOnce.size() < 3u);
-        app_->OnIdle();
-        EXPECT_EQ(Record().Ids(), (std::vector<std::string>{"a", "b", "c"})) << "each element once, in file order";
-        EXPECT_FALSE(IsConfigurationPassRunning());
-    }
-}
-
-// A program that ends while the rest of its pass waits leaves no pass
-// running behind it: the next start's loading phase can end.
-TEST_F(PhaseTest, AnApplicationThatGoesDuringItsPassEndsThePass) {
-    ASSERT_TRUE(FullPass(R"(<Loading name="Plain" val="0" load="true"/>)"));
-    ASSERT_TRUE(IsConfigurationPassRunning());
-    app_.reset();
-    EXPECT_FALSE(IsConfigurationPassRunning());
-    EXPECT_TRUE(Record().Ids().empty());
 }
 
 TEST_F(PhaseTest, BarStartsAtTheOffsetAndFollowsTheBlocks) {

@@ -169,26 +169,6 @@ TEST_F(Placement, PresentKeepsTheLastFrameRowByRow) {
     EXPECT_EQ(LastPresented().pixels.size(), 4u);
 }
 
-// Told to keep no frame, the layer copies none (LastPresented is empty and
-// the copy it had is let go) and still presents; told again, it keeps the next.
-TEST_F(Placement, ALayerKeepingNoFrameHoldsNoneAndStillPresents) {
-    WindowHandle w = Create();
-    const uint32_t first[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
-    const uint32_t second[] = {0xFF0000B1, 0xFF0000B2, 0xFF0000B3, 0xFF0000B4};
-    PresentPixels(w, first, 2, 2, 8, false);
-    ASSERT_EQ(LastPresented().pixels.size(), 4u);
-    KeepPresentedFrames(false);
-    EXPECT_EQ(LastPresented().width, 0);
-    EXPECT_TRUE(LastPresented().pixels.empty());
-    PresentPixels(w, second, 2, 2, 8, false);
-    EXPECT_EQ(headless->PresentCount(), 2);
-    EXPECT_TRUE(LastPresented().pixels.empty());
-    KeepPresentedFrames(true);
-    PresentPixels(w, first, 2, 2, 8, false);
-    EXPECT_EQ(headless->PresentCount(), 3);
-    EXPECT_THAT(LastPresented().pixels, ElementsAre(0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u));
-}
-
 // A picture the window shows already is not presented again until something
 // may have spoiled it; the layer's last frame follows every picture.
 TEST_F(Placement, APictureTheWindowShowsIsPresentedAgainOnlyAfterSomethingSpoilsIt) {

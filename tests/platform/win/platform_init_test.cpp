@@ -90,7 +90,8 @@ TEST_F(PlatformInit, HooksFromTheEnvironmentDriveTheRun) {
 }
 
 // The window layer copies each presented frame only when a screenshot is
-// asked for: the game reads it back for nothing else.
+// asked for: the game reads it back for nothing else. Either way the frame
+// is presented.
 TEST_F(PlatformInit, PresentsAreKeptOnlyForAScreenshot) {
     testutil::TempDir dir;
     const std::string shot = dir / "shot.png";
@@ -103,10 +104,17 @@ TEST_F(PlatformInit, PresentsAreKeptOnlyForAScreenshot) {
         else
             unsetenv("QH_SCREENSHOT");
         ASSERT_TRUE(platform::Init());
+        ASSERT_STREQ(GetBackend()->Name(), "headless");
+        const HeadlessBackend* headless = static_cast<const HeadlessBackend*>(GetBackend());
         WindowHandle w = CreateMain();
         ASSERT_NE(w, nullptr);
         PresentPixels(w, pixels, 2, 2, 8, false);
-        EXPECT_EQ(LastPresented().pixels.size(), screenshot ? 4u : 0u);
+        EXPECT_EQ(headless->PresentCount(), 1);
+        if (screenshot) {
+            EXPECT_THAT(LastPresented().pixels, ::testing::ElementsAreArray(pixels));
+        } else {
+            EXPECT_TRUE(LastPresented().pixels.empty());
+        }
         platform::Shutdown();
     }
     unsetenv("QH_SCREENSHOT");

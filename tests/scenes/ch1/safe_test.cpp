@@ -17,6 +17,7 @@
 #include "scenes/ch1/Office.h"
 #include "scenes/ch1/Seif1.h"
 #include "scenes/ch1/SeifFront.h"
+#include "tests/scenes/SafeDials.h"
 #include "tests/scenes/ch1/Ch1Fixture.h"
 
 namespace ch1test {
@@ -276,31 +277,19 @@ TEST_F(SeifFront, TheSafeOpensOnlyOnceBothDialsRestOnTheDigits) {
 }
 
 // A stored angle at the int's end (a damaged player file) is taken within
-// one turn: the dial shows the digit that angle shows, and turns on from
-// there without passing the int's range.
-TEST_F(SeifFront, AStoredAngleAtTheIntsEndIsTakenWithinATurnAndTurns) {
+// one turn (tests/scenes/SafeDials.h): here turning the top dial.
+TEST_F(SeifFront, AStoredAngleIsTakenWithinATurn) {
     Difficulty(1);
-    // The digit of an angle in wide arithmetic, as the dial would show it.
-    const auto digit = [](int64_t angle) { return static_cast<int32_t>((angle + 280) / 40 % 9 + 1); };
-    const int32_t stored[] = {INT32_MAX, INT32_MAX - 39, INT32_MAX - 280};
-    for (const int32_t angle : stored) {
-        SCOPED_TRACE(angle);
-        auto* safe = Safe(2, 5, angle, angle, true);
-        ASSERT_NE(safe, nullptr);
-        for (int32_t i = 0; i < 2; ++i) {
-            EXPECT_GE(safe->GetAngle(i), 0);
-            EXPECT_LT(safe->GetAngle(i), 360);
-            EXPECT_EQ(qhAdvCh1_SeifFront::Digit(safe->GetAngle(i)), digit(angle));
-        }
-        EXPECT_NEAR(Rotation(safe, "bg_TopRuchka"), Radians(safe->GetAngle(0)), 1e-5f);
-        const int32_t before = safe->GetAngle(0);
-        EXPECT_TRUE(Click(safe, "zone_up"));
-        EXPECT_EQ(safe->GetAngle(0), before + 40);
-        EXPECT_EQ(SceneFlag("SeifFront", "m_angle_0"), before + 40);
-        Run(0.5f, 0.02f);
-        EXPECT_FALSE(safe->IsTurning(0));
-        EXPECT_EQ(qhAdvCh1_SeifFront::Digit(safe->GetAngle(0)), digit(static_cast<int64_t>(angle) + 40));
-    }
+    qhAdvCh1_SeifFront* safe = nullptr;
+    scenetest::ExpectStoredAnglesTakenWithinATurn({
+        [&](int32_t stored) { return safe = Safe(2, 5, stored, stored, true); },
+        [&](int32_t dial) { return qhAdvCh1_SeifFront::Digit(safe->GetAngle(dial)); },
+        [&](qhAdventure* scene) {
+            EXPECT_TRUE(Click(scene, "zone_up"));
+            Run(0.5f, 0.02f);
+        },
+        [&] { return SceneFlag("SeifFront", "m_angle_0"); },
+    });
 }
 
 TEST_F(Seif1, TheSecondValveShowsWithTheHandle) {

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/qhGameManager.h"
 #include "platform/base/Crt.h"
 #include "scene/SpriteText.h"
 #include "scenes/ch4/Seif.h"
+#include "tests/scenes/SafeDials.h"
 #include "tests/scenes/ch4/Ch4Fixture.h"
 #include "ui/PanelControl.h"
 
@@ -65,28 +67,18 @@ TEST_F(Seif, AFreshDialNeverStartsOnItsDigitATurnedOneKeepsItsAngle) {
 }
 
 // A stored angle at the int's end (a damaged player file) is taken within
-// one turn: the dial shows the position that angle shows, and turns on from
-// there without passing the int's range.
-TEST_F(Seif, AStoredAngleAtTheIntsEndIsTakenWithinATurnAndTurns) {
-    // The position of an angle in wide arithmetic, as the dial would show it.
-    const auto position = [](int64_t angle) { return static_cast<int32_t>((angle + 280) / 40 % 9 + 1); };
-    const int32_t stored[] = {INT32_MAX, INT32_MAX - 39, INT32_MAX - 280};
-    for (const int32_t angle : stored) {
-        SCOPED_TRACE(angle);
-        auto* safe = Safe(6, angle, angle);
-        ASSERT_NE(safe, nullptr);
-        for (int32_t i = 0; i < 2; ++i) {
-            EXPECT_GE(safe->GetAngle(i), 0);
-            EXPECT_LT(safe->GetAngle(i), 360);
-            EXPECT_EQ(safe->GetShownPosition(i), position(angle));
-        }
-        const int32_t before = safe->GetAngle(1);
-        EXPECT_TRUE(Click(safe, "zone_down"));
-        EXPECT_EQ(safe->GetAngle(1), before + 40);
-        Run(0.5f, 0.02f);
-        EXPECT_FALSE(safe->IsTurning(1));
-        EXPECT_EQ(safe->GetShownPosition(1), position(static_cast<int64_t>(angle) + 40));
-    }
+// one turn (tests/scenes/SafeDials.h): here turning the bottom dial.
+TEST_F(Seif, AStoredAngleIsTakenWithinATurn) {
+    qhAdvCh4_Seif* safe = nullptr;
+    scenetest::ExpectStoredAnglesTakenWithinATurn({
+        [&](int32_t stored) { return safe = Safe(6, stored, stored); },
+        [&](int32_t dial) { return safe->GetShownPosition(dial); },
+        [&](qhAdventure* scene) {
+            EXPECT_TRUE(Click(scene, "zone_down"));
+            Run(0.5f, 0.02f);
+        },
+        [&] { return SceneFlag("Seif", "m_angle_1"); },
+    });
 }
 
 TEST_F(Seif, TheBottomHandleIsAlwaysOnAndTheSignsAnswer) {

@@ -1218,17 +1218,14 @@ TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
     }
 }
 
-// Chapter 1's scenes as the scene classes read them: every scene's two
-// panels with the nodes its code names, the pictures in texture block 1, the
-// key on the stairs, the difficulty choice under a pause it releases, the
-// tutorials, and every sound and text the scenes play or show.
 // The safes of chapters 1 and 4: the scene turns a dial's knob by the
 // dial's angle and its ring of digits back by the same angle (the safes'
 // scene tests hold them to it), and the mark above the ring reads the digit
-// the ring turns under it. Each knob lies below its ring, at its centre, so
-// its turn on the screen is the two added up, none at any angle: its grip
-// stays upright under the mark, pointing at the digit the mark reads.
-TEST_F(DemoContent, EachSafeKnobPointsAtTheDigitItsMarkReads) {
+// the ring turns under it. Each knob hangs from its ring, at the ring's
+// centre, so that its turn on the screen is the two added up, none at any
+// angle: its grip stays upright under the mark, pointing at the digit the
+// mark reads.
+TEST_F(DemoContent, EachSafeKnobHangsFromItsRingAtItsCentre) {
     for (const char* panel : {"ch1_SeifFront", "ch4_Seif"}) {
         const std::map<std::string, const TiXmlElement*> controls = ControlsOf(PanelElements(panel));
         for (const std::string side : {"Top", "Bottom"}) {
@@ -1236,22 +1233,18 @@ TEST_F(DemoContent, EachSafeKnobPointsAtTheDigitItsMarkReads) {
             const auto knob = controls.find("bg_" + side + "Ruchka");
             const auto ring = controls.find("bg_" + side + "Numbers");
             ASSERT_TRUE(knob != controls.end() && ring != controls.end());
+            EXPECT_EQ(knob->second->Parent(), ring->second) << "the ring's turn is the knob's too";
             // Panel positions are the screen's: one place is one centre (both pivot=center).
             EXPECT_EQ(IntAttr(knob->second, "x"), IntAttr(ring->second, "x"));
             EXPECT_EQ(IntAttr(knob->second, "y"), IntAttr(ring->second, "y"));
-            for (int step = 0; step < 9; ++step) {
-                const int angle = 40 * step;
-                // The knob's turn on the screen: its own and every control's above it.
-                int onScreen = 0;
-                for (const TiXmlNode* n = knob->second; n && n->ToElement() && std::string(n->Value()) == "PanelControl";
-                     n = n->Parent())
-                    onScreen += n == knob->second ? angle : n == ring->second ? -angle : 0;
-                EXPECT_EQ((onScreen % 360 + 360) % 360, 0) << "the dial at " << angle << " degrees";
-            }
         }
     }
 }
 
+// Chapter 1's scenes as the scene classes read them: every scene's two
+// panels with the nodes its code names, the pictures in texture block 1, the
+// key on the stairs, the difficulty choice under a pause it releases, the
+// tutorials, and every sound and text the scenes play or show.
 TEST_F(DemoContent, ChapterOneScenesHoldWhatTheirCodeReads) {
     const std::pair<const char*, std::vector<const char*>> scenes[] = {
         {"HouseStairs", {"item_ch1_Housekey", "zone_goto_StairsDoor"}},

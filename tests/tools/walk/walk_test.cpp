@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -693,67 +692,67 @@ TEST_F(WalkTest, TheReportNamesThePeakAndTheSlowestFrame) {
     EXPECT_TRUE(RunText("start DemoRoom 1\n").lines.size() < n) << "no report lines without --report";
 }
 
-// A frame that keeps the main thread busy (CPU time, not a sleep), past what
-// any frame of the demo room's start takes (in a sanitizer build too).
-constexpr double kBusyMs = 2500.0;
-struct BusyFrame {
-    static BusyFrame& Instance() {
-        static BusyFrame busy;
-        return busy;
+// The report's CPU clock in the test: it moves only where the test makes a
+// frame work, so that the heaviest frames are the test's to name. The frame
+// in which the start-up's configuration is read (the application lets go of
+// its path once the whole file has been read) works 700 ms, and a delayed
+// call of the game manager (Work) its argument in milliseconds.
+struct FakeCpu {
+    int64_t Read() {
+        if (configFrame == 0 && qhApplication::Exists()) {
+            const bool pathKept = *qhApplication::Instance()->GetConfigPath() != '\0';
+            if (pathKept) {
+                configPending = true;
+            } else if (configPending) {
+                configFrame = walk->FrameNumber();  // read as the frame ends
+                ns += 700'000'000;
+            }
+        }
+        return ns;
     }
-    void Run(int milliseconds);
+    void Work(int milliseconds) {
+        playedFrame = walk->FrameNumber() + 1;  // the frame under way
+        ns += int64_t{milliseconds} * 1'000'000;
+    }
+    walk::Walk* walk = nullptr;
+    int64_t ns = 0;
+    bool configPending = false;
+    uint64_t configFrame = 0, playedFrame = 0;
 };
-
-void BusyFrame::Run(int milliseconds) {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    const int64_t until = static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec + int64_t{milliseconds} * 1000000;
-    volatile uint64_t sink = 0;
-    for (;;) {
-        for (int i = 0; i < 100000; ++i) sink = sink + static_cast<uint64_t>(i);
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        if (static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec >= until) break;
-    }
-}
 
 // The report's other lines: the resident set where the chapter changed (the
 // menu's 0, then the demo room's 1), the five frames the main thread spent
-// most on, heaviest first, then the five heaviest away from a loading panel,
-// the busy frame among them. RunFile prints them before the peak's line.
+// most on, heaviest first, with " loading" after each behind a loading panel,
+// then the five heaviest away from one. The frame that reads the
+// configuration is a loading frame, though the menu may replace the loading
+// panel it opens before the frame ends. RunFile prints the lines before the
+// peak's line.
 TEST_F(WalkTest, TheReportNamesChapterChangesAndTheHeaviestFrames) {
+    FakeCpu cpu;
     walk::Options o = Options();
     o.report = true;
+    o.cpuClock = [&cpu] { return cpu.Read(); };
     walk_ = std::make_unique<walk::Walk>(o);
+    cpu.walk = walk_.get();
     ASSERT_TRUE(walk_->Start()) << walk_->Failure();
+    ASSERT_NE(cpu.configFrame, 0u) << "the configuration was never read";
     ASSERT_TRUE(walk_->Step("start DemoRoom 1")) << walk_->Failure();
-    qhGameManager::Instance()->CallLater(0.1f, static_cast<int>(kBusyMs), &BusyFrame::Run, &BusyFrame::Instance());
+    qhGameManager::Instance()->CallLater(0.1f, 500, &FakeCpu::Work, &cpu);
     ASSERT_TRUE(walk_->Settle("settle")) << walk_->Failure();
+    ASSERT_NE(cpu.playedFrame, 0u) << "the delayed call never ran";
     const std::vector<std::string> lines = walk_->FrameReportLines();
     ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
     EXPECT_THAT(lines[0], ::testing::MatchesRegex("report chapter-rss [0-9]+\\.[0-9] level=none chapter=0 frame=[0-9]+"));
     EXPECT_THAT(lines[1],
                 ::testing::MatchesRegex("report chapter-rss [0-9]+\\.[0-9] level=DemoRoom chapter=1 frame=[0-9]+"));
-    std::vector<double> ms(lines.size());
-    for (size_t i = 2; i < lines.size(); ++i) {
-        const char* format = i < 7 ? "report cpu-frame %lf " : "report cpu-frame-played %lf ";
-        ASSERT_EQ(std::sscanf(lines[i].c_str(), format, &ms[i]), 1) << lines[i];
-        if (i != 2 && i != 7) {
-            EXPECT_LE(ms[i], ms[i - 1]) << lines[i];
-        }
-    }
-    // Away from the loading panels the busy frame is among the heaviest; among
-    // all frames too, unless five loading frames weighed more.
-    auto busy = std::find_if(lines.begin() + 7, lines.end(), [](const std::string& line) {
-        double at = 0;
-        return std::sscanf(line.c_str(), "report cpu-frame-played %lf level=DemoRoom chapter=1 ", &at) == 1 &&
-               at >= kBusyMs;
-    });
-    ASSERT_NE(busy, lines.end()) << ::testing::PrintToString(lines);
-    const std::string busyAt = busy->substr(busy->find(" level="));
-    const bool listed = std::any_of(lines.begin() + 2, lines.begin() + 7, [&](const std::string& line) {
-        return line.find(busyAt) != std::string::npos && line.find(" loading") == std::string::npos;
-    });
-    EXPECT_TRUE(listed || ms[6] >= kBusyMs) << ::testing::PrintToString(lines);
+    const std::string config = "level=none chapter=0 frame=" + std::to_string(cpu.configFrame);
+    const std::string played = "level=DemoRoom chapter=1 frame=" + std::to_string(cpu.playedFrame);
+    EXPECT_EQ(lines[2], "report cpu-frame 700.0 " + config + " loading");
+    EXPECT_EQ(lines[3], "report cpu-frame 500.0 " + played);
+    for (size_t i = 4; i < 7; ++i) EXPECT_THAT(lines[i], ::testing::StartsWith("report cpu-frame 0.0 level="));
+    EXPECT_EQ(lines[7], "report cpu-frame-played 500.0 " + played);
+    for (size_t i = 8; i < 12; ++i) EXPECT_THAT(lines[i], ::testing::StartsWith("report cpu-frame-played 0.0 level="));
+    EXPECT_EQ(walk_->ReportLines()[1], "report slowest-frame 700.0 " + config);
     walk_.reset();
 
     const FileRun run = RunText("start DemoRoom 1\n", true);
