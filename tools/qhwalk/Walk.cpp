@@ -1,7 +1,8 @@
 // The walk driver's run: the game started and ended in this process, its
 // frames run one by one with what each brought logged, and the input a step
 // feeds handed to the window layer at its frames. Its other parts: pointer
-// input (WalkPointer.cpp), the press by sight (WalkSight.cpp), settling
+// input (WalkPointer.cpp), the press by sight (WalkSight.cpp) and what
+// shows a scene's zone (WalkZones.cpp), settling
 // (WalkSettle.cpp), the steps (WalkSteps.cpp), the expectations
 // (WalkExpect.cpp) and walk files with their verdict and report
 // (WalkFile.cpp).

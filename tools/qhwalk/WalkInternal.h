@@ -1,7 +1,8 @@
 // What the walk driver's files share (Walk.cpp: the run and its frames;
-// WalkPointer.cpp; WalkSight.cpp; WalkSettle.cpp; WalkSteps.cpp;
-// WalkExpect.cpp; WalkFile.cpp): the input events a step feeds, the reading
-// of a step's words, and the game's current level as the steps look at it.
+// WalkPointer.cpp; WalkSight.cpp; WalkZones.cpp; WalkSettle.cpp;
+// WalkSteps.cpp; WalkExpect.cpp; WalkFile.cpp): the input events a step
+// feeds, the reading of a step's words, the scene manifests of the run, and
+// the game's current level as the steps look at it.
 #pragma once
 
 #include <cmath>
