@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,16 +67,18 @@ TEST_F(WorkerPoolTest, EveryShareRunsOnceWhicheverThreadsTheSystemRefuses) {
             EXPECT_THAT(runs, ::testing::Each(1));
             for (int i = 0; i < count; ++i)
                 EXPECT_EQ(ranOn[static_cast<size_t>(i)] == caller, i == 0 || i > c.threads) << "share " << i;
-            for (int i = 1; i < count; ++i)
-                for (int j = 1; j < i; ++j)
-                    if (ranOn[static_cast<size_t>(i)] != caller)
-                        EXPECT_NE(ranOn[static_cast<size_t>(i)], ranOn[static_cast<size_t>(j)]) << i << " and " << j;
+            std::set<std::thread::id> helpers(ranOn.begin(), ranOn.end());
+            helpers.erase(caller);
+            EXPECT_EQ(helpers.size(), static_cast<size_t>(std::min(c.threads, count - 1)))
+                << "a thread of its own for each share the pool's threads take";
         }
         EXPECT_EQ(pool.Threads(), c.threads);
         const bool refused = c.threads < 3;
         EXPECT_EQ(g_asked.load(), c.threads + (refused ? 1 : 0)) << "a refusal is not asked again";
         ASSERT_EQ(lines_.size(), refused ? 1u : 0u);
-        if (refused) EXPECT_THAT(lines_[0], ::testing::HasSubstr("\"pool test\""));
+        if (refused) {
+            EXPECT_THAT(lines_[0], ::testing::HasSubstr("\"pool test\""));
+        }
     }
 }
 

@@ -40,8 +40,8 @@ inline constexpr bool kGuardedStores = false;
 // In AddressSanitizer builds (kGuardedStores) a mapped block lies against a
 // page nothing may touch that follows its pages, and the bytes of its pages
 // outside it are poisoned: an overrun of any store is reported, as the heap's
-// blocks are, instead of landing in the store mapped after it. Only whole
-// pages of the block are resident still (the guard page never is).
+// blocks are, instead of landing in the store mapped after it. What becomes
+// resident is the same: the pages written (the guard page never is).
 void* AllocateStoreMemory(size_t bytes);
 void FreeStoreMemory(void* memory, size_t bytes);
 // Bytes of every store's words, colour and depth, held now (StoreBytes in D3D.h).

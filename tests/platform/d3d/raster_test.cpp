@@ -22,6 +22,26 @@ uint32_t Noise(int x, int y) {
 
 using Raster = DeviceTest;
 
+// A texture of padded's size that keeps only the picture and its edge,
+// [0, w] x [0, h]: made by a lock of those texels alone, as the renderer
+// makes one.
+Ptr<Texture> PartTexture(Device* device, const Image& padded, int w, int h) {
+    Ptr<Texture> part;
+    EXPECT_EQ(device->CreateTexture(padded.width, padded.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, part.Out()),
+              platform::S_OK);
+    const Rect edge{0, 0, w + 1, h + 1};
+    LockedRect lr;
+    if (!part || part->LockRect(0, &lr, &edge, 0) != platform::S_OK) {
+        ADD_FAILURE() << "no part texture";
+        return part;
+    }
+    for (int y = 0; y <= h; ++y)
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(y) * lr.pitch, &padded.pixels[size_t(y) * padded.width],
+                    size_t(w + 1) * 4);
+    part->UnlockRect(0);
+    return part;
+}
+
 TEST_F(Raster, TexelAlignedQuadAtHalfPixelCopiesTheSourceExactly) {
     Image src = MakeImage(50, 40, [](int x, int y) { return Noise(x, y); });
     Ptr<Texture> tex = MakeTexture(src);
@@ -510,18 +530,10 @@ TEST_F(Raster, AWholeLockFromAnotherThreadMovesNothingAReplayReads) {
     const size_t partBytes = size_t(w + 2) * (h + 2) * 4, wholeBytes = size_t(paddedWidth) * paddedHeight * 4;
     Image written = padded;
     written.At(w + 3, 0) = 0xFF00FF00u;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
-        Ptr<Texture> part;
-        ASSERT_EQ(dev()->CreateTexture(paddedWidth, paddedHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, part.Out()),
-                  platform::S_OK);
-        const Rect edge{0, 0, w + 1, h + 1};
-        LockedRect lr;
-        ASSERT_EQ(part->LockRect(0, &lr, &edge, 0), platform::S_OK);
-        for (int y = 0; y <= h; ++y)
-            std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(y) * lr.pitch, &padded.pixels[size_t(y) * padded.width],
-                        size_t(w + 1) * 4);
-        part->UnlockRect(0);
+        Ptr<Texture> part = PartTexture(dev(), padded, w, h);
+        ASSERT_TRUE(part);
         const size_t before = StoreBytes();
         record(part.get());
         // Started now, the lock (a copy of the whole layout, its check and
@@ -553,15 +565,8 @@ TEST_F(Raster, LocksFromAnotherThreadStartFromTheWholeLayoutWaitingForTheDevice)
     Image padded(64, 32);
     for (int y = 0; y <= h; ++y)
         for (int x = 0; x <= w; ++x) padded.At(x, y) = Noise(std::min(x, w - 1), std::min(y, h - 1));
-    Ptr<Texture> part;
-    ASSERT_EQ(dev()->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, part.Out()), platform::S_OK);
-    const Rect edge{0, 0, w + 1, h + 1};
-    LockedRect lr;
-    ASSERT_EQ(part->LockRect(0, &lr, &edge, 0), platform::S_OK);
-    for (int y = 0; y <= h; ++y)
-        std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(y) * lr.pitch, &padded.pixels[size_t(y) * padded.width],
-                    size_t(w + 1) * 4);
-    part->UnlockRect(0);
+    Ptr<Texture> part = PartTexture(dev(), padded, w, h);
+    ASSERT_TRUE(part);
     Target t = MakeTarget(64, 32);
     RendererStates();
     dev()->BeginScene();
