@@ -53,12 +53,22 @@ void WorkerPool::Run(int count, const std::function<void(int)>& job) {
         }
     }
     for (int i = 1; i <= helpers; ++i) wakes_[static_cast<size_t>(i) - 1]->notify_one();
-    job(0);
-    for (int i = helpers + 1; i < count; ++i) job(i);
-    if (helpers == 0) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return remaining_ == 0; });
-    job_ = nullptr;
+    auto waitForThreads = [&] {
+        if (helpers == 0) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return remaining_ == 0; });
+        job_ = nullptr;
+    };
+    try {
+        job(0);
+        for (int i = helpers + 1; i < count; ++i) job(i);
+    } catch (...) {
+        // The threads still run the job, and what it refers to lives on the
+        // caller's stack: they finish before it unwinds.
+        waitForThreads();
+        throw;
+    }
+    waitForThreads();
 }
 
 void WorkerPool::Worker(int index) {

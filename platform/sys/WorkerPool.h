@@ -26,7 +26,8 @@ public:
     // later runs); returns when all are done. A thread the system will not
     // start is logged, the pool keeps the threads it has from then on, and
     // the calling thread does the shares none of them takes, after its own:
-    // a refused start never reaches the caller.
+    // a refused start never reaches the caller. A share that throws on the
+    // calling thread is thrown on once the pool's threads have done theirs.
     void Run(int count, const std::function<void(int)>& job);
 
     // The threads started so far.

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +83,34 @@ TEST_F(WorkerPoolTest, EveryShareRunsOnceWhicheverThreadsTheSystemRefuses) {
         if (refused) {
             EXPECT_THAT(lines_[0], ::testing::HasSubstr("\"pool test\""));
         }
+    }
+}
+
+// A share that throws on the calling thread leaves Run only once the pool's
+// threads have done their shares: theirs use what the caller's stack holds.
+TEST_F(WorkerPoolTest, AShareThatThrowsLeavesOnceTheOthersAreDone) {
+    platform::WorkerPool pool("pool test");
+    std::mutex mutex;
+    std::condition_variable thrown;
+    bool throwing = false;
+    std::atomic<bool> otherDone{false};
+    try {
+        pool.Run(2, [&](int i) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (i == 0) {
+                throwing = true;
+                thrown.notify_all();
+                throw std::runtime_error("share 0");
+            }
+            // Bounded only against a share 0 that never comes.
+            thrown.wait_for(lock, std::chrono::seconds(60), [&] { return throwing; });
+            lock.unlock();
+            otherDone = true;
+        });
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "share 0");
+        EXPECT_TRUE(otherDone.load()) << "thrown on while share 1 ran";
     }
 }
 
