@@ -35,6 +35,7 @@
 #include "gfx/GfxScene.h"
 #include "platform/base/Text.h"
 #include "platform/sys/Thread.h"
+#include "platform/sys/WorkerPool.h"
 #include "platform/win/Window.h"
 
 class Gfx;
@@ -408,9 +409,12 @@ public:
     // Threads that load queued textures beside the main thread during a
     // loading step, each taking the next name (decoding and filling its store
     // there), while the main thread takes its share: 0, the default, has the
-    // main thread load them alone. The programs set it from the machine's
-    // cores, before any thread starts (their allocations then share the one
-    // heap); a test that sets it starts threads.
+    // main thread load them alone. They start at the first step that needs
+    // them and stay for the later ones; a helper the system will not start
+    // leaves its share to the main thread. The programs set it from the cores
+    // the process may use (platform::UsableCores), before any thread starts
+    // (their allocations then share the one heap); a test that sets it starts
+    // threads.
     static void SetLoadingHelpers(int32_t count);
     static int32_t GetLoadingHelpers();
     // Shows value on the bar, stores it, stops loading and draws one frame.
@@ -592,6 +596,7 @@ protected:
     std::map<std::string, uint32_t> textureBlocks_;
 
     // ---- block loading (main thread) ----
+    platform::WorkerPool loadingHelpers_{"texture loading"};
     std::vector<LoadedBlock> loadedBlocks_;
     std::deque<std::string> loadingQueue_;
     int32_t loadingTotal_ = 0;

@@ -1,8 +1,6 @@
 // Texture blocks and background texture loading (gfx/Gfx.h).
 #include <algorithm>
 #include <atomic>
-#include <climits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +10,6 @@
 #include "gfx/LoadingBar.h"
 #include "platform/sys/Fs.h"
 #include "platform/sys/Pages.h"
-#include "platform/sys/Thread.h"
 
 namespace {
 constexpr int32_t kMaxLoadingHelpers = 8;
@@ -93,24 +90,16 @@ int32_t Gfx::GetLoadingHelpers() { return g_loadingHelpers.load(); }
 std::vector<int32_t> Gfx::LoadTextures(const std::vector<std::string>& names) {
     std::vector<int32_t> handles(names.size(), -1);
     std::atomic<size_t> next{0};
-    auto work = [&] {
+    auto work = [&](int) {
         for (size_t i; (i = next.fetch_add(1)) < names.size();) {
             int32_t handle = FindTexture(names[i].c_str());
             if (handle == -1) handle = LoadTexture(names[i].c_str());
             handles[i] = handle;
         }
     };
-    std::vector<std::unique_ptr<platform::Thread>> helpers;
-    for (size_t k = 1; k < names.size(); ++k) {
-        helpers.push_back(platform::Thread::Start(
-            [&work](const platform::StopToken&) {
-                work();
-                return 0u;
-            },
-            "texture loading"));
-    }
-    work();
-    for (auto& helper : helpers) helper->Join(UINT32_MAX);
+    // The main thread's share and one for each helper, no more than names.
+    const size_t shares = std::min(names.size(), static_cast<size_t>(GetLoadingHelpers()) + 1);
+    loadingHelpers_.Run(static_cast<int>(shares), work);
     return handles;
 }
 

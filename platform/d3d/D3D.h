@@ -485,7 +485,7 @@ public:
     virtual FrameStats GetLastFrameStats() = 0;       // the frame ended by the last Present
     // Fast paths give the general path's bytes; turning them off is for tests.
     virtual void SetFastPaths(bool enabled) = 0;
-    // Horizontal bands a flush is split into (0: the default, from the hardware, at most 8).
+    // Horizontal bands a flush is split into (0: the default, one per core the process may use, at most 8).
     virtual void SetBandCount(int bands) = 0;
     virtual int GetBandCount() = 0;
 };
@@ -538,8 +538,9 @@ using PresentCallback = std::function<void(WindowHandle window, const uint32_t* 
 void SetPresentCallback(PresentCallback callback);  // empty: presents are only kept for LastPresented
 
 // The band count of every device whose own count is 0 (Device::SetBandCount):
-// 0 is the hardware's. Tests set 1, so that a test that only draws starts no
-// band thread; the band tests set their counts on the device.
+// 0 is one per core the process may use. Tests set 1, so that a test that
+// only draws starts no band thread; the band tests set their counts on the
+// device.
 void SetDefaultBandCount(int bands);
 
 // Off: every device drops the draws of a flush that writes only its back

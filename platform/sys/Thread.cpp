@@ -1,14 +1,18 @@
 #include "platform/sys/Thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/sys/Clock.h"
 #include "platform/sys/Diag.h"
@@ -81,7 +85,36 @@ void NameThisThread(const std::string& name) {
     if (!name.empty()) pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 }
 
+std::atomic<ThreadStartHook> g_startHook{nullptr};
+
 }  // namespace
+
+std::thread StartSystemThread(std::function<void()> body, const char* name) {
+    const std::string threadName = name ? name : "";
+    if (ThreadStartHook hook = g_startHook.load(); hook && !hook(threadName.c_str()))
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "thread start refused");
+    return std::thread([body = std::move(body), threadName] {
+        NameThisThread(threadName);
+        body();
+    });
+}
+
+void SetThreadStartHook(ThreadStartHook hook) { g_startHook.store(hook); }
+
+int UsableCores() {
+    // A mask large enough for the machine: the fixed cpu_set_t covers 1024
+    // cores, and the call fails on a machine with more.
+    for (int cores = CPU_SETSIZE; cores <= (1 << 16); cores *= 2) {
+        const size_t bytes = CPU_ALLOC_SIZE(cores);
+        std::vector<unsigned long> mask((bytes + sizeof(unsigned long) - 1) / sizeof(unsigned long));
+        auto* set = reinterpret_cast<cpu_set_t*>(mask.data());
+        if (sched_getaffinity(0, bytes, set) == 0) return std::max(1, CPU_COUNT_S(bytes, set));
+        if (errno != EINVAL) break;
+    }
+    // No mask to be had: the machine's count.
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 CriticalSection::CriticalSection(int rank, const char* name) : rank_(rank), name_(name) {}
 
@@ -141,24 +174,22 @@ std::unique_ptr<Thread> Thread::Start(std::function<uint32_t(const StopToken&)> 
     state->name = name ? name : "";
     // The thread owns a reference to its state, so a detached thread never
     // touches freed memory.
-    state->thread = std::thread([state, body = std::move(body)] {
-        NameThisThread(state->name);
-        const uint32_t code = body(StopToken(state->stop));
-        {
-            std::lock_guard<std::mutex> lock(state->mutex);
-            state->exitCode = code;
-            state->done = true;
-        }
-        state->ended.notify_all();
-    });
+    state->thread = StartSystemThread(
+        [state, body = std::move(body)] {
+            const uint32_t code = body(StopToken(state->stop));
+            {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                state->exitCode = code;
+                state->done = true;
+            }
+            state->ended.notify_all();
+        },
+        name);
     return std::unique_ptr<Thread>(new Thread(std::move(state)));
 }
 
 void Thread::StartDetached(std::function<void()> body, const char* name) {
-    std::thread([body = std::move(body), threadName = std::string(name ? name : "")] {
-        NameThisThread(threadName);
-        body();
-    }).detach();
+    StartSystemThread(std::move(body), name).detach();
 }
 
 Thread::~Thread() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -103,5 +104,20 @@ private:
     explicit Thread(std::shared_ptr<State> state);
     std::shared_ptr<State> state_;
 };
+
+// A system thread running body, named name where the system shows thread
+// names. Throws std::system_error when the system refuses a thread (a
+// container's process limit) or the start hook below refuses it.
+std::thread StartSystemThread(std::function<void()> body, const char* name);
+
+// Test seam: called with the thread's name before each thread start; false
+// refuses the start as the system would. Null (the default) lets every start
+// through.
+using ThreadStartHook = bool (*)(const char* name);
+void SetThreadStartHook(ThreadStartHook hook);
+
+// The cores this process may run on: its affinity mask, which taskset or a
+// container's cpuset makes smaller than the machine's count. At least 1.
+int UsableCores();
 
 }  // namespace platform

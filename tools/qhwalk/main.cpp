@@ -21,10 +21,10 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gfx/Gfx.h"
+#include "platform/sys/Thread.h"
 #include "tools/qhwalk/Walk.h"
 #include "tools/scenekit/Lint.h"
 
@@ -117,8 +117,8 @@ int Repeat(const walk::Options& options, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // As the game has it: a loading step's textures decoded on up to three more cores.
-    Gfx::SetLoadingHelpers(std::min(3, static_cast<int>(std::thread::hardware_concurrency()) - 1));
+    // As the game has it: a loading step's textures decoded on up to three more of the cores the process may use.
+    Gfx::SetLoadingHelpers(std::min(3, platform::UsableCores() - 1));
     walk::Options options;
     bool repeat = false;
     std::vector<std::string> extraScenes;

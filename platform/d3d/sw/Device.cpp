@@ -25,7 +25,7 @@ namespace {
 std::mutex g_hookMutex;
 AdapterInfo* g_adapter = nullptr;  // null: the headless default
 PresentCallback* g_present = nullptr;
-std::atomic<int> g_defaultBands{0};  // 0: the hardware's
+std::atomic<int> g_defaultBands{0};  // 0: one per usable core
 // Each switch on starts a new generation: a device forgets the flushes it
 // kept to recognise repeats, since the back buffer missed the ones between.
 std::atomic<bool> g_raster{true};
@@ -250,6 +250,8 @@ SwDevice::~SwDevice() {
         std::lock_guard<std::mutex> lock(registry_->mutex);
         registry_->device = nullptr;
     }
+    // Moves listed after the flush above: no replay follows.
+    registry_->TakeLayoutMoves();
     d3d_->Release();
 }
 

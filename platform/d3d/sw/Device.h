@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/d3d/D3D.h"
-#include "platform/d3d/sw/Bands.h"
 #include "platform/d3d/sw/Objects.h"
 #include "platform/d3d/sw/Raster.h"
+#include "platform/sys/WorkerPool.h"
 
 namespace platform::d3d::sw {
 
@@ -204,7 +204,7 @@ private:
     uint64_t rasterGeneration_ = 0;  // SetRasterEnabled's, when replayed_ was last valid
     uint64_t flushes_ = 0;
     std::vector<Scratch> scratch_;
-    BandPool pool_;
+    WorkerPool pool_{"bands"};  // replays a flush band by band
     int bandSetting_ = 0;
     bool fastPaths_ = true;
 

@@ -38,7 +38,7 @@ inline bool ValidAddress(uint32_t v) { return v >= D3DTADDRESS_WRAP && v <= D3DT
 // The hooks' settings (Device.cpp).
 PresentCallback CurrentPresentCallback();  // a copy, called outside the hooks' lock
 uint64_t NextPictureId();                  // a new id for a presented picture, never 0
-int DefaultBandCount();                    // SetDefaultBandCount's (0: the hardware's)
+int DefaultBandCount();                    // SetDefaultBandCount's (0: one per usable core)
 uint64_t RasterGeneration();               // counts SetRasterEnabled's switches on
 
 }  // namespace platform::d3d::sw

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3d/sw/DeviceInternal.h"
+#include "platform/sys/Thread.h"
 
 namespace platform::d3d::sw {
 
@@ -23,7 +24,8 @@ constexpr int kBandRows = 32;  // rows a band replays at a turn
 int SwDevice::GetBandCount() {
     if (bandSetting_ > 0) return bandSetting_;
     const int asked = DefaultBandCount();
-    return asked > 0 ? asked : BandPool::DefaultBands();
+    // One band per core the process may use, at most 8.
+    return asked > 0 ? asked : std::clamp(UsableCores(), 1, 8);
 }
 
 void SwDevice::SetBandCount(int bands) {
@@ -263,6 +265,9 @@ void ReleaseUses(const std::vector<Command>& commands) {
 }
 
 void SwDevice::Flush() {
+    // Whole layouts that locks off this thread left while a replay may have
+    // been reading the stores' parts: none runs now.
+    registry_->TakeLayoutMoves();
     if (!waiting_.empty()) ReplayWaiting();
     Replay();
 }

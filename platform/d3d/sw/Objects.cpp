@@ -3,8 +3,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef QH_GUARDED_STORES
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "platform/base/Text.h"
 #include "platform/d3d/sw/Device.h"
@@ -89,23 +94,63 @@ namespace {
 constexpr size_t kMappedBytes = size_t{64} << 10;
 std::atomic<size_t> g_storeBytes{0};
 
-size_t MappedLength(size_t bytes) {
+size_t Page() {
     static const size_t page = PageSize();
-    return (bytes + page - 1) / page * page;
+    return page;
+}
+
+// The readable and writable pages of a block's mapping.
+size_t MappedLength(size_t bytes) { return (bytes + Page() - 1) / Page() * Page(); }
+
+#ifdef QH_GUARDED_STORES
+// The page after them, which nothing may touch.
+size_t GuardLength() { return Page(); }
+// The block's place in its pages: as near their end as the heap's alignment lets it.
+size_t BlockOffset(size_t bytes) {
+    constexpr size_t align = alignof(std::max_align_t);
+    return (MappedLength(bytes) - bytes) / align * align;
+}
+#else
+size_t GuardLength() { return 0; }
+size_t BlockOffset(size_t) { return 0; }
+#endif
+
+void* MapBlock(size_t bytes) {
+    const size_t length = MappedLength(bytes), guard = GuardLength();
+    void* mapping = mmap(nullptr, length + guard, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) return nullptr;
+    // Pages become resident one at a time, as they are written. Only a hint:
+    // a system without huge pages refuses it and needs none.
+    madvise(mapping, length + guard, MADV_NOHUGEPAGE);
+    auto* base = static_cast<uint8_t*>(mapping);
+    if (guard && mprotect(base + length, guard, PROT_NONE) != 0) {
+        munmap(mapping, length + guard);
+        return nullptr;
+    }
+    uint8_t* block = base + BlockOffset(bytes);
+#ifdef QH_GUARDED_STORES
+    ASAN_POISON_MEMORY_REGION(base, BlockOffset(bytes));
+    ASAN_POISON_MEMORY_REGION(block + bytes, length - BlockOffset(bytes) - bytes);
+#endif
+    return block;
+}
+
+void UnmapBlock(void* memory, size_t bytes) {
+    uint8_t* base = static_cast<uint8_t*>(memory) - BlockOffset(bytes);
+    const size_t length = MappedLength(bytes);
+#ifdef QH_GUARDED_STORES
+    // The next mapping at these addresses starts addressable.
+    ASAN_UNPOISON_MEMORY_REGION(base, length);
+#endif
+    munmap(base, length + GuardLength());
 }
 
 }  // namespace
 
 void* AllocateStoreMemory(size_t bytes) {
     if (bytes == 0) bytes = 1;
-    void* memory;
-    if (bytes >= kMappedBytes) {
-        memory = mmap(nullptr, MappedLength(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) return nullptr;
-    } else {
-        memory = std::calloc(bytes, 1);
-        if (!memory) return nullptr;
-    }
+    void* memory = bytes >= kMappedBytes ? MapBlock(bytes) : std::calloc(bytes, 1);
+    if (!memory) return nullptr;
     g_storeBytes.fetch_add(bytes, std::memory_order_relaxed);
     return memory;
 }
@@ -113,7 +158,7 @@ void* AllocateStoreMemory(size_t bytes) {
 void FreeStoreMemory(void* memory, size_t bytes) {
     if (!memory) return;
     if (bytes == 0) bytes = 1;
-    if (bytes >= kMappedBytes) munmap(memory, MappedLength(bytes));
+    if (bytes >= kMappedBytes) UnmapBlock(memory, bytes);
     else std::free(memory);
     g_storeBytes.fetch_sub(bytes, std::memory_order_relaxed);
 }
@@ -174,6 +219,13 @@ void GrowPart(PixelStore& store, int width, int height) {
     store.partHeight = rows < store.height ? rows : 0;
 }
 
+void TakePendingWhole(PixelStore& store) {
+    if (store.pendingWhole.empty()) return;
+    store.colour.swap(store.pendingWhole);
+    store.partWidth = store.partHeight = 0;
+    store.pendingWhole = ColourWords();
+}
+
 StorePtr MakeDepthStore(int width, int height) {
     auto s = std::make_shared<PixelStore>();
     s->width = width;
@@ -218,14 +270,18 @@ uint32_t Quantize(uint32_t argb, Format format) {
     }
 }
 
-void QuantizeRect(PixelStore& store, int x0, int y0, int x1, int y1) {
-    if (store.format == D3DFMT_A8R8G8B8 || store.IsDepth()) return;
-    x1 = std::min(x1, store.Columns());
-    y1 = std::min(y1, store.Rows());
+void QuantizeWords(uint32_t* words, int columns, Format format, int x0, int y0, int x1, int y1) {
+    if (format == D3DFMT_A8R8G8B8) return;
     for (int y = y0; y < y1; ++y) {
-        uint32_t* row = store.colour.data() + static_cast<size_t>(y) * store.Columns();
-        for (int x = x0; x < x1; ++x) row[x] = Quantize(row[x], store.format);
+        uint32_t* row = words + static_cast<size_t>(y) * columns;
+        for (int x = x0; x < x1; ++x) row[x] = Quantize(row[x], format);
     }
+}
+
+void QuantizeRect(PixelStore& store, int x0, int y0, int x1, int y1) {
+    if (store.IsDepth()) return;
+    QuantizeWords(store.colour.data(), store.Columns(), store.format, x0, y0, std::min(x1, store.Columns()),
+                  std::min(y1, store.Rows()));
 }
 
 // ---- registry ----
@@ -250,6 +306,25 @@ void Registry::FlushIfPending(const PixelStore& store) {
         d = device;
     }
     if (d) d->Flush();
+}
+
+bool Registry::QueueLayoutMove(StorePtr store) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!device) return false;
+    layoutMoves.push_back(std::move(store));
+    return true;
+}
+
+void Registry::TakeLayoutMoves() {
+    std::vector<StorePtr> moves;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        moves.swap(layoutMoves);
+    }
+    for (const StorePtr& store : moves) {
+        std::lock_guard<std::mutex> hold(store->layoutMutex);
+        TakePendingWhole(*store);
+    }
 }
 
 void Registry::Forget(const PixelStore& store) {
@@ -324,21 +399,28 @@ Result SwSurface::LockStore(const Rect* rect, LockedRect* locked, bool mayMove) 
     store.RefreshColour();
     Rect r;
     if (!LockedArea(store, rect, &r)) return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> hold(store.layoutMutex);
+    if (mayMove) TakePendingWhole(store);
     store.changedFrom.store(PixelStore::kUnknownChange, std::memory_order_release);
     store.version.fetch_add(1, std::memory_order_acq_rel);  // the caller may write from now on
     lockX0_ = r.left;
     lockY0_ = r.top;
     lockX1_ = r.right;
     lockY1_ = r.bottom;
-    if (r.right > store.WritableWidth() || r.bottom > store.WritableHeight()) {
+    if (r.right > store.WritableWidth() || r.bottom > store.WritableHeight() || !store.pendingWhole.empty()) {
         if (mayMove) {
             GrowPart(store, r.right, r.bottom);
         } else {
             // A replay may be reading the part where it lies: the caller gets
-            // the whole store's layout in a copy, and what it writes goes back
-            // in place at the unlock.
-            whole_.resize(static_cast<size_t>(store.width) * store.height);
-            ReadWhole(store, whole_.data());
+            // the whole store's layout in a copy (the one waiting for the
+            // device's thread, when there is one: it holds what the part
+            // does and more), and what it writes goes back at the unlock.
+            if (!store.pendingWhole.empty()) {
+                whole_.swap(store.pendingWhole);
+            } else {
+                whole_.resize(static_cast<size_t>(store.width) * store.height);
+                ReadWhole(store, whole_.data());
+            }
             locked->pitch = store.width * 4;
             locked->bits = whole_.data() + static_cast<size_t>(r.top) * store.width + r.left;
             return S_OK;
@@ -349,20 +431,28 @@ Result SwSurface::LockStore(const Rect* rect, LockedRect* locked, bool mayMove) 
     return S_OK;
 }
 
-void SwSurface::UnlockWhole() {
+void SwSurface::UnlockWhole(Registry* registry) {
     PixelStore& store = *store_;
+    // What the caller wrote becomes what the format can hold.
+    QuantizeWords(whole_.data(), store.width, store.format, lockX0_, lockY0_, lockX1_, lockY1_);
+    std::lock_guard<std::mutex> hold(store.layoutMutex);
     if (WritesPastPart(store, whole_)) {
-        // The caller wrote past the part: the store takes the whole layout. (A
-        // caller writing a texture a replay reads, from another thread, races
-        // with it whatever the layout.)
-        store.colour.swap(whole_);
-        store.partWidth = store.partHeight = 0;
+        // The caller wrote past the part: the store takes the whole layout,
+        // on the device's thread unless no device is left to replay.
+        store.pendingWhole.swap(whole_);
+        if (!registry || !registry->QueueLayoutMove(store_)) TakePendingWhole(store);
     } else {
-        const int x1 = std::min(lockX1_, store.WritableWidth()), y1 = std::min(lockY1_, store.WritableHeight());
-        for (int y = lockY0_; y < y1 && lockX0_ < x1; ++y) {
+        // The writable part as the copy has it (a copy that was the whole
+        // layout waiting may differ outside the lock's rectangle too). Only
+        // the words that differ are written: a replay reading the part
+        // meanwhile sees the others as they were. (A caller writing texels a
+        // replay reads, from another thread, races with it.)
+        const int columns = store.WritableWidth(), rows = store.WritableHeight();
+        for (int y = 0; y < rows; ++y) {
             const uint32_t* from = whole_.data() + static_cast<size_t>(y) * store.width;
-            std::copy(from + lockX0_, from + x1,
-                      store.colour.data() + static_cast<size_t>(y) * store.Columns() + lockX0_);
+            uint32_t* to = store.colour.data() + static_cast<size_t>(y) * store.Columns();
+            for (int x = 0; x < columns; ++x)
+                if (to[x] != from[x]) to[x] = from[x];
         }
     }
     whole_ = ColourWords();
@@ -412,7 +502,7 @@ Result SwSurface::GetDesc(SurfaceDesc* desc) {
 
 Result SwSurface::LockRect(LockedRect* locked, const Rect* rect, uint32_t /*flags*/) {
     if (lockCount_ > 0) return D3DERR_INVALIDCALL;
-    RegistryPtr reg = registry_ ? registry_ : (owner_ ? owner_->registry_ : nullptr);
+    const RegistryPtr& reg = LockRegistry();
     if (reg) reg->FlushIfPending(*store_);
     // A store's part may move to a larger block where no replay can be
     // reading it: before any draw sampled it, or on the device's thread (its
@@ -427,12 +517,17 @@ Result SwSurface::LockRect(LockedRect* locked, const Rect* rect, uint32_t /*flag
 Result SwSurface::UnlockRect() {
     if (lockCount_ == 0) return D3DERR_INVALIDCALL;
     --lockCount_;
-    if (!whole_.empty()) UnlockWhole();
     // What the caller wrote becomes what the format can hold (alpha 0xFF for X8).
-    QuantizeRect(*store_, lockX0_, lockY0_, lockX1_, lockY1_);
+    if (!whole_.empty()) UnlockWhole(LockRegistry().get());
+    else QuantizeRect(*store_, lockX0_, lockY0_, lockX1_, lockY1_);
     store_->changedFrom.store(PixelStore::kUnknownChange, std::memory_order_release);
     store_->version.fetch_add(1, std::memory_order_acq_rel);
     return S_OK;
+}
+
+const RegistryPtr& SwSurface::LockRegistry() const {
+    static const RegistryPtr none;
+    return registry_ ? registry_ : owner_ ? owner_->registry_ : none;
 }
 
 std::string SwSurface::Describe() const {

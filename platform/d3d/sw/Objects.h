@@ -56,8 +56,11 @@ private:
     // store's texels, a row width words apart (empty otherwise).
     ColourWords whole_;
 
+    // The registry of the device that made the surface or its texture (null for none).
+    const RegistryPtr& LockRegistry() const;
     Result LockStore(const Rect* rect, LockedRect* locked, bool mayMove);
-    void UnlockWhole();
+    // The unlock of a lock that got the whole layout's copy.
+    void UnlockWhole(Registry* registry);
 };
 
 class SwTexture final : public Texture, public Tracked {

@@ -16,12 +16,32 @@
 
 namespace platform::d3d::sw {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QH_GUARDED_STORES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QH_GUARDED_STORES 1
+#endif
+#endif
+#ifdef QH_GUARDED_STORES
+inline constexpr bool kGuardedStores = true;
+#else
+inline constexpr bool kGuardedStores = false;
+#endif
+
 // Memory of colour words, always zero when new. A large block is whole pages
 // of a mapping of its own: pages nothing writes (a texture's padding beyond
 // its picture and repeated edge) are never made resident (a read sees the
-// system's shared zero page), and a freed block goes back to the system at
-// once instead of staying in the allocator's heap. Small blocks come from the
-// heap. Null when the memory cannot be had.
+// system's shared zero page; the mapping takes no huge pages, which would make
+// its padding resident 2 MiB at a time), and a freed block goes back to the
+// system at once instead of staying in the allocator's heap. Small blocks come
+// from the heap. Null when the memory cannot be had.
+//
+// In AddressSanitizer builds (kGuardedStores) a mapped block lies against a
+// page nothing may touch that follows its pages, and the bytes of its pages
+// outside it are poisoned: an overrun of any store is reported, as the heap's
+// blocks are, instead of landing in the store mapped after it. What becomes
+// resident is the same: the pages written (the guard page never is).
 void* AllocateStoreMemory(size_t bytes);
 void FreeStoreMemory(void* memory, size_t bytes);
 // Bytes of every store's words, colour and depth, held now (StoreBytes in D3D.h).
@@ -103,6 +123,18 @@ struct PixelStore {
     // in when one does (see SwDevice::Flush). Kept on the device's thread.
     bool depthFillPending = false;
     uint16_t depthFillValue = 0xFFFF;
+    // A whole lock off the device's thread that wrote past the part leaves the
+    // whole layout here instead of in colour: a replay on a band thread may be
+    // reading the part, and freeing it under the replay could fault, as could
+    // the replay reading the old block with the new layout's rows. The
+    // device's thread moves colour to it before it next replays (Registry::
+    // TakeLayoutMoves) and any lock that may move the part does; a lock off
+    // the device's thread starts from it. Empty otherwise.
+    ColourWords pendingWhole;
+    // Held by whatever reads or changes the layout (colour's block, the part,
+    // pendingWhole) off the device's replay: locks and unlocks, and the move
+    // to the whole layout. Replays do not take it: nothing moves while one runs.
+    std::mutex layoutMutex;
     // Changes whenever the pixels may: a replay that writes them, a lock and
     // its unlock (on any thread). A flush that repeats one already replayed
     // over the same versions is not replayed again (SwDevice::Flush).
@@ -165,6 +197,9 @@ void ReadWhole(const PixelStore& store, uint32_t* out);
 // store), the texels it holds unchanged. Only where no replay may be reading
 // the store (see SwSurface::LockRect).
 void GrowPart(PixelStore& store, int width, int height);
+// The store takes the whole layout waiting in pendingWhole, if any. Only
+// where no replay may be reading the store; under its layoutMutex.
+void TakePendingWhole(PixelStore& store);
 StorePtr MakeDepthStore(int width, int height);
 
 // The value a surface of this format keeps for a written ARGB word: alpha 0xFF
@@ -172,6 +207,8 @@ StorePtr MakeDepthStore(int width, int height);
 uint32_t Quantize(uint32_t argb, Format format);
 // Quantizes a rectangle in place (after a lock, before a draw reads it).
 void QuantizeRect(PixelStore& store, int x0, int y0, int x1, int y1);
+// The same over words a row `columns` words apart.
+void QuantizeWords(uint32_t* words, int columns, Format format, int x0, int y0, int x1, int y1);
 
 class SwDevice;
 
@@ -204,6 +241,16 @@ struct Registry {
     // No later flush can name the store, so they would never repeat, and they
     // kept its memory until they were pushed out.
     void Forget(const PixelStore& store);
+
+    // Stores whose whole layout waits for the device's thread
+    // (PixelStore::pendingWhole). Under mutex.
+    std::vector<StorePtr> layoutMoves;
+    // Lists the store for the device's thread; false when the device is gone
+    // (no replay can read the store any more: the caller moves it at once).
+    bool QueueLayoutMove(StorePtr store);
+    // The device's thread, where no replay runs (before a flush replays, and
+    // when the device goes): every listed store takes its whole layout.
+    void TakeLayoutMoves();
 };
 using RegistryPtr = std::shared_ptr<Registry>;
 

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Loading.h"
@@ -15,7 +21,9 @@
 #include "gfx/ImageDecoders.h"
 #include "gfx/LoadingBar.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Thread.h"
 #include "platform/testing/Png.h"
+#include "tests/common/DebugCapture.h"
 #include "tests/common/RendererFixture.h"
 #include "tests/common/TempDir.h"
 
@@ -28,9 +36,36 @@ using platform::testing::Image;
 double g_loadMs = 0.0;
 platform::FakeClock* g_clock = nullptr;
 
+// The threads that looked a name up while loading. With waitForHelper set,
+// the main thread's next lookup waits until a helper has made one, so that a
+// step's pictures are shared out for certain.
+struct Lookups {
+    std::mutex mutex;
+    std::condition_variable helperCame;
+    const std::thread::id main = std::this_thread::get_id();
+    std::set<std::thread::id> threads;
+    bool waitForHelper = false;
+
+    void Note() {
+        std::unique_lock<std::mutex> lock(mutex);
+        const std::thread::id self = std::this_thread::get_id();
+        threads.insert(self);
+        if (self != main) {
+            helperCame.notify_all();
+        } else if (waitForHelper) {
+            waitForHelper = false;
+            // Bounded only against a pool that never runs a helper.
+            helperCame.wait_for(lock, std::chrono::seconds(60), [this] { return HelperCame(); });
+        }
+    }
+    bool HelperCame() const { return threads.size() > (threads.count(main) ? 1u : 0u); }
+};
+Lookups* g_lookups = nullptr;
+
 class TimedGfx : public Gfx_DX8 {
 public:
     int32_t FindTexture(const char* name) override {
+        if (g_lookups) g_lookups->Note();
         if (g_clock && name && last_ != name) {
             last_ = name;
             g_clock->AdvanceMs(g_loadMs);
@@ -314,38 +349,90 @@ TEST_F(BlocksTest, ABarThatDiesIsForgotten) {
 
 }  // namespace
 
+// Loading with helpers: each picture's entry holds the texture of its own
+// picture, decoded once, whichever thread loaded it; a picture that does not
+// decode leaves its entry at -1. Returns the entries' handles.
+class LoadingHelpersTest : public BlocksTest {
+protected:
+    void SetUp() override {
+        BlocksTest::SetUp();
+        g_clock = nullptr;  // the names are looked up on several threads at once
+        g_lookups = &lookups_;
+    }
+    void TearDown() override {
+        g_lookups = nullptr;
+        platform::SetThreadStartHook(nullptr);
+        Gfx::SetLoadingHelpers(0);
+        BlocksTest::TearDown();
+    }
+    // count pictures of their own colours and sizes, and one file that is no
+    // picture, in block 1; loaded by the steps of a few frames.
+    void LoadPictures(int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::string path = pictures_ / ("p" + std::to_string(i) + ".png");
+            colours_.push_back(0xFF000000u | (static_cast<uint32_t>(i) * 0x110F07u));
+            ASSERT_TRUE(platform::testing::WritePng(path, Image(3 + i, 5, colours_.back())));
+            gfx_->AddTextureToBlocks(path.c_str(), 0b1);
+            names_.push_back(path);
+        }
+        broken_ = pictures_.Write("broken.png", "not a picture");
+        gfx_->AddTextureToBlocks(broken_.c_str(), 0b1);
+        gfx_->LoadTextureBlocks(0b1);
+        for (int frame = 0; frame < 20 && !gfx_->GetLoadingQueue().empty(); ++frame) gfx_->Render();
+        ASSERT_TRUE(gfx_->GetLoadingQueue().empty());
+    }
+    void ExpectEachEntryHoldsItsPicture() {
+        std::vector<int32_t> handles;
+        for (size_t i = 0; i < names_.size(); ++i) {
+            SCOPED_TRACE(names_[i]);
+            const int32_t handle = HeldHandle(names_[i]);
+            ASSERT_GE(handle, 0);
+            handles.push_back(handle);
+            EXPECT_EQ(gfx_->GetDecodeCount(names_[i].c_str()), 1);
+            EXPECT_EQ(gfx_->GetTextureSize(handle).x,
+                      static_cast<float>(RoundUpToPowerOfTwo(3 + static_cast<int>(i))));
+            int32_t pitch = 0;
+            const auto* texels = static_cast<const uint32_t*>(gfx_->LockTexture(handle, &pitch));
+            ASSERT_NE(texels, nullptr);
+            EXPECT_EQ(texels[0], colours_[i]);
+            gfx_->UnlockTexture(handle);
+        }
+        std::sort(handles.begin(), handles.end());
+        EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
+        EXPECT_EQ(HeldHandle(broken_), -1) << "no picture";
+    }
+
+    Lookups lookups_;
+    std::vector<std::string> names_;
+    std::vector<uint32_t> colours_;
+    std::string broken_;
+};
+
 // With loading helpers a step's pictures are decoded beside the main thread:
-// each entry still holds the texture of its own picture, each decoded once.
-TEST_F(BlocksTest, LoadingHelpersLoadEachPictureIntoItsOwnEntry) {
-    g_clock = nullptr;  // the names are looked up on several threads at once
+// a helper loads some of them.
+TEST_F(LoadingHelpersTest, LoadEachPictureIntoItsOwnEntry) {
     Gfx::SetLoadingHelpers(3);
-    std::vector<std::string> names;
-    std::vector<uint32_t> colours;
-    for (uint32_t i = 0; i < 14; ++i) {
-        const std::string path = pictures_ / ("p" + std::to_string(i) + ".png");
-        colours.push_back(0xFF000000u | (i * 0x110F07u));
-        ASSERT_TRUE(platform::testing::WritePng(path, Image(3 + static_cast<int>(i), 5, colours.back())));
-        gfx_->AddTextureToBlocks(path.c_str(), 0b1);
-        names.push_back(path);
-    }
-    gfx_->LoadTextureBlocks(0b1);
-    for (int frame = 0; frame < 20 && !gfx_->GetLoadingQueue().empty(); ++frame) gfx_->Render();
-    Gfx::SetLoadingHelpers(0);
-    ASSERT_TRUE(gfx_->GetLoadingQueue().empty());
-    std::vector<int32_t> handles;
-    for (size_t i = 0; i < names.size(); ++i) {
-        SCOPED_TRACE(names[i]);
-        const int32_t handle = HeldHandle(names[i]);
-        ASSERT_GE(handle, 0);
-        handles.push_back(handle);
-        EXPECT_EQ(gfx_->GetDecodeCount(names[i].c_str()), 1);
-        EXPECT_EQ(gfx_->GetTextureSize(handle).x, static_cast<float>(RoundUpToPowerOfTwo(3 + static_cast<int>(i))));
-        int32_t pitch = 0;
-        const auto* texels = static_cast<const uint32_t*>(gfx_->LockTexture(handle, &pitch));
-        ASSERT_NE(texels, nullptr);
-        EXPECT_EQ(texels[0], colours[i]);
-        gfx_->UnlockTexture(handle);
-    }
-    std::sort(handles.begin(), handles.end());
-    EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
+    lookups_.waitForHelper = true;
+    LoadPictures(14);
+    ExpectEachEntryHoldsItsPicture();
+    std::lock_guard<std::mutex> lock(lookups_.mutex);
+    EXPECT_TRUE(lookups_.HelperCame()) << "no helper loaded a picture";
+}
+
+// Helpers the system will not start leave their shares to the main thread:
+// every picture loads there, the refusal is logged once, and no step throws.
+TEST_F(LoadingHelpersTest, ThatCannotStartLeaveEveryPictureToTheMainThread) {
+    static std::atomic<int> asked{0};
+    asked = 0;
+    platform::SetThreadStartHook([](const char*) {
+        ++asked;
+        return false;
+    });
+    Gfx::SetLoadingHelpers(3);
+    testutil::DebugCapture debug;
+    LoadPictures(9);
+    ExpectEachEntryHoldsItsPicture();
+    EXPECT_EQ(lookups_.threads, std::set<std::thread::id>{lookups_.main});
+    EXPECT_EQ(asked.load(), 1) << "a refused start is not asked again";
+    EXPECT_EQ(debug.Count("\"texture loading\" 1 could not start"), 1) << debug.Text();
 }

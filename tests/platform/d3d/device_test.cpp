@@ -1,5 +1,6 @@
 // Device contract: adapter, defaults, references, locks, Reset and loss.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -223,8 +224,18 @@ TEST_F(DeviceState, ADeviceWithoutItsOwnBandCountTakesTheDefault) {
     dev()->SetBandCount(0);
     EXPECT_EQ(dev()->GetBandCount(), 8);
     SetDefaultBandCount(0);
-    const unsigned hardware = std::thread::hardware_concurrency();
-    EXPECT_EQ(dev()->GetBandCount(), static_cast<int>(std::clamp(hardware, 1u, 8u)));
+    // One band per core the process may use: two of them here, whatever the machine has.
+    cpu_set_t saved, two;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    CPU_ZERO(&two);
+    for (int core = 0, taken = 0; core < CPU_SETSIZE && taken < 2; ++core) {
+        if (!CPU_ISSET(core, &saved)) continue;
+        CPU_SET(core, &two);
+        ++taken;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    EXPECT_EQ(dev()->GetBandCount(), std::min(2, CPU_COUNT(&saved)));
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
     SetDefaultBandCount(1);
     EXPECT_EQ(dev()->GetBandCount(), 1);
 }

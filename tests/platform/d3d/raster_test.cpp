@@ -22,6 +22,26 @@ uint32_t Noise(int x, int y) {
 
 using Raster = DeviceTest;
 
+// A texture of padded's size that keeps only the picture and its edge,
+// [0, w] x [0, h]: made by a lock of those texels alone, as the renderer
+// makes one.
+Ptr<Texture> PartTexture(Device* device, const Image& padded, int w, int h) {
+    Ptr<Texture> part;
+    EXPECT_EQ(device->CreateTexture(padded.width, padded.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, part.Out()),
+              platform::S_OK);
+    const Rect edge{0, 0, w + 1, h + 1};
+    LockedRect lr;
+    if (!part || part->LockRect(0, &lr, &edge, 0) != platform::S_OK) {
+        ADD_FAILURE() << "no part texture";
+        return part;
+    }
+    for (int y = 0; y <= h; ++y)
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(y) * lr.pitch, &padded.pixels[size_t(y) * padded.width],
+                    size_t(w + 1) * 4);
+    part->UnlockRect(0);
+    return part;
+}
+
 TEST_F(Raster, TexelAlignedQuadAtHalfPixelCopiesTheSourceExactly) {
     Image src = MakeImage(50, 40, [](int x, int y) { return Noise(x, y); });
     Ptr<Texture> tex = MakeTexture(src);
@@ -463,6 +483,119 @@ TEST_F(Raster, APictureLockedAsAPartDrawsAndLocksAsTheWholeTexture) {
         dev()->SetFastPaths(true);
         dev()->SetBandCount(1);
     }
+}
+
+// A whole lock from another thread that writes past the part of a texture a
+// replay on band threads is sampling: moving the store to the whole layout
+// there would free the part under the replay (and change the rows it reads),
+// so the whole layout waits for the device's thread. The replay draws the
+// picture whole whenever the lock comes; the next read has the write, and
+// the part's block goes back then.
+TEST_F(Raster, AWholeLockFromAnotherThreadMovesNothingAReplayReads) {
+    // A part of 302 x 132 words: pages of its own.
+    const int w = 300, h = 130, paddedWidth = 512, paddedHeight = 256;
+    Image padded(paddedWidth, paddedHeight);
+    for (int y = 0; y <= h; ++y)
+        for (int x = 0; x <= w; ++x) padded.At(x, y) = Noise(std::min(x, w - 1), std::min(y, h - 1)) | 0xFF000000u;
+    Ptr<Texture> whole = MakeTexture(padded);
+    dev()->SetBandCount(3);
+    Target t = MakeTarget(1024, 192);
+    RendererStates();
+    ApplyBlend({"add", D3DBLEND_ONE, D3DBLEND_ONE});
+    SetAddress(0, D3DTADDRESS_CLAMP);
+    // Sheared over the target, so that each span reads its texels from the
+    // store itself (a texture this large has no padded copy, and the rows of
+    // a span across texel rows are not shared), from the texels left of the
+    // picture's last column and above its last row only: the texel the lock
+    // writes is never sampled.
+    auto record = [&](Texture* texture) {
+        dev()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        dev()->BeginScene();
+        dev()->SetTexture(0, texture);
+        for (int i = 0; i < 12; ++i) {
+            const float u0 = float(i) / paddedWidth, u1 = (w - 2.0f - float(i)) / paddedWidth;
+            const float v1 = (h - 2.0f) / paddedHeight;
+            const uint32_t c = 0xFF151515u;
+            const TVertex tl{-0.5f, -0.5f, 0.5f, 1.0f, c, u0, 0, u0, 0};
+            const TVertex tr{1023.5f, -0.5f, 0.5f, 1.0f, c, u1, v1 / 2, u1, v1 / 2};
+            const TVertex bl{-0.5f, 191.5f, 0.5f, 1.0f, c, u0, v1 / 2, u0, v1 / 2};
+            const TVertex br{1023.5f, 191.5f, 0.5f, 1.0f, c, u1, v1, u1, v1};
+            DrawTVertices({tl, tr, bl, tr, br, bl});
+        }
+        dev()->SetTexture(0, nullptr);
+    };
+    record(whole.get());
+    dev()->EndScene();
+    const Image want = ReadTarget(t);
+    const size_t partBytes = size_t(w + 2) * (h + 2) * 4, wholeBytes = size_t(paddedWidth) * paddedHeight * 4;
+    Image written = padded;
+    written.At(w + 3, 0) = 0xFF00FF00u;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        Ptr<Texture> part = PartTexture(dev(), padded, w, h);
+        ASSERT_TRUE(part);
+        const size_t before = StoreBytes();
+        record(part.get());
+        // Started now, the lock (a copy of the whole layout, its check and
+        // the unlock) ends while the replay that EndScene runs is under way.
+        std::thread locker([&] {
+            LockedRect all;
+            ASSERT_EQ(part->LockRect(0, &all, nullptr, 0), platform::S_OK);
+            EXPECT_EQ(all.pitch, paddedWidth * 4);
+            static_cast<uint32_t*>(all.bits)[w + 3] = 0xFF00FF00u;
+            part->UnlockRect(0);
+        });
+        dev()->EndScene();
+        locker.join();
+        EXPECT_EQ(platform::testing::CompareImages(ReadTarget(t), want).pixels, 0u);
+        Ptr<Surface> level;
+        ASSERT_EQ(part->GetSurfaceLevel(0, level.Out()), platform::S_OK);
+        EXPECT_EQ(platform::testing::CompareImages(Read(level.get()), written).pixels, 0u);
+        EXPECT_EQ(StoreBytes(), before - partBytes + wholeBytes);
+    }
+    dev()->SetBandCount(1);
+}
+
+// Locks from another thread of a texture draws have sampled, before the
+// device's thread takes the whole layout the first one left: each starts
+// from what the one before wrote, and one that puts back what lies past the
+// part keeps what the earlier ones wrote in it, outside its own rectangle too.
+TEST_F(Raster, LocksFromAnotherThreadStartFromTheWholeLayoutWaitingForTheDevice) {
+    const int w = 45, h = 21;
+    Image padded(64, 32);
+    for (int y = 0; y <= h; ++y)
+        for (int x = 0; x <= w; ++x) padded.At(x, y) = Noise(std::min(x, w - 1), std::min(y, h - 1));
+    Ptr<Texture> part = PartTexture(dev(), padded, w, h);
+    ASSERT_TRUE(part);
+    Target t = MakeTarget(64, 32);
+    RendererStates();
+    dev()->BeginScene();
+    dev()->SetTexture(0, part.get());
+    DrawQuad(AlignedQuad(0, 0, 64, 32));
+    dev()->SetTexture(0, nullptr);
+    dev()->EndScene();
+
+    Image want = padded;
+    std::thread([&] {
+        // In the part and past it.
+        LockedRect all;
+        ASSERT_EQ(part->LockRect(0, &all, nullptr, 0), platform::S_OK);
+        auto* row3 = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(all.bits) + size_t(3) * all.pitch);
+        auto* row30 = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(all.bits) + size_t(30) * all.pitch);
+        row3[3] = want.At(3, 3) = 0xFF0000FFu;
+        row30[60] = 0xFF00FF00u;
+        part->UnlockRect(0);
+        // Past the part alone: it reads what the lock before wrote, and puts back what was there.
+        const Rect corner{60, 30, 61, 31};
+        LockedRect one;
+        ASSERT_EQ(part->LockRect(0, &one, &corner, 0), platform::S_OK);
+        EXPECT_EQ(*static_cast<uint32_t*>(one.bits), 0xFF00FF00u);
+        *static_cast<uint32_t*>(one.bits) = padded.At(60, 30);
+        part->UnlockRect(0);
+    }).join();
+    Ptr<Surface> level;
+    ASSERT_EQ(part->GetSurfaceLevel(0, level.Out()), platform::S_OK);
+    EXPECT_EQ(platform::testing::CompareImages(Read(level.get()), want).pixels, 0u);
 }
 
 // A draw may sample the target it draws into (a smear of the picture over
