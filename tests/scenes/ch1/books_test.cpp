@@ -94,9 +94,11 @@ TEST_F(ChapterOne, DiaryShowsOnlyChapterOnesCluesAndStoryAndEscClosesIt) {
     EXPECT_EQ(OpenPanel("Diary"), nullptr);
 }
 
-// The book's "Chapter One": chapter 1's first scenes, each slide its scene's
-// pictures with the manifests' steps and a ring on the step's node; then Esc
-// goes back from the slide to the extras' page and from there to the menu.
+// The book's "Chapter One": chapter 1's first scenes, each step the
+// pictures of the scene it acts in (the first slide its own, the second the
+// difficulty's question first, then the front door) with the manifests'
+// steps and a ring on the step's node; then Esc goes back from the slide to
+// the extras' page and from there to the menu.
 TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
     Play({"click MainMenu/Extras", "click Extras/btn_Chapters", "click Chapters/ch0"});
     WalktroughManager* book = WalktroughManager::Instance();
@@ -105,11 +107,17 @@ TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
     EXPECT_EQ(book->GetSlide(), 1);
     const struct {
         const char* slide;
-        const char* scene;  // whose pictures it shows
         std::vector<std::string> steps;
+        std::vector<std::pair<std::string, std::string>> shown;  // per step: the panel shown, whose pictures
     } slides[] = {
-        {"ch0_Slide1", "ch1_HouseStairs.", {"$ID_W0_1_1", "$ID_W0_1_2"}},
-        {"ch0_Slide2", "ch1_StairsDoor.", {"$ID_W0_2_1", "$ID_W0_2_2", "$ID_W0_2_3"}},
+        {"ch0_Slide1",
+         {"$ID_W0_1_1", "$ID_W0_1_2"},
+         {{"ch0_Slide1", "ch1_HouseStairs."}, {"ch0_Slide1", "ch1_HouseStairs."}}},
+        {"ch0_Slide2",
+         {"$ID_W0_2_1", "$ID_W0_2_2", "$ID_W0_2_3"},
+         {{"ch0_Slide2_Difficulty", "Difficulty."},
+          {"ch0_Slide2_StairsDoor", "ch1_StairsDoor."},
+          {"ch0_Slide2_StairsDoor", "ch1_StairsDoor."}}},
     };
     for (const auto& s : slides) {
         SCOPED_TRACE(s.slide);
@@ -120,25 +128,31 @@ TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
         for (int32_t i = 0; i < book->GetLocation()->GetStepCount(); ++i)
             steps.push_back(Key(book->GetLocation()->GetStepControl(i)));
         EXPECT_EQ(steps, s.steps);
-        // Every picture is the scene's (or an item's icon of the bar); the
-        // book's own parts are the steps' plates and the rings.
-        for (PanelControl* c : slide->FindChildren<PanelControl>("*", true)) {
-            const MODEL_DESCRIPTOR* model = c->Model::GetDescriptor();
-            const std::string id = model && model->name ? model->name : "";
-            const bool own = id.rfind(s.scene, 0) == 0 || id == "ch1_Housekey" || id == "BookStep" || id == "WSpot";
-            EXPECT_TRUE(own) << c->GetName() << " shows " << id;
-        }
-        // Step by step: the ring of the step shown marks its node, the others are out of sight.
+        // Step by step: every picture is the scene's (or an item's icon of
+        // the bar); the book's own parts are the steps' plates and the
+        // rings. The ring of the step shown marks its node, the others are
+        // out of sight.
         for (int32_t step = 0; step < book->GetLocation()->GetStepCount(); ++step) {
+            SCOPED_TRACE("step " + std::to_string(step + 1));
             if (step > 0) {
                 Play({"click SlideInterface/rightbtn"});
                 // The ring of the step before fades out in 0.3 s, which nothing waits for.
                 ASSERT_TRUE(walk_->Frames(30));
             }
             EXPECT_EQ(book->GetLocation()->GetStep(), step);
-            for (PanelControl* mark : slide->FindChildren<PanelControl>("mark*", false)) {
+            const auto& [panel, scene] = s.shown[static_cast<size_t>(step)];
+            PaneObject* shown = book->GetLocation()->GetShownPanel();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->GetName(), panel);
+            for (PanelControl* c : shown->FindChildren<PanelControl>("*", true)) {
+                const MODEL_DESCRIPTOR* model = c->Model::GetDescriptor();
+                const std::string id = model && model->name ? model->name : "";
+                const bool own = id.rfind(scene, 0) == 0 || id == "ch1_Housekey" || id == "BookStep" || id == "WSpot";
+                EXPECT_TRUE(own) << c->GetName() << " shows " << id;
+            }
+            for (PanelControl* mark : shown->FindChildren<PanelControl>("mark*", false)) {
                 const bool mine = std::string(mark->GetName()).rfind("mark" + std::to_string(step + 1) + "_", 0) == 0;
-                EXPECT_EQ(mark->IsVisible(true), mine) << mark->GetName() << " at step " << step + 1;
+                EXPECT_EQ(mark->IsVisible(true), mine) << mark->GetName();
             }
         }
         Play({"click SlideInterface/rightbtn"});
