@@ -1,11 +1,15 @@
-// Chapter 1's diary and walkthrough book as a player meets them in the built
-// game (the run folder's data, made from chapter 1's manifests), played in
-// process through the walk driver: the diary shows chapter 1's clues and
-// story and nothing of the demo room's, the book's first chapter shows
-// chapter 1's scenes with their steps, and Esc closes the diary and leaves
-// the book's pages as it leaves the other screens.
+// Chapter 1's diary, walkthrough book, item bar and newspaper cutting as a
+// player meets them in the built game (the run folder's data, made from
+// chapter 1's manifests), played in process through the walk driver: the
+// diary shows chapter 1's clues and story and nothing of the demo room's,
+// the book's first chapter shows chapter 1's scenes with their steps, and
+// Esc closes the diary and leaves the book's pages as it leaves the other
+// screens; hovering an item names it as the texts do, on a plate clear of
+// the scene's way signs; the magazines open the cutting with its title and
+// its text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,7 +17,9 @@
 #include "core/Log.h"
 #include "game/WalktroughLocation.h"
 #include "game/WalktroughManager.h"
+#include "game/qhInventory.h"
 #include "gfx/ModelDescriptor.h"
+#include "scene/SpriteText.h"
 #include "tests/common/WalkFixture.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
@@ -53,6 +59,26 @@ protected:
         for (PanelControl* c : node->FindChildren<PanelControl>("*", true))
             if (c->IsVisible(true) && !Key(c).empty()) shown.insert(std::string(c->GetName()) + " " + Key(c));
         return shown;
+    }
+    // The letters a control shows on the screen, its blanks and line breaks
+    // aside (a wrapped text breaks where its box does); "" when it is hidden
+    // or shows none.
+    static std::u16string Letters(PanelControl* control) {
+        std::u16string out;
+        if (!control || !control->IsVisible(true) || !control->FindTextSprite()) return out;
+        for (char16_t c : control->FindTextSprite()->GetCharCodes())
+            if (c > u' ') out += c;
+        return out;
+    }
+    // A text of the table ("$ID_..."), its blanks aside as Letters gives them.
+    static std::u16string Letters(const std::string& key) {
+        std::u16string out;
+        for (char16_t c : Localised(key))
+            if (c > u' ') out += c;
+        return out;
+    }
+    static bool Overlap(const math::rect& a, const math::rect& b) {
+        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
     }
 
 };
@@ -165,6 +191,62 @@ TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
     Play({"key ESC"});
     EXPECT_NE(OpenPanel("MainMenu"), nullptr);
     EXPECT_EQ(OpenPanel("Extras"), nullptr);
+}
+
+// At the front door, whose way back lies at the bottom middle: the house
+// key on the bar, hovered, is named "House key" (its text, not its id), on
+// the tooltip's plate, which lies clear of every way sign of the scene; off
+// the bar the tooltip goes.
+TEST_F(ChapterOne, TheBarNamesAnItemClearOfTheWaySigns) {
+    Play({"new-game", "click item_ch1_Housekey", "click zone_goto_StairsDoor", "click \"Difficulty/Piece of Cake\""});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SceneName(), "StairsDoor");
+    PaneObject* bar = qhInventory::Instance()->GetPanel();
+    ASSERT_NE(bar, nullptr);
+    auto* slot = bar->FindChild<PanelControl>("btn_0");
+    auto* tip = bar->FindChild<PanelControl>("text");
+    ASSERT_TRUE(slot && tip);
+    const math::rect& at = slot->GetWorldBounds();
+    Play({"move " + std::to_string((at.min.x + at.max.x) / 2) + " " + std::to_string((at.min.y + at.max.y) / 2)});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(Letters("$ID_ch1_Housekey").empty());
+    EXPECT_EQ(Letters(tip), Letters("$ID_ch1_Housekey"));
+    EXPECT_EQ(Letters(tip), u"Housekey");
+    const math::rect& plate = tip->GetWorldBounds();
+    EXPECT_GT(plate.max.x - plate.min.x, 0.0f);
+    size_t signs = 0;
+    PaneObject* scene = OpenPanel("ch1_StairsDoor");
+    ASSERT_NE(scene, nullptr);
+    for (PanelControl* sign : scene->FindChildren<PanelControl>("bg_way_*", true)) {
+        if (!sign->IsVisible(true)) continue;
+        ++signs;
+        EXPECT_FALSE(Overlap(plate, sign->GetWorldBounds())) << sign->GetName();
+    }
+    EXPECT_GT(signs, 0u);
+    Play({"move 400 300"});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Letters(tip), u"");
+}
+
+// The couch's magazines open the newspaper cutting: a title and its text,
+// each a text of the table that shows as words, and the way out.
+TEST_F(ChapterOne, TheMagazinesShowTheNewspaperCutting) {
+    Play({"new-game", "start Couch 1", "click zone_magazines"});
+    ASSERT_FALSE(HasFatalFailure());
+    PaneObject* cutting = OpenPanel("Info_Press");
+    ASSERT_NE(cutting, nullptr);
+    std::vector<std::u16string> texts;
+    for (PanelControl* c : cutting->FindChildren<PanelControl>("*", true))
+        if (!Letters(c).empty()) texts.push_back(Letters(c));
+    for (const char* key : {"$ID_INFO_PRESS_TITLE", "$ID_INFO_PRESS", "$ID_OK"}) {
+        SCOPED_TRACE(key);
+        ASSERT_FALSE(Letters(key).empty());
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), Letters(key)), 1);
+    }
+    EXPECT_EQ(texts.size(), 3u);
+    Play({"click Info_Press/close"});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(OpenPanel("Info_Press"), nullptr);
 }
 
 }  // namespace
