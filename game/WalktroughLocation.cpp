@@ -102,6 +102,11 @@ void WalktroughLocation::Attach(PaneObject* panel, Model* holder) {
 
 void WalktroughLocation::AddPanels(TransformNode* node) {
     if (!node) return;
+    AddNamedPanels(node);
+    if (auto* list = node->FindChild<PanelControl>("_addHO*")) BuildObjectList(std::string(list->GetName()).substr(6));
+}
+
+void WalktroughLocation::AddNamedPanels(TransformNode* node) {
     PanelManager* panels = PanelManager::Instance();
     static const std::string kAddPanel = "_addpanel_";
     for (PanelControl* control : node->FindChildren<PanelControl>("_addpanel_*", true)) {
@@ -113,7 +118,6 @@ void WalktroughLocation::AddPanels(TransformNode* node) {
         }
         Adopt(added);
     }
-    if (auto* list = node->FindChild<PanelControl>("_addHO*")) BuildObjectList(std::string(list->GetName()).substr(6));
 }
 
 void WalktroughLocation::Adopt(PaneObject* panel) {
@@ -153,7 +157,8 @@ void WalktroughLocation::SelectStep(int32_t step, bool animate) {
     for (int32_t i = 0; i < GetStepCount(); ++i)
         if (PanelControl* text = GetStepControl(i)) text->SetColor(i == step ? kSelectedColour : kStepColour, 0);
 
-    // The last step up to this one that names a panel wins.
+    // The last step up to this one that names a panel wins; with none, the
+    // slide's own picture shows (back before the first such step).
     PaneObject* slide = slidePanel_.Get();
     std::string panelName;
     bool mini = false, found = false;
@@ -170,11 +175,15 @@ void WalktroughLocation::SelectStep(int32_t step, bool animate) {
         }
     }
     if (found && SetPanel(panelName, mini)) animate = false;
+    if (!found && ShowSlidePicture()) animate = false;
 
     const int32_t page = SelectedPage();
     if (page >= 0) ShowObjectPage(page);
 
-    ApplyVisibility(step, animate);
+    // The slide's own parts follow the steps too while another panel shows
+    // (around a close-up's frame the slide's picture still shows).
+    ApplyVisibility(shownPanel_.Get(), step, animate);
+    if (slide && slide != shownPanel_.Get()) ApplyVisibility(slide, step, animate);
 }
 
 int32_t WalktroughLocation::SelectedPage() const {
@@ -187,8 +196,7 @@ int32_t WalktroughLocation::SelectedPage() const {
     return name[at + 3] - '0';
 }
 
-void WalktroughLocation::ApplyVisibility(int32_t step, bool animate) {
-    PaneObject* shown = shownPanel_.Get();
+void WalktroughLocation::ApplyVisibility(PaneObject* shown, int32_t step, bool animate) {
     if (!shown) return;
     const std::vector<PanelControl*> controls = shown->FindChildren<PanelControl>("*", true);
     for (PanelControl* control : controls) {
@@ -252,6 +260,17 @@ bool WalktroughLocation::SetPanel(const std::string& name, bool mini) {
     shownPanel_ = panel;
     shownName_ = name;
     AddPanels(panel);
+    return true;
+}
+
+bool WalktroughLocation::ShowSlidePicture() {
+    PaneObject* slide = slidePanel_.Get();
+    if (!slide || shownPanel_.Get() == slide) return false;
+    // The panels shown in place of the picture go, the slide's own come back.
+    ReleaseAddedPanels();
+    AddNamedPanels(slide);
+    shownPanel_ = slide;
+    shownName_ = slide->GetName();
     return true;
 }
 

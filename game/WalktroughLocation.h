@@ -63,9 +63,9 @@ public:
     virtual bool NextStep();
     virtual bool PrevStep();
     // Selects the step: its colour, the panel it shows, its list page and the
-    // visibility of the shown panel's parts. Step 0 is always there (a slide
-    // without step texts runs its first selection too); a later step outside
-    // the steps is ignored.
+    // visibility of the parts of the shown panel and of the slide. Step 0 is
+    // always there (a slide without step texts runs its first selection too);
+    // a later step outside the steps is ignored.
     virtual void SelectStep(int32_t step, bool animate);
     // Sparkles over the objects of the picked row of the page shown (ignored
     // unless a list page is the selected step, or outside the page's rows).
@@ -76,6 +76,12 @@ public:
     bool SetPanel(const std::string& name, bool mini);
     // The panels the node's "_addpanel_" controls name, and its hidden-object list.
     void AddPanels(TransformNode* node);
+    // The panels alone.
+    void AddNamedPanels(TransformNode* node);
+    // Back at a step before any step that names a panel: the slide's own
+    // picture (and the panels it adds) in place of the panel shown; false
+    // when it shows already.
+    bool ShowSlidePicture();
     // Groups the shown panel's objects for the scene, finds the rows and adds
     // one page caption per page to the steps.
     void BuildObjectList(const std::string& scene);
@@ -103,7 +109,8 @@ private:
     // Moves the panel under the holder and records it as added.
     void Adopt(PaneObject* panel);
     void ReleaseAddedPanels();
-    void ApplyVisibility(int32_t step, bool animate);
+    // The child names' rules on the panel's parts at the step.
+    void ApplyVisibility(PaneObject* panel, int32_t step, bool animate);
 
     std::vector<ref<PanelControl>> steps_;
     int32_t step_ = 0;

@@ -158,8 +158,12 @@ void WalktroughManager::Next() {
     if (!location_) return;
     if (location_->NextStep()) return;
     const int32_t slide = slide_, index = chapterIndex_;
-    ++slide_;
-    if (OpenSlide(chapter_, slide_, false)) return;
+    // Past the chapter's last slide (the book's table says where it is)
+    // the next chapter begins; no slide is looked for there.
+    if (slide_ < kBookChapters[chapterIndex_].lastSlide) {
+        ++slide_;
+        if (OpenSlide(chapter_, slide_, false)) return;
+    }
     if (chapterIndex_ + 1 < kChapterCount) {
         ++chapterIndex_;
         if (OpenSlide(kBookChapters[chapterIndex_].name, 1, false)) return;
@@ -174,8 +178,11 @@ void WalktroughManager::Prev() {
     if (location_->PrevStep()) return;
     if (slide_ <= 0) return;
     const int32_t slide = slide_, index = chapterIndex_;
-    --slide_;
-    if (OpenSlide(chapter_, slide_, true)) return;
+    // Before the first slide the chapter before ends.
+    if (slide_ > 1) {
+        --slide_;
+        if (OpenSlide(chapter_, slide_, true)) return;
+    }
     if (chapterIndex_ > 0) {
         --chapterIndex_;
         if (OpenSlide(kBookChapters[chapterIndex_].name, kBookChapters[chapterIndex_].lastSlide, true)) return;

@@ -682,6 +682,30 @@ void qhInventory::DragStep(float) {
 
 // ---- tooltips ----
 
+std::u16string qhInventory::Label(const std::string& name) {
+    PanelManager* panels = PanelManager::Instance();
+    // A text the table lacks says nothing (never its key).
+    auto text = [panels](const std::string& key) -> std::u16string {
+        const char16_t* value = panels->HasLocalisation(key.c_str()) ? panels->GetLocalisation(key.c_str()) : nullptr;
+        return value ? value : u"";
+    };
+    const std::u16string own = text("ID_" + name);
+    const Record* record = FindRecord(name);
+    if (!record || record->count >= record->total) return own;
+    std::u16string label = text("ID_DISABLED");
+    if (record->total < 2) return label + own;
+    // The parts the record lacks are not told apart: the first part's name
+    // that the texts give stands for them, with how many are missing.
+    std::u16string part;
+    for (int32_t i = 1; i <= record->total && part.empty(); ++i)
+        part = text(StrFormat("ID_%s_index%i_%i", name.c_str(), i, record->total));
+    label += part.empty() ? own : part;
+    label += u" (";
+    for (char c : std::to_string(record->total - record->count)) label += static_cast<char16_t>(c);
+    label += u")";
+    return label;
+}
+
 void qhInventory::OnHoverEnter(PanelControl* control) {
     PaneObject* bar = panel_.Get();
     if (!bar || !control || control->GetPanel() != bar || StartsWith(control->GetName(), "d")) return;
@@ -689,15 +713,8 @@ void qhInventory::OnHoverEnter(PanelControl* control) {
     TransformNode* parent = control->GetParent();
     Model* text = parent ? parent->FindByPath<Model>("text") : nullptr;
     if (!item || !text) return;
-    PanelManager* panels = PanelManager::Instance();
-    std::u16string shown;
-    if (!IsComplete(item->GetName())) {
-        if (const char16_t* disabled = panels->GetLocalisation("ID_DISABLED")) shown += disabled;
-    }
-    const std::string key = std::string("ID_") + item->GetName();
-    if (const char16_t* own = panels->GetLocalisation(key.c_str())) shown += own;
     text->SetVisible(true);
-    text->SetTextW(shown.c_str());
+    text->SetTextW(Label(item->GetName()).c_str());
 }
 
 void qhInventory::OnHoverLeave(PanelControl* control) {

@@ -139,6 +139,11 @@ public:
 
     // ---- asking ----
     bool IsComplete(const std::string& name);
+    // What the bar says of the item on hover: its name (the text
+    // "ID_<item>"); for an item still needed, "ID_DISABLED" before it; for
+    // one in parts, "ID_DISABLED", the missing part's name (the text of
+    // "<item>_index<i>_<total>") and how many parts are missing, "(3)".
+    std::u16string Label(const std::string& name);
     // The bar's node of a complete item, null otherwise.
     qhItem* FindItemNode(const std::string& name);
     float GetArrivalTime() const { return arrivalTime_; }

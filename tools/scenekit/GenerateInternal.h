@@ -318,9 +318,13 @@ private:
     void Diary();
 
     // GenerateBook.cpp: the walkthrough book's slides.
-    static bool NodeBox(const Manifest& m, const std::string& name, int& x, int& y, int& w, int& h);
-    static void SlidePicture(const std::vector<Control>& controls, std::vector<Control>& out);
+    bool NodeBox(const Manifest& m, const std::string& name, int& x, int& y, int& w, int& h) const;
+    static void SlidePicture(const std::vector<Control>& controls, const std::set<std::string>& leftOut,
+                             std::vector<Control>& out, const std::string& parent = "");
+    static void PictureBox(const Manifest& m, int& x, int& y, int& w, int& h);
+    static Control SlideMark(int k, const Manifest& shown, int x, int y, int w, int h);
     Control SlideStepControl(int k, const std::string& key);
+    const Manifest* ChapterManifest(int chapter, const std::string& name) const;
     void Slides();
     PanelOut SlideToCome(int chapter, int index, const std::string& name, const std::string& where);
 
@@ -339,7 +343,9 @@ private:
     std::map<std::string, std::string> animWhere_;
     std::map<std::string, bool> particles_;
     std::vector<std::string> tutorials_;
-    std::map<const Manifest*, std::vector<Control>> madeControls_;  // a scene's or minigame's panel, as made
+    // The boxes of the objects each scene's pools placed, by name.
+    std::map<const Manifest*, std::map<std::string, std::array<int, 4>>> placed_;
+    std::map<const Manifest*, std::vector<Control>> madeControls_;  // a scene's, minigame's or front-end panel, as made
     // The pictures the last Controls laid at the top of their panel: x, y, w, h
     // and sort (a pool object placed over one draws above it).
     std::vector<std::array<int, 5>> painted_;

@@ -44,6 +44,7 @@ void Generator::UiPanel(const Manifest& m) {
                           A("duration", static_cast<long long>(m.fade * 1000 + 0.5)) + "/></Transitions>";
     out.controls = Controls(shared_, m, m.name, false);
     if (!m.title.empty()) AddTitle(m, out.controls);
+    madeControls_[&m] = out.controls;
     uiPanels_.push_back(out);
     madePanels_.insert(out.name);
 }

@@ -149,6 +149,7 @@ void Generator::Pools(ModelSet& set, const Manifest& m, const std::string& panel
             c.y = y;
             c.hide = p.hidden;
             controls.push_back(c);
+            placed_[&m][name] = {x, y, w, h};
             if (p.shapes) PoolSilhouette(set, panel, p.ShapeName(i), x, y, w, h, controls);
         }
     }

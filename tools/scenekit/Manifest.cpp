@@ -557,16 +557,31 @@ public:
                 if (other.index == t.index) throw LineFault{verb + " " + w[1] + " given twice"};
             list.push_back(t);
         } else if (verb == "slide") {
-            Need(w, 3, 4, "slide N \"text\" [mark=NODE]");
+            Need(w, 3, 6, "slide N \"text\" mark=NODE [scene=SCENE] [hide=NODE,...]");
             ChapterOnly(verb);
             SlideStep s;
             s.line = line;
             s.slide = Int(w[1], "slide", 1, 99);
             s.text = w[2];
-            if (w.size() == 4) {
-                if (w[3].compare(0, 5, "mark=") != 0 || w[3].size() == 5)
-                    throw LineFault{"unknown option '" + w[3] + "' (mark=NODE)"};
-                s.mark = w[3].substr(5);
+            std::set<std::string> given;
+            for (size_t i = 3; i < w.size(); ++i) {
+                const size_t eq = w[i].find('=');
+                const std::string key = eq == std::string::npos ? w[i] : w[i].substr(0, eq);
+                const std::string value = eq == std::string::npos ? std::string() : w[i].substr(eq + 1);
+                if ((key != "mark" && key != "scene" && key != "hide") || value.empty())
+                    throw LineFault{"unknown option '" + w[i] + "' (mark=NODE, scene=SCENE, hide=NODE,...)"};
+                if (!given.insert(key).second) throw LineFault{"option '" + key + "=' given twice"};
+                if (key == "mark") s.mark = value;
+                else if (key == "scene") s.scene = value;
+                else
+                    for (size_t start = 0;;) {
+                        const size_t comma = value.find(',', start);
+                        const std::string node = value.substr(start, comma == std::string::npos ? comma : comma - start);
+                        if (node.empty()) throw LineFault{"hide= names an empty node"};
+                        s.hide.push_back(node);
+                        if (comma == std::string::npos) break;
+                        start = comma + 1;
+                    }
             }
             m_.slides.push_back(s);
         } else {
@@ -576,13 +591,22 @@ public:
 
     // Checks that need the whole file: named nodes exist.
     void Finish() {
-        // A mark stands on a node, a way or an item: a pool's objects are placed by the kit.
+        // A mark stands on a node, a way, an item or an object a pool places.
         std::set<std::string> markable = paths_;
         for (const Way& w : m_.ways) markable.insert(w.NodeName());
         for (const Item& i : m_.items) markable.insert("item_" + i.name);
-        for (const SlideStep& s : m_.slides)
+        for (const Pool& p : m_.pools)
+            if (p.kind != PoolKind::Labels)
+                for (int i = 0; i < p.count; ++i) markable.insert(p.NodeName(i));
+        // A step shown on another scene is checked against that scene's by the generator.
+        for (const SlideStep& s : m_.slides) {
+            if (!s.scene.empty()) continue;
             if (!s.mark.empty() && !markable.count(s.mark))
-                faults_.push_back({file_, s.line, "mark on '" + s.mark + "', which no node, way or item line declares"});
+                faults_.push_back({file_, s.line, "mark on '" + s.mark + "', which no node, way, item or pool line declares"});
+            for (const std::string& node : s.hide)
+                if (!markable.count(node))
+                    faults_.push_back({file_, s.line, "hide= names '" + node + "', which no node, way, item or pool line declares"});
+        }
         for (const NamedPoint& p : m_.points)
             if (!HasNode(p.node)) faults_.push_back({file_, p.line, "point on '" + p.node + "', which no line declares"});
         for (const Frames& f : m_.frames)

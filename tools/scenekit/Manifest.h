@@ -196,14 +196,21 @@ struct DiaryText {
     std::string text;
 };
 
-// `slide N "text" [mark=NODE]` (chapter manifests): the next step of the
-// walkthrough book's slide N of the manifest's chapter, a slide that shows
-// this manifest's scene or board; `mark=`: a ring on that node at this step only.
+// `slide N "text" mark=NODE [scene=SCENE] [hide=NODE,...]` (chapter
+// manifests): the next step of the walkthrough book's slide N of the
+// manifest's chapter, a slide that shows this manifest's scene or board;
+// `mark=`: a ring on that node at this step only (every step has one: it
+// shows where the step acts); `scene=`: the step acts in another scene or
+// minigame of the chapter, whose picture it shows and whose node it marks;
+// `hide=`: nodes the picture of the step's scene leaves out (what its code
+// hides as it opens).
 struct SlideStep {
     int line = 0;
     int slide = 0;
     std::string text;
-    std::string mark;  // a node of the manifest's panel; empty: none
+    std::string mark;   // a node of the shown panel; empty: none (a fault of the generator)
+    std::string scene;  // empty: the manifest's own
+    std::vector<std::string> hide;
 };
 
 struct Manifest {

@@ -376,17 +376,20 @@ TEST_F(inventory, AReturnedItemIgnoresClicksForAMoment) {
     EXPECT_NE(scene->GetHeldItem(), nullptr);
 }
 
-// Tooltips: ID_DISABLED before an incomplete item's text; leaving hides it.
-TEST_F(inventory, TooltipsNameTheItem) {
+// Tooltips: an item's name; an item still needed named after ID_DISABLED;
+// for one in parts, the part that is missing by its name (the first part
+// the texts name) and how many are missing. Leaving hides it.
+TEST_F(inventory, TooltipsNameTheItemAndWhatIsMissing) {
     ASSERT_NE(OpenBar(), nullptr);
     Inv()->AddFromCenter("Key", false);
     Inv()->AddFromCenter("k_index1_2", false);
-    Run(0.2f);
+    Inv()->AddNeeded("i0");
+    Run(0.6f);
     struct Case {
         int slot;
         std::string text;
     };
-    for (const Case& c : {Case{0, "A brass key"}, Case{1, "Needed: The k"}}) {
+    for (const Case& c : {Case{0, "A brass key"}, Case{1, "Needed: Half of the k (1)"}, Case{2, "Needed: The first"}}) {
         SCOPED_TRACE(c.slot);
         Hover(SlotX(c.slot), 215);
         Frame();

@@ -2,20 +2,124 @@
 // walk driver: "Extras", the chapter page, the first chapter behind its
 // loading page, then its first slide (chapter 1's stairs) at its two steps
 // and the second (the front door) at its first two, each on an exact golden
-// of the walk's shot.
+// of the walk's shot; and every page of every chapter, "Next" after "Next",
+// its scene's picture drawn and a ring on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <strings.h>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
+#include "game/DiaryBookTables.h"
 #include "game/WalktroughLocation.h"
 #include "game/WalktroughManager.h"
 #include "gfx/Gfx.h"
+#include "gfx/Gfx_DX8.h"
+#include "gfx/ModelDescriptor.h"
+#include "platform/d3d/D3D.h"
+#include "platform/win/Window.h"
 #include "tests/common/WalkFixture.h"
 #include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
 
 namespace {
 
 using WalkthroughBook = testutil::FlowWalkTest;
+
+// The frame the game shows now, drawn (the walk draws none of its own).
+platform::win::Image DrawnFrame() {
+    auto* gfx = dynamic_cast<Gfx_DX8*>(Gfx::Instance());
+    platform::d3d::Device* device = gfx ? gfx->GetDevice() : nullptr;
+    if (!device) return {};
+    platform::d3d::SetRasterEnabled(true);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    platform::d3d::SetRasterEnabled(false);
+    return platform::win::LastPresented();
+}
+
+// Whether a part draws the book's ring (the step's mark, or the map's route).
+bool IsRing(PanelControl* control) {
+    const MODEL_DESCRIPTOR* model = control->Model::GetDescriptor();
+    return model && model->name && (strcasecmp(model->name, "WSpot") == 0 || strcasecmp(model->name, "WRoute") == 0);
+}
+
+bool Inside(const math::rect& inner, const math::rect& outer) {
+    const float slack = 0.5f;
+    return inner.min.x >= outer.min.x - slack && inner.min.y >= outer.min.y - slack &&
+           inner.max.x <= outer.max.x + slack && inner.max.y <= outer.max.y + slack;
+}
+
+std::string Box(const math::rect& r) {
+    return "(" + std::to_string(static_cast<int>(r.min.x)) + ", " + std::to_string(static_cast<int>(r.min.y)) +
+           ")-(" + std::to_string(static_cast<int>(r.max.x)) + ", " + std::to_string(static_cast<int>(r.max.y)) + ")";
+}
+
+// The page on screen: at least one ring shows, and every ring lies inside
+// the picture of the panel its step shows (the largest of that panel's parts
+// but its step texts) and on the page; that picture is drawn, no one colour
+// covering all of it (a picture not loaded, or one covered by a plain one,
+// shows as a blank).
+void ExpectSceneAndRing(WalktroughLocation* at) {
+    PaneObject* shown = at->GetShownPanel();
+    ASSERT_NE(shown, nullptr);
+    PanelControl* picture = nullptr;
+    float largest = 0.0f;
+    for (PanelControl* part : shown->FindChildren<PanelControl>("*", false)) {
+        if (part->GetSpriteCount() == 0 || std::string(part->GetName()).rfind("text_", 0) == 0) continue;
+        const math::rect& r = part->GetWorldBounds();
+        const float area = (r.max.x - r.min.x) * (r.max.y - r.min.y);
+        if (area > largest) largest = area, picture = part;
+    }
+    ASSERT_NE(picture, nullptr) << shown->GetName() << " has no picture";
+    EXPECT_TRUE(picture->IsVisible(true)) << shown->GetName() << "/" << picture->GetName();
+    const math::rect box = picture->GetWorldBounds();
+    int32_t width = 0, height = 0;
+    Gfx::Instance()->GetRenderSize(&width, &height);
+    const math::rect page(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    EXPECT_TRUE(Inside(box, page)) << "picture at " << Box(box);
+
+    std::vector<math::rect> rings;
+    for (PanelControl* part : at->GetHolder()->FindChildren<PanelControl>("*", true)) {
+        if (!IsRing(part) || !part->IsVisible(true) || !walkthrough::OnOpenPanel(part)) continue;
+        const math::rect ring = part->GetWorldBounds();
+        rings.push_back(ring);
+        EXPECT_TRUE(Inside(ring, box)) << part->GetName() << " at " << Box(ring) << ", the picture at " << Box(box);
+        EXPECT_TRUE(Inside(ring, page)) << part->GetName() << " at " << Box(ring);
+    }
+
+    // The drawn picture, its rings aside: a scene's flat wall may fill most
+    // of it, but its outlines, signs and labels show.
+    const platform::win::Image frame = DrawnFrame();
+    ASSERT_FALSE(frame.pixels.empty());
+    const float sx = static_cast<float>(frame.width) / static_cast<float>(width);
+    const float sy = static_cast<float>(frame.height) / static_cast<float>(height);
+    std::unordered_map<uint32_t, size_t> colours;
+    size_t pixels = 0;
+    for (int y = std::max(0, static_cast<int>(box.min.y * sy)); y < std::min(frame.height, static_cast<int>(box.max.y * sy));
+         ++y)
+        for (int x = std::max(0, static_cast<int>(box.min.x * sx));
+             x < std::min(frame.width, static_cast<int>(box.max.x * sx)); ++x) {
+            const math::vector2 point(static_cast<float>(x) / sx, static_cast<float>(y) / sy);
+            if (std::any_of(rings.begin(), rings.end(), [&](const math::rect& r) {
+                    return point.x >= r.min.x && point.x < r.max.x && point.y >= r.min.y && point.y < r.max.y;
+                }))
+                continue;
+            ++colours[frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)] &
+                      0xFFFFFFu];
+            ++pixels;
+        }
+    size_t most = 0;
+    for (const auto& [colour, count] : colours) most = std::max(most, count);
+    ASSERT_GT(pixels, 0u);
+    EXPECT_LT(most * 100, pixels * 99) << shown->GetName() << " is blank: one colour covers " << most * 100 / pixels
+                                       << "% of its picture";
+    EXPECT_FALSE(rings.empty()) << "no ring on " << shown->GetName();
+}
 
 TEST_F(WalkthroughBook, TheFirstSlidesOfTheBookStepByStep) {
     StartWalk({}, /*withPlayer=*/false);
@@ -74,6 +178,42 @@ TEST_F(WalkthroughBook, TheFirstSlidesOfTheBookStepByStep) {
         EXPECT_EQ(book->GetLocation()->GetStep(), s.step);
         ExpectShotMatches("step" + std::to_string(++shot), s.golden);
     }
+}
+
+// The whole book, "Next" after "Next" from chapter 1's first page to the
+// last chapter's last: every page shows the picture of the scene its step
+// acts in and a ring inside it, and every slide of every chapter is met.
+TEST_F(WalkthroughBook, EveryPageShowsItsSceneAndARingInsideIt) {
+    StartWalk({}, /*withPlayer=*/false);
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"click MainMenu/Extras", "click Extras/btn_Chapters", "click Chapters/ch0"});
+    ASSERT_FALSE(HasFatalFailure());
+    WalktroughManager* book = WalktroughManager::Instance();
+    std::map<std::string, std::set<int32_t>> slides;
+    size_t pages = 0;
+    for (int guard = 0; guard < 2000; ++guard) {
+        // The step's parts fade in and out for 0.3 s.
+        ASSERT_TRUE(walk_->Frames(25));
+        WalktroughLocation* at = book->GetLocation();
+        ASSERT_NE(at, nullptr);
+        const auto where = std::make_tuple(book->GetChapter(), book->GetSlide(), at->GetStep());
+        SCOPED_TRACE(book->GetChapter() + "_Slide" + std::to_string(book->GetSlide()) + " step " +
+                     std::to_string(at->GetStep() + 1));
+        ExpectSceneAndRing(at);
+        if (HasFatalFailure()) return;
+        slides[book->GetChapter()].insert(book->GetSlide());
+        ++pages;
+        Step("click SlideInterface/rightbtn");
+        if (HasFatalFailure()) return;
+        // At the book's last page "Next" leads nowhere.
+        if (std::make_tuple(book->GetChapter(), book->GetSlide(), book->GetLocation()->GetStep()) == where) break;
+    }
+    for (const diarybook::BookChapter& chapter : diarybook::kBookChapters) {
+        std::set<int32_t> all;
+        for (int32_t n = 1; n <= chapter.lastSlide; ++n) all.insert(n);
+        EXPECT_EQ(slides[chapter.name], all) << chapter.name;
+    }
+    EXPECT_GT(pages, 300u);
 }
 
 }  // namespace

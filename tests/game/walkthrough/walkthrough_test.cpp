@@ -193,6 +193,29 @@ TEST_F(walkthrough, AStepNamesThePanelShownInPlaceOfThePicture) {
     }
 }
 
+// Around a close-up's frame the slide's picture still shows: its parts keep
+// following the steps (a ring of step 1 goes at step 2, one of step 3 comes).
+// Back before the close-up's step, the slide's picture shows alone again.
+TEST_F(walkthrough, TheSlidesPartsFollowTheStepsWhileACloseUpShows) {
+    Show("ch0", 3);
+    PaneObject* slide = Location()->GetSlidePanel();
+    const struct {
+        const char* name;
+        bool visible[4];  // at steps 1 to 4
+    } parts[] = {{"ring_visible1", {true, false, false, false}}, {"pin_visible_show3", {false, false, true, true}}};
+    for (int32_t step : {0, 1, 2, 3, 1, 0}) {
+        SCOPED_TRACE("step " + std::to_string(step + 1));
+        Location()->SelectStep(step, false);
+        EXPECT_EQ(Location()->GetShownPanelName(), step == 0 ? "ch0_Slide3" : "Close");
+        EXPECT_EQ(Open("wMinigame") != nullptr, step > 0);
+        for (const auto& part : parts) {
+            PanelControl* node = Control(slide, part.name);
+            ASSERT_NE(node, nullptr) << part.name;
+            EXPECT_EQ(node->IsVisible(true), part.visible[step]) << part.name;
+        }
+    }
+}
+
 // The frame closes with its own transition (its fade-out), not at once.
 TEST_F(walkthrough, APanelInPlaceOfThePictureReleasesTheCloseUpsFrame) {
     Show("ch0", 3);

@@ -1,11 +1,15 @@
-// Chapter 1's diary and walkthrough book as a player meets them in the built
-// game (the run folder's data, made from chapter 1's manifests), played in
-// process through the walk driver: the diary shows chapter 1's clues and
-// story and nothing of the demo room's, the book's first chapter shows
-// chapter 1's scenes with their steps, and Esc closes the diary and leaves
-// the book's pages as it leaves the other screens.
+// Chapter 1's diary, walkthrough book, item bar and newspaper cutting as a
+// player meets them in the built game (the run folder's data, made from
+// chapter 1's manifests), played in process through the walk driver: the
+// diary shows chapter 1's clues and story and nothing of the demo room's,
+// the book's first chapter shows chapter 1's scenes with their steps, and
+// Esc closes the diary and leaves the book's pages as it leaves the other
+// screens; hovering an item names it as the texts do, on a plate clear of
+// the scene's way signs; the magazines open the cutting with its title and
+// its text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,7 +17,9 @@
 #include "core/Log.h"
 #include "game/WalktroughLocation.h"
 #include "game/WalktroughManager.h"
+#include "game/qhInventory.h"
 #include "gfx/ModelDescriptor.h"
+#include "scene/SpriteText.h"
 #include "tests/common/WalkFixture.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
@@ -53,6 +59,26 @@ protected:
         for (PanelControl* c : node->FindChildren<PanelControl>("*", true))
             if (c->IsVisible(true) && !Key(c).empty()) shown.insert(std::string(c->GetName()) + " " + Key(c));
         return shown;
+    }
+    // The letters a control shows on the screen, its blanks and line breaks
+    // aside (a wrapped text breaks where its box does); "" when it is hidden
+    // or shows none.
+    static std::u16string Letters(PanelControl* control) {
+        std::u16string out;
+        if (!control || !control->IsVisible(true) || !control->FindTextSprite()) return out;
+        for (char16_t c : control->FindTextSprite()->GetCharCodes())
+            if (c > u' ') out += c;
+        return out;
+    }
+    // A text of the table ("$ID_..."), its blanks aside as Letters gives them.
+    static std::u16string Letters(const std::string& key) {
+        std::u16string out;
+        for (char16_t c : Localised(key))
+            if (c > u' ') out += c;
+        return out;
+    }
+    static bool Overlap(const math::rect& a, const math::rect& b) {
+        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
     }
 
 };
@@ -94,9 +120,11 @@ TEST_F(ChapterOne, DiaryShowsOnlyChapterOnesCluesAndStoryAndEscClosesIt) {
     EXPECT_EQ(OpenPanel("Diary"), nullptr);
 }
 
-// The book's "Chapter One": chapter 1's first scenes, each slide its scene's
-// pictures with the manifests' steps and a ring on the step's node; then Esc
-// goes back from the slide to the extras' page and from there to the menu.
+// The book's "Chapter One": chapter 1's first scenes, each step the
+// pictures of the scene it acts in (the first slide its own, the second the
+// difficulty's question first, then the front door) with the manifests'
+// steps and a ring on the step's node; then Esc goes back from the slide to
+// the extras' page and from there to the menu.
 TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
     Play({"click MainMenu/Extras", "click Extras/btn_Chapters", "click Chapters/ch0"});
     WalktroughManager* book = WalktroughManager::Instance();
@@ -105,11 +133,17 @@ TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
     EXPECT_EQ(book->GetSlide(), 1);
     const struct {
         const char* slide;
-        const char* scene;  // whose pictures it shows
         std::vector<std::string> steps;
+        std::vector<std::pair<std::string, std::string>> shown;  // per step: the panel shown, whose pictures
     } slides[] = {
-        {"ch0_Slide1", "ch1_HouseStairs.", {"$ID_W0_1_1", "$ID_W0_1_2"}},
-        {"ch0_Slide2", "ch1_StairsDoor.", {"$ID_W0_2_1", "$ID_W0_2_2", "$ID_W0_2_3"}},
+        {"ch0_Slide1",
+         {"$ID_W0_1_1", "$ID_W0_1_2"},
+         {{"ch0_Slide1", "ch1_HouseStairs."}, {"ch0_Slide1", "ch1_HouseStairs."}}},
+        {"ch0_Slide2",
+         {"$ID_W0_2_1", "$ID_W0_2_2", "$ID_W0_2_3"},
+         {{"ch0_Slide2_Difficulty", "Difficulty."},
+          {"ch0_Slide2_StairsDoor", "ch1_StairsDoor."},
+          {"ch0_Slide2_StairsDoor", "ch1_StairsDoor."}}},
     };
     for (const auto& s : slides) {
         SCOPED_TRACE(s.slide);
@@ -120,25 +154,31 @@ TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
         for (int32_t i = 0; i < book->GetLocation()->GetStepCount(); ++i)
             steps.push_back(Key(book->GetLocation()->GetStepControl(i)));
         EXPECT_EQ(steps, s.steps);
-        // Every picture is the scene's (or an item's icon of the bar); the
-        // book's own parts are the steps' plates and the rings.
-        for (PanelControl* c : slide->FindChildren<PanelControl>("*", true)) {
-            const MODEL_DESCRIPTOR* model = c->Model::GetDescriptor();
-            const std::string id = model && model->name ? model->name : "";
-            const bool own = id.rfind(s.scene, 0) == 0 || id == "ch1_Housekey" || id == "BookStep" || id == "WSpot";
-            EXPECT_TRUE(own) << c->GetName() << " shows " << id;
-        }
-        // Step by step: the ring of the step shown marks its node, the others are out of sight.
+        // Step by step: every picture is the scene's (or an item's icon of
+        // the bar); the book's own parts are the steps' plates and the
+        // rings. The ring of the step shown marks its node, the others are
+        // out of sight.
         for (int32_t step = 0; step < book->GetLocation()->GetStepCount(); ++step) {
+            SCOPED_TRACE("step " + std::to_string(step + 1));
             if (step > 0) {
                 Play({"click SlideInterface/rightbtn"});
                 // The ring of the step before fades out in 0.3 s, which nothing waits for.
                 ASSERT_TRUE(walk_->Frames(30));
             }
             EXPECT_EQ(book->GetLocation()->GetStep(), step);
-            for (PanelControl* mark : slide->FindChildren<PanelControl>("mark*", false)) {
+            const auto& [panel, scene] = s.shown[static_cast<size_t>(step)];
+            PaneObject* shown = book->GetLocation()->GetShownPanel();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->GetName(), panel);
+            for (PanelControl* c : shown->FindChildren<PanelControl>("*", true)) {
+                const MODEL_DESCRIPTOR* model = c->Model::GetDescriptor();
+                const std::string id = model && model->name ? model->name : "";
+                const bool own = id.rfind(scene, 0) == 0 || id == "ch1_Housekey" || id == "BookStep" || id == "WSpot";
+                EXPECT_TRUE(own) << c->GetName() << " shows " << id;
+            }
+            for (PanelControl* mark : shown->FindChildren<PanelControl>("mark*", false)) {
                 const bool mine = std::string(mark->GetName()).rfind("mark" + std::to_string(step + 1) + "_", 0) == 0;
-                EXPECT_EQ(mark->IsVisible(true), mine) << mark->GetName() << " at step " << step + 1;
+                EXPECT_EQ(mark->IsVisible(true), mine) << mark->GetName();
             }
         }
         Play({"click SlideInterface/rightbtn"});
@@ -151,6 +191,62 @@ TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
     Play({"key ESC"});
     EXPECT_NE(OpenPanel("MainMenu"), nullptr);
     EXPECT_EQ(OpenPanel("Extras"), nullptr);
+}
+
+// At the front door, whose way back lies at the bottom middle: the house
+// key on the bar, hovered, is named "House key" (its text, not its id), on
+// the tooltip's plate, which lies clear of every way sign of the scene; off
+// the bar the tooltip goes.
+TEST_F(ChapterOne, TheBarNamesAnItemClearOfTheWaySigns) {
+    Play({"new-game", "click item_ch1_Housekey", "click zone_goto_StairsDoor", "click \"Difficulty/Piece of Cake\""});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SceneName(), "StairsDoor");
+    PaneObject* bar = qhInventory::Instance()->GetPanel();
+    ASSERT_NE(bar, nullptr);
+    auto* slot = bar->FindChild<PanelControl>("btn_0");
+    auto* tip = bar->FindChild<PanelControl>("text");
+    ASSERT_TRUE(slot && tip);
+    const math::rect& at = slot->GetWorldBounds();
+    Play({"move " + std::to_string((at.min.x + at.max.x) / 2) + " " + std::to_string((at.min.y + at.max.y) / 2)});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(Letters("$ID_ch1_Housekey").empty());
+    EXPECT_EQ(Letters(tip), Letters("$ID_ch1_Housekey"));
+    EXPECT_EQ(Letters(tip), u"Housekey");
+    const math::rect& plate = tip->GetWorldBounds();
+    EXPECT_GT(plate.max.x - plate.min.x, 0.0f);
+    size_t signs = 0;
+    PaneObject* scene = OpenPanel("ch1_StairsDoor");
+    ASSERT_NE(scene, nullptr);
+    for (PanelControl* sign : scene->FindChildren<PanelControl>("bg_way_*", true)) {
+        if (!sign->IsVisible(true)) continue;
+        ++signs;
+        EXPECT_FALSE(Overlap(plate, sign->GetWorldBounds())) << sign->GetName();
+    }
+    EXPECT_GT(signs, 0u);
+    Play({"move 400 300"});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Letters(tip), u"");
+}
+
+// The couch's magazines open the newspaper cutting: a title and its text,
+// each a text of the table that shows as words, and the way out.
+TEST_F(ChapterOne, TheMagazinesShowTheNewspaperCutting) {
+    Play({"new-game", "start Couch 1", "click zone_magazines"});
+    ASSERT_FALSE(HasFatalFailure());
+    PaneObject* cutting = OpenPanel("Info_Press");
+    ASSERT_NE(cutting, nullptr);
+    std::vector<std::u16string> texts;
+    for (PanelControl* c : cutting->FindChildren<PanelControl>("*", true))
+        if (!Letters(c).empty()) texts.push_back(Letters(c));
+    for (const char* key : {"$ID_INFO_PRESS_TITLE", "$ID_INFO_PRESS", "$ID_OK"}) {
+        SCOPED_TRACE(key);
+        ASSERT_FALSE(Letters(key).empty());
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), Letters(key)), 1);
+    }
+    EXPECT_EQ(texts.size(), 3u);
+    Play({"click Info_Press/close"});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(OpenPanel("Info_Press"), nullptr);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "game/GameCallbacks.h"
 #include "platform/base/Text.h"
 #include "platform/dsound/DSound.h"
+#include "tests/common/ShellQuote.h"
 #include "tests/common/TempDir.h"
 #include "tests/tools/demo/DecodeJpeg.h"
 
@@ -126,6 +129,17 @@ void Walk(const TiXmlElement* e, std::vector<const TiXmlElement*>& out) {
 std::string ChainName(const std::string& path) {
     std::string name = path.substr(path.find_last_of("\\/") + 1);
     return name.substr(0, name.find('.'));
+}
+
+// Why a text a player reads is no text of words: empty, a key of the
+// strings table ("ID_..."), its own key, or one word with '_' (a name of
+// the data); "" when it reads.
+std::string NotWords(const std::string& key, const std::string& text) {
+    const size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return "empty";
+    if (text == key || text.compare(start, 3, "ID_") == 0) return "a key";
+    if (text.find('_') != std::string::npos && text.find(' ') == std::string::npos) return "a name of the data";
+    return "";
 }
 
 // The demo read the way the loading phase reads it.
@@ -240,7 +254,10 @@ protected:
             if (end == std::u16string::npos) end = text.size();
             const std::u16string line = text.substr(start, end - start);
             const size_t semi = line.find(u';');
-            if (semi != std::u16string::npos) keys_.insert(platform::ToUtf8(line.substr(0, semi)));
+            if (semi != std::u16string::npos) {
+                keys_.insert(platform::ToUtf8(line.substr(0, semi)));
+                strings_[platform::ToUtf8(line.substr(0, semi))] = platform::ToUtf8(line.substr(semi + 1));
+            }
             start = end + 2;
         }
     }
@@ -277,6 +294,7 @@ protected:
     std::map<std::string, std::pair<std::string, std::string>> sounds_;  // sound -> file, defining file
     std::map<std::string, std::string> tracks_;                          // track -> file
     std::set<std::string> keys_;
+    std::map<std::string, std::string> strings_;  // key -> its text (UTF-8)
     std::string stringsPath_;
 };
 
@@ -1319,6 +1337,106 @@ TEST_F(DemoContent, ChapterOneScenesHoldWhatTheirCodeReads) {
     // The hand-written stairs are gone with their pictures.
     EXPECT_EQ(models_.count("HouseStairs"), 0u);
     EXPECT_FALSE(Exists("data/gfx/ch1/house_stairs.png"));
+}
+
+// Every text a player is shown names a text of the strings table that reads
+// as words (not a key, not a name of the data, not empty): the panels' and
+// tutorials' "$ID_" texts, and those the game's code shows by name.
+TEST_F(DemoContent, EveryTextAPlayerIsShownReadsAsWords) {
+    std::map<std::string, std::string> shown;  // key -> where
+    for (const auto& [name, panel] : panels_)
+        for (const TiXmlElement* e : PanelElements(name)) {
+            const std::string text = Attr(e, "text");
+            if (text.rfind("$ID_", 0) == 0) shown.emplace(text.substr(1), "panel " + name);
+        }
+    for (const auto& [path, doc] : docs_) {
+        if (!doc || !doc->RootElement() || std::string(doc->RootElement()->Value()) != "Tutorials") continue;
+        for (const TiXmlElement* t = doc->RootElement()->FirstChildElement("Tutorial"); t;
+             t = t->NextSiblingElement("Tutorial"))
+            for (const TiXmlElement* state = t->FirstChildElement("State"); state;
+                 state = state->NextSiblingElement("State"))
+                if (state->Attribute("text"))
+                    shown.emplace(std::string(Attr(t, "prefix")).substr(1) + Attr(state, "text"),
+                                  std::string("tutorial ") + Attr(t, "name"));
+    }
+    // The code's names of texts (a name made with a number is left to the
+    // scenes' own tests).
+    const std::regex literal("\"\\$(ID_[A-Za-z0-9_ ]+)\"");
+    for (const char* folder : {"game", "scenes", "minigames"})
+        for (const auto& entry : fs::recursive_directory_iterator(std::string(QH_SOURCE_DIR) + "/" + folder)) {
+            if (entry.path().extension() != ".cpp") continue;
+            const std::string code = testutil::ReadFile(entry.path().string());
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), literal); it != std::sregex_iterator(); ++it)
+                shown.emplace((*it)[1].str(), fs::relative(entry.path(), QH_SOURCE_DIR).string());
+        }
+    EXPECT_GT(shown.size(), 300u);
+    for (const auto& [key, where] : shown) {
+        SCOPED_TRACE(key + " (" + where + ")");
+        // A name the code numbers ("ID_X" shown as "ID_X_0", "ID_X_1", ...).
+        if (!strings_.count(key) && strings_.count(key + "_0")) continue;
+        auto it = strings_.find(key);
+        ASSERT_TRUE(it != strings_.end()) << "not in the strings table";
+        EXPECT_EQ(NotWords(key, it->second), "") << it->second;
+    }
+}
+
+// Every item is named: its text "ID_<item>" is written (by a manifest's
+// `text` line or in the strings table, not left to the default, the item's
+// own name) and reads as words, and its icon says it: the demo's icon is,
+// byte for byte, the one the data tool draws for the item labelled with
+// that text.
+TEST_F(DemoContent, EveryItemIsLabelledWithItsName) {
+    std::set<std::string> written;
+    const std::regex line("^text (ID_[^ ]+)");
+    for (const auto& entry : fs::recursive_directory_iterator(std::string(QH_SOURCE_DIR) + "/data/scenes")) {
+        if (entry.path().extension() != ".scn") continue;
+        std::istringstream in(testutil::ReadFile(entry.path().string()));
+        std::smatch match;
+        for (std::string text; std::getline(in, text);)
+            if (std::regex_search(text, match, line)) written.insert(match[1].str());
+    }
+    std::istringstream table(testutil::ReadFile(std::string(QH_SOURCE_DIR) + "/data/data/EN/texts.txt.utf8"));
+    for (std::string text; std::getline(table, text);) written.insert(text.substr(0, text.find(';')));
+
+    // The items' icons: the models of items.xml drawn from gfx/items/.
+    std::map<std::string, std::string> icons;  // item -> its picture
+    const TiXmlElement* root = Parse("data/scenes/items.xml")->RootElement();
+    ASSERT_NE(root, nullptr);
+    for (const TiXmlElement* m = root->FirstChildElement("Model"); m; m = m->NextSiblingElement("Model"))
+        for (const TiXmlElement* sprite = m->FirstChildElement("Sprite"); sprite;
+             sprite = sprite->NextSiblingElement("Sprite"))
+            if (std::string(Attr(sprite, "texture")).rfind("data/scenes/gfx/items/", 0) == 0)
+                icons[Attr(m, "id")] = Attr(sprite, "texture");
+    EXPECT_GT(icons.size(), 80u);
+
+    testutil::TempDir dir;
+    std::string manifest = "scene Items 1\n";
+    for (const auto& [item, picture] : icons) {
+        SCOPED_TRACE(item);
+        auto it = strings_.find("ID_" + item);
+        ASSERT_TRUE(it != strings_.end()) << "no text ID_" << item;
+        EXPECT_EQ(NotWords(it->first, it->second), "") << it->second;
+        EXPECT_EQ(written.count(it->first), 1u) << "no text line names the item: it says its own name";
+        std::string quoted;
+        for (char c : it->second) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        manifest += "uses item " + item + "\ntext ID_" + item + " \"" + quoted + "\"\n";
+    }
+    dir.Write("src/data/EN/texts.txt.utf8", "ID_OK;OK\n");
+    dir.Write("src/data/config.xml",
+              "<Config>\n  <Localisation name=\"data/%%/texts.txt\"/>\n"
+              "  <Loading name=\"Loading\" val=\"512\" offset=\"0\" load=\"true\"/>\n</Config>\n");
+    dir.Write("scenes/ch1/Items.scn", manifest);
+    const std::string command = testutil::Quote(QHDATAGEN_EXE) + " --fontgen " + testutil::Quote(HOST_FONTGEN_EXE) +
+                                " --scenes " + testutil::Quote(dir / "scenes") + " " + testutil::Quote(dir / "src") +
+                                " " + testutil::Quote(dir / "out") + " >" + testutil::Quote(dir / "log.txt") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testutil::ReadFile(dir / "log.txt");
+    for (const auto& [item, picture] : icons) {
+        SCOPED_TRACE(item);
+        const std::string drawn = testutil::ReadFile(dir / ("out/" + picture));
+        ASSERT_FALSE(drawn.empty()) << "no icon drawn at " << picture;
+        EXPECT_TRUE(drawn == testutil::ReadFile(TreeRoot() + "/" + picture))
+            << picture << " says something else than " << strings_["ID_" + item];
+    }
 }
 
 }  // namespace

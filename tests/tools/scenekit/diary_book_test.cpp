@@ -26,6 +26,8 @@ using scenekit_test::WriteFile;
 
 namespace {
 
+std::map<std::string, std::vector<std::string>> Panels(const Output& out, const std::string& path);
+
 // A source tree: the models the diary's and the book's data stand on, a
 // hand-written slide, the strings table with the given lines; the manifests
 // below scenes/.
@@ -43,6 +45,12 @@ protected:
         Tree tree;
         if (!ParseTree((root() / "scenes").string(), tree, faults, "scenes")) return false;
         return Generate(tree, ReadKnown(root().string(), true), out, faults);
+    }
+    // What the manifests make (the test fails on a fault) and chapter 1's panels of it.
+    std::map<std::string, std::vector<std::string>> ChapterOnePanels(Output& out) {
+        std::vector<Fault> faults;
+        EXPECT_TRUE(Make(out, faults)) << FaultText(faults);
+        return Panels(out, "data/scenes/ch1/panels.xml");
     }
     fs::path root() const { return dir_.path(); }
 
@@ -211,13 +219,12 @@ TEST_F(Books, SlidesShowTheirScenesAndTheRestOfTheChapterIsStillToCome) {
              "scene A 1\nnode bg_wall 0 0 800 200\nnode shelf 100 100 200 100\nnode shelf/cup 20 10 40 40\n"
              "node lid 400 300 60 60 hidden\nnode lid/knob 10 10 20 20\ngoto B 600 200 100 100\nitem key 40 300\n"
              "slide 1 \"Take the key.\" mark=item_key\nslide 1 \"Look at the cup.\" mark=shelf/cup\n"
-             "slide 1 \"Go on.\"\n");
+             "slide 1 \"Go on.\" mark=zone_goto_B\n");
     AddManifest("ch1/B.scn", "scene B 1\nstub\n");
-    AddManifest("mg/M.scn", "minigame M 1\nslide 2 \"Solve it.\"\n");
+    AddManifest("mg/M.scn", "minigame M 1\nnode board 100 100 200 200\nslide 2 \"Solve it.\" mark=board\n");
     Output out;
-    std::vector<Fault> faults;
-    ASSERT_TRUE(Make(out, faults)) << FaultText(faults);
-    const std::map<std::string, std::vector<std::string>> panels = Panels(out, "data/scenes/ch1/panels.xml");
+    const std::map<std::string, std::vector<std::string>> panels = ChapterOnePanels(out);
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(panels.count("ch0_Slide1"), 1u);
     EXPECT_EQ(panels.at("ch0_Slide1"), (std::vector<std::string>{
                                            "bg_pic1 @0,0 ch1_A.bg_back",
@@ -232,9 +239,10 @@ TEST_F(Books, SlidesShowTheirScenesAndTheRestOfTheChapterIsStillToCome) {
                                            "text_2 @841,101 BookStep $ID_W0_1_2",
                                            "mark2_visible2 @92,82 WSpot",
                                            "text_3 @841,175 BookStep $ID_W0_1_3",
+                                           "mark3_visible3 @602,202 WSpot",
                                        }));
     ASSERT_EQ(panels.count("ch0_Slide2"), 1u);
-    EXPECT_EQ(panels.at("ch0_Slide2").back(), "text_1 @841,27 BookStep $ID_W0_2_1");
+    EXPECT_EQ(panels.at("ch0_Slide2").back(), "mark1_visible1 @152,152 WSpot");
     EXPECT_EQ(panels.at("ch0_Slide2").front(), "bg_pic1 @0,0 M.bg_back");
     for (int n = 3; n <= 15; ++n) {
         const std::string name = "ch0_Slide" + std::to_string(n);
@@ -267,6 +275,66 @@ TEST_F(Books, SlidesShowTheirScenesAndTheRestOfTheChapterIsStillToCome) {
     EXPECT_TRUE(toCome);
 }
 
+// A slide leaves out what `hide=` names (with what lies under it) and rings
+// a node at the picture's edge inside the picture. A slide whose steps act
+// in several scenes shows each step's scene: a picture panel per scene (a
+// close-up's and a front-end panel's too), each with the rings of its
+// steps, named by "_setpanel<k>_" at every step where the scene changes.
+TEST_F(Books, StepsShowTheSceneTheyActIn) {
+    Data("", "<Panel name=\"Minigame\"/>");
+    AddManifest("ch1/A.scn",
+                "scene A 1\nnode bg_wall 0 0 800 200\nnode flash 0 0 800 520\nnode flash/spark 10 10 20 20\n"
+                "node desk 740 470 60 50\ngomini B 600 200 100 100\nitem key 40 300\n"
+                "slide 1 \"Look at the desk.\" mark=desk hide=flash\n"
+                "slide 2 \"Look at the box.\" mark=zone_gomini_B\n"
+                "slide 2 \"Open it.\" scene=B mark=zone_box hide=bg_cover\n"
+                "slide 2 \"Answer.\" scene=Q mark=yes\n"
+                "slide 2 \"Take the key.\" mark=item_key\n");
+    AddManifest("ch1/B.scn", "scene B 1 closeup\nnode bg_cover 0 0 532 398\nnode zone_box 500 350 60 60\n");
+    AddManifest("ui/Q.scn", "panel Q\nnode bg_back 200 100 400 300\nnode yes 560 360 40 40\n");
+    Output out;
+    const std::map<std::string, std::vector<std::string>> panels = ChapterOnePanels(out);
+    ASSERT_FALSE(HasFailure());
+    // The first slide: A's picture without the flash and its spark, the
+    // desk's ring pushed inside the picture's corner.
+    ASSERT_EQ(panels.count("ch0_Slide1"), 1u);
+    const std::vector<std::string>& one = panels.at("ch0_Slide1");
+    EXPECT_EQ(one.size(), 8u);
+    for (const std::string& control : one) EXPECT_EQ(control.find("flash"), std::string::npos) << control;
+    EXPECT_EQ(one.back(), "mark1_visible1 @704,424 WSpot");
+    ASSERT_EQ(panels.count("ch0_Slide2"), 1u);
+    EXPECT_EQ(panels.at("ch0_Slide2"), (std::vector<std::string>{
+                                           "text_1 @841,27 BookStep $ID_W0_2_1",
+                                           "_setpanel1_ch0_Slide2_A @0,0",
+                                           "text_2 @841,101 BookStep $ID_W0_2_2",
+                                           "_setpanel2_ch0_Slide2_B @0,0",
+                                           "text_3 @841,175 BookStep $ID_W0_2_3",
+                                           "_setpanel3_ch0_Slide2_Q @0,0",
+                                           "text_4 @841,249 BookStep $ID_W0_2_4",
+                                           "_setpanel4_ch0_Slide2_A @0,0",
+                                       }));
+    // The other slide's picture of A keeps what the first leaves out, and
+    // rings the steps shown on it.
+    ASSERT_EQ(panels.count("ch0_Slide2_A"), 1u);
+    const std::vector<std::string>& a = panels.at("ch0_Slide2_A");
+    ASSERT_EQ(a.size(), 10u);
+    EXPECT_EQ(a[2], "bg_pic3 @0,0 ch1_A.flash");
+    EXPECT_EQ(a[3], "bg_pic4 @10,10 ch1_A.flash/spark");
+    EXPECT_EQ(std::vector<std::string>(a.end() - 2, a.end()),
+              (std::vector<std::string>{"mark1_visible1 @602,202 WSpot", "mark4_visible4 @24,284 WSpot"}));
+    // The close-up's pane without its cover; the ring inside the pane.
+    ASSERT_EQ(panels.count("ch0_Slide2_B"), 1u);
+    EXPECT_EQ(panels.at("ch0_Slide2_B"), (std::vector<std::string>{
+                                             "bg_pic1 @0,0 ch1_B.bg_back",
+                                             "bg_pic2 @500,350 ch1_B.zone_box",
+                                             "mark2_visible2 @436,302 WSpot",
+                                         }));
+    // The front-end panel's ring inside its backdrop.
+    ASSERT_EQ(panels.count("ch0_Slide2_Q"), 1u);
+    EXPECT_EQ(panels.at("ch0_Slide2_Q").back(), "mark3_visible3 @504,304 WSpot");
+    EXPECT_EQ(panels.at("ch0_Slide2_Q").size(), 3u);
+}
+
 // Each fault names the line (or, for a hand-written text, the strings table).
 TEST_F(Books, FaultsNameFileAndLine) {
     struct Case {
@@ -293,6 +361,14 @@ TEST_F(Books, FaultsNameFileAndLine) {
          "scenes/ch1/A.scn:2: panel \"ch0_Slide3\" is also written by hand in the data",
          "",
          "<Panel name=\"ch0_Slide3\"/>"},
+        {{{"ch1/A.scn", "scene A 1\n\nslide 1 a\n"}}, "scenes/ch1/A.scn:3: a step shows where it acts: mark=NODE"},
+        {{{"ch1/A.scn", "scene A 1\nslide 1 a scene=C mark=n\n"}, {"ch2/C.scn", "scene C 2\nnode n 0 0 9 9\n"}},
+         "scenes/ch1/A.scn:2: scene=C: chapter 1 has no scene or minigame, and the data no front-end panel, of that "
+         "name"},
+        {{{"ch1/A.scn", "scene A 1\nslide 1 a scene=B mark=zone_x\n"}, {"ch1/B.scn", "scene B 1\nstub\n"}},
+         "scenes/ch1/A.scn:2: mark on 'zone_x', which \"B\" does not declare"},
+        {{{"ch1/A.scn", "scene A 1\nslide 1 a scene=B mark=n hide=m\n"}, {"ch1/B.scn", "scene B 1\nnode n 0 0 9 9\n"}},
+         "scenes/ch1/A.scn:2: hide= names 'm', which \"B\" does not declare"},
         {{{"ch1/A.scn", "scene A 1\nclue 0 a\n"}},
          "scenes/ch1/A.scn:2: text \"ID_DIARY_CH1_CL_0\" is also in the strings table",
          "ID_DIARY_CH1_CL_0;By hand\n"},
@@ -332,9 +408,14 @@ TEST_F(Books, LinesOutsideTheirPlaceAreFaults) {
         {"scene A 1\nstory -1 a\n", "story entry -1 is outside 0..19"},
         {"scene A 1\nclue 2 a\nclue 2 b\n", "clue 2 given twice"},
         {"scene A 1\nslide 0 a\n", "slide 0 is outside 1..99"},
-        {"scene A 1\nslide 1 a nomark\n", "unknown option 'nomark' (mark=NODE)"},
-        {"scene A 1\nslide 1 a mark=zone_none\n", "mark on 'zone_none', which no node, way or item line declares"},
-        {"scene A 1\npool object cup 2\nslide 1 a mark=cup\n", "mark on 'cup', which no node, way or item line"},
+        {"scene A 1\nslide 1 a nomark\n", "unknown option 'nomark' (mark=NODE, scene=SCENE, hide=NODE,...)"},
+        {"scene A 1\nnode b 0 0 9 9\nslide 1 a mark=b mark=b\n", "option 'mark=' given twice"},
+        {"scene A 1\nnode b 0 0 9 9\nslide 1 a mark=b hide=b,\n", "hide= names an empty node"},
+        {"scene A 1\nslide 1 a mark=zone_none\n",
+         "mark on 'zone_none', which no node, way, item or pool line declares"},
+        {"scene A 1\npool object cup 2\nslide 1 a mark=mug\n", "mark on 'mug', which no node, way, item or pool line"},
+        {"scene A 1\nnode b 0 0 9 9\nslide 1 a mark=b hide=c\n",
+         "hide= names 'c', which no node, way, item or pool line declares"},
     };
     for (const auto& [text, fault] : cases) {
         SCOPED_TRACE(text);
