@@ -19,6 +19,7 @@
 #include "scene/AnimationManager.h"
 #include "scene/Model.h"
 #include "ui/PaneObject.h"
+#include "ui/PanelManager.h"
 #include "ui/PanelControl.h"
 
 namespace {
@@ -33,6 +34,14 @@ constexpr float kBoardHeight = 600.0f;
 // A cloth the draws cannot find (hidden, or off the screen) ends the deal
 // rather than the game.
 constexpr int32_t kDealTries = 100000;
+// Draws for a place where the fragment lies clear of those dealt before it;
+// past them (a cloth too crowded) it may lie over them; past as many again
+// (a cloth that cannot hold it whole clear of the HUD) its corner on the
+// cloth is all that is asked.
+constexpr int32_t kClearDraws = 4000;
+constexpr int32_t kWholeDraws = 4000;
+// The minigames' HUD: a fragment dealt under it could not be seen or taken.
+const char* const kHudPanel = "MinigameMenu";
 constexpr int32_t kClueFound = 11;
 constexpr int32_t kClueDone = 10;
 
@@ -78,6 +87,32 @@ float SquaredDistance(const math::vector2& a, const math::vector2& b) {
 }
 
 bool Finite(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+
+bool Drawn(const math::rect& r) {
+    return Finite(r.min.x, r.min.y) && Finite(r.max.x, r.max.y) && r.min.x < r.max.x && r.min.y < r.max.y;
+}
+
+// Boxes that share more than an edge.
+bool Overlap(const math::rect& a, const math::rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// What a dealt fragment must stay clear of: what the HUD shows and the
+// board's own hover zones, where a press belongs to them.
+std::vector<math::rect> Blockers(Model* backZone, Model* buttonsZone) {
+    std::vector<math::rect> blockers;
+    std::vector<Model*> nodes;
+    if (PaneObject* hud = PanelManager::Instance()->FindPanel(kHudPanel))
+        nodes = hud->FindChildren<Model>("*", true);
+    nodes.push_back(backZone);
+    nodes.push_back(buttonsZone);
+    for (Model* node : nodes) {
+        if (!node || !node->IsVisible(false)) continue;
+        const math::rect& bounds = node->GetWorldBounds();
+        if (Drawn(bounds)) blockers.push_back(bounds);
+    }
+    return blockers;
+}
 
 }  // namespace
 
@@ -332,12 +367,21 @@ void qhGerb::Enter(std::string name, int32_t chapter, std::string) {
     SelectSkipTimerFlag("gerb");
 }
 
+// Every fragment at a random place (y drawn first, then x, over the
+// screen) whose point lies on the cloth, as long as the draws last: its
+// whole picture on the cloth and clear of the HUD, and, while the cloth has
+// room, of the fragments dealt before it; so that a person sees and reaches
+// each one.
 void qhGerb::Deal() {
     math::random generator;
     SeedLayout(generator);
     Model* background = background_.Get();
     if (background) background->GetWorldMatrix();
     else LogPrintf("emblem jigsaw: no \"background\", the fragments stay where the panel puts them and every drop goes back");
+    const std::vector<math::rect> blockers = Blockers(GetBackZone(), GetButtonsZone());
+    std::vector<math::rect> dealt;
+    int32_t crowded = 0;
+    int32_t cornerOnly = 0;
     const auto count = static_cast<int32_t>(fragments_.size());
     bool lost = false;
     for (int32_t i = 0; i < count; ++i) {
@@ -348,14 +392,35 @@ void qhGerb::Deal() {
         point->SetWorldPosition(kCentre);
         point->SetLayer(i);
         if (background && !lost) {
+            // Where its picture lies with its corner at (x, y): as now, moved.
+            const math::vector2 from = fragment->GetWorldPosition();
+            const math::rect drawn = fragment->GetWorldBounds();
+            const bool hasPicture = Drawn(drawn);
+            auto whole = [&](const math::rect& r) {
+                if (!hasPicture) return true;
+                const math::vector2 corners[] = {r.min, r.max, {r.min.x, r.max.y}, {r.max.x, r.min.y}};
+                for (const math::vector2& corner : corners)
+                    if (!background->HitTest(corner)) return false;
+                return std::none_of(blockers.begin(), blockers.end(),
+                                    [&r](const math::rect& b) { return Overlap(r, b); });
+            };
+            auto clear = [&](const math::rect& r) {
+                return !hasPicture ||
+                       std::none_of(dealt.begin(), dealt.end(), [&r](const math::rect& d) { return Overlap(r, d); });
+            };
             int32_t tries = 0;
             for (; tries < kDealTries; ++tries) {
                 const float y = kBoardHeight * generator.NextFloat();
                 const float x = kBoardWidth * generator.NextFloat();
-                if (background->HitTest(math::vector2(x, y))) {
-                    fragment->SetWorldPosition(math::vector2(x, y));
-                    break;
-                }
+                if (!background->HitTest(math::vector2(x, y))) continue;
+                const math::rect r = drawn.Offset(x - from.x, y - from.y);
+                if (tries < kClearDraws + kWholeDraws && !whole(r)) continue;
+                if (tries < kClearDraws && !clear(r)) continue;
+                crowded += tries >= kClearDraws;
+                cornerOnly += tries >= kClearDraws + kWholeDraws;
+                fragment->SetWorldPosition(math::vector2(x, y));
+                if (hasPicture) dealt.push_back(r);
+                break;
             }
             if (tries == kDealTries) {
                 LogPrintf("emblem jigsaw: \"background\" takes no point of the screen, the fragments stay where "
@@ -369,6 +434,11 @@ void qhGerb::Deal() {
         }
         fragment->SetValue(NeighbourMask(number));
         fragment->LoadMask(nullptr);
+    }
+    if (crowded > 0) {
+        LogPrintf("emblem jigsaw: the cloth has no room for %i fragments clear of the others, %i of them not even "
+                  "whole clear of the HUD: dealt over them, those by their corner alone",
+                  crowded, cornerOnly);
     }
 }
 

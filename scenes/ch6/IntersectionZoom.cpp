@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/GameFlags.h"
+#include "game/PlayAnimationThen.h"
 #include "game/SceneFactory.h"
 #include "game/qhGameManager.h"
 #include "ui/PanelControl.h"
@@ -19,6 +20,12 @@ constexpr const char* kLegend = "zone_legend";
 
 // The diary: the legend paper, learned when it is taken.
 constexpr int32_t kLegendClue = 10;
+
+// The opened brick is gone once its fade ends, as the next entry shows it
+// (the paper behind it is what a person sees and takes then).
+void HideWhenFaded(TransformNode* brick) {
+    if (brick) brick->SetVisible(false);
+}
 
 }  // namespace
 
@@ -50,7 +57,8 @@ bool qhAdvCh6_IntersectionZoom::OpenBrick(TransformNode* zone) {
     ch6::SetOwnFlag(this, "m_brick_clicks", brickClicks_);
     brickOpen_ = true;
     SetGlobalFlag("ch6IntZoom_brick_open", 1);
-    ch6::PlayOn(this, "bg_close", "fadeout", 0.5f);
+    PanelControl* brick = FindNode("bg_close");
+    if (brick && !PlayAnimationByNameThen(brick, "fadeout", 0.5f, &HideWhenFaded)) HideWhenFaded(brick);
     zone->SetVisible(false);
     ch6::Sound("ch6_secret_stone");
     return true;

@@ -54,6 +54,31 @@ struct Group {
     std::vector<const char*> joined = {};
 };
 
+// A box as a person sees it drawn: the corners of the model's picture
+// carried through its world matrix (turned, scaled, moved), then the box
+// round them.
+math::rect DrawnBox(Model* m) {
+    const math::rect& local = m->GetLocalBounds();
+    const math::matrix3& world = m->GetWorldMatrix();
+    math::rect box;
+    box.SetEmpty();
+    for (const math::vector2& c : {local.min, local.max, math::vector2(local.min.x, local.max.y),
+                                   math::vector2(local.max.x, local.min.y)})
+        box.Expand(c.Transform(world));
+    return box;
+}
+
+bool Within(const math::rect& inner, const math::rect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+}
+
+bool Overlapping(const math::rect& a, const math::rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+std::string Text(const math::rect& r) { return Text(r.min) + "-" + Text(r.max); }
+
 class gerb : public MinigameTest {
 protected:
     void LoadData() override {
@@ -68,6 +93,16 @@ protected:
     }
 
     Board* Start() { return game_ = StartBoard<Board>("GerbMG", 8); }
+    // A first entry dealt with the seed (the log cleared before it); the
+    // cloth as it is drawn. False when the board did not start.
+    bool DealWith(uint32_t seed, math::rect* cloth) {
+        Board::RestoreState(nullptr);
+        Board::SetSeedForTests(seed);
+        ClearLog();
+        if (!Start()) return false;
+        *cloth = DrawnBox(game_->GetBackground());
+        return true;
+    }
     void Leave() {
         CloseBoard("ch8_GerbMG");
         Frame();
@@ -175,6 +210,70 @@ TEST_F(gerb, TheNeighbourTableIsMutualAndOnlyNumbersZeroToTwentyTwoCount) {
     for (const auto& c : cases) EXPECT_EQ(Board::NumberOf(c.name), c.number) << c.name;
     EXPECT_EQ(Board::NeighbourMask(-1), 0);
     EXPECT_EQ(Board::NeighbourMask(99), 0);
+}
+
+// Every deal, whatever its seed, on a cloth with room for all: each
+// fragment (scaled, turned) lies whole on the cloth, clear of what the HUD
+// shows and of the board's back control, and clear of every other fragment;
+// a hidden node of the HUD keeps no fragment away.
+TEST_F(gerb, EveryDealLaysEachFragmentWholeOnTheClothClearOfTheHudAndOfEachOther) {
+    ASSERT_TRUE(LoadPanels("mg_gerb_deal_panels.xml"));
+    bool underHidden = false;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        math::rect cloth;
+        ASSERT_TRUE(DealWith(seed, &cloth));
+        std::vector<std::pair<std::string, math::rect>> away;
+        for (Model* hud : Open("MinigameMenu")->FindChildren<Model>("*", true))
+            if (hud->IsVisible(false)) away.push_back({hud->GetName(), DrawnBox(hud)});
+        away.push_back({"mini_back", DrawnBox(Fragment("mini_back"))});
+        ASSERT_GE(away.size(), 6u);
+        const math::rect hidden = DrawnBox(Open("MinigameMenu")->FindChild<Model>("shade"));
+        std::vector<std::pair<std::string, math::rect>> dealt;
+        for (const ref<Model>& f : game_->GetFragments()) {
+            const math::rect box = DrawnBox(f.Get());
+            const std::string name = f->GetName();
+            EXPECT_TRUE(Within(box, cloth)) << name << " " << Text(box) << " on " << Text(cloth);
+            for (const auto& [what, b] : away) EXPECT_FALSE(Overlapping(box, b)) << name << " under " << what;
+            for (const auto& [other, b] : dealt) EXPECT_FALSE(Overlapping(box, b)) << name << " over " << other;
+            underHidden = underHidden || Overlapping(box, hidden);
+            dealt.push_back({name, box});
+        }
+        ASSERT_EQ(dealt.size(), 23u);
+        EXPECT_EQ(LogText().find("emblem jigsaw"), std::string::npos) << LogText();
+        Leave();
+    }
+    EXPECT_TRUE(underHidden) << "no deal put a fragment where the hidden node lies";
+}
+
+// A cloth that cannot hold them all clear of one another takes each whole
+// all the same, over the others; one wider than the cloth lies by its
+// corner alone. Said in one line.
+TEST_F(gerb, ACrowdedClothTakesEachFragmentWholeOverTheOthersAndSaysSo) {
+    ASSERT_TRUE(LoadPanels("mg_gerb_crowded_panels.xml"));
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        math::rect cloth;
+        ASSERT_TRUE(DealWith(seed, &cloth));
+        for (const ref<Model>& f : game_->GetFragments()) {
+            const std::string name = f->GetName();
+            if (name == "oskolki_22") {
+                EXPECT_TRUE(game_->GetBackground()->HitTest(f->GetWorldPosition())) << "its corner on the cloth";
+                continue;
+            }
+            EXPECT_TRUE(Within(DrawnBox(f.Get()), cloth)) << name << " " << Text(DrawnBox(f.Get()));
+        }
+        const std::string log = LogText();
+        const size_t at = log.find("emblem jigsaw: the cloth has no room for ");
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_NE(log.find(" fragments clear of the others, 1 of them not even whole clear of the HUD: dealt over "
+                           "them, those by their corner alone\n",
+                           at),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("emblem jigsaw", at + 1), std::string::npos) << log;
+        Leave();
+    }
 }
 
 // A fragment let go where it lies: it joins a neighbour whose mark is

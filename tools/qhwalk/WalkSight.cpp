@@ -173,14 +173,16 @@ std::string Walk::SightPointLooking(TransformNode* node, math::vector2* point, s
         shown += drawn[i] == 1;
     }
     if (any == 0) return Unseen(node, tags, width, height, sx, sy, pointer, point);
-    const bool wholeArea = seeThrough || shown == 0;
-    auto inArea = [&](size_t i) { return wholeArea ? drawn[i] != 0 : drawn[i] == 1; };
     // A scene's zone is pressed where what shows it is drawn (its sign, the
     // pictures its manifest names) and not hidden: a person sees a door, not
     // a zone. Where none of them shows in its area, the step fails naming
-    // what shows at the area's middle.
+    // what shows at the area's middle. Its whole area counts also while its
+    // outline shows under the pointer (it was pressed a moment before): the
+    // faint outline is no picture a person aims at.
     std::vector<TransformNode*> pictures;
     const ZoneSight zone = ZonePictures(node, &pictures);
+    const bool wholeArea = seeThrough || shown == 0 || zone == ZoneSight::Drawn;
+    auto inArea = [&](size_t i) { return wholeArea ? drawn[i] != 0 : drawn[i] == 1; };
     std::set<uint64_t> showsZone;
     for (TransformNode* picture : pictures) AddTree(picture, &showsZone);
     auto onPicture = [&](size_t i) { return inArea(i) && showsZone.count(tags[i]) > 0; };
@@ -255,10 +257,11 @@ std::string Walk::SightPointLooking(TransformNode* node, math::vector2* point, s
         return got + where;
     }
     // There, what shows is the node (or what lies below its see-through
-    // parts), or another node drawn over it (the pointer's picture and
-    // sparkles aside: a person sees through those).
+    // parts, or a picture that shows the zone), or another node drawn over
+    // it (the pointer's picture and sparkles aside: a person sees through
+    // those).
     const uint64_t top = tags[at];
-    if (drawn[at] != 2 || top == 0 || mine.count(top) || pointer.count(top)) return "";
+    if (drawn[at] != 2 || top == 0 || mine.count(top) || pointer.count(top) || showsZone.count(top)) return "";
     std::map<uint64_t, TransformNode*> live;
     IndexTree(TransformNode::GetSceneRoot(), &live);
     const auto it = live.find(top);

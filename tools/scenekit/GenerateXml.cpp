@@ -63,12 +63,15 @@ Kind KindOf(const std::string& name, bool hasActions) {
 
 // A box for text: a plain node (no button, zone, label, item, silhouette,
 // part or bar) drawn by the generator that shows a caption (`text=`) or
-// whose name ends in "text" (its code writes into it). It is drawn opaque
-// and without its name, its text wrapped inside it.
+// whose name ends in "text" (its code writes into it) and says no words of
+// its own (`label=`: a picture, such as the sign "bg_sign_text" of a zone
+// "zone_text"). It is drawn opaque and without its name, its text wrapped
+// inside it.
 bool IsTextBox(const Node& n, Kind kind) {
     if ((kind != Kind::Object && kind != Kind::Decoration) || !n.art.empty()) return false;
+    if (!n.text.empty()) return true;
     const std::string lower = LowerText(n.Name());
-    return !n.text.empty() || (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, "text") == 0);
+    return n.label.empty() && lower.size() >= 4 && lower.compare(lower.size() - 4, 4, "text") == 0;
 }
 
 // Whether two boxes share some area (touching edges do not count).

@@ -119,18 +119,21 @@ TransformNode* FragmentNumbered(qhGerb* game, int32_t number) {
 
 // Every group waiting lies wholly under the emblem (the groups joined to
 // fragment 0's, which stay below the ones taken later): the emblem goes
-// aside, to the first of a few places on the cloth, and the rest join it
-// there; the win's glide brings it back to the centre.
-bool MoveEmblemAside(Walk& walk) {
+// aside, to one of a few places on the cloth (from the place after the one
+// tried last time: where it went may still cover one), and the rest join
+// it there; the win's glide brings it back to the centre.
+bool MoveEmblemAside(Walk& walk, size_t tried) {
     static const math::vector2 kAside[] = {{-200.0f, 0.0f}, {200.0f, 0.0f},    {0.0f, -120.0f},
                                            {0.0f, 120.0f},   {-200.0f, 120.0f}, {200.0f, 120.0f}};
+    constexpr size_t kPlaces = sizeof kAside / sizeof kAside[0];
     qhGerb* game = Game();
     if (!game || !game->GetBackground()) return false;
     Model* emblem = GroupOf(game, FragmentNumbered(game, 0));
     math::vector2 from;
     if (!emblem || !PressPoint(game, emblem, &from)) return false;
     const math::vector2 corner = emblem->GetWorldPosition();
-    for (const math::vector2& by : kAside) {
+    for (size_t k = 0; k < kPlaces; ++k) {
+        const math::vector2& by = kAside[(tried + k) % kPlaces];
         const math::vector2 to = from + by;
         if (to.x < kMargin || to.y < kMargin || to.x > kScreenW - kMargin || to.y > kBoardH - kMargin) continue;
         if (!game->GetBackground()->HitTest(corner + by)) continue;
@@ -150,6 +153,10 @@ bool MoveEmblemAside(Walk& walk) {
 bool SolveGerbMG(Walk& walk) {
     if (!Game()) return walk.Fail("the board GerbMG", "none");
     bool firstMoved = false;
+    // The emblem's moves aside in a row that freed no group; as many as its
+    // places without one, and none will.
+    size_t asides = 0;
+    constexpr size_t kAsides = 6;
     std::vector<int32_t> waiting = Order();
     while (!waiting.empty()) {
         std::vector<int32_t> later;
@@ -189,7 +196,8 @@ bool SolveGerbMG(Walk& walk) {
             }
             if (!walk.Settle("solve GerbMG")) return false;
         }
-        if (later.size() == waiting.size() && !MoveEmblemAside(walk))
+        if (later.size() < waiting.size()) asides = 0;
+        if (later.size() == waiting.size() && (asides >= kAsides || !MoveEmblemAside(walk, asides++)))
             return walk.Fail("a free point on the group of " + covered, "none in a whole round");
         waiting = later;
     }

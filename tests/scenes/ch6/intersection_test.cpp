@@ -114,6 +114,7 @@ TEST_F(IntersectionZoom, TheBrickOpensAtOneClickAndTheLegendBehindItLeadsBack) {
     EXPECT_EQ(Played(Calls(), "ch6_secret_stone"), 1u);
     Run(1.0f, 0.05f);
     EXPECT_LT(Alpha(zoom, "bg_close"), 0x10u) << "faded out";
+    EXPECT_FALSE(Visible(zoom, "bg_close")) << "gone once faded, the paper behind it in sight";
     EXPECT_EQ(CurrentScene(), "IntersectionZoom");
 
     EXPECT_TRUE(Click(zoom, "zone_legend"));

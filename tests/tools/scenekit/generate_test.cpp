@@ -199,6 +199,7 @@ TEST(Generate, LayoutOfTheGeneratedData) {
          "node bg_lid 120 60 40 40 sort=2\n"
          "node sign 200 300 200 60 text=ID_SIGN\n"
          "node Hint_text 200 380 200 40\n"
+         "node zone_text 20 300 160 60 sign=Notice\n"
          "node Go 520 40 120 48 action=close text=ID_GO\n"
          "node Stay 520 120 120 48 action=close\n"
          "goto Search 600 200 120 120\n"
@@ -257,6 +258,8 @@ TEST(Generate, LayoutOfTheGeneratedData) {
          "sort=\"3\" txt_block=\"1\"/><Rect xmin=\"8\" ymin=\"4\" xmax=\"192\" ymax=\"56\" sort=\"4\"/></Model>",
          ""},
         {"a box named for a text is one too", recipe(gfx + "hint_text.png"), "FF1E1A2A", "\"Hint_text\""},
+        {"a zone's sign says its words, also a text's zone's", recipe(gfx + "bg_sign_text.png"), "\"Notice\"",
+         "FF1E1A2A"},
         {"a decoration on an earlier one draws above it", file(ch1 + "models.xml"),
          "ch1_close/bg_screw.png\" w=\"40\" h=\"40\" sort=\"3\"", ""},
         {"an own sort stays", file(ch1 + "models.xml"), "ch1_close/bg_lid.png\" w=\"40\" h=\"40\" sort=\"2\"", ""},

@@ -578,7 +578,8 @@ TEST_F(Lint, TemplePrisonBoard) {
 }
 
 // The emblem jigsaw: the cloth and the 23 fragments on the panel itself,
-// each number 0 to 22 once.
+// each number 0 to 22 once; the cloth above the HUD, each fragment fitting
+// it and all of them covering at most a third of it.
 TEST_F(Lint, GerbMGBoard) {
     std::string good = "minigame GerbMG 8 panel=ch8_GerbMG\nnode background 20 20 760 430\n";
     for (int i = 0; i < 23; ++i) {
@@ -598,6 +599,17 @@ TEST_F(Lint, GerbMGBoard) {
         {"no number", "oskolki_22 ", "oskolki_x ", "/mg/GerbMG.scn:25: \"oskolki_x\" carries no fragment number"},
         {"a fragment below the cloth", "node oskolki_05 ", "node background/oskolki_05 ",
          "/mg/GerbMG.scn:8: the fragment \"background/oskolki_05\" must lie on the panel itself"},
+        {"a cloth into the HUD", "background 20 20 760 430", "background 20 100 760 421",
+         "/mg/GerbMG.scn:2: the cloth \"background\" reaches into the minigame HUD (below y 520): fragments dealt "
+         "there could not be seen or taken"},
+        {"a fragment wider than the cloth", "oskolki_03 130 200 20 20", "oskolki_03 130 200 761 20",
+         "/mg/GerbMG.scn:6: the fragment \"oskolki_03\" is larger than the cloth: it cannot be dealt whole on it"},
+        {"a fragment taller than the cloth", "oskolki_03 130 200 20 20", "oskolki_03 130 200 20 431",
+         "/mg/GerbMG.scn:6: the fragment \"oskolki_03\" is larger than the cloth: it cannot be dealt whole on it"},
+        {"fragments covering more than a third", "background 20 20 760 430", "background 20 20 760 36",
+         "/mg/GerbMG.scn:2: the fragments cover 9200 of the cloth's 27360 square pixels, more than a third: they "
+         "cannot be dealt clear of one another"},
+        {"fragments covering a third", "background 20 20 760 430", "background 20 20 690 40", ""},
     };
     CheckBoardCases("GerbMG", good, cases);
 }

@@ -59,6 +59,23 @@ protected:
     void Steps(const std::vector<std::string>& steps) {
         for (const std::string& step : steps) ASSERT_TRUE(walk_->Step(step)) << step << ": " << walk_->Failure();
     }
+    // The walk fixture's shed, its zones aimed at by sight.
+    void StartShedBySight() {
+        walk::Options sight = Base(FixtureRun());
+        sight.bySight = true;
+        ASSERT_NO_FATAL_FAILURE(Start(sight));
+        Steps({"start WalkShed 1", "expect level WalkShed 1"});
+    }
+    // By sight the zone is pressed on the picture of that name.
+    void ExpectPressedOn(TransformNode* zone, const char* picture) {
+        math::vector2 at;
+        std::string expected;
+        EXPECT_EQ(walk_->SightPoint(zone, &at, &expected), "");
+        EXPECT_EQ(expected, "seen");
+        auto* shown = dynamic_cast<Model*>(walk_->Find(picture));
+        ASSERT_NE(shown, nullptr) << picture;
+        EXPECT_TRUE(shown->HitTest(at)) << "pressed off " << picture << ", at " << at.x << ", " << at.y;
+    }
     static PaneObject* Panel(const char* name) { return PanelManager::Instance()->FindPanel(name); }
     static qhLevel* Level() { return qhApplication::Instance()->GetCurrentLevel(); }
     static uint32_t Alpha(TransformNode* node) { return node ? node->GetColor() >> 24 : 0u; }
@@ -316,6 +333,47 @@ TEST_F(SightWalk, BySightTheDarknessOnThePointerHidesNoZone) {
         EXPECT_TRUE(pointer->IsOwnVisible()) << "the pointer is shown again after the look";
         EXPECT_NE(pointer->GetChild<TransformNode>("Black_Screen"), nullptr);
     }
+}
+
+// A zone under the pointer shows its outline (a click on it a moment
+// before): by sight it is still pressed on the picture that shows it, below
+// the zone or drawn above it, never on its outline, nor failed as covered
+// by that picture.
+TEST_F(SightWalk, BySightAZoneUnderThePointerIsPressedOnWhatShowsIt) {
+    ASSERT_NO_FATAL_FAILURE(StartShedBySight());
+    const struct {
+        const char* zone;
+        const char* picture;
+        const char* move;
+    } cases[] = {{"zone_lamp", "bg_lamp_glass", "move 330 100"}, {"zone_chest", "bg_chest", "move 90 310"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        Steps({c.move, "wait 1"});
+        TransformNode* zone = walk_->Find(c.zone);
+        ASSERT_NE(zone, nullptr);
+        ASSERT_NE(Alpha(zone), 0u) << "the outline shows under the pointer";
+        ExpectPressedOn(zone, c.picture);
+    }
+}
+
+// A zone its scene renames at run time (a way that becomes a lock) is no
+// node of its manifest: by sight it is pressed on the sign the scene keeps
+// with it; renamed, a zone with no sign still fails as nothing showing it.
+TEST_F(SightWalk, BySightAZoneRenamedAtRunTimeIsPressedOnTheSignItsSceneKeeps) {
+    ASSERT_NO_FATAL_FAILURE(StartShedBySight());
+    TransformNode* hatch = walk_->Find("zone_hatch");
+    ASSERT_NE(hatch, nullptr);
+    hatch->SetName("zone_trapdoor");
+    ExpectPressedOn(hatch, "bg_sign_hatch");
+
+    TransformNode* hook = walk_->Find("zone_hook");
+    ASSERT_NE(hook, nullptr);
+    hook->SetName("zone_peg");
+    math::vector2 at;
+    std::string expected;
+    const std::string why = walk_->SightPoint(hook, &at, &expected);
+    EXPECT_EQ(expected, "drawn");
+    EXPECT_EQ(why.rfind("ch1_WalkShed/bg_wall at (", 0), 0u) << why;
 }
 
 // Taps by sight on the fixture: the HUD's book button and the diary's close

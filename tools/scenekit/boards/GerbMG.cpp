@@ -3,6 +3,11 @@
 // "oskolki_NN" on the panel itself, one for each number 0 to 22 (the game
 // reads the number from index 8; a fragment numbered past its neighbour
 // table joins nothing, and a missing one leaves the emblem unfinished).
+// The game deals each fragment whole on the cloth, clear of the minigame
+// HUD and of the others while the cloth has room: so the cloth lies above
+// the HUD's strip, each fragment fits it, and together they cover at most
+// a third of it (random places fill about half a board before no gap is
+// left that a fragment fits).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +19,8 @@ namespace {
 
 constexpr int kFragments = 23;
 const std::string kPrefix = "oskolki_";
+// The minigame HUD's strip begins here (ui/MinigameMenu.scn).
+constexpr int kHudTop = 520;
 
 std::string Q(const std::string& name) { return "\"" + name + "\""; }
 
@@ -29,11 +36,11 @@ int NumberOf(const std::string& name) {
 
 void CheckGerbMG(const Manifest& m, std::vector<Fault>& faults) {
     std::vector<const Node*> fragments(kFragments, nullptr);
-    bool background = false;
+    const Node* background = nullptr;
     for (const Node& n : m.nodes) {
         if (n.main) continue;
         const std::string name = n.Name();
-        if (n.path == "background") background = true;
+        if (n.path == "background") background = &n;
         if (name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
         const int number = NumberOf(name);
         if (number < 0) {
@@ -57,7 +64,29 @@ void CheckGerbMG(const Manifest& m, std::vector<Fault>& faults) {
         std::snprintf(name, sizeof name, "oskolki_%02d", i);
         faults.push_back({m.file, m.line, "the fragment " + Q(name) + " is missing"});
     }
-    if (!background) faults.push_back({m.file, m.line, "the cloth \"background\" is missing"});
+    if (!background) {
+        faults.push_back({m.file, m.line, "the cloth \"background\" is missing"});
+        return;
+    }
+    const Node& cloth = *background;
+    if (cloth.y + cloth.h > kHudTop)
+        faults.push_back({m.file, cloth.line, "the cloth \"background\" reaches into the minigame HUD (below y " +
+                                                  std::to_string(kHudTop) +
+                                                  "): fragments dealt there could not be seen or taken"});
+    long covered = 0;
+    for (const Node* f : fragments) {
+        if (!f) continue;
+        covered += static_cast<long>(f->w) * f->h;
+        if (f->w > cloth.w || f->h > cloth.h)
+            faults.push_back({m.file, f->line, "the fragment " + Q(f->Name()) +
+                                                   " is larger than the cloth: it cannot be dealt whole on it"});
+    }
+    const long area = static_cast<long>(cloth.w) * cloth.h;
+    if (covered * 3 > area)
+        faults.push_back({m.file, cloth.line, "the fragments cover " + std::to_string(covered) +
+                                                  " of the cloth's " + std::to_string(area) +
+                                                  " square pixels, more than a third: they cannot be dealt clear "
+                                                  "of one another"});
 }
 
 BoardCheckRegistration s_gerb("GerbMG", &CheckGerbMG);
