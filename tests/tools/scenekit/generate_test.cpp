@@ -33,6 +33,30 @@ bool GenerateFixture(Output& out, std::vector<Fault>& faults) {
     return Generate(tree, ReadKnown(kFixtures + "/src", true), out, faults);
 }
 
+// What the one manifest ch1/A.scn of this text makes over the fixture's
+// data (a failure when it does not generate).
+Output GenerateOne(const std::string& manifest) {
+    testutil::TempDir tempDir;
+    const fs::path root = tempDir.path();
+    fs::create_directories(root / "scenes/ch1");
+    std::ofstream(root / "scenes/ch1/A.scn") << manifest;
+    fs::create_directories(root / "data");
+    fs::copy(kFixtures + "/src/data", root / "data", fs::copy_options::recursive);
+    Tree tree;
+    std::vector<Fault> faults;
+    Output out;
+    const bool made = ParseTree((root / "scenes").string(), tree, faults) &&
+                      Generate(tree, ReadKnown(root.string(), true), out, faults);
+    EXPECT_TRUE(made) << FaultText(faults);
+    return out;
+}
+
+std::string ChapterOneModels(const Output& out) {
+    for (const GeneratedFile& f : out.files)
+        if (f.path == "data/scenes/ch1/models.xml") return f.bytes;
+    return std::string();
+}
+
 }  // namespace
 
 // The fixture's expected files were read through once by hand; a change to
@@ -124,22 +148,10 @@ TEST(Generate, FaultsNameFileAndLine) {
 TEST(Generate, KnownNamesAreNotMadeAgain) {
     // The fixture's data defines "MenuButton", "ID_OK" and the font "small":
     // a manifest using them makes none of them.
-    testutil::TempDir tempDir;
-    const fs::path root = tempDir.path();
-    fs::create_directories(root / "scenes/ch1");
-    std::ofstream(root / "scenes/ch1/A.scn") << "scene A 1\nuses model MenuButton\nuses text ID_OK\nuses font small\n"
-                                                "uses sound hum\nuses model Fresh\n";
-    fs::create_directories(root / "data");
-    fs::copy(kFixtures + "/src/data", root / "data", fs::copy_options::recursive);
-    Tree tree;
-    std::vector<Fault> faults;
-    ASSERT_TRUE(ParseTree((root / "scenes").string(), tree, faults)) << FaultText(faults);
-    Output out;
-    ASSERT_TRUE(Generate(tree, ReadKnown(root.string(), true), out, faults)) << FaultText(faults);
+    const Output out = GenerateOne("scene A 1\nuses model MenuButton\nuses text ID_OK\nuses font small\n"
+                                   "uses sound hum\nuses model Fresh\n");
     EXPECT_TRUE(out.texts.empty());
-    std::string models;
-    for (const GeneratedFile& f : out.files)
-        if (f.path == "data/scenes/ch1/models.xml") models = f.bytes;
+    const std::string models = ChapterOneModels(out);
     EXPECT_EQ(models.find("\"MenuButton\""), std::string::npos);
     EXPECT_NE(models.find("<Model id=\"Fresh\">"), std::string::npos);
 }
@@ -148,23 +160,10 @@ TEST(Generate, KnownNamesAreNotMadeAgain) {
 // node: the node's own sprite, size, sort and label, and not the plain
 // 64 x 64 picture of a name the code reads.
 TEST(Generate, AModelMadeLikeANodeIsTheNodesPicture) {
-    testutil::TempDir tempDir;
-    const fs::path root = tempDir.path();
-    fs::create_directories(root / "scenes/ch1");
-    std::ofstream(root / "scenes/ch1/A.scn") << "scene A 1\nnode bg_fire 40 240 180 200 \"label=Flames\"\n"
-                                                "main node \"bg_smoke 1\" 0 0 30 20 sort=4\n"
-                                                "uses model burning like=bg_fire\n"
-                                                "uses model \"smoking\" \"like=bg_smoke 1\"\n";
-    fs::create_directories(root / "data");
-    fs::copy(kFixtures + "/src/data", root / "data", fs::copy_options::recursive);
-    Tree tree;
-    std::vector<Fault> faults;
-    ASSERT_TRUE(ParseTree((root / "scenes").string(), tree, faults)) << FaultText(faults);
-    Output out;
-    ASSERT_TRUE(Generate(tree, ReadKnown(root.string(), true), out, faults)) << FaultText(faults);
-    std::string models;
-    for (const GeneratedFile& f : out.files)
-        if (f.path == "data/scenes/ch1/models.xml") models = f.bytes;
+    const std::string models = ChapterOneModels(GenerateOne("scene A 1\nnode bg_fire 40 240 180 200 \"label=Flames\"\n"
+                                                            "main node \"bg_smoke 1\" 0 0 30 20 sort=4\n"
+                                                            "uses model burning like=bg_fire\n"
+                                                            "uses model \"smoking\" \"like=bg_smoke 1\"\n"));
     // The sprites a model's line holds, after its id.
     auto inner = [&](const std::string& id) {
         const size_t at = models.find("<Model id=\"" + id + "\">");
