@@ -1,7 +1,8 @@
 // Playing as a person does: taps (the pointer's move and the press in one
 // frame) act on every kind of button, a modal panel keeps its clicks from the
-// scene beneath, a zone's outline goes out with its hover, and the walk by
-// sight fails where a node is drawn over.
+// scene beneath, a zone's outline goes out with its hover and as soon as a
+// dialog or a close-up covers it, and the walk by sight fails where a node is
+// drawn over.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -194,6 +195,46 @@ TEST_F(SightWalk, AZoneOutlineGoesOutWithItsHover) {
     Steps({"move 400 450"});
     ASSERT_TRUE(walk_->Frames(30));
     EXPECT_EQ(Alpha(bell), 0u);
+}
+
+// A dialog or a close-up opened over the scene takes the pointer from it:
+// the outline of the zone the pointer rested on goes out at once, not when
+// the dialog or the close-up is gone.
+TEST_F(SightWalk, AZoneOutlineGoesOutWhenADialogOrACloseupOpensOverTheScene) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* zone;
+        const char* covering;  // the panel over the scene
+        bool dialog;           // the scene starts a dialog (else the zone's click opens a close-up)
+    };
+    const Case cases[] = {
+        {"dialog", "WalkPorch", "zone_bell", "DemoTalk", true},
+        {"close-up", "WalkDesk", "zone_gomini_WalkDrawer", "Minigame", false},
+    };
+    Start(Base(FixtureRun()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Steps({"move 0 0", std::string("start ") + c.scene + " 1", std::string("expect level ") + c.scene + " 1"});
+        TransformNode* zone = walk_->Find(c.zone);
+        ASSERT_NE(zone, nullptr);
+        math::vector2 on;
+        ASSERT_TRUE(walk_->PointOn(zone, &on));
+        ASSERT_TRUE(walk_->MoveTo(on));
+        ASSERT_TRUE(walk_->Frames(30));
+        ASSERT_GT(Alpha(zone), 0x80u) << "lit under the pointer";
+        if (c.dialog) {
+            auto* scene = dynamic_cast<qhAdventure*>(Level());
+            ASSERT_NE(scene, nullptr);
+            scene->StartDialog("DemoDialog");
+        } else {
+            Steps({std::string("click ") + c.zone + " &"});
+        }
+        ASSERT_TRUE(walk_->Frames(30));
+        ASSERT_NE(Panel(c.covering), nullptr) << "still open";
+        EXPECT_EQ(Alpha(zone), 0u) << "the outline behind the " << c.name;
+        if (c.dialog) Steps({"settle", "click DemoTalk/click_1", "click DemoTalk/ok_1"});
+    }
 }
 
 // By sight, a coin under a note is not there to click: the step fails
