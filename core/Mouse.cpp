@@ -141,6 +141,7 @@ bool WinMouse::HandleMessage(WindowHandle window, uint32_t message, WParam, LPar
         switch (m.event) {
             case kDown:
                 down_[b] = true;
+                ++presses_[b];
                 SetFocus(window);
                 break;
             case kUp:
@@ -155,6 +156,7 @@ bool WinMouse::HandleMessage(WindowHandle window, uint32_t message, WParam, LPar
                 down_[b] = false;
                 break;
             case kDouble:
+                ++presses_[b];
                 doubleClicked_[b] = true;
                 releasedAfterDouble_[b] = false;
                 break;

@@ -45,6 +45,14 @@ public:
     virtual std::vector<int32_t> GetPointers() const;
     virtual std::vector<int32_t> GetNewPointers() const;
 
+    // How many times the button has gone down so far (a press or a double
+    // click). A control notes the count when it is made: a press it sees
+    // with a count no higher began before it existed, aimed at what lay
+    // there then.
+    uint64_t GetPressCount(int button) const {
+        return button >= 0 && button < kButtons ? presses_[button] : 0;
+    }
+
     // Allowed areas: while any is set, the pointer counts only inside them.
     void ClearAllowedAreas() { allowed_.clear(); }
     void AddAllowedArea(const math::rect& r) { allowed_.push_back(r); }
@@ -52,6 +60,7 @@ public:
 
 protected:
     std::vector<math::rect> allowed_;
+    uint64_t presses_[kButtons] = {};
 };
 
 class WinMouse : public Mouse {

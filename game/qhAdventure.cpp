@@ -445,7 +445,7 @@ bool qhAdventure::OnZoneClick(TransformNode* zone, TransformNode* held) {
         return true;
     }
     if (Contains(name, "_gomini_")) {
-        ResetHover();
+        CoverScene();
         CloseTutorialText();
         manager->StartMiniAdventure(After(name, "_gomini_"), GetChapter());
         return true;
@@ -534,6 +534,11 @@ void qhAdventure::ResetHover() {
     ClearHover();
     Manager()->SetCursor(0);
     Gfx::Instance()->ShowCursor();
+}
+
+void qhAdventure::CoverScene() {
+    ResetHover();
+    PutOutLitZone(nullptr);
 }
 
 // ---- finding nodes ----

@@ -260,6 +260,11 @@ protected:
     void ClearHover();
     // Fades the outline ClearHover left lit unless that zone is hovered again.
     void PutOutLitZone(TransformNode* hovered);
+    // A dialog, a panel or a close-up opened over the scene: the pointer is
+    // off the scene from now on, so the hover ends (ResetHover) and the
+    // outline goes out at once; the scene's update, locked or paused
+    // beneath, would leave it lit until the cover is gone.
+    void CoverScene();
     // A modal panel blocks the scene's panels (the diary, a note over it).
     bool UnderModalPanel() const;
     void StepAmbientSounds(float dt);

@@ -133,7 +133,7 @@ void qhAdventure::StartTutorial(const std::string& name) {
 }
 
 void qhAdventure::StartDialog(const std::string& name) {
-    ResetHover();
+    CoverScene();
     SetInputLock(true);
     CloseTutorialText();
     StartTutorial(name);
@@ -151,7 +151,7 @@ void qhAdventure::StopTutorials() {
 }
 
 void qhAdventure::OpenPanel(const std::string& name) {
-    ResetHover();
+    CoverScene();
     SetGlobalPause(true);
     ref<qhLevel> self(this);
     if (!PanelManager::Instance()->AddPanel(name.c_str(), nullptr)) {

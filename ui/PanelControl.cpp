@@ -88,7 +88,8 @@ void PanelControl::ResetState() {
 
 // ---- PanelControlButton ----
 
-PanelControlButton::PanelControlButton(CONTROL_DESCRIPTOR* descriptor) : PanelControl(descriptor) {}
+PanelControlButton::PanelControlButton(CONTROL_DESCRIPTOR* descriptor)
+    : PanelControl(descriptor), pressesBefore_(Mouse::Exists() ? Mouse::Instance()->GetPressCount(0) : 0) {}
 
 PanelControlButton::~PanelControlButton() {
     if (IPanelHost* host = GetPanelHost()) host->RemoveShortcutButton(this);
@@ -239,10 +240,13 @@ struct PointerState {
     // it is where the press is.
     bool pressedNow;
 };
-PointerState ReadPointer(Model* model) {
+// pressesBefore: the press count when the control was made; a press no
+// later than that is held, not pressed now, for it.
+PointerState ReadPointer(Model* model, uint64_t pressesBefore) {
     Mouse* mouse = Mouse::Instance();
     const math::vector2 at = model->IsFadeable() ? mouse->GetPosition() : mouse->GetRawPosition();
-    return {mouse->IsButtonDown(0), model->HitTest(at), mouse->IsButtonPressed(0)};
+    const bool pressedNow = mouse->IsButtonPressed(0) && mouse->GetPressCount(0) > pressesBefore;
+    return {mouse->IsButtonDown(0), model->HitTest(at), pressedNow};
 }
 }  // namespace
 
@@ -251,7 +255,7 @@ bool PanelControlButton::LeftByPress() {
     // off it in the press's own frame (a tap elsewhere). The hover ends
     // first, so the control under the pointer can take the press.
     if (GetMouseOwner() != this || phase_ != PHASE_HOVER) return false;
-    const PointerState p = ReadPointer(this);
+    const PointerState p = ReadPointer(this, pressesBefore_);
     if (p.hit || !p.pressedNow) return false;
     SetMouseOwner(nullptr);
     phase_ = PHASE_IDLE;
@@ -277,7 +281,7 @@ bool PanelControlButton::HoverForTap() {
 }
 
 bool PanelControlButton::ProcessClickMode() {
-    const PointerState p = ReadPointer(this);
+    const PointerState p = ReadPointer(this, pressesBefore_);
     PanelControl* owner = GetMouseOwner();
     const bool isOwner = owner == this;
 
@@ -363,7 +367,7 @@ bool PanelControlButton::ProcessClickMode() {
 }
 
 bool PanelControlButton::ProcessPressMode() {
-    const PointerState p = ReadPointer(this);
+    const PointerState p = ReadPointer(this, pressesBefore_);
     PanelControl* owner = GetMouseOwner();
     const bool isOwner = owner == this;
 

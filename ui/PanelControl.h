@@ -166,6 +166,10 @@ private:
 
     int32_t visualState_ = STATE_NONE;
     int32_t phase_ = PHASE_IDLE;
+    // The mouse's press count when the button was made: a press begun
+    // before then (the button opened in the press's own frame, by what the
+    // press did or by a screen that ended under it) is not its tap.
+    uint64_t pressesBefore_ = 0;
     std::optional<std::string> text_;
     std::optional<std::u16string> textW_;
 };

@@ -48,7 +48,12 @@ bool PanelControlEditBox::ApplyDescriptor() {
     return true;
 }
 
-void PanelControlEditBox::OnTransformChanged() { Refresh(); }
+void PanelControlEditBox::OnTransformChanged() {
+    // A box may carry a picture of its own (its field): it takes the box's
+    // place as every model's does, or it would stay where the box was built.
+    Model::OnTransformChanged();
+    Refresh();
+}
 
 bool PanelControlEditBox::HandleKey(int32_t character) {
     const auto unit = static_cast<char16_t>(character & 0xFFFF);

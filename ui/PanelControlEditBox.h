@@ -32,7 +32,8 @@ public:
 
     // The control's own set-up, then the caret effect on the text sprite, then Refresh.
     bool ApplyDescriptor() override;
-    // Only Refresh: the shown text follows every move of the box.
+    // The model's own (its pictures, bounds and hit shapes take the new
+    // place), then Refresh: the shown text follows every move of the box.
     void OnTransformChanged() override;
     // A typed character (16-bit code): appended before the caret when
     // IsNameChar allows it and the text is shorter than the maximum; false

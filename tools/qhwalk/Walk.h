@@ -205,6 +205,11 @@ public:
     bool MoveTo(const math::vector2& point);
     // Press at one game point, move to the other in ten steps, release; runs the frames it takes.
     bool DragBetween(const math::vector2& from, const math::vector2& to);
+    // A press held: the pointer moves to the point and the button goes down in
+    // one frame, and stays down (across whatever opens or closes meanwhile)
+    // until Release lets it go; each runs the frames it takes.
+    bool PressAt(const math::vector2& point, int button = 0);
+    bool Release(int button = 0);
     // By sight: the point to press on the node in the frame a person sees (one
     // frame is run and drawn to see it); "" with the point, else why not, and
     // what was expected ("seen", or "drawn" for a zone nothing shows).
@@ -241,6 +246,10 @@ private:
     bool Drag(const std::string& path, float x, float y);
     bool Key(int vk, const std::u16string& text);
     bool FeedAndRun(std::vector<Pending> events);
+    // The pointer's move to the point and, pressAt frames later, the
+    // button's press, added to events once a press there no longer pairs
+    // with the last one as a double click; false when the game quit.
+    bool MoveAndPress(const math::vector2& point, int button, int pressAt, std::vector<Pending>* events);
     // The frame a person sees before pressing the node, drawn with each
     // pixel's node; withoutPointer: with the pointer's own pictures left out.
     bool LookFrame(TransformNode* node, bool withoutPointer = false);

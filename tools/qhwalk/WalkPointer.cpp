@@ -99,7 +99,7 @@ bool Walk::MoveTo(const math::vector2& point) {
     return FeedAndRun({{0, move}});
 }
 
-bool Walk::ClickAt(const math::vector2& point, int button) {
+bool Walk::MoveAndPress(const math::vector2& point, int button, int pressAt, std::vector<Pending>* events) {
     ScriptEvent move = Event(ScriptEvent::Kind::Move);
     const platform::win::Point client = GetWinMouse()->ToWindow(point);
     move.x = client.x;
@@ -108,15 +108,35 @@ bool Walk::ClickAt(const math::vector2& point, int button) {
     // as a double click waits until it no longer would.
     for (int guard = 0; guard < 64 && PairsWithLastPress(client.x, client.y, button); ++guard)
         if (!Frames(1)) return false;
-    const int pressAt = options_.taps ? 0 : 2;
     lastPress_ = Press{true, client.x, client.y, button, frame_ + static_cast<uint64_t>(pressAt)};
     ScriptEvent down = Event(ScriptEvent::Kind::Down);
     down.button = button;
-    ScriptEvent up = Event(ScriptEvent::Kind::Up);
-    up.button = button;
+    events->push_back({0, move});
+    events->push_back({pressAt, down});
+    return true;
+}
+
+bool Walk::ClickAt(const math::vector2& point, int button) {
     // Hovered first, as a hand moves before it clicks; a tap moves and
     // presses in one frame and lets go in the next.
-    return FeedAndRun({{0, move}, {pressAt, down}, {pressAt + 1, up}});
+    const int pressAt = options_.taps ? 0 : 2;
+    std::vector<Pending> events;
+    if (!MoveAndPress(point, button, pressAt, &events)) return false;
+    ScriptEvent up = Event(ScriptEvent::Kind::Up);
+    up.button = button;
+    events.push_back({pressAt + 1, up});
+    return FeedAndRun(std::move(events));
+}
+
+bool Walk::PressAt(const math::vector2& point, int button) {
+    std::vector<Pending> events;
+    return MoveAndPress(point, button, 0, &events) && FeedAndRun(std::move(events));
+}
+
+bool Walk::Release(int button) {
+    ScriptEvent up = Event(ScriptEvent::Kind::Up);
+    up.button = button;
+    return FeedAndRun({{0, up}});
 }
 
 bool Walk::AimAt(TransformNode* node, math::vector2* point) {

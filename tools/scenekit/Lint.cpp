@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include <tinyxml.h>
 
@@ -27,6 +30,11 @@ namespace {
 
 bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
 std::string Q(const std::string& name) { return "\"" + name + "\""; }
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 // ---- The code: tokens of a C++ file, comments left out ----
 
@@ -281,6 +289,7 @@ private:
             if (!tree_known_.texts.count(t.key))
                 faults_.push_back({in_.tree + "/data/EN/texts.txt", 0, "text " + Q(t.key) + " is not in the table"});
         TextsFit(out);
+        CaptionsFit(out);
         WaysDrawn(out);
         CheckZonesDrawn(tree_, faults_);
         for (const CutLabel& l : out.cutLabels)
@@ -456,44 +465,245 @@ private:
         }
     }
 
+    // The texts as the game finds them: the tree's strings table, the
+    // manifests' own texts over it.
+    std::map<std::string, std::u32string> Strings(const Output& out) const {
+        std::map<std::string, std::u32string> strings =
+            ReadStringsTable(ReadAll(fs::path(in_.tree) / "data/EN/texts.txt"));
+        for (const TextEntry& t : out.texts) strings[t.key] = Utf32(t.value);
+        return strings;
+    }
+
+    // The fonts of data/fonts/fonts.xml by name, read once each; the first
+    // is the one a text without a font takes (the registry's index 0).
+    class Fonts {
+    public:
+        explicit Fonts(const std::string& tree) : tree_(tree) {
+            TiXmlDocument doc;
+            doc.Parse(ReadAll(fs::path(tree) / "data/fonts/fonts.xml").c_str());
+            if (const TiXmlElement* root = doc.RootElement())
+                for (const TiXmlElement* e = root->FirstChildElement("Font"); e; e = e->NextSiblingElement("Font"))
+                    if (e->Attribute("name") && e->Attribute("file")) {
+                        if (first_.empty()) first_ = e->Attribute("name");
+                        files_[e->Attribute("name")] = e->Attribute("file");
+                    }
+        }
+        const std::string& First() const { return first_; }
+        // Null when the registry lacks the font or its definition is not in the tree.
+        const FontMetrics* Find(const std::string& name) {
+            const auto known = metrics_.find(name);
+            if (known != metrics_.end()) return known->second ? &*known->second : nullptr;
+            std::optional<FontMetrics>& slot = metrics_[name];
+            FontMetrics metrics;
+            const auto file = files_.find(name);
+            if (file != files_.end() && ReadFontMetrics(ReadAll(fs::path(tree_) / file->second), metrics))
+                slot = metrics;
+            return slot ? &*slot : nullptr;
+        }
+
+    private:
+        std::string tree_;
+        std::string first_;
+        std::map<std::string, std::string> files_;
+        std::map<std::string, std::optional<FontMetrics>> metrics_;
+    };
+
     // Every text the generated data lays out in a box fits it, measured in
     // its font as the game lays it out (the tree's strings table, the
     // manifests' own texts first).
     void TextsFit(const Output& out) {
-        std::map<std::string, std::u32string> strings = ReadStringsTable(ReadAll(fs::path(in_.tree) / "data/EN/texts.txt"));
-        for (const TextEntry& t : out.texts) strings[t.key] = Utf32(t.value);
-        std::map<std::string, std::string> fontFiles;  // registry name -> definition file
-        {
-            TiXmlDocument doc;
-            doc.Parse(ReadAll(fs::path(in_.tree) / "data/fonts/fonts.xml").c_str());
-            if (const TiXmlElement* root = doc.RootElement())
-                for (const TiXmlElement* e = root->FirstChildElement("Font"); e; e = e->NextSiblingElement("Font"))
-                    if (e->Attribute("name") && e->Attribute("file")) fontFiles[e->Attribute("name")] = e->Attribute("file");
-        }
-        std::map<std::string, FontMetrics> fonts;
+        const std::map<std::string, std::u32string> strings = Strings(out);
+        Fonts fonts(in_.tree);
         std::set<std::string> missing;
         for (const TextBox& box : out.textBoxes) {
             const auto text = strings.find(box.key);
             if (text == strings.end()) continue;  // named above, when the table lacks it
-            auto font = fonts.find(box.font);
-            if (font == fonts.end()) {
-                FontMetrics metrics;
-                const auto file = fontFiles.find(box.font);
-                if (file == fontFiles.end() || !ReadFontMetrics(ReadAll(fs::path(in_.tree) / file->second), metrics)) {
-                    if (missing.insert(box.font).second)
-                        faults_.push_back({box.file, box.line, "font " + Q(box.font) +
-                                                                   " of the generated texts is not in the tree"});
-                    continue;
-                }
-                font = fonts.emplace(box.font, metrics).first;
+            const FontMetrics* font = fonts.Find(box.font);
+            if (!font) {
+                if (missing.insert(box.font).second)
+                    faults_.push_back({box.file, box.line, "font " + Q(box.font) +
+                                                               " of the generated texts is not in the tree"});
+                continue;
             }
-            const std::string why = TextOverflow(font->second, text->second, box.w, box.h, box.wrap);
+            const std::string why = TextOverflow(*font, text->second, box.w, box.h, box.wrap);
             if (!why.empty())
                 faults_.push_back({box.file, box.line, "text " + Q(box.key) + " does not fit its box " +
                                                            Q(box.panel + "/" + box.control) + " (" +
                                                            std::to_string(box.w) + " x " + std::to_string(box.h) +
                                                            " in font " + Q(box.font) + "): " + why});
         }
+    }
+
+    // Every button's caption lies on the button's picture, placed and
+    // measured in its font as the game lays it out: the buttons of every
+    // panel of the tree, hand-written or made from the manifests. A made
+    // button the generator measured already in its node's box (TextsFit)
+    // is left to that check.
+    void CaptionsFit(const Output& out) {
+        const std::map<std::string, std::u32string> strings = Strings(out);
+        Fonts fonts(in_.tree);
+        std::set<std::string> measured;  // "panel/control name" of the made text boxes
+        for (const TextBox& box : out.textBoxes) {
+            const size_t slash = box.control.rfind('/');
+            measured.insert(box.panel + "/" + (slash == std::string::npos ? box.control : box.control.substr(slash + 1)));
+        }
+        // The made files as the manifests make them now, the others as the tree holds them.
+        std::map<std::string, const std::string*> generated;
+        for (const GeneratedFile& f : out.files) generated[f.path] = &f.bytes;
+        // Where a made panel's control comes from: its manifest's node line.
+        std::map<std::string, std::pair<std::string, int>> nodeLines;
+        for (const Manifest& m : tree_.manifests)
+            for (const Node& n : m.nodes)
+                nodeLines[(n.main ? m.MainPanelName() : m.PanelName()) + "/" + n.Name()] = {m.file, n.line};
+
+        // Every XML file of the tree and of the made ones: its models' boxes and its panels.
+        std::set<std::string> fileSet;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(fs::path(in_.tree) / "data", ec), end; it != end && !ec;
+             it.increment(ec))
+            if (it->is_regular_file(ec) && EndsWith(it->path().filename().string(), ".xml"))
+                fileSet.insert(fs::relative(it->path(), in_.tree, ec).generic_string());
+        for (const auto& made : generated)
+            if (EndsWith(made.first, ".xml")) fileSet.insert(made.first);
+        const std::vector<std::string> files(fileSet.begin(), fileSet.end());
+        std::map<std::string, CaptionPlace> boxes;  // model id -> its picture's box
+        std::vector<std::pair<std::string, std::unique_ptr<TiXmlDocument>>> panelFiles;
+        for (const std::string& rel : files) {
+            auto doc = std::make_unique<TiXmlDocument>();
+            const auto made = generated.find(rel);
+            doc->Parse(made != generated.end() ? made->second->c_str() : ReadAll(fs::path(in_.tree) / rel).c_str());
+            const TiXmlElement* root = doc->RootElement();
+            if (!root) continue;
+            bool panels = false;
+            std::function<void(const TiXmlElement*)> scan = [&](const TiXmlElement* parent) {
+                for (const TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+                    const std::string tag = e->Value();
+                    if (tag == "Model" && e->Attribute("id")) {
+                        CaptionPlace box;
+                        if (ModelBox(e, box)) boxes[e->Attribute("id")] = box;
+                    } else if (tag == "Panel") {
+                        panels = true;
+                    } else if (tag == "Models" || tag == "Panels") {
+                        scan(e);
+                    }
+                }
+            };
+            if (std::string(root->Value()) == "Panel") panels = true;
+            scan(root);
+            if (panels) panelFiles.emplace_back(rel, std::move(doc));
+        }
+
+        std::set<std::string> missingFonts;
+        for (const auto& entry : panelFiles) {
+            const std::string& rel = entry.first;
+            const TiXmlDocument* doc = entry.second.get();
+            // A hand-written file is named by its source; a made one by its manifest's line.
+            std::string source = (fs::path(in_.sources) / rel).string();
+            if (generated.count(rel) || !fs::is_regular_file(source, ec)) source = (fs::path(in_.tree) / rel).string();
+            std::function<void(const std::string&, const TiXmlElement*)> visit = [&](const std::string& panel,
+                                                                                     const TiXmlElement* parent) {
+                for (const TiXmlElement* c = parent->FirstChildElement("PanelControl"); c;
+                     c = c->NextSiblingElement("PanelControl")) {
+                    visit(panel, c);
+                    const char* type = c->Attribute("type");
+                    const TiXmlElement* t = c->FirstChildElement("Text");
+                    const char* name = c->Attribute("name");
+                    if (!type || !EqualsNoCase(type, "Button") || !t || !t->Attribute("text") || !name) continue;
+                    const std::string control = panel + "/" + name;
+                    if (generated.count(rel) && measured.count(control)) continue;
+                    std::string caption = t->Attribute("text");
+                    std::u32string shown;
+                    if (StartsWith(caption, "$")) {
+                        const auto found = strings.find(caption.substr(1));
+                        if (found == strings.end()) continue;  // a missing text is the table check's
+                        shown = found->second;
+                        caption = caption.substr(1);
+                    } else {
+                        shown = Utf32(caption);
+                    }
+                    const char* model = c->Attribute("mdl_idx");
+                    const auto box = model ? boxes.find(model) : boxes.end();
+                    if (box == boxes.end()) continue;  // no picture to hold it (a missing model is named elsewhere)
+                    CaptionPlace place = box->second;
+                    place.align = AlignFlags(t->Attribute("align"));
+                    t->QueryIntAttribute("x", &place.dx);
+                    t->QueryIntAttribute("y", &place.dy);
+                    const std::string fontName = t->Attribute("font") ? t->Attribute("font") : fonts.First();
+                    std::string file = source;
+                    int line = c->Row();
+                    if (generated.count(rel)) {
+                        const auto node = nodeLines.find(control);
+                        if (node != nodeLines.end()) std::tie(file, line) = node->second;
+                    }
+                    const FontMetrics* font = fonts.Find(fontName);
+                    if (!font) {
+                        if (missingFonts.insert(fontName).second)
+                            faults_.push_back({file, line, "font " + Q(fontName) + " of the caption of " +
+                                                               Q(control) + " is not in the tree"});
+                        continue;
+                    }
+                    const std::string why = CaptionOverflow(*font, shown, place);
+                    if (!why.empty())
+                        faults_.push_back({file, line, "caption " + Q(caption) + " of button " + Q(control) +
+                                                           " does not fit its picture " + Q(model) + " (" +
+                                                           std::to_string(place.maxX - place.minX) + " x " +
+                                                           std::to_string(place.maxY - place.minY) + " in font " +
+                                                           Q(fontName) + "): " + why});
+                }
+            };
+            std::function<void(const TiXmlElement*)> panels = [&](const TiXmlElement* parent) {
+                for (const TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+                    const std::string tag = e->Value();
+                    if (tag == "Panel" && e->Attribute("name"))
+                        visit(e->Attribute("name"), e);
+                    else if (tag == "Panels")
+                        panels(e);
+                }
+            };
+            const TiXmlElement* root = doc->RootElement();
+            if (std::string(root->Value()) == "Panel" && root->Attribute("name"))
+                visit(root->Attribute("name"), root);
+            else
+                panels(root);
+        }
+    }
+
+    // A model's picture box as its node lays its text out in it: its Rect
+    // when it has one, else its sprites' rectangles together (frames of its
+    // animations too). False when it has neither.
+    static bool ModelBox(const TiXmlElement* model, CaptionPlace& box) {
+        if (const TiXmlElement* rect = model->FirstChildElement("Rect")) {
+            rect->QueryIntAttribute("xmin", &box.minX);
+            rect->QueryIntAttribute("ymin", &box.minY);
+            rect->QueryIntAttribute("xmax", &box.maxX);
+            rect->QueryIntAttribute("ymax", &box.maxY);
+            return box.maxX > box.minX && box.maxY > box.minY;
+        }
+        bool any = false;
+        std::function<void(const TiXmlElement*)> sprites = [&](const TiXmlElement* parent) {
+            for (const TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+                if (std::string(e->Value()) == "Animation") {
+                    sprites(e);
+                    continue;
+                }
+                if (std::string(e->Value()) != "Sprite") continue;
+                int dx = 0, dy = 0, w = 0, h = 0;
+                e->QueryIntAttribute("dx", &dx);
+                e->QueryIntAttribute("dy", &dy);
+                e->QueryIntAttribute("w", &w);
+                e->QueryIntAttribute("h", &h);
+                if (w <= 0 || h <= 0) continue;
+                if (!any) {
+                    box.minX = dx, box.minY = dy, box.maxX = dx + w, box.maxY = dy + h;
+                } else {
+                    box.minX = std::min(box.minX, dx), box.minY = std::min(box.minY, dy);
+                    box.maxX = std::max(box.maxX, dx + w), box.maxY = std::max(box.maxY, dy + h);
+                }
+                any = true;
+            }
+        };
+        sprites(model);
+        return any;
     }
 
     void Uses() {

@@ -12,7 +12,9 @@
 //     most 0.5 s, each minigame's own board rules where it registered some
 //     (Boards.h), `hit=alpha` only on nodes whose code loads their hit mask
 //     (LoadsHitMask), every generated text fits its box in its font
-//     (TextFit.h), every way of a scene has its sign drawn at all times
+//     (TextFit.h), every button's caption of every panel (hand-written or
+//     made) lies on its picture as the game places it, kCaptionMargin clear
+//     of either side, every way of a scene has its sign drawn at all times
 //     beside its zone, every other zone a player must click is drawn
 //     (ZonesDrawn.h), and nothing a player must click lies under a text
 //     box, a tip, the HUD or another way's sign;

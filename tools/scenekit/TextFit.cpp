@@ -2,7 +2,9 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace scenekit {
@@ -69,6 +71,7 @@ bool ReadFontMetrics(const std::string& xml, FontMetrics& out) {
         if (h > tallest) tallest = h;
     }
     out.lineHeight = IntAttr(root, "dy") + tallest;
+    out.letterHeight = tallest;
     return true;
 }
 
@@ -167,6 +170,73 @@ std::string TextOverflow(const FontMetrics& font, const std::u32string& text, in
     const int height = lineY + lineH;
     if (height > h)
         return "its lines take " + std::to_string(height) + " pixels";
+    return std::string();
+}
+
+int AlignFlags(const char* align) {
+    if (!align) return 0;
+    static const struct {
+        const char* word;
+        int flags;
+    } kNamed[] = {{"Center", 15}, {"Top", 7},   {"Bottom", 11}, {"Left", 13},
+                  {"LeftTop", 5}, {"Right", 14}, {"RightTop", 6}, {"Expand", 31}};
+    for (const auto& n : kNamed)
+        if (std::strcmp(align, n.word) == 0) return n.flags;
+    static const struct {
+        const char* word;
+        int bit;
+    } kBits[] = {{"LEFT", 1}, {"RIGHT", 2}, {"TOP", 4}, {"BOTTOM", 8}, {"EXPAND", 16}};
+    int flags = 0;
+    const std::string list = align;
+    for (size_t from = 0; from <= list.size();) {
+        size_t bar = list.find('|', from);
+        if (bar == std::string::npos) bar = list.size();
+        const std::string word = list.substr(from, bar - from);
+        for (const auto& b : kBits)
+            if (word == b.word) flags |= b.bit;
+        from = bar + 1;
+    }
+    return flags;
+}
+
+std::string CaptionOverflow(const FontMetrics& font, const std::u32string& text, const CaptionPlace& place) {
+    const int w = place.maxX - place.minX, h = place.maxY - place.minY;
+    if (place.align & 16) return TextOverflow(font, text, w, h, true);
+    std::vector<std::u32string> lines(1);
+    for (char32_t c : text) {
+        if (c == U'\n' || c == U'|')
+            lines.emplace_back();
+        else if (c >= 32)
+            lines.back() += c;
+    }
+    const double centreX = (place.minX + place.maxX) / 2.0, centreY = (place.minY + place.maxY) / 2.0;
+    const int lineH = font.lineHeight > 0 ? font.lineHeight : 10;
+    auto span = [](int from, int to) { return std::to_string(from) + ".." + std::to_string(to); };
+    for (const std::u32string& line : lines) {
+        const int width = Width(font, line);
+        int x = 0;
+        switch (place.align & 3) {
+            case 1: x = place.minX + place.dx; break;
+            case 3: x = static_cast<int>(std::floor(centreX - std::trunc(width / 2.0))) + place.dx; break;
+            default: x = place.maxX + place.dx - width; break;
+        }
+        if (x < place.minX + kCaptionMargin || x + width > place.maxX - kCaptionMargin)
+            return "\"" + Utf8(line) + "\" is " + std::to_string(width) + " pixels wide, at x " +
+                   span(x, x + width) + " on the picture's " + span(place.minX, place.maxX) + " (" +
+                   std::to_string(kCaptionMargin) + " pixels stay clear at each side)";
+    }
+    const int count = static_cast<int>(lines.size());
+    const int layout = count * lineH;  // what the placement centres or puts at the bottom
+    const int drawn = (count - 1) * lineH + (font.letterHeight > 0 ? font.letterHeight : lineH);
+    int y = 0;
+    switch (place.align & 12) {
+        case 4: y = place.minY + place.dy; break;
+        case 12: y = static_cast<int>(std::floor(centreY - std::trunc(layout / 2.0))) + place.dy; break;
+        default: y = place.maxY - layout + place.dy; break;
+    }
+    if (y < place.minY || y + drawn > place.maxY)
+        return std::to_string(count) + (count == 1 ? " line stands" : " lines stand") + " at y " +
+               span(y, y + drawn) + " on the picture's " + span(place.minY, place.maxY);
     return std::string();
 }
 

@@ -1,6 +1,9 @@
 // Edit boxes: typed characters and editing keys through the application's
 // edit-box stack, the shown text and caret, the OK button that follows the
 // text, Enter and Escape, and several boxes at once.
+#include <algorithm>
+
+#include "core/Timer.h"
 #include "scene/SpriteText.h"
 #include "scene/TextEdit.h"
 #include "tests/common/AppFixture.h"
@@ -160,6 +163,35 @@ TEST_F(EditBoxTest, EscapeClicksCancel) {
     Key(ESC);
     EXPECT_EQ(EventsStarting("act"), (Trace{"act test_act cancel"}));
     EXPECT_FALSE(pane.IsValid());
+}
+
+// A box whose model is its field shows the field where the box stands and
+// the caret on it as soon as its panel opens, before any key, and both
+// follow the panel when it moves: the box's picture takes its place as every
+// model's does.
+TEST_F(EditBoxTest, ABoxShowsItsFieldAndCaretBeforeAnyKeyWhereverItsPanelIs) {
+    pane_->Release();  // nothing but the new box on the screen
+    PaneObject* pane = Panels()->AddPanel("NameOnField", nullptr);
+    ASSERT_NE(pane, nullptr);
+    auto* box = Find<PanelControlEditBox>(pane, "field_box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Shown(box), u"|");
+    ASSERT_TRUE(Timer::Instance()->IsBlinkPhase()) << "the caret's shown half";
+    for (const int dy : {0, 60}) {
+        SCOPED_TRACE("the panel moved down by " + std::to_string(dy));
+        pane->SetPosition(math::vector2(0.0f, static_cast<float>(dy)));
+        gfx_->Render();
+        const platform::testing::Image shown = gfx_->GetDevice()->LastPresented();
+        // The field (72, 88, 176 x 20): its fill 101820 inside a lighter frame.
+        const int top = 88 + dy;
+        EXPECT_EQ(shown.At(72 + 150, top + 10) & 0xFFFFFFu, 0x101820u) << "the field's fill";
+        EXPECT_GT(shown.At(72 + 150, top) & 0xFFu, 0x60u) << "the field's frame";
+        // The caret: the text's first letter cell, at (78, top + 3), has lit pixels.
+        uint32_t brightest = 0;
+        for (int y = top + 3; y < top + 17; ++y)
+            for (int x = 76; x < 76 + 8; ++x) brightest = std::max(brightest, shown.At(x, y) & 0xFFu);
+        EXPECT_GT(brightest, 0x80u) << "the caret";
+    }
 }
 
 // Keys go to the newest box; when its panel dies the older one gets them

@@ -204,6 +204,65 @@ TEST_F(Lint, EachFaultIsNamed) {
     (void)m;
 }
 
+// A button's caption lies on its picture as the game places it (its
+// alignment and offset, in its font), 4 pixels clear of either side: in a
+// hand-written panel, named by its file's line, and in a panel a manifest
+// makes, named by the node's line. What fits is not named.
+TEST_F(Lint, AButtonCaptionMustLieOnItsPicture) {
+    const std::string panels = "tree/data/panels/game.xml";
+    const std::string shipped = testutil::ReadFile((base_ / panels).string());
+    struct Restore {
+        fs::path path;
+        std::string text;
+        ~Restore() { std::ofstream(path) << text; }
+    } restore{base_ / panels, shipped};
+    const std::string source = kLintFixtures + "/src/data/panels/game.xml";
+    const std::string text = "<Text text=\"$ID_OK\" font=\"small\" align=\"Center\"/>";
+    struct Case {
+        const char* what;
+        std::string panelText;  // in place of the button's Text (empty: as shipped)
+        std::string askNode;    // in place of Ask.scn's button line (empty: as shipped)
+        const char* fault;      // empty: no caption is named
+    };
+    const Case cases[] = {
+        {"a caption that fits", "", "", ""},
+        {"wider than the picture", "<Text text=\"A caption far too long\" font=\"small\" align=\"Center\"/>", "",
+         ":11: caption \"A caption far too long\" of button \"Menu/ok\" does not fit its picture \"MenuButton\" (100 "
+         "x 40 in font \"small\"): \"A caption far too long\" is "},
+        {"onto the frame", "<Text text=\"OKOKOKOK\" font=\"small\" align=\"Center\"/>", "",
+         ":11: caption \"OKOKOKOK\" of button \"Menu/ok\" does not fit its picture \"MenuButton\" (100 x 40 in font "
+         "\"small\"): \"OKOKOKOK\" is 96 pixels wide, at x 2..98 on the picture's 0..100 (4 pixels stay clear at each "
+         "side)"},
+        {"pushed off by its offset", "<Text text=\"$ID_OK\" font=\"small\" align=\"LEFT|TOP\" x=\"90\"/>", "",
+         ":11: caption \"ID_OK\" of button \"Menu/ok\" does not fit its picture \"MenuButton\" (100 x 40 in font "
+         "\"small\"): \"OK\" is "},
+        {"lines below the picture", "<Text text=\"OK|OK|OK\" font=\"small\" align=\"Center\"/>", "",
+         ":11: caption \"OK|OK|OK\" of button \"Menu/ok\" does not fit its picture \"MenuButton\" (100 x 40 in font "
+         "\"small\"): 3 lines stand at y "},
+        {"a made button's picture", "", "node yes 240 320 40 40 action=close text=ID_ASK art=data/gfx/button.png",
+         "/ui/Ask.scn:3: caption \"ID_ASK\" of button \"Ask/yes\" does not fit its picture"},
+        {"a made button that fits", "", "node yes 240 320 200 40 action=close text=ID_ASK art=data/gfx/button.png", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::string panel = shipped;
+        if (!c.panelText.empty()) panel.replace(panel.find(text), text.size(), c.panelText);
+        Put(panels, panel);
+        if (!c.askNode.empty()) Replace("m/ui/Ask.scn", "node yes 240 320 120 40 action=close", c.askNode);
+        std::string out;
+        const int code = Run(out);
+        if (*c.fault == 0) {
+            EXPECT_EQ(out.find("caption \""), std::string::npos) << out;
+            EXPECT_EQ(code, 0) << out;
+        } else {
+            EXPECT_EQ(code, 1) << out;
+            const std::string where = c.panelText.empty() ? (base_ / "m").string() : source;
+            EXPECT_NE(out.find(where + c.fault), std::string::npos) << out;
+        }
+    }
+}
+
 TEST_F(Lint, PatternsAndAllowances) {
     // "bg_screw%i" matches a declared "bg_screw3"; a trailing "_" matches any run.
     Replace("m/ch1/Hall.scn", "node bg_rug", "node bg_screw3 10 10 0 0\nnode bg_rug");

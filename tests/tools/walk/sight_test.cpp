@@ -1,7 +1,9 @@
 // Playing as a person does: taps (the pointer's move and the press in one
 // frame) act on every kind of button, a modal panel keeps its clicks from the
-// scene beneath, a zone's outline goes out with its hover, and the walk by
-// sight fails where a node is drawn over.
+// scene beneath, a zone's outline goes out with its hover and as soon as a
+// dialog or a close-up covers it, a press begun during a movie is not the
+// HUD's that follows it, and the walk by sight fails where a node is drawn
+// over.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -214,6 +216,46 @@ TEST_F(SightWalk, AZoneOutlineGoesOutWithItsHover) {
     EXPECT_EQ(Alpha(bell), 0u);
 }
 
+// A dialog or a close-up opened over the scene takes the pointer from it:
+// the outline of the zone the pointer rested on goes out at once, not when
+// the dialog or the close-up is gone.
+TEST_F(SightWalk, AZoneOutlineGoesOutWhenADialogOrACloseupOpensOverTheScene) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* zone;
+        const char* covering;  // the panel over the scene
+        bool dialog;           // the scene starts a dialog (else the zone's click opens a close-up)
+    };
+    const Case cases[] = {
+        {"dialog", "WalkPorch", "zone_bell", "DemoTalk", true},
+        {"close-up", "WalkDesk", "zone_gomini_WalkDrawer", "Minigame", false},
+    };
+    Start(Base(FixtureRun()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Steps({"move 0 0", std::string("start ") + c.scene + " 1", std::string("expect level ") + c.scene + " 1"});
+        TransformNode* zone = walk_->Find(c.zone);
+        ASSERT_NE(zone, nullptr);
+        math::vector2 on;
+        ASSERT_TRUE(walk_->PointOn(zone, &on));
+        ASSERT_TRUE(walk_->MoveTo(on));
+        ASSERT_TRUE(walk_->Frames(30));
+        ASSERT_GT(Alpha(zone), 0x80u) << "lit under the pointer";
+        if (c.dialog) {
+            auto* scene = dynamic_cast<qhAdventure*>(Level());
+            ASSERT_NE(scene, nullptr);
+            scene->StartDialog("DemoDialog");
+        } else {
+            Steps({std::string("click ") + c.zone + " &"});
+        }
+        ASSERT_TRUE(walk_->Frames(30));
+        ASSERT_NE(Panel(c.covering), nullptr) << "still open";
+        EXPECT_EQ(Alpha(zone), 0u) << "the outline behind the " << c.name;
+        if (c.dialog) Steps({"settle", "click DemoTalk/click_1", "click DemoTalk/ok_1"});
+    }
+}
+
 // By sight, a coin under a note is not there to click: the step fails
 // naming the note; with the note moved aside, or a thin veil over the coin in
 // its place, the same walk passes. The plain
@@ -387,6 +429,44 @@ TEST_F(SightWalk, TapsOnTheFixturesItemAndWay) {
                           "click Diary/bg_note_close\nclick item_ch1_WalkCoin\nexpect item ch1_WalkCoin\n"
                           "click zone_goto_WalkYard\nexpect level WalkYard 1\n");
     EXPECT_EQ(run.code, 0) << run.lines.back();
+}
+
+// Chapter 6's window plays a one-second movie over the cell and comes back
+// with the HUD, whose "Pause" stands where the movie's skip button was. A
+// press begun during the movie there (a late try at the skip) and let go
+// once the HUD is back belongs to the movie: it does not pause the game. A
+// press begun after the movie does.
+TEST_F(SightWalk, APressBegunDuringAMovieIsNotTheHudsWhenLetGoAfterIt) {
+    walk::Options o = Base(GameRun());
+    o.taps = true;
+    Start(o);
+    Steps({"start CellWindow 6", "expect level CellWindow 6"});
+    TransformNode* pause = walk_->Find("Inventory/Pause");
+    ASSERT_NE(pause, nullptr);
+    math::vector2 on;
+    ASSERT_TRUE(walk_->PointOn(pause, &on));
+    Steps({"click zone_window &"});
+    auto* skip = dynamic_cast<Model*>(walk_->Find("Movie_widescreen/VideoSkip"));
+    ASSERT_NE(skip, nullptr) << "the movie began";
+    ASSERT_TRUE(skip->HitTest(on)) << "the skip lies where the HUD's Pause does";
+    ASSERT_TRUE(walk_->PressAt(on));
+    int held = 0;
+    auto hudBack = [] {
+        PaneObject* hud = Panel("Inventory");
+        return hud && hud->IsInteractive(true) && !Panel("Movie_widescreen");
+    };
+    while (!hudBack() && held < 600) {
+        ASSERT_TRUE(walk_->Frames(1));
+        ++held;
+    }
+    ASSERT_LT(held, 600) << "the movie ended";
+    ASSERT_GT(held, 5) << "pressed while the movie played";
+    ASSERT_TRUE(walk_->Frames(3));
+    ASSERT_TRUE(walk_->Release());
+    ASSERT_TRUE(walk_->Frames(3));
+    EXPECT_EQ(Panel("DemoPause"), nullptr) << "the press begun during the movie paused the game";
+    Steps({"click Inventory/Pause"});
+    EXPECT_NE(Panel("DemoPause"), nullptr) << "a press begun after the movie";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Buttons: the click and press machines driven frame by frame, take-over by
 // sort, disabling, hiding, shortcuts and a click that ends its own panel.
 // (Shortcut keys through the application: tests/app/ui.)
+#include <algorithm>
+
 #include "scene/SpriteText.h"
 #include "tests/ui/panels/UiFixture.h"
 
@@ -211,6 +213,63 @@ TEST_F(ButtonTest, AHiddenButtonIgnoresThePointerAndItsShortcut) {
     EXPECT_TRUE(control->HandleKey(27));  // the pointer may be anywhere
     EXPECT_FALSE(control->HandleKey(13));
     EXPECT_EQ(Events(), (Trace{"snd btn_press", "sig2 b", "sig4 b"}));
+}
+
+// A tap (the pointer's move and the press in one frame) belongs to what lay
+// under it when it began. A panel opened after the press came in (in the
+// press's own frame: by what the press did, or by a screen that ended under
+// it) does not take it: its button under the held press only enters held,
+// and its release clicks nothing. The next press is the button's own.
+TEST_F(ButtonTest, APressBegunBeforeItsPanelOpenedIsNoTapOfItsButtons) {
+    struct Case {
+        const char* name;
+        bool press;         // press mode
+        bool openedBefore;  // the panel opened before the press, else after it
+        Trace onPress;
+        Trace onRelease;
+    };
+    const Case cases[] = {
+        {"click mode, opened before", false, true, kEnter, kClick},
+        {"click mode, opened after", false, false, {"snd btn_over"}, {"snd btn_over"}},
+        {"press mode, opened before", true, true,
+         {"snd btn_over", "sig3 b", "snd btn_press", "sig2 b", "sig4 b"}, {"snd btn_over"}},
+        {"press mode, opened after", true, false, {}, kEnter},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BUTTON_DESCRIPTOR* b = ButtonAt("b", 20, 20);
+        b->press = c.press;
+        const std::string name = "T" + std::to_string(n++);
+        Define(name.c_str(), {b});
+        MoveTo(kOutX, kOutY);
+        Step();
+        ref<PaneObject> pane;
+        if (c.openedBefore) pane = Panels()->AddPanel(name.c_str(), nullptr);
+        MoveTo(kInX, kInY);
+        Press(true);
+        if (!c.openedBefore) pane = Panels()->AddPanel(name.c_str(), nullptr);
+        ASSERT_TRUE(pane.IsValid());
+        Events();
+        Step();
+        EXPECT_EQ(Events(), c.onPress) << "the press";
+        Press(false);
+        Step();
+        EXPECT_EQ(Events(), c.onRelease) << "the release";
+        // The next tap is the button's in every case.
+        MoveTo(kOutX, kOutY);
+        Step();
+        Events();
+        MoveTo(kInX, kInY);
+        Press(true);
+        Step();
+        Press(false);
+        Step();
+        const Trace events = Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "sig2 b"), 1) << "the next tap";
+        pane->Release();
+        Step();
+    }
 }
 
 // An action that releases its own panel ends the walk over the panel's
