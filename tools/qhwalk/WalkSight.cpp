@@ -111,7 +111,8 @@ bool Walk::LookFrame(TransformNode* node, bool withoutPointer) {
     platform::d3d::SetPickRecording(true);
     const bool ran = Frames(1);
     platform::d3d::SetPickRecording(false);
-    if (pointerShown) pointer->SetVisible(true);
+    // The pointer is shown again unless the frame ended the game with it.
+    if (pointerShown && ran && Gfx::Exists() && Gfx::Instance()->GetCursorNode() == pointer) pointer->SetVisible(true);
     platform::d3d::SetWatchedTags({});
     drawFrames_ = draw;
     return ran;

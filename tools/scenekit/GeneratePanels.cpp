@@ -157,7 +157,6 @@ void Generator::Uses(const Manifest& m) {
     }
 }
 
-// A panel that code opens and nothing defines: a frame with its name and a way out.
 // `uses model NAME like=NODE`: the model the code loads into the node (a
 // fire's burning look) is the node's own picture, so the node keeps the
 // look, size and label its manifest gives it.
@@ -184,6 +183,7 @@ void Generator::LikeModel(ModelSet& set, const Use& u, const Manifest& m) {
     set.Add(u.name, inner->second);
 }
 
+// A panel that code opens and nothing defines: a frame with its name and a way out.
 void Generator::MakePanel(const Use& u, const Manifest& m) {
     if (madePanels_.count(u.name)) return;
     PanelOut p;

@@ -288,8 +288,13 @@ private:
         for (const TextEntry& t : out.texts)
             if (!tree_known_.texts.count(t.key))
                 faults_.push_back({in_.tree + "/data/EN/texts.txt", 0, "text " + Q(t.key) + " is not in the table"});
-        TextsFit(out);
-        CaptionsFit(out);
+        {
+            // Both checks measure in the same texts and fonts: read once.
+            const std::map<std::string, std::u32string> strings = Strings(out);
+            Fonts fonts(in_.tree);
+            TextsFit(out, strings, fonts);
+            CaptionsFit(out, strings, fonts);
+        }
         WaysDrawn(out);
         CheckZonesDrawn(tree_, faults_);
         for (const CutLabel& l : out.cutLabels)
@@ -511,9 +516,7 @@ private:
     // Every text the generated data lays out in a box fits it, measured in
     // its font as the game lays it out (the tree's strings table, the
     // manifests' own texts first).
-    void TextsFit(const Output& out) {
-        const std::map<std::string, std::u32string> strings = Strings(out);
-        Fonts fonts(in_.tree);
+    void TextsFit(const Output& out, const std::map<std::string, std::u32string>& strings, Fonts& fonts) {
         std::set<std::string> missing;
         for (const TextBox& box : out.textBoxes) {
             const auto text = strings.find(box.key);
@@ -539,9 +542,7 @@ private:
     // panel of the tree, hand-written or made from the manifests. A made
     // button the generator measured already in its node's box (TextsFit)
     // is left to that check.
-    void CaptionsFit(const Output& out) {
-        const std::map<std::string, std::u32string> strings = Strings(out);
-        Fonts fonts(in_.tree);
+    void CaptionsFit(const Output& out, const std::map<std::string, std::u32string>& strings, Fonts& fonts) {
         std::set<std::string> measured;  // "panel/control name" of the made text boxes
         for (const TextBox& box : out.textBoxes) {
             const size_t slash = box.control.rfind('/');

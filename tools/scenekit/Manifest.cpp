@@ -574,13 +574,9 @@ public:
                 if (key == "mark") s.mark = value;
                 else if (key == "scene") s.scene = value;
                 else
-                    for (size_t start = 0;;) {
-                        const size_t comma = value.find(',', start);
-                        const std::string node = value.substr(start, comma == std::string::npos ? comma : comma - start);
+                    for (const std::string& node : SplitOn(value, ',')) {
                         if (node.empty()) throw LineFault{"hide= names an empty node"};
                         s.hide.push_back(node);
-                        if (comma == std::string::npos) break;
-                        start = comma + 1;
                     }
             }
             m_.slides.push_back(s);
