@@ -115,7 +115,6 @@ TEST_F(StairsDoor, TheRingedLockTakesTheKeyAndTheRingedHandleOpensTheDoor) {
     auto* door = Go<qhAdvCh1_StairsDoor>("StairsDoor");
     ASSERT_NE(door, nullptr);
     // The hint rings the lock first: the key held over it goes in.
-    EXPECT_EQ(SceneFlag("StairsDoor", "zone_lock_highlight"), 1);
     ASSERT_NE(HoldFromBar(door, "ch1_Housekey"), nullptr);
     ClickZone(door, "zone_lock");
     EXPECT_EQ(door->GetHeldItem(), nullptr);

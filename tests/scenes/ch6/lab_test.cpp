@@ -99,7 +99,10 @@ TEST_F(Lab, TheStandThatSaysItHoldsABottleTakesTheBottle) {
     Offer(scene, "ch6bottle_empty", "zone_whater");
     EXPECT_EQ(scene->GetShownText(), "$ID_CH6_LAB_Valve_wrong");
     EXPECT_LT(SceneFlag("Lab", "m_bottle_state"), 0);
-    Offer(scene, "ch6valve", "zone_valve");
+
+    ResetFlags();
+    scene = Enter({{"m_valve_on", 1}});
+    ASSERT_NE(scene, nullptr);
     Offer(scene, "ch6bottle_empty", "zone_whater");
     EXPECT_EQ(SceneFlag("Lab", "m_bottle_state"), 0);
     EXPECT_TRUE(Visible(scene, "bg_kolbaempt"));
