@@ -71,10 +71,27 @@ private:
 // card gets a dozen lines at each open SDL tries ("cannot find card '0'",
 // "Unknown PCM default"), where the game only runs silent and its log says
 // so. They go to the debug output instead (on the terminal with QH_DEBUG=1).
+using AlsaLocalHandler = void (*)(const char* file, int line, const char* function, int err, const char* format,
+                                  va_list args);
+// ALSA's own way to silence a stretch of its work on one thread (the device
+// list SDL reads at start-up): a handler of that thread, which ALSA's default
+// handler defers to and a handler set in its place must too. Null when the
+// library has none.
+std::atomic<AlsaLocalHandler (*)(AlsaLocalHandler)> g_alsaSetLocal{nullptr};
+
 void AlsaError(const char* file, int line, const char* function, int err, const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
+    if (auto setLocal = g_alsaSetLocal.load()) {
+        // Read by swapping it out and back: only this thread sees it.
+        if (AlsaLocalHandler local = setLocal(nullptr)) {
+            setLocal(local);
+            local(file, line, function, err, format, args);
+            va_end(args);
+            return;
+        }
+    }
+    char text[512];
     std::vsnprintf(text, sizeof text, format ? format : "", args);
     va_end(args);
     std::string out = std::string("ALSA lib ") + (file ? file : "?") + ":" + std::to_string(line) + ":(" +
@@ -93,6 +110,8 @@ void QuietAlsa() {
         if (!library) return false;
         using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
         using SetHandler = int (*)(Handler);
+        g_alsaSetLocal = reinterpret_cast<AlsaLocalHandler (*)(AlsaLocalHandler)>(
+            dlsym(library, "snd_lib_error_set_local"));
         auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
         return set && set(&AlsaError) == 0;
     }();
