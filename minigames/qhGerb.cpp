@@ -579,6 +579,8 @@ void qhGerb::OnJoined(TransformNode* node) {
     if (groups_.size() != 1) return;
     Model* emblem = groups_.front().Get();
     busy_ = true;
+    // The emblem is whole: the board is won, nothing is left to skip.
+    DisableSkip();
     const math::vector2 goal = emblem->GetPosition() + (kCentre - PointOf(emblem)->GetWorldPosition());
     if (!SetAnimatorThen(emblem->MoveAtSpeed(goal, kJoinSpeed), &qhGerb::OnCentred, this)) {
         emblem->SetPosition(goal);
