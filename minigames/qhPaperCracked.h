@@ -11,8 +11,8 @@
 // whole note, see-through but for its own part (its hit mask says which), so
 // that at (0, 0) of "rdy" the pieces make the note; scattering places the
 // part the player sees, whole on the screen above the HUD. A loose piece's
-// value mirrors its rank in the stack
-// (8, 12, 16, ... from the bottom; its sort the same), a placed one sorts 4.
+// value mirrors its rank in the stack (8, 12, 16, ... from the bottom; its
+// sort the same), a placed one sorts 4.
 #pragma once
 
 #include <cstddef>
