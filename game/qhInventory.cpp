@@ -369,7 +369,7 @@ bool qhInventory::PlaceItem(qhItem* item, qhItem** existing, int32_t count, int3
     PaneObject* bar = panel_.Get();
     if (!bar) {
         // No bar: the record is kept, the node goes.
-        if (Record* record = FindRecord(name)) record->count = owned;
+        if (Record* record = FindRecord(name)) Recount(*record, owned, total);
         else records_.push_back({name, static_cast<int32_t>(records_.size()), owned, total});
         item->Release();
         return false;
@@ -385,7 +385,7 @@ bool qhInventory::PlaceItem(qhItem* item, qhItem** existing, int32_t count, int3
             if (existing) *existing = on;
             item->slot = on->slot;
             item->SetParent(button, true);
-            if (Record* record = FindRecord(name)) record->count = owned;
+            if (Record* record = FindRecord(name)) Recount(*record, owned, total);
             UpdateCounters();
             SettleInSlot(item);
             return true;
@@ -394,7 +394,7 @@ bool qhInventory::PlaceItem(qhItem* item, qhItem** existing, int32_t count, int3
         if (!record) break;
         if (turn >= sweep) {
             LogPrintf("no slot shows item:%s", name.c_str());
-            record->count = owned;
+            Recount(*record, owned, total);
             item->slot = record->slot;
             item->SetParent(bar, true);
             item->SetVisible(false);
@@ -418,19 +418,35 @@ bool qhInventory::PlaceItem(qhItem* item, qhItem** existing, int32_t count, int3
     return true;
 }
 
+void qhInventory::Recount(Record& record, int32_t count, int32_t total) {
+    record.count = count;
+    // The parts say how many make the item: a need for the whole (one) that
+    // a part meets becomes a count of its parts.
+    if (total > 1) record.total = total;
+}
+
 // ---- adding ----
 
 qhItem* qhInventory::AddPart(const std::string& name, qhItem** existing) {
     const ParsedName parsed = ParseItemName(name);
-    const int32_t count = parsed.count < 0 ? 1 : parsed.count + 1;
-    if (count > parsed.total) return nullptr;
-    if (parsed.total > 1) countersOn_ = false;
+    int32_t total = parsed.total;
+    int32_t count = parsed.count < 0 ? 1 : parsed.count + 1;
+    const Record* record = FindRecord(parsed.base);
+    if (record && record->total > 1 && name == parsed.base) {
+        // Given whole, an item counted in parts is complete, however many
+        // of them had come.
+        if (record->count >= record->total) return nullptr;
+        total = record->total;
+        count = total;
+    }
+    if (count > total) return nullptr;
+    if (total > 1) countersOn_ = false;
     auto* item = new qhItem(parsed.base);
     if (PaneObject* bar = panel_.Get()) item->SetParent(bar, false);
     else item->SetParent(nullptr, false);
-    SetUpItem(item, count, parsed.total);
+    SetUpItem(item, count, total);
     ref<qhItem> placed(item);
-    if (!PlaceItem(item, existing, count, parsed.total)) {
+    if (!PlaceItem(item, existing, count, total)) {
         countersOn_ = true;
         return nullptr;
     }
@@ -602,19 +618,21 @@ void qhInventory::OnSlotClicked(PanelControl* button) {
 void qhInventory::ReturnToSlot(qhItem* item) {
     PaneObject* bar = panel_.Get();
     if (!item) return;
-    if (!bar) {
+    const Record* record = FindRecord(item->GetName());
+    if (!bar || !record) {
+        // Nothing shows it, or it is no longer owned.
         item->Release();
         return;
     }
-    if (PanelControl* button = SlotButton(item->slot + pageOffset_)) {
-        item->SetParent(button, true);
-        const float flight = TravelTime(item, math::vector2(), kSlotSpeed);
-        item->MoveAtSpeed(math::vector2(), kSlotSpeed);
-        BlockInput(flight + kBlockMargin);
-    } else {
-        item->SetParent(bar, true);
-        item->SetVisible(false);
-    }
+    // While the item was in hand the bar was laid out without it (an item
+    // added meanwhile turns the page and switches the buttons over again)
+    // and the row may have closed up: its slot is its record's now, and the
+    // layout runs again with it on the bar, so that its button takes the
+    // pointer and names it, and the arrows count it.
+    item->slot = record->slot;
+    item->SetParent(bar, true);
+    Layout();
+    SettleInSlot(item);
     // The click that put the item back must not take it again at once.
     Model* guard = Model::Create(bar);
     guard->SetName("gnuso");

@@ -7,7 +7,7 @@
 // them on the pointer), go back to their slot when not used, and are removed
 // when used. A needed item shows grey with a "Question" mark; an item of
 // several parts ("<name>_index<n>_<total>") shows grey with a counter until
-// it is complete.
+// it is complete (the item given whole, by its plain name, completes it).
 //
 // Every node the inventory keeps is a weak reference: the bar's nodes die
 // with the bar panel, and every timed step is an animation completion on a
@@ -185,6 +185,8 @@ private:
     float FlyToSlot(qhItem* item, float speed, const char* animation, float startScale);
     void OnArrival();
     PanelControl* SlotButton(int32_t index) const;
+    // The record's count; a count of parts (total above 1) sets its total too.
+    static void Recount(Record& record, int32_t count, int32_t total);
     void OnHoverEnter(PanelControl* control);
     void OnHoverLeave(PanelControl* control);
     void OnPanelDestroyed(PaneObject* panel);

@@ -179,6 +179,22 @@ void qhGerb::RestoreState(qhGerb* game) {
     int32_t top = -1;
     boards::PassOver passOver("emblem jigsaw");
     const math::rect area = boards::BoardArea(game->GetMainPane());
+    const std::vector<math::rect> hud = Blockers(game->GetBackZone(), game->GetButtonsZone());
+    // Where a person could have left a fragment: a group where a drop takes
+    // it (its corner on the cloth), a joined fragment anywhere some of it
+    // shows on the cloth; neither under what the HUD shows, where no press
+    // reaches it. Without a cloth, anywhere near the screen.
+    const auto why = [&](Model* fragment, bool joined) -> const char* {
+        if (!game->background_.IsValid()) return boards::LiesOnBoard(fragment, area) ? nullptr : "off the board";
+        const math::rect drawn = fragment->GetWorldBounds();
+        if (Drawn(drawn) && std::any_of(hud.begin(), hud.end(), [&drawn](const math::rect& b) {
+                return drawn.min.x >= b.min.x && drawn.max.x <= b.max.x && drawn.min.y >= b.min.y &&
+                       drawn.max.y <= b.max.y;
+            }))
+            return "under the HUD";
+        if (!joined) return game->OnBackground(fragment) ? nullptr : "off the cloth";
+        return Drawn(drawn) && Overlap(drawn, game->background_->GetWorldBounds()) ? nullptr : "off the cloth";
+    };
     game->groups_.clear();
     for (const Record& record : Records()) {
         Model* group = game->FindFragment(record.name);
@@ -188,11 +204,12 @@ void qhGerb::RestoreState(qhGerb* game) {
         }
         const math::vector2 dealt = group->GetWorldPosition();
         if (Finite(record.x, record.y)) group->SetWorldPosition(math::vector2(record.x, record.y));
-        if (!Finite(record.x, record.y) || !boards::LiesOnBoard(group, area)) {
+        const char* off = Finite(record.x, record.y) ? why(group, false) : "no number";
+        if (off) {
             // Its joined fragments stay where they were dealt too, each a group of its own.
             group->SetWorldPosition(dealt);
-            passOver("emblem jigsaw: %s stored at (%g, %g), off the board: dealt anew", record.name.c_str(),
-                     static_cast<double>(record.x), static_cast<double>(record.y));
+            passOver("emblem jigsaw: %s stored at (%g, %g), %s: dealt anew", record.name.c_str(),
+                     static_cast<double>(record.x), static_cast<double>(record.y), off);
             continue;
         }
         game->groups_.emplace_back(group);
@@ -208,12 +225,12 @@ void qhGerb::RestoreState(qhGerb* game) {
             const math::vector2 dealtAt = fragment->GetPosition();
             fragment->SetParent(group, false);
             if (Finite(part.x, part.y)) fragment->SetPosition(math::vector2(part.x, part.y));
-            if (!Finite(part.x, part.y) || !boards::LiesOnBoard(fragment, area)) {
+            const char* partOff = Finite(part.x, part.y) ? why(fragment, true) : "no number";
+            if (partOff) {
                 fragment->SetParent(dealtUnder, false);
                 fragment->SetPosition(dealtAt);
-                passOver("emblem jigsaw: %s stored at (%g, %g) beside %s, off the board: dealt anew",
-                         part.name.c_str(), static_cast<double>(part.x), static_cast<double>(part.y),
-                         record.name.c_str());
+                passOver("emblem jigsaw: %s stored at (%g, %g) beside %s, %s: dealt anew", part.name.c_str(),
+                         static_cast<double>(part.x), static_cast<double>(part.y), record.name.c_str(), partOff);
                 continue;
             }
             placed.emplace_back(fragment);
@@ -365,6 +382,9 @@ void qhGerb::Enter(std::string name, int32_t chapter, std::string) {
     if (Records().empty()) RefreshRecords();
     else RestoreState(this);
     SelectSkipTimerFlag("gerb");
+    // A board left (or saved) within the last join's glide is whole already:
+    // nothing is left to join, so it completes as that join would have.
+    if (groups_.size() == 1 && fragments_.size() > 1) Centre();
 }
 
 // Every fragment at a random place (y drawn first, then x, over the
@@ -576,9 +596,15 @@ void qhGerb::OnJoined(TransformNode* node) {
     for (const ref<Model>& group : groups_)
         if (qhGerbPoint* point = PointOf(group.Get())) point->SetLayer(point->GetStackLayer());
     RefreshRecords();
-    if (groups_.size() != 1) return;
+    if (groups_.size() == 1) Centre();
+}
+
+void qhGerb::Centre() {
     Model* emblem = groups_.front().Get();
+    if (!emblem || !PointOf(emblem)) return;
     busy_ = true;
+    // The emblem is whole: the board is won, nothing is left to skip.
+    DisableSkip();
     const math::vector2 goal = emblem->GetPosition() + (kCentre - PointOf(emblem)->GetWorldPosition());
     if (!SetAnimatorThen(emblem->MoveAtSpeed(goal, kJoinSpeed), &qhGerb::OnCentred, this)) {
         emblem->SetPosition(goal);

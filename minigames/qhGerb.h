@@ -98,9 +98,11 @@ public:
     static void RestoreState(std::nullptr_t);
     // The groups laid out from the records. A record naming no fragment, a
     // group among its own parts or a fragment named twice is passed over,
-    // counted in one log line; a fragment whose stored place is no number or
-    // lies off the board (boards::LiesOnBoard) stays where it was dealt,
-    // named in a line of its own (a group's joined fragments with it).
+    // counted in one log line; a fragment whose stored place is no number,
+    // off the cloth (a group's corner where no drop is taken, a joined
+    // fragment showing nothing on it) or wholly under what the HUD shows
+    // stays where it was dealt, named in a line of its own (a group's joined
+    // fragments with it).
     // Fragments no record places stay groups of their own where the deal
     // put them. The records are then what the board holds.
     static void RestoreState(qhGerb* game);
@@ -151,6 +153,8 @@ private:
     void GlideBack(Model* group);
     void OnGlideEnd(TransformNode* node);
     void OnJoined(TransformNode* node);
+    // The one group left glides until the emblem's centre lies at (400, 300); then the win's half second.
+    void Centre();
     void OnCentred(TransformNode* node);
 
     std::vector<ref<Model>> fragments_;

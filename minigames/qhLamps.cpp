@@ -294,7 +294,11 @@ void qhLamps::UpdatePower(TransformNode*) {
             tile->SetValue(tile->GetValue() & ~kPoweredMark);
         }
     }
-    if (lamps_ == kLampsToWin && closed_) winCountdown_ = kWinDelay;
+    if (lamps_ == kLampsToWin && closed_) {
+        winCountdown_ = kWinDelay;
+        // Won: the skip is over while the lit board is shown.
+        DisableSkip();
+    }
 }
 
 void qhLamps::Propagate(int row, int column, int32_t direction) {

@@ -211,20 +211,25 @@ void qhPaperCracked::Scatter() {
         const math::vector2 chosen(cell.min.x + cell.Width() * r1, cell.min.y + cell.Height() * r2);
         Shift(piece, chosen - PartCentre(piece));
         piece->SetColor(kLooseColour, 3);
-        // What the player sees of it stays on the screen, above the HUD.
-        const math::vector2 centre = PartCentre(piece);
-        math::vector2 back;
-        if (centre.x < 0.0f) back.x = -centre.x;
-        else if (centre.x > width) back.x = width - centre.x;
-        if (centre.y < 0.0f) back.y = -centre.y;
-        else if (centre.y > height) back.y = height - centre.y;
-        Shift(piece, back);
+        // What the player sees of it lies whole on the screen, above the HUD:
+        // a cell reaching past the edge only moves it to the edge.
+        const math::rect part = PartBox(piece);
+        const auto into = [](float lo, float hi, float limit) {
+            if (hi - lo > limit) return (limit - lo - hi) * 0.5f;  // wider than the board: centred
+            if (lo < 0.0f) return -lo;
+            return hi > limit ? limit - hi : 0.0f;
+        };
+        Shift(piece, math::vector2(into(part.min.x, part.max.x, width), into(part.min.y, part.max.y, height)));
     }
 }
 
 math::vector2 qhPaperCracked::PartCentre(Model* piece) {
+    const math::rect box = PartBox(piece);
+    return math::vector2((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f);
+}
+
+math::rect qhPaperCracked::PartBox(Model* piece) {
     const math::rect& world = piece->GetWorldBounds();
-    const math::vector2 boxCentre((world.min.x + world.max.x) * 0.5f, (world.min.y + world.max.y) * 0.5f);
     const int32_t w = piece->GetMaskWidth();
     const int32_t h = piece->GetMaskHeight();
     int32_t minX = w, minY = h, maxX = -1, maxY = -1;
@@ -236,13 +241,19 @@ math::vector2 qhPaperCracked::PartCentre(Model* piece) {
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
             }
-    if (maxX < 0) return boxCentre;
+    if (maxX < 0) return world;
     const math::rect& local = piece->GetLocalBounds();
     const float cellW = local.Width() / static_cast<float>(w);
     const float cellH = local.Height() / static_cast<float>(h);
-    const math::vector2 centre(local.min.x + static_cast<float>(minX + maxX + 1) * 0.5f * cellW,
-                               local.min.y + static_cast<float>(minY + maxY + 1) * 0.5f * cellH);
-    return centre.Transform(piece->GetWorldMatrix());
+    const math::vector2 from(local.min.x + static_cast<float>(minX) * cellW, local.min.y + static_cast<float>(minY) * cellH);
+    const math::vector2 to(local.min.x + static_cast<float>(maxX + 1) * cellW,
+                           local.min.y + static_cast<float>(maxY + 1) * cellH);
+    const math::matrix3& matrix = piece->GetWorldMatrix();
+    math::rect box;
+    box.SetEmpty();
+    for (const math::vector2& corner : {from, to, math::vector2(from.x, to.y), math::vector2(to.x, from.y)})
+        box.Expand(corner.Transform(matrix));
+    return box;
 }
 
 bool qhPaperCracked::Update(float dt) {

@@ -10,8 +10,9 @@
 // pieces are the models "pp_*" below the board. A piece's picture is the
 // whole note, see-through but for its own part (its hit mask says which), so
 // that at (0, 0) of "rdy" the pieces make the note; scattering places the
-// part the player sees. A loose piece's value mirrors its rank in the stack
-// (8, 12, 16, ... from the bottom; its sort the same), a placed one sorts 4.
+// part the player sees, whole on the screen above the HUD. A loose piece's
+// value mirrors its rank in the stack (8, 12, 16, ... from the bottom; its
+// sort the same), a placed one sorts 4.
 #pragma once
 
 #include <cstddef>
@@ -97,6 +98,8 @@ public:
     // The world centre of what the player sees of the piece: the box of its
     // hit mask's set cells; without a mask (or with none set) its world bounds'.
     static math::vector2 PartCentre(Model* piece);
+    // The world box round what the player sees of the piece (as above).
+    static math::rect PartBox(Model* piece);
 
 protected:
     void Complete() override;

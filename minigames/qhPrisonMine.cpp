@@ -242,6 +242,9 @@ void qhPrisonMine::Check() {
     opened_ = true;
     for (const ref<PanelControl>& icon : icons_)
         if (icon.IsValid()) icon->SetEnabled(false);
+    // The board is won: nothing is left to skip while the fork waits to be
+    // taken, so the skip shows over as on every won board.
+    DisableSkip();
     PanelControl* cover = cover_.Get();
     if (!cover || !PlayAnimationByNameThen(cover, "fadeout", kCoverFade, &qhPrisonMine::OnCoverGone, this))
         OnCoverGone(cover);

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,17 @@ public:
     // later runs); returns when all are done. A thread the system will not
     // start is logged, the pool keeps the threads it has from then on, and
     // the calling thread does the shares none of them takes, after its own:
-    // a refused start never reaches the caller. A share that throws on the
-    // calling thread is thrown on once the pool's threads have done theirs.
+    // a refused start never reaches the caller.
+    //
+    // One run at a time: a Run that comes while another run of the same pool
+    // is under way (a share calling Run on its own pool, or a second thread)
+    // runs inline: its calling thread does all its shares itself, in order,
+    // and the pool's threads are left to the run they serve.
+    //
+    // Every share runs, whatever another throws: an exception thrown by a
+    // share (on a pool thread or the calling one) is carried to the caller
+    // and rethrown once every share has finished; when several throw, the
+    // lowest share's is, the same whether the threads started or not.
     void Run(int count, const std::function<void(int)>& job);
 
     // The threads started so far.
@@ -48,6 +58,10 @@ private:
     int remaining_ = 0;
     uint64_t generation_ = 0;
     bool quit_ = false;
+    bool running_ = false;  // a run holds the threads and the job state above
+    // The lowest share that threw on a pool thread in this run, and what it threw.
+    std::exception_ptr error_;
+    int errorShare_ = 0;
     bool refused_ = false;  // the system refused a thread: no more are started
 };
 

@@ -61,6 +61,7 @@ void qhAdvCh2_Side::Enter(std::string scene, int32_t chapter, std::string extra)
     if (GetGlobalFlag("ch2_Side_Light_on") == -1) SetGlobalFlag("ch2_Side_Light_on", 1);
     light_ = ch2::IsSet("ch2_Side_Light_on");
     ch2::ShowNode(this, "bg_Basement_open", doorOpened_);
+    ch2::ShowNode(this, "bg_Basement_shut", !doorOpened_);
     ch2::ShowNode(this, "bg_lamp_off", lamp_);
     for (const char* picture : kLightPictures) ch2::ShowNode(this, picture, light_ && lamp_);
     ch2::ShowNode(this, kDoorway, stair_);
@@ -76,7 +77,7 @@ bool qhAdvCh2_Side::OnZoneClick(TransformNode* zone, TransformNode* held) {
 }
 
 bool qhAdvCh2_Side::OnClickEmpty(TransformNode* zone) {
-    if (NameContains(zone, kBoardZone) && !boardsOut_) {
+    if ((NameContains(zone, kBoardZone) || ch2::Named(zone, kDoorway)) && !boardsOut_) {
         ShowHintText("$ID_CH2_Side_doski", 2, true);
         qhInventory::Instance()->AddNeeded("lom");
         ch2::Clue(kBoardsClue);
@@ -87,6 +88,7 @@ bool qhAdvCh2_Side::OnClickEmpty(TransformNode* zone) {
         ch2::SetOwnFlag(this, "m_door_opened", 1);
         ch2::ShowNode(this, "bg_Basement_open", true);
         ch2::PlayOn(this, "bg_Basement_open", "fadein", 0.5f);
+        ch2::ShowNode(this, "bg_Basement_shut", false);
         PlaySoundEffect("ch2_door", -1.0f);
         ch2::ClueDone(kBoardsClue);
         ch2::Clue(kLampClue);

@@ -78,6 +78,8 @@ void qhAdvCh3_Lift::Enter(std::string scene, int32_t chapter, std::string extra)
         for (const char* name : {"bg_cover_off", "bg_Chain_closed", "bg_puzzle", "bg_whater", kPump, kPuzzle,
                                  "bg_lift_light_off", kNote})
             ch3::ShowNode(this, name, false);
+        // Hidden as the scene opens (the note hangs there), the way down shows once the lift is open.
+        ch3::ShowNode(this, kWayDown, true);
     } else {
         for (const char* name : {"bg_foreground_0A", "bg_cover_on", "bg_Chain_opend", kWayDown})
             ch3::ShowNode(this, name, false);

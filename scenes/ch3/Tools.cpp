@@ -24,6 +24,7 @@ void qhAdvCh3_Tools::Enter(std::string scene, int32_t chapter, std::string extra
     toolsOpened_ = GetGlobalFlag("ch3_tools_opened") > 0;
     const bool workerOn = GetGlobalFlag("ch3_worker_on") > 0;
     ch3::ShowNode(this, "bg_door", toolsOpened_);
+    ch3::ShowNode(this, "bg_door_shut", !toolsOpened_);
     ch3::ShowNode(this, kToolsDoor, toolsOpened_);
     ch3::ShowNode(this, kCooler, !workerOn);
     if (!workerOn) {
@@ -53,6 +54,7 @@ bool qhAdvCh3_Tools::OpenDoor() {
     ch3::ShowNode(this, kToolsDoor, true);
     ch3::ShowNode(this, "bg_door", true);
     ch3::PlayOn(this, "bg_door", "fadein", 1.0f);
+    ch3::ShowNode(this, "bg_door_shut", false);
     ReleaseHeldItem(false);
     PlaySoundEffect("ch3_key", -1.0f);
     return true;

@@ -3,7 +3,7 @@
 // until the worker has had his cold drink (singled out once the lift
 // works); "ToolsKey" opens the door for good ("ch3_tools_opened"). The
 // door's way is hidden while it is locked but still takes the clicks, so
-// the locked door answers and takes the key.
+// the shut door drawn in its place answers and takes the key.
 #pragma once
 
 #include <cstdint>

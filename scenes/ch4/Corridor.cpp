@@ -54,6 +54,11 @@ void qhAdvCh4_Corridor::Enter(std::string scene, int32_t chapter, std::string ex
 }
 
 bool qhAdvCh4_Corridor::OnZoneClick(TransformNode* zone, TransformNode* held) {
+    // Once the attic is searched the way to the stairs is hidden; they still answer.
+    if (!held && ch4::Named(zone, kStairs) && !zone->IsVisible(false) && ch4::IsSet("ch1_AtticHO1_finished")) {
+        ShowTutorialText("$ID_CH4_CORRIDOR_ATTIC_DONE");
+        return true;
+    }
     if (ch4::Named(zone, kOffice) && !doorOpen_) {
         if (!held) return AskForKey(zone);
         if (ch4::Named(held, "ch4key")) return OpenDoor(zone);

@@ -41,6 +41,11 @@ bool qhAdvCh4_Stairs::OnZoneClick(TransformNode* zone, TransformNode* held) {
         }
         if (ch4::Named(zone, kHandle)) return PullHandle(zone);
     }
+    // Once the attic is searched the way up is hidden; the stairs still answer.
+    if (!held && stairsDown_ && ch4::Named(zone, kAttic) && !zone->IsVisible(false)) {
+        ShowTutorialText("$ID_CH4_STAIRS_DONE");
+        return true;
+    }
     return qhAdventure::OnZoneClick(zone, held);
 }
 

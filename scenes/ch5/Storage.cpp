@@ -66,6 +66,12 @@ void qhAdvCh5_StorageHO::Enter(std::string scene, int32_t chapter, std::string e
             FillFirstList();
             break;
     }
+    // Once the first search is done the horseman was found: neither the
+    // horse nor the knight is left lying about.
+    if (GetStage() != 0) {
+        ch5::ShowNode(this, "bg_horse", false);
+        ch5::ShowNode(this, "bg_cavalier", false);
+    }
     if (first && GetStage() == 0) {
         StartListSearch("label_ho1_*");
         if (!self.IsValid()) return;

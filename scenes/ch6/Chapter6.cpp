@@ -2,7 +2,12 @@
 
 #include <utility>
 
+#include "core/Log.h"
 #include "game/qhInventory.h"
+
+std::string ch6::DynamiteStick(int32_t index) {
+    return StrFormat("ch6dinamit_index%i_%i", index, kDynamiteSticks);
+}
 
 void qhAdvCh6::Enter(std::string scene, int32_t chapter, std::string extra) {
     qhAdventure::Enter(std::move(scene), chapter, std::move(extra));

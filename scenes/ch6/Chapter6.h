@@ -28,6 +28,12 @@ using ch7::ShowNode;
 using ch7::Sound;
 using ch7::Unhighlight;
 
+// The dynamite is four sticks, the parts of "ch6dinamit" ("ch6dinamit_index<i>_4"):
+// the temple asks for it by a part, so the bar counts the sticks still
+// missing, and each stick the mine's second search finds is one part.
+constexpr int32_t kDynamiteSticks = 4;
+std::string DynamiteStick(int32_t index);
+
 }  // namespace ch6
 
 class qhAdvCh6 : public qhAdventure {

@@ -290,7 +290,9 @@ void qhAdvCh6_Lab::OnFireBurntOut(int32_t) {
 bool qhAdvCh6_Lab::TakeHolyWater(TransformNode* zone) {
     bottleState_ = kBottleTaken;
     Store("m_bottle_state", bottleState_);
+    // The bottle goes with its holy water: nothing is left on the stand.
     FadeOut("bg_kolbaempt");
+    FadeOut("bg_snt_whater");
     GiveItemFromNode("ch6bottle_full", zone, 1.1f);
     return true;
 }

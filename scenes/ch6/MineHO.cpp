@@ -2,6 +2,7 @@
 
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
+#include "game/qhInventory.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ constexpr int32_t kFirst = 0;
 constexpr int32_t kFirstDone = 1;
 constexpr int32_t kSecond = 2;
 constexpr int32_t kSecondDone = 3;
+
+constexpr const char* kStickKey = "dynamite stick";
 
 }  // namespace
 
@@ -47,6 +50,18 @@ void qhAdvCh3_MineHO::ShowListEntry(int32_t index) {
         return;
     }
     ShowCountedListEntry(index, "ID_CH6_MineHO_dynamite stick");
+}
+
+void qhAdvCh3_MineHO::OnObjectCollected(TransformNode* object) {
+    const bool stick = GetStage() == kSecond && object && KeyMatches(object->GetName(), kStickKey);
+    const math::vector2 at = object ? object->GetWorldPosition() : math::vector2();
+    ref<qhLevel> self(this);
+    qhAdvCh6::OnObjectCollected(object);
+    if (!self.IsValid() || !stick || GetStage() != kSecond) return;
+    qhInventory* inventory = qhInventory::Instance();
+    const qhInventory::Record* record = inventory->FindRecord("ch6dinamit");
+    const int32_t owned = record && record->total == ch6::kDynamiteSticks ? record->count : 0;
+    inventory->AddFlyFrom(ch6::DynamiteStick(owned + 1), at, 1.0f);
 }
 
 void qhAdvCh3_MineHO::OnSearchComplete() {

@@ -17,5 +17,8 @@ public:
     void Enter(std::string scene, int32_t chapter, std::string extra) override;
     // The second search's label counts the sticks left.
     void ShowListEntry(int32_t index) override;
+    // A stick found with others still hidden is a part of the dynamite in
+    // the bar; the last one ends the search, which gives the dynamite whole.
+    void OnObjectCollected(TransformNode* object) override;
     void OnSearchComplete() override;
 };

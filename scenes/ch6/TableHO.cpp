@@ -66,6 +66,12 @@ void qhAdvCh3_TableHO::Enter(std::string scene, int32_t chapter, std::string ext
         RefillList(20, 0);
         SetStage(kFirst);
     }
+    // The first search done, the candle and the helmet were found: neither
+    // the flame nor the feathers are left on the table.
+    if (GetStage() > kFirst) {
+        HideWhatWentWith(kCandle);
+        HideWhatWentWith(kHelmet);
+    }
     if (GetStage() == kSecond) {
         StartListSearch("label_ho2_*");
     } else if (firstOpen && GetStage() == kFirst) {
@@ -73,6 +79,21 @@ void qhAdvCh3_TableHO::Enter(std::string scene, int32_t chapter, std::string ext
         if (!self.IsValid()) return;
         AddActions();
     }
+}
+
+void qhAdvCh3_TableHO::HideWhatWentWith(const char* thing) {
+    if (std::strcmp(thing, kCandle) == 0) ch6::ShowNode(this, kFire, false);
+    if (std::strcmp(thing, kHelmet) == 0)
+        for (int32_t i = 0; i < kFeathers; ++i) ch6::ShowNode(this, StrFormat("bg_feather_%i", i), false);
+}
+
+void qhAdvCh3_TableHO::OnObjectCollected(TransformNode* object) {
+    const bool candle = ch6::Named(object, kCandle), helmet = ch6::Named(object, kHelmet);
+    ref<qhLevel> self(this);
+    qhAdvCh6::OnObjectCollected(object);
+    if (!self.IsValid()) return;
+    if (candle) HideWhatWentWith(kCandle);
+    if (helmet) HideWhatWentWith(kHelmet);
 }
 
 void qhAdvCh3_TableHO::AddActions() {

@@ -26,6 +26,8 @@ public:
     void ShowListEntry(int32_t index) override;
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override;
     void OnSearchComplete() override;
+    // The candle's flame and the helmet's feathers go with their thing.
+    void OnObjectCollected(TransformNode* object) override;
     // A prepared thing's entry on show opens the zones of its tools.
     void OnEntryObjectActivated(TransformNode* object) override;
 
@@ -39,6 +41,8 @@ public:
 private:
     // The first search's deeds still to do, asked of its entries.
     void AddActions();
+    // Hides what was drawn on a thing once it is found (its flame, its feathers).
+    void HideWhatWentWith(const char* thing);
     bool AllFeathersAdded() const;
     bool ClickEmptyHanded(TransformNode* zone);
     bool LightCandle();

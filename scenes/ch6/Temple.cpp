@@ -79,7 +79,8 @@ bool qhAdvCh3_Temple::LightFuse(TransformNode* zone) {
 bool qhAdvCh3_Temple::AskForDynamite(TransformNode* zone) {
     RemoveHighlight(zone, true);
     ShowHintText("$ID_CH6_Balk_Stalaktite", 3, true);
-    ch6::Need("ch6dinamit");
+    // Asked for by a stick, so that the bar says how many are missing.
+    ch6::Need(ch6::DynamiteStick(1).c_str());
     return true;
 }
 

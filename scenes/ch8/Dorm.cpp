@@ -17,8 +17,6 @@ void qhAdvCh8_Dorm::Enter(std::string scene, int32_t chapter, std::string extra)
     ref<qhLevel> self(this);
     qhAdventureCh8::Enter(std::move(scene), chapter, std::move(extra));
     if (!self.IsValid() || !GetMainPane()) return;
-    ch8::ShowNode(this, "bg_kocherga", GetGlobalFlag("ch8_rake_taken") <= 0);
-    ch8::ShowNode(this, "bg_stone", GetGlobalFlag("ch8_stone_taken") <= 0);
 }
 
 bool qhAdvCh8_Dorm::OnZoneClick(TransformNode* zone, TransformNode* held) {

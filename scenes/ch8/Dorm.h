@@ -1,6 +1,6 @@
 // "Dorm" (chapter 8): the dormitory off the entrance, with the straw and
 // the bucket to take, a mattress that hints at the straw, and the way to
-// the fireplace, whose rake and stone are seen from here until taken.
+// the fireplace.
 #pragma once
 
 #include <cstdint>

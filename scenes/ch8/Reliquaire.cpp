@@ -20,6 +20,8 @@ constexpr const char* kText1 = "zone_text1";
 constexpr const char* kText2 = "zone_text2";
 constexpr const char* kReliquaireCloseup = "zone_gomini_ReliquaireGerb";
 constexpr const char* kJigsaw = "zone_gomg_GerbMG";
+// The fallen emblem once the jigsaw is won: it takes the eggs.
+constexpr const char* kFallenEmblem = "zone_emblem";
 constexpr const char* kSearchWay = "zone_goto_ReliquaireHO";
 constexpr const char* kEmblemWall = "bg_gerb wall";
 constexpr const char* kEmblemFloor = "bg_gerb floor";
@@ -114,8 +116,10 @@ void qhAdvCh8_Reliquaire::RefreshEmblem(bool animate) {
     const bool onFloor = emblemOnFloor_ && !emblemTaken_;
     if (onWall) Highlight(this, kReliquaireCloseup);
     ch8::ShowNode(this, kReliquaireCloseup, onWall);
-    if (onFloor) Highlight(this, kJigsaw);
-    ch8::ShowNode(this, kJigsaw, onFloor);
+    // The jigsaw's way until it is won; then the emblem, which the eggs glue.
+    if (onFloor) Highlight(this, emblemGameWon_ ? kFallenEmblem : kJigsaw);
+    ch8::ShowNode(this, kJigsaw, onFloor && !emblemGameWon_);
+    ch8::ShowNode(this, kFallenEmblem, onFloor && emblemGameWon_);
     ch8::ShowNode(this, kEmblemWall, onWall);
     ch8::ShowNode(this, kEmblemFloor, onFloor && fallSeen);
     if (animate && emblemOnFloor_ != before) {
@@ -137,6 +141,7 @@ void qhAdvCh8_Reliquaire::OnResume() {
     qhAdventureCh8::OnResume();
     ch8::Unhighlight(this, kReliquaireCloseup, false);
     ch8::Unhighlight(this, kJigsaw, false);
+    ch8::Unhighlight(this, kFallenEmblem, false);
     RefreshEmblem(true);
 }
 
@@ -145,7 +150,7 @@ bool qhAdvCh8_Reliquaire::OnZoneClick(TransformNode* zone, TransformNode* held) 
         if (ch8::Named(zone, kPress)) return UseOnPress(zone, held);
         if (ch8::Named(held, "ch8_mirror") && ch8::Named(zone, kText1)) return ReadFirstText(zone);
         if (ch8::Named(held, "ch8_mirror") && ch8::Named(zone, kText2)) return ReadSecondText(zone);
-        if (ch8::Named(held, "ch8_eggs") && ch8::Named(zone, kJigsaw) && !emblemGlued_ && emblemGameWon_)
+        if (ch8::Named(held, "ch8_eggs") && ch8::Named(zone, kFallenEmblem) && !emblemGlued_ && emblemGameWon_)
             return GlueEmblem(zone);
         return qhAdventureCh8::OnZoneClick(zone, held);
     }
@@ -155,7 +160,7 @@ bool qhAdvCh8_Reliquaire::OnZoneClick(TransformNode* zone, TransformNode* held) 
         ch8::Text(this, GetGlobalFlag("ch8_oil_in_pots") > 0 ? "$ID_CH8_Reliq_BooksFire" : "$ID_CH8_Reliq_Books");
         return true;
     }
-    if (Contains(zone, kJigsaw) && emblemGameWon_ && !emblemGlued_) {
+    if (ch8::Named(zone, kFallenEmblem) && emblemGameWon_ && !emblemGlued_) {
         ch8::Hint(this, "$ID_CH8_Reliq_EmblemGlue");
         return true;
     }

@@ -99,6 +99,24 @@ quiet_terminal)
     grep -qxF 'wstr "Anna"' <("$qhprofile" dump "$T/Documents/Brass Otter/Quillhart/Profiles/common.dat") ||
         fail "the new game did not reach its player"
     ;;
+no_sound_card)
+    # A machine without a sound card, CI's kind: SDL's audio on ALSA, whose
+    # only device is a card no machine has. The menu is reached, the game
+    # runs silent, its log says so in one line, and the terminal stays empty:
+    # ALSA's own errors are debugger lines.
+    printf 'pcm.!default { type hw card qh_no_such_card }\nctl.!default { type hw card qh_no_such_card }\n' >"$T/alsa.conf"
+    no_card=(env QH_AUDIO=sdl SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$T/alsa.conf" QH_VIDEO=headless
+             QH_FIXED_STEP_MS=80 QH_EXIT_AFTER_FRAMES=200)
+    env -u QH_DEBUG "${no_card[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc"
+    [ -s "$T/out" ] && fail "stdout is not empty"
+    [ -s "$T/err" ] && fail "stderr is not empty"
+    [ "$(grep -cxF "no sound device" "$L")" = 1 ] || fail "the log does not say once that there is no sound device"
+    # The control: with QH_DEBUG=1 what was kept off the terminal shows.
+    "${no_card[@]}" "$game" >"$T/out" 2>"$T/err"; rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (QH_DEBUG=1)"
+    grep -q "^dbg: ALSA lib .*qh_no_such_card" "$T/err" || fail "ALSA's errors are not among the debugger lines"
+    ;;
 unreachable_display)
     # A display that is named but does not answer is named back; exit code 1.
     # (SDL's attempt leaves a suppressed leak behind: the leak checker of

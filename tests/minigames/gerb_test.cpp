@@ -4,7 +4,8 @@
 // (16, 16), (0, 16), (16, 0) and (0, 0) from their corners ("oskolki_00",
 // "_01", "_05", "_13"; 0 and 13 are no neighbours). A case lays the groups
 // out through the stored records, by where each group's centre mark lies;
-// fragments it does not use are parked far apart off the cloth. Entered
+// fragments it does not use are parked one above another at the cloth's
+// right edge, their marks far apart. Entered
 // through the game manager, in chapter 8.
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ protected:
     Model* Fragment(const char* name) const { return BoardNode("ch8_GerbMG", name); }
     math::vector2 Mark(const char* name) const { return Board::PointOf(Fragment(name))->GetWorldPosition(); }
     // The stored board: the groups in stacking order (layer = index), every
-    // fragment no group names parked off the cloth.
+    // fragment no group names parked at the cloth's right edge.
     static void Layout(const std::vector<Group>& groups) {
         Board::Records().clear();
         std::vector<std::string> used;
@@ -125,11 +126,11 @@ protected:
             }
             Board::Records().push_back(record);
         }
-        float parked = 520.0f;
+        float parked = 251.0f;
         for (const char* name : kNames) {
             if (std::find(used.begin(), used.end(), name) != used.end()) continue;
-            Board::Records().push_back({name, parked, 450.0f, static_cast<int32_t>(Board::Records().size()), {}});
-            parked += 60.0f;
+            Board::Records().push_back({name, 384.0f, parked, static_cast<int32_t>(Board::Records().size()), {}});
+            parked += 16.0f;
         }
     }
     // The button pressed on the middle of the fragment's picture.
@@ -285,8 +286,10 @@ TEST_F(gerb, MarksCloserThanTenUnitsJoinNeighboursOnly) {
         float apart;
         bool joins;
     } cases[] = {
+        {"a neighbour 9 apart", "oskolki_01", 9.0f, true},
         {"a neighbour 9.99 apart", "oskolki_01", 9.99f, true},
         {"a neighbour 10.0 apart", "oskolki_01", 10.0f, false},
+        {"a neighbour 11 apart", "oskolki_01", 11.0f, false},
         {"no neighbour on the same point", "oskolki_13", 0.0f, false},
     };
     for (const auto& c : cases) {
@@ -510,10 +513,10 @@ TEST_F(gerb, BadRecordsArePassedOverInOneLine) {
     ClearLog();
     ASSERT_NE(Start(), nullptr);
     const std::string log = LogText();
-    EXPECT_NE(log.find("emblem jigsaw: oskolki_13 stored at (1e+09, 300), off the board: dealt anew\n"),
+    EXPECT_NE(log.find("emblem jigsaw: oskolki_13 stored at (1e+09, 300), off the cloth: dealt anew\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("emblem jigsaw: oskolki_13 stored at (1e+30, nan) beside oskolki_05, off the board: dealt "
+    EXPECT_NE(log.find("emblem jigsaw: oskolki_13 stored at (1e+30, nan) beside oskolki_05, no number: dealt "
                        "anew\n"),
               std::string::npos)
         << log;
@@ -533,6 +536,68 @@ TEST_F(gerb, BadRecordsArePassedOverInOneLine) {
     // Still played: 13, a group of its own, is taken.
     Take("oskolki_13");
     EXPECT_EQ(game_->GetCarried(), Fragment("oskolki_13"));
+}
+
+// Stored places a person could not have left a fragment in, nor reach it
+// at: each fragment is dealt anew, named in its line; the places a drop
+// takes stay. (The cloth covers (300..400, 250..300); the HUD's skip
+// button lies at (40..56, 200..216).)
+TEST_F(gerb, AStoredFragmentOffTheClothOrUnderTheHudIsDealtAnew) {
+    Start();
+    std::map<std::string, std::string> dealt;
+    for (const char* name : kNames) dealt[name] = Text(Fragment(name)->GetWorldPosition());
+    Leave();
+    const struct {
+        const char* what;
+        Board::Record record;
+        const char* moved;  // the fragment dealt anew, or null
+        const char* line;
+    } cases[] = {
+        {"a group at (0, 0)", {"oskolki_00", 0.0f, 0.0f, 0, {}}, "oskolki_00",
+         "emblem jigsaw: oskolki_00 stored at (0, 0), off the cloth: dealt anew\n"},
+        {"a group beside the cloth", {"oskolki_00", 280.0f, 260.0f, 0, {}}, "oskolki_00",
+         "emblem jigsaw: oskolki_00 stored at (280, 260), off the cloth: dealt anew\n"},
+        {"a group off the screen", {"oskolki_00", -150.0f, 700.0f, 0, {}}, "oskolki_00",
+         "emblem jigsaw: oskolki_00 stored at (-150, 700), off the cloth: dealt anew\n"},
+        {"a joined fragment under the skip button", {"oskolki_00", 330.0f, 260.0f, 0, {{"oskolki_01", -290.0f, -60.0f}}},
+         "oskolki_01", "emblem jigsaw: oskolki_01 stored at (-290, -60) beside oskolki_00, under the HUD: dealt anew\n"},
+        {"a joined fragment wholly beside the cloth", {"oskolki_00", 330.0f, 260.0f, 0, {{"oskolki_01", 100.0f, 0.0f}}},
+         "oskolki_01", "emblem jigsaw: oskolki_01 stored at (100, 0) beside oskolki_00, off the cloth: dealt anew\n"},
+        {"a group at the cloth's edge, a joined fragment reaching past it",
+         {"oskolki_00", 380.0f, 260.0f, 0, {{"oskolki_01", 16.0f, 0.0f}}}, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board::Records() = {c.record};
+        ClearLog();
+        ASSERT_NE(Start(), nullptr);
+        const std::string log = LogText();
+        if (c.moved) {
+            EXPECT_NE(log.find(c.line), std::string::npos) << log;
+            EXPECT_EQ(Text(Fragment(c.moved)->GetWorldPosition()), dealt[c.moved]);
+            EXPECT_EQ(ParentOf(c.moved), "ch8_GerbMG");
+        } else {
+            EXPECT_EQ(log.find("dealt anew"), std::string::npos) << log;
+            EXPECT_EQ(Text(Fragment("oskolki_00")->GetWorldPosition()), Text(math::vector2(380.0f, 260.0f)));
+            EXPECT_EQ(ParentOf("oskolki_01"), "oskolki_00");
+        }
+        EXPECT_EQ(game_->GetGroups().size(), c.moved ? 4u : 3u);
+        Leave();
+    }
+}
+
+// A board stored whole (left within the last join's glide) has nothing
+// left to join: entered, it completes as the last join does.
+TEST_F(gerb, ABoardStoredAsOneGroupCompletesOnEntry) {
+    Layout({{"oskolki_00", 340.0f, 280.0f, {"oskolki_01", "oskolki_05", "oskolki_13"}}});
+    ASSERT_NE(Start(), nullptr);
+    Sounds();
+    ASSERT_EQ(game_->GetGroups().size(), 1u);
+    for (int i = 0; i < 200 && !game_->IsFinished(); ++i) Frame(0.05f);
+    EXPECT_TRUE(game_->IsFinished());
+    for (const char* name : kNames) EXPECT_LT(Distance(Mark(name), math::vector2(400.0f, 300.0f)), 1e-3f) << name;
+    ExpectCompleted(Sounds());
+    EXPECT_EQ(PendingScene(), "Reliquaire");
 }
 
 // Without the cloth nothing is dealt and every drop goes back; a fragment

@@ -126,8 +126,9 @@ TEST_F(lamps, AFreshDealShowsNoTileAtItsLoadedRotation) {
     }
 }
 
-// Closed paths win only through exactly four lamps, one second later. The
-// win comes last: its way to "Elevator" stays pending.
+// Closed paths win only through exactly four lamps, one second later; the
+// skip is over from the win on. The win comes last: its way to "Elevator"
+// stays pending.
 TEST_F(lamps, AClosedPathWinsThroughFourLampsOnly) {
     struct Case {
         const char* what;
@@ -154,7 +155,7 @@ TEST_F(lamps, AClosedPathWinsThroughFourLampsOnly) {
         Sounds();
         Run(0.9f);
         EXPECT_EQ(GetGlobalFlag("ch7_Lamps_finished"), -1);
-        EXPECT_FALSE(SkipOff());
+        EXPECT_EQ(SkipOff(), c.wins) << "a won board's skip is over from the win on";
         Run(0.15f);
         EXPECT_EQ(GetGlobalFlag("ch7_Lamps_finished"), c.wins ? 1 : -1);
         EXPECT_EQ(PendingScene(), c.wins ? "Elevator" : "");

@@ -163,7 +163,7 @@ TEST_F(torn, TheInstructionsShowOnTheFirstEntryAndTheSkipKeepsItsOwnTime) {
 // i-th of the 24 shuffled cells (the 6 x 4 grid of [0, 800] x [0, 500],
 // each cell grown by 0.4 of its size on every side), pulled back onto that
 // area; the stack from the bottom sorts and counts 8, 12, 16, ..., tinted.
-TEST_F(torn, ThePiecesAreScatteredOverTheCellsOnTheScreen) {
+TEST_F(torn, ThePiecesAreScatteredOverTheCellsWholeOnTheScreen) {
     std::vector<math::rect> grid;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 6; ++c) {
@@ -203,6 +203,12 @@ TEST_F(torn, ThePiecesAreScatteredOverTheCellsOnTheScreen) {
             EXPECT_LE(centre.x, 800.0f + 1e-3f);
             EXPECT_GE(centre.y, -1e-3f);
             EXPECT_LE(centre.y, 500.0f + 1e-3f);
+            // Whole on the board, above the HUD's strip.
+            const math::vector2 half = i == 5 ? math::vector2(25.0f, 25.0f) : math::vector2(50.0f, 25.0f);
+            EXPECT_GE(centre.x - half.x, -1e-3f);
+            EXPECT_LE(centre.x + half.x, 800.0f + 1e-3f);
+            EXPECT_GE(centre.y - half.y, -1e-3f);
+            EXPECT_LE(centre.y + half.y, 500.0f + 1e-3f);
             const math::rect& cell = cells[static_cast<size_t>(i)];
             EXPECT_GE(centre.x, std::max(cell.min.x, 0.0f) - 1e-3f);
             EXPECT_LE(centre.x, std::min(cell.max.x, 800.0f) + 1e-3f);

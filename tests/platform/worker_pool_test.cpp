@@ -114,6 +114,123 @@ TEST_F(WorkerPoolTest, AShareThatThrowsLeavesOnceTheOthersAreDone) {
     }
 }
 
+// A share that calls Run on its own pool, on the calling thread or on one of
+// the pool's: the inner run does its shares inline, on the thread that asked,
+// and the outer run still runs each of its shares once. No share runs after
+// the Run that owns it has returned: the counts stay put once the pool's
+// threads are joined.
+TEST_F(WorkerPoolTest, ARunInsideAShareRunsInlineAndEveryShareRunsOnce) {
+    for (int nestIn : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "Run(2) inside share " << nestIn << " of Run(3)");
+        std::atomic<int> total{0};
+        int failures = 0;
+        {
+            platform::WorkerPool pool("pool test");
+            for (int round = 0; round < 2000 && failures < 5; ++round) {
+                std::vector<std::atomic<int>> outer(3), inner(2);
+                std::atomic<bool> innerOnItsCaller{true};
+                pool.Run(3, [&](int i) {
+                    ++outer[static_cast<size_t>(i)];
+                    ++total;
+                    if (i != nestIn) return;
+                    const std::thread::id asking = std::this_thread::get_id();
+                    pool.Run(2, [&](int j) {
+                        ++inner[static_cast<size_t>(j)];
+                        ++total;
+                        if (std::this_thread::get_id() != asking) innerOnItsCaller = false;
+                    });
+                });
+                const bool once = outer[0] == 1 && outer[1] == 1 && outer[2] == 1 && inner[0] == 1 && inner[1] == 1;
+                if (!once || !innerOnItsCaller || total != 5 * (round + 1)) {
+                    ++failures;
+                    ADD_FAILURE() << "round " << round << ": outer " << outer[0].load() << outer[1].load()
+                                  << outer[2].load() << ", inner " << inner[0].load() << inner[1].load()
+                                  << (innerOnItsCaller ? "" : ", the inner run used the pool") << ", " << total.load()
+                                  << " shares run in all";
+                }
+            }
+            EXPECT_EQ(pool.Threads(), 2);
+        }
+        EXPECT_EQ(failures, 0);
+        if (failures == 0) {
+            EXPECT_EQ(total.load(), 5 * 2000) << "a share ran after its Run returned";
+        }
+    }
+}
+
+// A second thread's Run while a run is under way (held open by its share 1
+// until the second run is over) runs inline on the second thread; the first
+// run's shares still run once each.
+TEST_F(WorkerPoolTest, ARunFromAnotherThreadDuringARunRunsInline) {
+    platform::WorkerPool pool("pool test");
+    std::vector<std::atomic<int>> first(3), second(3);
+    std::thread::id secondCaller;
+    std::vector<std::thread::id> secondRanOn(3);
+    pool.Run(3, [&](int i) {
+        ++first[static_cast<size_t>(i)];
+        if (i != 1) return;
+        std::thread other([&] {
+            secondCaller = std::this_thread::get_id();
+            pool.Run(3, [&](int j) {
+                ++second[static_cast<size_t>(j)];
+                secondRanOn[static_cast<size_t>(j)] = std::this_thread::get_id();
+            });
+        });
+        other.join();
+    });
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(first[i].load(), 1) << "first run, share " << i;
+        EXPECT_EQ(second[i].load(), 1) << "second run, share " << i;
+        EXPECT_EQ(secondRanOn[i], secondCaller) << "second run, share " << i;
+    }
+}
+
+// An exception from any share, on a pool thread or on the calling thread
+// (share 0, or the share of a thread the system refused), reaches the caller
+// once every share has run and finished; when several throw, the lowest
+// share's does. The same whether the threads started or not.
+TEST_F(WorkerPoolTest, AnExceptionFromAnyShareReachesTheCallerOnceEveryShareHasRun) {
+    struct Case {
+        std::vector<int> throwing;
+        int expected;
+    };
+    const std::vector<Case> cases = {{{1}, 1}, {{2}, 2}, {{0}, 0}, {{1, 2}, 1}, {{0, 2}, 0}, {{0, 1, 2}, 0}};
+    for (bool threads : {true, false}) {
+        g_allowed = threads ? 100 : 0;
+        platform::SetThreadStartHook(&AllowSome);
+        platform::WorkerPool pool("pool test");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (threads ? "threads started" : "no thread started") << ", "
+                                              << c.throwing.size() << " throwing, the first share " << c.throwing[0]);
+            std::vector<std::atomic<int>> ran(3), finished(3);
+            try {
+                pool.Run(3, [&](int i) {
+                    struct Finish {
+                        std::atomic<int>& count;
+                        ~Finish() { ++count; }
+                    } finish{finished[static_cast<size_t>(i)]};
+                    ++ran[static_cast<size_t>(i)];
+                    if (std::find(c.throwing.begin(), c.throwing.end(), i) != c.throwing.end())
+                        throw std::runtime_error("share " + std::to_string(i));
+                });
+                ADD_FAILURE() << "nothing thrown";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()), "share " + std::to_string(c.expected));
+                for (size_t i = 0; i < 3; ++i) {
+                    EXPECT_EQ(finished[i].load(), 1)
+                        << "share " << i << " not finished when the caller got the exception";
+                }
+            }
+            for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ran[i].load(), 1) << "share " << i;
+        }
+        EXPECT_EQ(pool.Threads(), threads ? 2 : 0);
+        // The pool serves the next run as before.
+        std::atomic<int> after{0};
+        pool.Run(3, [&](int) { ++after; });
+        EXPECT_EQ(after.load(), 3);
+    }
+}
+
 // The cores the process may use follow its affinity mask (taskset, a
 // container's cpuset), not the machine's count.
 TEST(Cores, TheUsableCoresAreThoseOfTheAffinityMask) {

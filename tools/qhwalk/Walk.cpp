@@ -112,6 +112,10 @@ Walk::~Walk() {
 
 bool Walk::Start() {
     failure_.clear();
+    // By sight every zone is checked against its manifest: a folder that
+    // cannot be read would let every zone of its scenes pass unseen.
+    if (options_.bySight)
+        if (const std::string unread = ReadScenes(); !unread.empty()) return Fail(unread, "a folder that cannot be read");
     setenv("QH_VIDEO", "headless", 1);
     setenv("QH_AUDIO", "null", 1);
     setenv("QH_SHELL", "record", 1);

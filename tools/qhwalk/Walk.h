@@ -261,8 +261,16 @@ private:
     enum class ZoneSight { Unknown, Look, Drawn };
     ZoneSight ZonePictures(TransformNode* zone, std::vector<TransformNode*>* pictures);
     struct Scenes;
-    void ReadScenes();
+    // Reads Options::sceneDirs once; what could not be read (empty: all).
+    std::string ReadScenes();
     std::unique_ptr<Scenes> scenes_;
+    // A scene's zone hidden now (it draws nothing): pressed where a picture
+    // that shows it is drawn and a click hits it; "" or why not.
+    std::string HiddenZonePoint(TransformNode* node, const std::vector<TransformNode*>& pictures,
+                                const std::vector<uint64_t>& tags, int32_t width, int32_t height, double sx, double sy,
+                                math::vector2* point, std::string* expected);
+    // A scene's zone (no way) pressed at point: "" or the shown way whose zone lies over it there.
+    std::string WayOver(TransformNode* node, const math::vector2& point);
     std::string Unseen(TransformNode* node, const std::vector<uint64_t>& tags, int32_t width, int32_t height,
                        double sx, double sy, const std::set<uint64_t>& seeThrough, math::vector2* point);
     // The press point of a node: by sight, else PointOn; false with the failure set.

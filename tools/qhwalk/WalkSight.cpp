@@ -21,6 +21,8 @@
 #include "scene/TransformNode.h"
 #include "tools/qhwalk/Walk.h"
 #include "tools/qhwalk/WalkInternal.h"
+#include "game/qhAdventure.h"
+#include "tools/scenekit/Manifest.h"
 #include "scene/Model.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
@@ -140,6 +142,79 @@ std::string Walk::Unseen(TransformNode* node, const std::vector<uint64_t>& tags,
     return name + " draws nothing; shown" + where + " is " + NodeLabel(it->second);
 }
 
+std::string Walk::HiddenZonePoint(TransformNode* node, const std::vector<TransformNode*>& pictures,
+                                  const std::vector<uint64_t>& tags, int32_t width, int32_t height, double sx, double sy,
+                                  math::vector2* point, std::string* expected) {
+    auto gamePoint = [&](size_t i) {
+        return math::vector2(static_cast<float>((static_cast<double>(i % static_cast<size_t>(width)) + 0.5) * sx),
+                             static_cast<float>((static_cast<double>(i / static_cast<size_t>(width)) + 0.5) * sy));
+    };
+    std::set<uint64_t> showsZone;
+    for (TransformNode* picture : pictures) AddTree(picture, &showsZone);
+    // The pixels where a picture of the zone shows on top and a click hits it.
+    auto* model = dynamic_cast<Model*>(node);
+    std::vector<size_t> aimed;
+    if (model)
+        for (size_t i = 0; i < tags.size(); ++i)
+            if (showsZone.count(tags[i]) && model->HitTest(gamePoint(i))) aimed.push_back(i);
+    if (aimed.empty()) {
+        if (expected) *expected = "drawn";
+        if (!PointOn(node, point)) return "nothing on the screen";
+        const auto px = static_cast<int32_t>(point->x / sx), py = static_cast<int32_t>(point->y / sy);
+        std::string got = "nothing";
+        if (px >= 0 && py >= 0 && px < width && py < height) {
+            const uint64_t top = tags[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)];
+            std::map<uint64_t, TransformNode*> live;
+            IndexTree(TransformNode::GetSceneRoot(), &live);
+            const auto it = live.find(top);
+            if (top != 0) got = it == live.end() ? std::string("a node gone since") : NodeLabel(it->second);
+        }
+        char where[64];
+        std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));
+        return got + where + " (the zone is hidden and nothing shows it)";
+    }
+    // The aimed pixel nearest their mean.
+    double cx = 0, cy = 0;
+    for (size_t i : aimed) {
+        cx += static_cast<double>(i % static_cast<size_t>(width));
+        cy += static_cast<double>(i / static_cast<size_t>(width));
+    }
+    cx /= static_cast<double>(aimed.size());
+    cy /= static_cast<double>(aimed.size());
+    double best = -1;
+    for (size_t i : aimed) {
+        const double dx = static_cast<double>(i % static_cast<size_t>(width)) - cx;
+        const double dy = static_cast<double>(i / static_cast<size_t>(width)) - cy;
+        if (best < 0 || dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            *point = gamePoint(i);
+        }
+    }
+    return WayOver(node, *point);
+}
+
+std::string Walk::WayOver(TransformNode* node, const math::vector2& point) {
+    // A way's zone over a thing takes the click a person gives the thing
+    // (or, with it, the item meant for the thing): no thing lies under a
+    // shown way.
+    const char* name = node ? node->GetName() : nullptr;
+    if (!name || std::string(name).compare(0, 5, "zone_") != 0 || scenekit::IsWayName(name)) return "";
+    qhAdventure* scene = CurrentScene();
+    if (!scene) return "";
+    for (const ref<TransformNode>& entry : scene->GetZones()) {
+        TransformNode* way = entry.Get();
+        if (!way || way == node || !way->GetName() || !scenekit::IsWayName(way->GetName()) || !way->IsVisible(false) ||
+            PaneOf(way) != PaneOf(node))
+            continue;
+        auto* model = dynamic_cast<Model*>(way);
+        if (!model || !model->HitTest(point)) continue;
+        char where[64];
+        std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point.x), static_cast<double>(point.y));
+        return NodeLabel(node) + " lies" + where + " under the way " + NodeLabel(way);
+    }
+    return "";
+}
+
 std::string Walk::SightPoint(TransformNode* node, math::vector2* point, std::string* expected) {
     return SightPointLooking(node, point, expected, false);
 }
@@ -173,6 +248,17 @@ std::string Walk::SightPointLooking(TransformNode* node, math::vector2* point, s
         any += drawn[i] != 0;
         shown += drawn[i] == 1;
     }
+    std::vector<TransformNode*> pictures;
+    const ZoneSight zone = ZonePictures(node, &pictures);
+    if (const std::string unread = ReadScenes(); !unread.empty() && zone == ZoneSight::Unknown &&
+                                                 std::string(node->GetName() ? node->GetName() : "").compare(0, 5, "zone_") == 0) {
+        if (expected) *expected = "drawn";
+        return "no look at what draws it: " + unread;
+    }
+    // A zone hidden now draws nothing, and a scene may still give it the
+    // click: a person clicks it only where what shows it is drawn.
+    if (any == 0 && zone == ZoneSight::Drawn)
+        return HiddenZonePoint(node, pictures, tags, width, height, sx, sy, point, expected);
     if (any == 0) return Unseen(node, tags, width, height, sx, sy, pointer, point);
     // A scene's zone is pressed where what shows it is drawn (its sign, the
     // pictures its manifest names) and not hidden: a person sees a door, not
@@ -180,8 +266,6 @@ std::string Walk::SightPointLooking(TransformNode* node, math::vector2* point, s
     // what shows at the area's middle. Its whole area counts also while its
     // outline shows under the pointer (it was pressed a moment before): the
     // faint outline is no picture a person aims at.
-    std::vector<TransformNode*> pictures;
-    const ZoneSight zone = ZonePictures(node, &pictures);
     const bool wholeArea = seeThrough || shown == 0 || zone == ZoneSight::Drawn;
     auto inArea = [&](size_t i) { return wholeArea ? drawn[i] != 0 : drawn[i] == 1; };
     std::set<uint64_t> showsZone;
@@ -261,6 +345,7 @@ std::string Walk::SightPointLooking(TransformNode* node, math::vector2* point, s
     // parts, or a picture that shows the zone), or another node drawn over
     // it (the pointer's picture and sparkles aside: a person sees through
     // those).
+    if (const std::string way = WayOver(node, *point); !way.empty()) return way;
     const uint64_t top = tags[at];
     if (drawn[at] != 2 || top == 0 || mine.count(top) || pointer.count(top) || showsZone.count(top)) return "";
     std::map<uint64_t, TransformNode*> live;

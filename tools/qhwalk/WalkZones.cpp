@@ -13,6 +13,7 @@
 #include "tools/qhwalk/WalkInternal.h"
 #include "game/qhAdventure.h"
 #include "tools/scenekit/Manifest.h"
+#include "tools/scenekit/ZonesDrawn.h"
 #include "ui/PaneObject.h"
 
 namespace walk {
@@ -28,20 +29,35 @@ bool MakesZone(const scenekit::Manifest& m, const std::string& path) {
     return false;
 }
 
+const scenekit::Node* FindManifestNode(const scenekit::Manifest& m, const std::string& path) {
+    for (const scenekit::Node& n : m.nodes)
+        if (!n.main && n.path == path) return &n;
+    return nullptr;
+}
+
 }  // namespace
 
-void Walk::ReadScenes() {
-    if (scenes_) return;
+std::string Walk::ReadScenes() {
+    if (scenes_) return scenes_->fault;
     scenes_ = std::make_unique<Scenes>();
     std::map<std::string, const scenekit::Manifest*> byRel;
     for (const std::string& dir : options_.sceneDirs) {
         scenes_->trees.emplace_back();
-        std::vector<scenekit::Fault> faults;  // the lint names them; what parsed is used
-        scenekit::ParseTree(dir, scenes_->trees.back(), faults);
+        std::vector<scenekit::Fault> faults;  // the lint names a manifest's faults; what parsed is used
+        // A folder that cannot be read would leave every zone of its scenes
+        // unchecked: the walk by sight fails instead.
+        if (!scenekit::ParseTree(dir, scenes_->trees.back(), faults) && scenes_->trees.back().manifests.empty() &&
+            scenes_->fault.empty())
+            scenes_->fault = "the scene folder " + dir + " read (" +
+                             (faults.empty() ? std::string("no manifest") : faults.front().Text()) + ")";
+        else if (scenes_->trees.back().manifests.empty() && scenes_->fault.empty())
+            scenes_->fault = "the scene folder " + dir + " read (no manifest in it)";
         for (const scenekit::Manifest& m : scenes_->trees.back().manifests) byRel[m.rel] = &m;
     }
+    if (options_.sceneDirs.empty()) scenes_->fault = "a scene folder to read (none given)";
     for (const auto& [rel, m] : byRel)
         if (m->kind == scenekit::ManifestKind::Scene) scenes_->byPanel[m->PanelName()] = m;
+    return scenes_->fault;
 }
 
 Walk::ZoneSight Walk::ZonePictures(TransformNode* zone, std::vector<TransformNode*>* pictures) {
@@ -56,15 +72,42 @@ Walk::ZoneSight Walk::ZonePictures(TransformNode* zone, std::vector<TransformNod
         path = std::string(n->GetName() ? n->GetName() : "") + (path.empty() ? "" : "/" + path);
     }
     if (!pane || !pane->GetName()) return ZoneSight::Unknown;
-    ReadScenes();
+    if (!ReadScenes().empty()) return ZoneSight::Unknown;
     const auto it = scenes_->byPanel.find(pane->GetName());
     if (it == scenes_->byPanel.end()) return ZoneSight::Unknown;
     const scenekit::Manifest& manifest = *it->second;
     bool look = false;
     const std::vector<std::string> paths = scenekit::ZonePictures(manifest, path, &look);
     if (look) return ZoneSight::Look;
-    for (const std::string& p : paths)
+    // A backdrop many times the zone's size shows no thing to click (as
+    // the lint holds it).
+    const scenekit::Node* zoneNode = FindManifestNode(manifest, path);
+    for (const std::string& p : paths) {
+        const scenekit::Node* shown = FindManifestNode(manifest, p);
+        if (zoneNode && shown && scenekit::TooLargeToDraw(*shown, *zoneNode)) continue;
         if (TransformNode* picture = pane->FindByPath<TransformNode>(p.c_str())) pictures->push_back(picture);
+    }
+    // A way hidden now may still take the click (a locked door asks for
+    // its key): its sign hides with it, and what shows it then is a picture
+    // of the thing at the way's middle (the door's own) or lying within it
+    // (the hatch of a way up), no backdrop.
+    if (!zone->IsVisible(false))
+        for (const scenekit::Way& w : manifest.ways) {
+            if (w.NodeName() != path) continue;
+            scenekit::Node box;
+            box.w = w.w, box.h = w.h;
+            const int cx = w.x + w.w / 2, cy = w.y + w.h / 2;
+            for (const scenekit::Node& n : manifest.nodes) {
+                if (n.main || n.path.find('/') != std::string::npos || n.Name().compare(0, 5, "zone_") == 0 ||
+                    n.Name().compare(0, 6, "label_") == 0 || n.Name().compare(0, 6, "Shape_") == 0)
+                    continue;
+                const bool atMiddle = n.x <= cx && cx < n.x + n.w && n.y <= cy && cy < n.y + n.h;
+                const bool within = w.x <= n.x && n.x + n.w <= w.x + w.w && w.y <= n.y && n.y + n.h <= w.y + w.h;
+                if (!(atMiddle || within) || scenekit::TooLargeToDraw(n, box)) continue;
+                if (TransformNode* picture = pane->FindByPath<TransformNode>(n.path.c_str()))
+                    pictures->push_back(picture);
+            }
+        }
     // A zone its scene renamed at run time (a way become a lock) is no node
     // of its manifest; the scene keeps its sign with it whatever its name.
     if (!MakesZone(manifest, path))

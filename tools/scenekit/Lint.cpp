@@ -808,7 +808,7 @@ private:
             for (const std::string& n : m.NodeNames()) written.insert(n);
         for (const auto& [flag, at] : reads)
             if (!written.count(flag))
-                faults_.push_back({at.first, at.second, "flag " + Q(flag) + " is read but no code writes it"});
+                faults_.push_back({at.first, at.second, "flag " + Q(flag) + " is read but no code writes it", flag});
 
         for (const CodeFile& f : code) {
             const std::vector<const Manifest*> own = OwnManifests(tree_, f.rel);
@@ -823,7 +823,8 @@ private:
                     t[i + 1].text == "(" && !(i > 0 && (t[i - 1].text == "." || t[i - 1].text == "->")))
                     faults_.push_back({f.rel, t[i].line, t[i].text +
                                                              "() draws from the C library: scenes draw with "
-                                                             "platform::Rand, minigames with math::random"});
+                                                             "platform::Rand, minigames with math::random",
+                                                         t[i].text});
                 if (t[i].kind == Tok::Ident && t[i].text == "RefillList" && i + 5 < t.size() &&
                     t[i + 1].text == "(" && t[i + 2].kind == Tok::Number && t[i + 3].text == "," &&
                     t[i + 4].kind == Tok::Number)
@@ -838,7 +839,7 @@ private:
                             break;
                         }
                 if (!found && reported.insert(t[i].text).second)
-                    faults_.push_back({f.rel, t[i].line, Q(t[i].text) + " is in no manifest"});
+                    faults_.push_back({f.rel, t[i].line, Q(t[i].text) + " is in no manifest", t[i].text});
             }
         }
     }
@@ -869,19 +870,6 @@ private:
     Tree tree_;
     Known tree_known_;
 };
-
-// The quoted names in a fault's reason.
-std::vector<std::string> QuotedNames(const std::string& reason) {
-    std::vector<std::string> names;
-    size_t at = 0;
-    while ((at = reason.find('"', at)) != std::string::npos) {
-        const size_t end = reason.find('"', at + 1);
-        if (end == std::string::npos) break;
-        names.push_back(reason.substr(at + 1, end - at - 1));
-        at = end + 1;
-    }
-    return names;
-}
 
 }  // namespace
 
@@ -951,16 +939,13 @@ int LintTree(const LintInput& input, std::ostream& out) {
     std::set<std::string> used;   // the allowances some fault needs
     std::set<std::string> lines;  // one fault a line is enough (the generator and the lint may both see it)
     for (const Fault& f : faults) {
+        // An allowance lets pass only the kind of fault it is for, by the
+        // name that fault is about: a zone allowed as a name the code reads
+        // is still faulted when it is not drawn.
         bool pass = false;
-        auto allow = [&](const std::string& name) {
-            if (!allowed.count(name)) return false;
-            used.insert(name);
-            return true;
-        };
-        if (f.reason.find("() draws from the C library") != std::string::npos) {
-            pass = allow(f.reason.substr(0, f.reason.find('(')));
-        } else {
-            for (const std::string& name : QuotedNames(f.reason)) pass = allow(name) || pass;
+        if (!f.allow.empty() && allowed.count(f.allow)) {
+            used.insert(f.allow);
+            pass = true;
         }
         if (f.line > 0 && !lines.insert(f.file + ":" + std::to_string(f.line)).second) continue;
         if (!pass) kept.push_back(f);

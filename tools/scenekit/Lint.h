@@ -29,9 +29,10 @@
 // The generated tree read is the one the pack was made from: for a run
 // folder <build>/game, <build>/demo-data. The code is read from the source
 // root QH_SOURCE_DIR given at compile time (manifests may be a copy
-// elsewhere). A fault whose name the manifest folder's lint-allow.txt
-// lists (with a reason) is left out; an entry there that no fault needs is
-// a fault of its own.
+// elsewhere). A fault of the name checks above whose name the manifest
+// folder's lint-allow.txt lists (with a reason) is left out (Fault::allow:
+// no other fault about that name); an entry there that no fault needs is a
+// fault of its own.
 #pragma once
 
 #include <map>

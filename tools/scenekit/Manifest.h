@@ -18,16 +18,25 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scenekit {
 
 // One fault: where and why ("file:line: reason"; line 0 for the whole file).
 struct Fault {
+    Fault() = default;
+    Fault(std::string inFile, int inLine, std::string inReason, std::string inAllow = std::string())
+        : file(std::move(inFile)), line(inLine), reason(std::move(inReason)), allow(std::move(inAllow)) {}
     std::string file;
     int line = 0;
     std::string reason;
     std::string Text() const;
+    // The name an allowance in lint-allow.txt may let this fault pass by:
+    // set only by the kinds of fault an allowance is for (a name the code
+    // reads that no manifest makes, a flag no code writes, the C library's
+    // generator); empty, no allowance silences it.
+    std::string allow;
 };
 
 enum class ManifestKind { Scene, Minigame, Panel };

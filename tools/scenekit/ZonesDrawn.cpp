@@ -49,7 +49,23 @@ std::string PictureFault(const Manifest& m, const Node& p) {
     return "";
 }
 
+// Whether the picture shows whenever the zone does, as far as the panel
+// tells: a zone hidden at the start is shown by its scene, which shows what
+// draws it then (the walk by sight checks that state as it plays).
+bool ShownWith(const Panel& panel, const Node& picture, const Node& zone) {
+    return !panel.ShownAtStart(zone) || panel.ShownAtStart(picture);
+}
+
 }  // namespace
+
+bool TooLargeToDraw(const Node& picture, const Node& zone) {
+    // A thing's picture may be somewhat larger than the part of it that acts
+    // (a lock plate round its keyhole); a backdrop or a wall is many times
+    // the zone, and a person sees no thing to click in it.
+    const long long pictureArea = static_cast<long long>(picture.w) * picture.h;
+    const long long zoneArea = static_cast<long long>(zone.w) * zone.h;
+    return pictureArea > 8 * zoneArea;
+}
 
 bool LooksLikeId(const std::string& label) {
     return label.find('_') != std::string::npos || BeginsWith(label, "ID") || BeginsWith(label, "$ID");
@@ -74,9 +90,12 @@ void CheckZonesDrawn(const Tree& tree, std::vector<Fault>& faults) {
             int zx = 0, zy = 0;
             panel.Place(z, &zx, &zy);
             const int cx = zx + z.w / 2, cy = zy + z.h / 2;
-            // Where it is first, then whether it shows, then what it says.
-            std::string missing, words, names;
-            bool atMiddle = false, shown = false;
+            // Where it is first, then whether it shows, then what it says:
+            // one picture at the zone's middle that shows whenever the zone
+            // does (one picture elsewhere and another hidden there draw
+            // nothing a person can aim at), and not a backdrop.
+            std::string missing, words, names, backdrop;
+            const Node* there = nullptr;  // at the middle; shown with the zone, if one is
             for (const std::string& path : pictures) {
                 names += (names.empty() ? "" : ", ") + InQuotes(path);
                 const Node* p = panel.Find(path);
@@ -84,19 +103,36 @@ void CheckZonesDrawn(const Tree& tree, std::vector<Fault>& faults) {
                     if (missing.empty()) missing = InQuotes(path) + " is no node of the panel";
                     continue;
                 }
-                if (words.empty()) words = PictureFault(m, *p);
+                if (TooLargeToDraw(*p, z)) {
+                    if (backdrop.empty())
+                        backdrop = InQuotes(path) + " (" + std::to_string(p->w) + " x " + std::to_string(p->h) +
+                                   ") is a backdrop to it, not its picture";
+                    continue;
+                }
                 int px = 0, py = 0;
                 panel.Place(*p, &px, &py);
-                atMiddle = atMiddle || (px <= cx && cx < px + p->w && py <= cy && cy < py + p->h);
-                shown = shown || panel.ShownAtStart(*p);
+                if (!(px <= cx && cx < px + p->w && py <= cy && cy < py + p->h)) continue;
+                if (!there || (!ShownWith(panel, *there, z) && ShownWith(panel, *p, z))) there = p;
             }
             std::string why = missing;
-            if (why.empty() && !atMiddle)
-                why = "its middle (" + std::to_string(cx) + ", " + std::to_string(cy) + ") lies on none of " + names;
-            if (why.empty() && panel.ShownAtStart(z) && !shown)
-                why = "it shows when the scene opens, while " + names + " is hidden";
-            if (why.empty()) why = words;
+            if (why.empty() && !there)
+                why = !backdrop.empty() ? backdrop
+                                        : "its middle (" + std::to_string(cx) + ", " + std::to_string(cy) +
+                                              ") lies on none of " + names;
+            if (why.empty() && !ShownWith(panel, *there, z))
+                why = "it shows when the scene opens, while " + InQuotes(there->path) + " at its middle is hidden";
+            if (why.empty()) why = PictureFault(m, *there);
             if (!why.empty()) faults.push_back({m.file, z.line, who + why});
+            // A way's zone over the thing takes the click a person gives it
+            // (with an item too): both shown as the scene opens, the thing's
+            // middle lies outside every way. (The walk by sight checks the
+            // states the scene shows later.)
+            if (IsWayName(z.Name()) || !panel.ShownAtStart(z)) continue;
+            for (const Way& w : m.ways)
+                if (!w.hidden && w.x <= cx && cx < w.x + w.w && w.y <= cy && cy < w.y + w.h)
+                    faults.push_back({m.file, z.line, "zone " + InQuotes(z.Name()) + " of " + InQuotes(m.PanelName()) +
+                                                          " lies under the way " + InQuotes(w.NodeName()) +
+                                                          ": a click at its middle goes through the way"});
         }
     }
 }

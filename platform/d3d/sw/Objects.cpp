@@ -376,13 +376,13 @@ bool LockedArea(const PixelStore& store, const Rect* rect, Rect* r) {
            r->left < r->right && r->top < r->bottom;
 }
 
-// Whether a texel past the store's writable part differs from what the store
-// reads there.
-bool WritesPastPart(const PixelStore& store, const ColourWords& whole) {
+// Whether a texel past the store's writable part, in [x0, x1) x [y0, y1),
+// differs from what the store reads there.
+bool WritesPastPart(const PixelStore& store, const ColourWords& whole, int x0, int y0, int x1, int y1) {
     const int ww = store.WritableWidth(), wh = store.WritableHeight();
-    for (int y = 0; y < store.height; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const uint32_t* row = whole.data() + static_cast<size_t>(y) * store.width;
-        for (int x = y < wh ? ww : 0; x < store.width; ++x)
+        for (int x = y < wh ? std::max(ww, x0) : x0; x < x1; ++x)
             if (row[x] != store.Texel(x, y)) return true;
     }
     return false;
@@ -415,7 +415,8 @@ Result SwSurface::LockStore(const Rect* rect, LockedRect* locked, bool mayMove) 
             // the whole store's layout in a copy (the one waiting for the
             // device's thread, when there is one: it holds what the part
             // does and more), and what it writes goes back at the unlock.
-            if (!store.pendingWhole.empty()) {
+            wholeWasPending_ = !store.pendingWhole.empty();
+            if (wholeWasPending_) {
                 whole_.swap(store.pendingWhole);
             } else {
                 whole_.resize(static_cast<size_t>(store.width) * store.height);
@@ -436,22 +437,39 @@ void SwSurface::UnlockWhole(Registry* registry) {
     // What the caller wrote becomes what the format can hold.
     QuantizeWords(whole_.data(), store.width, store.format, lockX0_, lockY0_, lockX1_, lockY1_);
     std::lock_guard<std::mutex> hold(store.layoutMutex);
-    if (WritesPastPart(store, whole_)) {
+    // What goes back: the lock's rectangle, the caller's. Outside it the copy
+    // holds the store as it was at the lock, and the device's thread may have
+    // written there since. A copy that was the whole layout waiting for the
+    // device's thread goes back whole: the store has it nowhere else.
+    const bool whole = wholeWasPending_;
+    wholeWasPending_ = false;
+    const int x0 = whole ? 0 : lockX0_, y0 = whole ? 0 : lockY0_;
+    const int x1 = whole ? store.width : lockX1_, y1 = whole ? store.height : lockY1_;
+    if (WritesPastPart(store, whole_, x0, y0, x1, y1)) {
         // The caller wrote past the part: the store takes the whole layout,
-        // on the device's thread unless no device is left to replay.
+        // on the device's thread unless no device is left to replay. Outside
+        // the rectangle that is the store as it is now.
+        if (!whole) {
+            ColourWords now(static_cast<size_t>(store.width) * store.height);
+            ReadWhole(store, now.data());
+            for (int y = y0; y < y1; ++y) {
+                const size_t row = static_cast<size_t>(y) * store.width;
+                std::copy(whole_.data() + row + x0, whole_.data() + row + x1, now.data() + row + x0);
+            }
+            whole_.swap(now);
+        }
         store.pendingWhole.swap(whole_);
         if (!registry || !registry->QueueLayoutMove(store_)) TakePendingWhole(store);
     } else {
-        // The writable part as the copy has it (a copy that was the whole
-        // layout waiting may differ outside the lock's rectangle too). Only
-        // the words that differ are written: a replay reading the part
-        // meanwhile sees the others as they were. (A caller writing texels a
-        // replay reads, from another thread, races with it.)
-        const int columns = store.WritableWidth(), rows = store.WritableHeight();
-        for (int y = 0; y < rows; ++y) {
+        // The writable part of what goes back. Only the words that differ
+        // are written: a replay reading the part meanwhile sees the others
+        // as they were. (A caller writing texels a replay reads, from
+        // another thread, races with it.)
+        const int columns = std::min(x1, store.WritableWidth()), rows = std::min(y1, store.WritableHeight());
+        for (int y = y0; y < rows; ++y) {
             const uint32_t* from = whole_.data() + static_cast<size_t>(y) * store.width;
             uint32_t* to = store.colour.data() + static_cast<size_t>(y) * store.Columns();
-            for (int x = 0; x < columns; ++x)
+            for (int x = x0; x < columns; ++x)
                 if (to[x] != from[x]) to[x] = from[x];
         }
     }

@@ -55,6 +55,7 @@ private:
     // During a lock past a texture's part that could not grow it: the whole
     // store's texels, a row width words apart (empty otherwise).
     ColourWords whole_;
+    bool wholeWasPending_ = false;  // whole_ is the layout that waited for the device's thread
 
     // The registry of the device that made the surface or its texture (null for none).
     const RegistryPtr& LockRegistry() const;

@@ -96,6 +96,37 @@ TEST_F(inventory, PartsCountUpToTheirTotalAndOnlyThenCanBeTaken) {
     EXPECT_STREQ(scene->GetHeldItem()->GetName(), "k");
 }
 
+// What a record holds after each give, in order: a part that meets a need
+// for the whole item (a game stored so) counts in parts from then on; the
+// item given whole completes a record of parts, however many had come, and
+// a whole item given again changes nothing.
+TEST_F(inventory, APartMeetsANeedForTheWholeAndTheWholeCompletesParts) {
+    ASSERT_NE(EnterKit(), nullptr);
+    ASSERT_NE(OpenBar(), nullptr);
+    struct Give {
+        const char* name;
+        bool needed;
+        bool placed;
+        int count;
+        int total;
+    };
+    const Give gives[] = {
+        {"k", true, true, 0, 1},  {"k_index2_4", false, true, 1, 4}, {"k_index3_4", false, true, 2, 4},
+        {"k", false, true, 4, 4}, {"k", false, false, 4, 4},        {"k_index1_4", false, false, 4, 4},
+    };
+    for (const Give& give : gives) {
+        SCOPED_TRACE(give.name);
+        const bool placed = give.needed ? Inv()->AddNeeded(give.name) : Inv()->AddFromCenter(give.name, false);
+        EXPECT_EQ(placed, give.placed);
+        Run(1.0f);
+        ASSERT_EQ(Inv()->GetRecords().size(), 1u);
+        EXPECT_EQ(Inv()->GetRecords()[0].count, give.count);
+        EXPECT_EQ(Inv()->GetRecords()[0].total, give.total);
+        EXPECT_EQ(Inv()->IsComplete("k"), give.count == give.total && give.count > 0);
+        EXPECT_EQ(Inv()->GetPanel()->FindChildren<qhItem>("*", true).size(), 1u) << "one node on the bar";
+    }
+}
+
 // A needed item shows grey with the question mark; the item itself replaces
 // it, the grey node dissolving; a second AddNeeded changes nothing.
 TEST_F(inventory, ANeededItemIsReplacedByTheItem) {

@@ -2,9 +2,12 @@
 // pointer input only, it brings fragment 0's group's centre mark to
 // (400, 300), then every other fragment's group, taken breadth-first over
 // the neighbour table from fragment 0, onto the same point, where it joins.
-// Each group is pressed where it lies on top and passes its hit test (one
-// wholly covered waits until the groups above it have gone); the driver's
-// settling waits out every glide.
+// Each group is pressed where it lies on top and passes its hit test; one
+// wholly covered waits until the groups above it have gone, or, when it
+// must go now (fragment 0's, or the last of a round), the groups on it are
+// taken off the stack onto clear cloth. The driver's settling waits out
+// every glide.
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -117,6 +120,97 @@ TransformNode* FragmentNumbered(qhGerb* game, int32_t number) {
     return nullptr;
 }
 
+// The box round every fragment of the group, where it lies now.
+math::rect GroupBox(qhGerb* game, Model* group) {
+    math::rect box = group->GetWorldBounds();
+    for (Model* joined : game->JoinedOf(group)) {
+        const math::rect& b = joined->GetWorldBounds();
+        box.min.x = std::min(box.min.x, b.min.x);
+        box.min.y = std::min(box.min.y, b.min.y);
+        box.max.x = std::max(box.max.x, b.max.x);
+        box.max.y = std::max(box.max.y, b.max.y);
+    }
+    return box;
+}
+
+bool Overlapping(const math::rect& a, const math::rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The group on top of some part of the group's fragments: of those on a
+// higher layer whose fragments a press on one of its points would find,
+// the highest. Null when nothing lies on it.
+Model* CoveringGroup(qhGerb* game, Model* group) {
+    std::vector<Model*> fragments = {group};
+    for (Model* joined : game->JoinedOf(group)) fragments.push_back(joined);
+    Model* best = nullptr;
+    for (Model* fragment : fragments) {
+        const math::rect bounds = fragment->GetWorldBounds();
+        for (float y = bounds.min.y + kStep * 0.5f; y < bounds.max.y; y += kStep)
+            for (float x = bounds.min.x + kStep * 0.5f; x < bounds.max.x; x += kStep) {
+                const math::vector2 p(x, y);
+                if (!fragment->HitTest(p)) continue;
+                for (const ref<Model>& g : game->GetGroups()) {
+                    Model* other = g.Get();
+                    if (!other || other == group || LayerOf(other) <= LayerOf(group)) continue;
+                    if (best && LayerOf(other) <= LayerOf(best)) continue;
+                    bool hit = other->HitTest(p);
+                    for (Model* joined : game->JoinedOf(other)) hit = hit || joined->HitTest(p);
+                    if (hit) best = other;
+                }
+            }
+    }
+    return best;
+}
+
+// Takes a fragment off the stack the group lies under: the highest group
+// lying on it that a press can take (the one on top of that, when none can)
+// goes to a place on the cloth clear of every other group, or, with none
+// clear, one well away. False when nothing could be moved.
+bool Uncover(Walk& walk, Model* group) {
+    qhGerb* game = Game();
+    Model* background = game ? game->GetBackground() : nullptr;
+    if (!game || !background) return false;
+    Model* cover = CoveringGroup(game, group);
+    for (int depth = 0; cover && depth < qhGerb::kFragments; ++depth) {
+        math::vector2 from;
+        if (!PressPoint(game, cover, &from)) {
+            cover = CoveringGroup(game, cover);
+            continue;
+        }
+        const math::rect box = GroupBox(game, cover);
+        const math::vector2 corner = cover->GetWorldPosition();
+        const math::rect cloth = background->GetWorldBounds();
+        math::vector2 fallback;
+        bool haveFallback = false;
+        for (float y = cloth.min.y; y < cloth.max.y; y += 2.0f * kStep)
+            for (float x = cloth.min.x; x < cloth.max.x; x += 2.0f * kStep) {
+                const math::vector2 by(x - corner.x, y - corner.y);
+                const math::vector2 to = from + by;
+                if (to.x < kMargin || to.y < kMargin || to.x > kScreenW - kMargin || to.y > kBoardH - kMargin) continue;
+                if (!background->HitTest(corner + by)) continue;
+                const math::rect moved = box.Offset(by.x, by.y);
+                if (moved.min.x < 0.0f || moved.min.y < 0.0f || moved.max.x > kScreenW || moved.max.y > kBoardH)
+                    continue;
+                bool clear = true;
+                for (const ref<Model>& g : game->GetGroups())
+                    if (g.Get() != cover && Overlapping(moved, GroupBox(game, g.Get()))) clear = false;
+                if (clear) {
+                    walk.Note("solve GerbMG: " + std::string(cover->GetName()) + " taken off the stack");
+                    return walk.DragBetween(from, to) && walk.Settle("solve GerbMG");
+                }
+                if (!haveFallback && !Overlapping(moved, box)) {
+                    fallback = to;
+                    haveFallback = true;
+                }
+            }
+        if (!haveFallback) return false;
+        walk.Note("solve GerbMG: " + std::string(cover->GetName()) + " moved off the stack onto a crowded cloth");
+        return walk.DragBetween(from, fallback) && walk.Settle("solve GerbMG");
+    }
+    return false;
+}
+
 // Every group waiting lies wholly under the emblem (the groups joined to
 // fragment 0's, which stay below the ones taken later): the emblem goes
 // aside, to one of a few places on the cloth (from the place after the one
@@ -157,6 +251,9 @@ bool SolveGerbMG(Walk& walk) {
     // places without one, and none will.
     size_t asides = 0;
     constexpr size_t kAsides = 6;
+    // Groups taken off a stack at the end of a round that moved nothing.
+    int uncovers = 0;
+    constexpr int kUncovers = 4 * qhGerb::kFragments;
     std::vector<int32_t> waiting = Order();
     while (!waiting.empty()) {
         std::vector<int32_t> later;
@@ -170,7 +267,17 @@ bool SolveGerbMG(Walk& walk) {
             if (!group) return walk.Fail("the group of fragment " + std::to_string(number), "none");
             if (firstMoved && group == GroupOf(game, FragmentNumbered(game, 0))) continue;
             math::vector2 from;
-            // Fragment 0's group goes first whatever lies on it.
+            // Fragment 0's group goes first: what lies on it goes aside (as
+            // many times as there are fragments at most). The others wait
+            // for those on them to go to the emblem.
+            for (int tries = 0; !firstMoved && !PressPoint(game, group, &from) && tries < qhGerb::kFragments;
+                 ++tries) {
+                if (!Uncover(walk, group)) break;
+                game = Game();
+                if (!game) return walk.Fail("the board GerbMG", "gone before the emblem was whole");
+                group = GroupOf(game, fragment);
+                if (!group) return walk.Fail("the group of fragment " + std::to_string(number), "none");
+            }
             if (!PressPoint(game, group, &from)) {
                 if (!firstMoved) return walk.Fail("a free point on the group of " + std::string(group->GetName()), "none");
                 later.push_back(number);
@@ -195,9 +302,32 @@ bool SolveGerbMG(Walk& walk) {
                 return true;
             }
             if (!walk.Settle("solve GerbMG")) return false;
+            // Let go on the emblem before any neighbour of it was there (one
+            // waited under a pile): tried again in the next round.
+            if (emblem) {
+                game = Game();
+                if (!game) return walk.Fail("the board GerbMG", "gone before the emblem was whole");
+                if (GroupOf(game, fragment) != GroupOf(game, FragmentNumbered(game, 0))) {
+                    later.push_back(number);
+                    covered = GroupOf(game, fragment) ? GroupOf(game, fragment)->GetName() : "";
+                }
+            }
         }
         if (later.size() < waiting.size()) asides = 0;
-        if (later.size() == waiting.size() && (asides >= kAsides || !MoveEmblemAside(walk, asides++)))
+        // A round that moved nothing: the first waiting group is taken off
+        // its stack, or, with nothing on it but the emblem, the emblem goes aside.
+        bool uncovered = false;
+        if (later.size() == waiting.size() && uncovers < kUncovers) {
+            qhGerb* game = Game();
+            Model* group = game ? GroupOf(game, FragmentNumbered(game, later.front())) : nullptr;
+            Model* emblem = game ? GroupOf(game, FragmentNumbered(game, 0)) : nullptr;
+            if (group && CoveringGroup(game, group) != emblem) {
+                ++uncovers;
+                uncovered = Uncover(walk, group);
+            }
+        }
+        if (later.size() == waiting.size() && !uncovered &&
+            (asides >= kAsides || !MoveEmblemAside(walk, asides++)))
             return walk.Fail("a free point on the group of " + covered, "none in a whole round");
         waiting = later;
     }

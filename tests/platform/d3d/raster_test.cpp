@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DeviceFixture.h"
+#include "platform/d3d/sw/Objects.h"
 #include "platform/testing/Png.h"
 
 namespace d3dtest {
@@ -596,6 +597,54 @@ TEST_F(Raster, LocksFromAnotherThreadStartFromTheWholeLayoutWaitingForTheDevice)
     Ptr<Surface> level;
     ASSERT_EQ(part->GetSurfaceLevel(0, level.Out()), platform::S_OK);
     EXPECT_EQ(platform::testing::CompareImages(Read(level.get()), want).pixels, 0u);
+}
+
+// A lock from another thread that reaches past the part of a texture draws
+// have sampled gets a copy of the whole layout; its unlock puts back its own
+// rectangle, whether what it wrote lies in the part or past it: a write the
+// device's thread made to the store outside the rectangle meanwhile stays.
+TEST_F(Raster, AnUnlockFromAnotherThreadPutsBackOnlyItsRectangle) {
+    const int w = 45, h = 21;
+    Image padded(64, 32);
+    for (int y = 0; y <= h; ++y)
+        for (int x = 0; x <= w; ++x) padded.At(x, y) = Noise(std::min(x, w - 1), std::min(y, h - 1)) | 0xFF000000u;
+    struct Case {
+        const char* what;
+        int x;  // the texel the lock writes, in row 5 of the rectangle [40, 50) x [5, 6)
+    };
+    for (const Case& c : {Case{"written in the part", 42}, Case{"written past the part", 48}}) {
+        SCOPED_TRACE(c.what);
+        Ptr<Texture> part = PartTexture(dev(), padded, w, h);
+        ASSERT_TRUE(part);
+        Target t = MakeTarget(64, 32);
+        RendererStates();
+        dev()->BeginScene();
+        dev()->SetTexture(0, part.get());
+        DrawQuad(AlignedQuad(0, 0, 64, 32));
+        dev()->SetTexture(0, nullptr);
+        dev()->EndScene();
+
+        const Rect rect{40, 5, 50, 6};
+        LockedRect locked;
+        std::thread([&] { ASSERT_EQ(part->LockRect(0, &locked, &rect, 0), platform::S_OK); }).join();
+        // The device's thread writes the store outside the rectangle.
+        const platform::d3d::sw::StorePtr& store = static_cast<platform::d3d::sw::SwTexture*>(part.get())->Store();
+        ASSERT_GT(store->WritableWidth(), 3);
+        ASSERT_GT(store->WritableHeight(), 3);
+        store->colour[size_t(3) * store->Columns() + 3] = 0xFF123456u;
+        Image want = padded;
+        want.At(3, 3) = 0xFF123456u;
+        want.At(c.x, 5) = 0xFF0000FFu;
+        std::thread([&] {
+            static_cast<uint32_t*>(locked.bits)[c.x - rect.left] = 0xFF0000FFu;
+            ASSERT_EQ(part->UnlockRect(0), platform::S_OK);
+        }).join();
+        Ptr<Surface> level;
+        ASSERT_EQ(part->GetSurfaceLevel(0, level.Out()), platform::S_OK);
+        const Image got = Read(level.get());
+        EXPECT_EQ(got.At(3, 3), 0xFF123456u) << "the device's write went back to what the lock copied";
+        EXPECT_EQ(platform::testing::CompareImages(got, want).pixels, 0u);
+    }
 }
 
 // A draw may sample the target it draws into (a smear of the picture over

@@ -115,7 +115,8 @@ TEST_F(Corridor, AnotherItemOnTheLockedDoorGoesBack) {
 TEST_F(Corridor, TheStairsWayShinesOnceTheStairsAreDownAndGoesWithTheSearch) {
     // Each case: the stairs down, the search finished; then the way's
     // strong highlight and visibility. The way and its sign go together:
-    // shown, the way leads to the stairs; hidden, it takes no click.
+    // shown, the way leads to the stairs; hidden once the attic is
+    // searched, the stairs under it say so.
     const struct {
         int32_t stairs, finished;
         bool strong, shown;
@@ -138,8 +139,9 @@ TEST_F(Corridor, TheStairsWayShinesOnceTheStairsAreDownAndGoesWithTheSearch) {
         }
         EXPECT_EQ(Visible(corridor, "zone_goto_Stairs"), c.shown);
         EXPECT_EQ(Visible(corridor, "bg_way_goto_Stairs"), c.shown);
-        EXPECT_EQ(corridor->OnZoneClick(corridor->FindNode("zone_goto_Stairs"), nullptr), c.shown);
+        EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_goto_Stairs"), nullptr));
         if (c.shown) Run(1.0f, 0.02f);
+        else EXPECT_EQ(corridor->GetShownText(), "$ID_CH4_CORRIDOR_ATTIC_DONE");
     }
 }
 

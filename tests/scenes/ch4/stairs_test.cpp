@@ -63,6 +63,19 @@ TEST_F(Stairs, TheFoldedStairsAnswerTheWayUp) {
     EXPECT_EQ(stairs->GetShownText(), "$ID_CH4_CORRIDOR_ATTIC_1");
 }
 
+// Back from the searched attic the way up is hidden: the stairs and the
+// hatch under it still answer a click.
+TEST_F(Stairs, TheStairsAnswerOnceTheAtticIsSearched) {
+    SetGlobalFlag("ch4_stair_opened", 1);
+    SetGlobalFlag("ch1_AtticHO1_finished", 1);
+    auto* stairs = Enter();
+    ASSERT_NE(stairs, nullptr);
+    ASSERT_FALSE(Visible(stairs, "zone_goto_AtticHO"));
+    ClickZone(stairs, "zone_goto_AtticHO");
+    EXPECT_EQ(stairs->GetShownText(), "$ID_CH4_STAIRS_DONE");
+    EXPECT_EQ(manager_->GetFadeCommand(), nullptr);
+}
+
 TEST_F(Stairs, TheHandleBringsTheStairsDownAndOpensTheWayUp) {
     Difficulty(1);
     auto* stairs = Enter();

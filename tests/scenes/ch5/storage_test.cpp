@@ -242,6 +242,9 @@ TEST_F(Storage, TheSecondSearchWaitsForTheOfficeThenCountsTheBulbsAndGivesTheFou
     qhAdvCh5_StorageHO* search = AfterFirstSearch();
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->GetStage(), 1);
+    // The horseman was found: his horse and his knight are not left apart.
+    EXPECT_FALSE(Visible(search, "bg_horse"));
+    EXPECT_FALSE(Visible(search, "bg_cavalier"));
     EXPECT_FALSE(search->IsListSearchOn());
     EXPECT_TRUE(search->GetEntries().empty());
     EXPECT_EQ(search->GetShownText(), "");
@@ -250,6 +253,8 @@ TEST_F(Storage, TheSecondSearchWaitsForTheOfficeThenCountsTheBulbsAndGivesTheFou
     search = AfterFirstSearch();
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->GetStage(), 2);
+    EXPECT_FALSE(Visible(search, "bg_horse"));
+    EXPECT_FALSE(Visible(search, "bg_cavalier"));
     EXPECT_TRUE(search->IsListSearchOn());
     ASSERT_EQ(search->GetEntries().size(), 1u);
     EXPECT_EQ(search->GetEntries()[0].key, "light bulbs");

@@ -198,6 +198,8 @@ TEST_F(Lab, TheChainMakesHolyWaterAndDistilsTheAlembicEitherTubeFirst) {
         Run(1.5f, 0.05f);
         EXPECT_TRUE(Has("ch6bottle_full"));
         EXPECT_EQ(SceneFlag("Lab", "m_bottle_state"), 2);
+        EXPECT_FALSE(Visible(scene, "bg_kolbaempt"));
+        EXPECT_FALSE(Visible(scene, "bg_snt_whater")) << "the holy water went with its bottle";
         Inv()->Clear();
         ClickZone(scene, "zone_whater");
         Run(1.5f, 0.05f);

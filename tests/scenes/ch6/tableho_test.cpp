@@ -244,6 +244,9 @@ TEST_F(TableHO, TheStagesRunFromTheYellowTubeToTheCountedLogsAndStayDone) {
     EXPECT_FALSE(Has("ch6wood"));
     EXPECT_EQ(GetGlobalFlag("ch6_TableHO1_finished"), 1);
     EXPECT_EQ(search->GetStage(), 1);
+    // The candle and the helmet found, their flame and feathers went with them.
+    for (const char* left : {"bg_cnd_fire", "bg_feather_0", "bg_feather_1", "bg_feather_2"})
+        EXPECT_FALSE(Visible(search, left)) << left;
     EXPECT_EQ(search->GetReturnScene(), "Prison");
     Run(3.0f, 0.02f);
     EXPECT_EQ(CurrentScene(), "Prison");
@@ -252,6 +255,8 @@ TEST_F(TableHO, TheStagesRunFromTheYellowTubeToTheCountedLogsAndStayDone) {
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->GetStage(), 1);
     EXPECT_FALSE(search->IsListSearchOn());
+    for (const char* left : {"bg_cnd_fire", "bg_feather_0", "bg_feather_1", "bg_feather_2"})
+        EXPECT_FALSE(Visible(search, left)) << left << " on the next visit";
 
     SetGlobalFlag("ch6_TableHO2_unloked", 1);
     search = Enter();

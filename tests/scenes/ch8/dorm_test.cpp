@@ -1,6 +1,5 @@
-// Chapter 8's dormitory (scenes.ch8.Dorm.*): the rake and the stone seen
-// until taken at the fireplace; the mattress's hint; the straw and the
-// bucket picked up into the bar.
+// Chapter 8's dormitory (scenes.ch8.Dorm.*): the mattress's hint; the straw
+// and the bucket picked up into the bar.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,21 +16,6 @@ class Dorm : public Ch8Test {
 protected:
     qhAdvCh8_Dorm* Enter() { return Go<qhAdvCh8_Dorm>("Dorm"); }
 };
-
-TEST_F(Dorm, TheRakeAndTheStoneAreSeenUntilTakenAtTheFireplace) {
-    const struct {
-        int32_t rake, stone;
-    } cases[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rake) + " " + std::to_string(c.stone));
-        SetGlobalFlag("ch8_rake_taken", c.rake);
-        SetGlobalFlag("ch8_stone_taken", c.stone);
-        auto* dorm = Enter();
-        ASSERT_NE(dorm, nullptr);
-        EXPECT_EQ(Visible(dorm, "bg_kocherga"), c.rake < 0);
-        EXPECT_EQ(Visible(dorm, "bg_stone"), c.stone < 0);
-    }
-}
 
 TEST_F(Dorm, TheMattressHintsAtTheStrawAndItemsGoToTheBase) {
     auto* dorm = Enter();

@@ -270,18 +270,21 @@ TEST_F(Reliquaire, TheEggsGlueTheEmblemOnlyOnceTheJigsawIsWon) {
     EXPECT_EQ(SceneFlag("Reliquaire", "m_mg_complete_hint"), 1);
     Run(2.1f, 0.05f);
     Calls();
-    ASSERT_TRUE(Click(reliquary, "zone_gomg_GerbMG"));
+    // Won, the jigsaw's way goes: the fallen emblem itself answers.
+    EXPECT_FALSE(Visible(reliquary, "zone_gomg_GerbMG"));
+    EXPECT_TRUE(Visible(reliquary, "zone_emblem"));
+    ASSERT_TRUE(Click(reliquary, "zone_emblem"));
     EXPECT_EQ(reliquary->GetShownText(), "$ID_CH8_Reliq_EmblemGlue_0");
     Run(1.0f, 0.05f);
     EXPECT_EQ(Count(Calls(), kJigsawEntered), 0u) << "won: no second game";
 
     Calls();
-    ASSERT_TRUE(Use(reliquary, "ch8_eggs", "zone_gomg_GerbMG"));
+    ASSERT_TRUE(Use(reliquary, "ch8_eggs", "zone_emblem"));
     EXPECT_TRUE(reliquary->IsEmblemGlued());
     EXPECT_TRUE(reliquary->IsEmblemTaken());
     EXPECT_EQ(GetGlobalFlag("ch8_gerb_taken"), 1);
     EXPECT_EQ(SceneFlag("Reliquaire", "m_gerb_clued"), 1);
-    EXPECT_FALSE(Visible(reliquary, "zone_gomg_GerbMG"));
+    EXPECT_FALSE(Visible(reliquary, "zone_emblem"));
     EXPECT_EQ(Clue(ch8::kClueGlue), kSettled);
     EXPECT_EQ(Clue(ch8::kClueWholeEmblem), kSettled);
     EXPECT_EQ(Played(Calls(), "finditem"), 1u);

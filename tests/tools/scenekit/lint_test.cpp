@@ -886,7 +886,13 @@ TEST_F(Lint, AZoneNothingShowsIsAFault) {
         {"a label that reads as an id", "drawn=bg_bellrope\nnode bg_bellrope 80 60 60 80 label=bell_rope",
          "\"bg_bellrope\"'s label \"bell_rope\" reads as an id"},
         {"a picture hidden while the zone shows", "drawn=bg_bellrope\nnode bg_bellrope 80 60 60 80 hidden label=Rope",
-         "it shows when the scene opens, while \"bg_bellrope\" is hidden"},
+         "it shows when the scene opens, while \"bg_bellrope\" at its middle is hidden"},
+        {"one picture at the middle, hidden, another shown elsewhere",
+         "drawn=bg_bellrope,bg_rug\nnode bg_bellrope 80 60 60 80 hidden label=Rope",
+         "it shows when the scene opens, while \"bg_bellrope\" at its middle is hidden"},
+        {"a backdrop many times its size", "drawn=bg_wall\nnode bg_wall 0 0 800 520 label=Wall",
+         "\"bg_wall\" (800 x 520) is a backdrop to it, not its picture"},
+        {"a picture somewhat larger than it", "drawn=bg_wall\nnode bg_wall 40 20 140 160 label=Wall", ""},
         {"a namesake without words", "\nnode bg_bell 80 60 60 80", "\"bg_bell\" says its node name"},
     };
     for (const Case& c : cases) {
@@ -903,6 +909,49 @@ TEST_F(Lint, AZoneNothingShowsIsAFault) {
                       std::string::npos)
                 << out;
     }
+}
+
+// A thing shown as the scene opens does not lie under a shown way, whose
+// zone would take the click a person gives the thing; under a hidden way it
+// is the walk by sight that checks it.
+TEST_F(Lint, AZoneUnderAShownWayIsAFault) {
+    struct Case {
+        const char* what;
+        const char* way;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"a way over the bell", "goto Attic 60 40 120 120", true},
+        {"a hidden way over the bell", "goto Attic 60 40 120 120 hidden", false},
+        {"a way beside it", "goto Attic 680 40 100 200", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Replace("m/ch1/Hall.scn", "goto Attic 680 40 100 200", c.way);
+        std::string out;
+        Run(out);
+        const std::string fault = "/ch1/Hall.scn:7: zone \"zone_bell\" of \"ch1_Hall\" lies under the way "
+                                  "\"zone_goto_Attic\": a click at its middle goes through the way";
+        EXPECT_EQ(out.find(fault) != std::string::npos, c.fault) << out;
+    }
+}
+
+// An allowance lets pass the one kind of fault it is for (a name the code
+// reads that no manifest makes, a flag no code writes, rand), not any other
+// fault that quotes the name: an allowed zone left undrawn is still named,
+// and the allowance, needed by no fault of its kind, is stale.
+TEST_F(Lint, AnAllowanceLetsPassOnlyItsKindOfFault) {
+    Replace("m/ch1/Hall.scn", "shape=ring:6 sign=Bell", "shape=ring:6");
+    Put("m/lint-allow.txt", "zone_bell: the bell is read by containment\n");
+    std::string out;
+    EXPECT_EQ(Run(out), 1) << out;
+    EXPECT_NE(out.find(": zone \"zone_bell\" of \"ch1_Hall\" is not drawn: nothing shows what it is"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("lint-allow.txt:1: \"zone_bell\" is allowed but no fault names it any more"),
+              std::string::npos)
+        << out;
 }
 
 // A pool's silhouettes count for the refill as "Shape_" nodes do.

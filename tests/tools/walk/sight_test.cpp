@@ -418,6 +418,52 @@ TEST_F(SightWalk, BySightAZoneRenamedAtRunTimeIsPressedOnTheSignItsSceneKeeps) {
     EXPECT_EQ(why.rfind("ch1_WalkShed/bg_wall at (", 0), 0u) << why;
 }
 
+// A zone hidden now draws nothing, and a scene may still give it the click:
+// by sight it is pressed on a picture that shows it and fails where none
+// does, naming what is seen there (the wall). Nor does a backdrop many
+// times its size show a zone, nor may a shown way's zone lie over it.
+TEST_F(SightWalk, BySightAHiddenZoneABackdropAndAWayOverAZoneFail) {
+    ASSERT_NO_FATAL_FAILURE(StartShedBySight());
+    TransformNode* lamp = walk_->Find("zone_lamp");
+    TransformNode* hook = walk_->Find("zone_hook");
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(hook, nullptr);
+    lamp->SetVisible(false);
+    hook->SetVisible(false);
+    ExpectPressedOn(lamp, "bg_lamp_glass");
+    struct Case {
+        const char* zone;
+        const char* got;  // the start of why the step fails
+    };
+    const Case cases[] = {
+        {"zone_hook", "ch1_WalkShed/bg_wall at ("},
+        {"zone_floor", "ch1_WalkShed/bg_wall at ("},
+        {"zone_rake", "ch1_WalkShed/zone_rake lies at ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        math::vector2 at;
+        std::string expected;
+        const std::string why = walk_->SightPoint(walk_->Find(c.zone), &at, &expected);
+        EXPECT_EQ(why.rfind(c.got, 0), 0u) << why;
+    }
+    math::vector2 at;
+    EXPECT_NE(walk_->SightPoint(walk_->Find("zone_rake"), &at).find("under the way ch1_WalkShed/zone_goto_WalkPorch"),
+              std::string::npos);
+}
+
+// The walk by sight checks every zone against the manifests of its scene
+// folders: one it cannot read fails the walk at its start rather than let
+// every zone of its scenes pass unchecked.
+TEST_F(SightWalk, BySightAFolderOfScenesThatCannotBeReadFailsTheWalk) {
+    walk::Options sight = Base(FixtureRun());
+    sight.bySight = true;
+    sight.sceneDirs.push_back((home_.path() / "no-such-folder").string());
+    walk::Walk walk(sight);
+    EXPECT_FALSE(walk.Start());
+    EXPECT_NE(walk.Failure().find("no-such-folder"), std::string::npos) << walk.Failure();
+}
+
 // Taps by sight on the fixture: the HUD's book button and the diary's close
 // button, an item and a way all take the one-frame press.
 TEST_F(SightWalk, TapsOnTheFixturesItemAndWay) {
