@@ -69,7 +69,16 @@ void qhAdvCh1_Cupboard::Enter(std::string scene, int32_t chapter, std::string ex
         if (opened_[i]) ++openedCount_;
     }
     HighlightObject(FindNode("zone_cb_5"), false, true, false);
+    RingKeysDoor();
     ch1::AddLivingRoomAmbience(this, 0.7f, 1.0f, 0.5f);
+}
+
+// The key is never behind the first door opened, so the ring the player
+// follows moves on to the door that hides it once that door is drawn.
+void qhAdvCh1_Cupboard::RingKeysDoor() {
+    if (keyCompartment_ < 0 || opened_[keyCompartment_] || GetGlobalFlag("ch1_key_found") > 0) return;
+    const std::string door = StrFormat("zone_cb_%i", keyCompartment_);
+    HighlightObject(FindNode(door.c_str()), false, false, false);
 }
 
 void qhAdvCh1_Cupboard::ShowKey(int32_t k, bool highlight) {
@@ -94,6 +103,7 @@ void qhAdvCh1_Cupboard::DrawKeyCompartment() {
     } while (opened_[keyCompartment_]);
     SetLevelFlag("m_key", keyCompartment_, GetSceneName().c_str(), GetChapter());
     ShowKey(keyCompartment_, false);
+    RingKeysDoor();
 }
 
 bool qhAdvCh1_Cupboard::OnZoneClick(TransformNode* zone, TransformNode* held) {
@@ -101,7 +111,10 @@ bool qhAdvCh1_Cupboard::OnZoneClick(TransformNode* zone, TransformNode* held) {
     if (d < 0) return qhAdventure::OnZoneClick(zone, held);
     if (d == 5) RemoveHighlight(FindNode("zone_cb_5"), true);
     if (opened_[d]) return qhAdventure::OnZoneClick(zone, held);
-    if (d == keyCompartment_) ShowKey(d, true);
+    if (d == keyCompartment_) {
+        RemoveHighlight(zone, false);
+        ShowKey(d, true);
+    }
     ++openedCount_;
     opened_[d] = true;
     const std::string flag = StrFormat("m_key%i", d);

@@ -38,6 +38,7 @@ private:
     // The key node below compartment k's inside; null when the panel has none.
     TransformNode* KeyOf(int32_t k);
     // The first compartment opened: the key goes into one of the closed ones.
+    void RingKeysDoor();
     void DrawKeyCompartment();
 
     bool opened_[kCompartments] = {};

@@ -71,6 +71,11 @@ bool qhAdvCh1_StairsDoor::ReleaseHeldItem(bool putBack) {
 }
 
 bool qhAdvCh1_StairsDoor::OnZoneClick(TransformNode* zone, TransformNode* held) {
+    // The lock and the handle are drawn on the door and ringed as its hint:
+    // the key goes into the lock, the handle opens it, as the door itself does.
+    if (ch1::Named(zone, "zone_lock") || ch1::Named(zone, "zone_Handle")) {
+        if (TransformNode* door = FindNode("zone_door")) zone = door;
+    }
     if (!held) {
         if (ch1::Named(zone, "zone_bell")) return ClickBell();
         if (ch1::Named(zone, "zone_window")) return ClickWindow();

@@ -5,6 +5,7 @@
 #include "audio/SoundManager.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
+#include "platform/base/Crt.h"
 #include "scene/ParticleEmitter.h"
 #include "scene/ParticleManager.h"
 #include "scenes/ch2/Chapter2.h"
@@ -85,6 +86,8 @@ void qhAdvCh2_Corridor2::PullAxe(TransformNode* zone) {
         ch2::PlayOn(this, "bg_topor_1", "hide", 0.2f);
         LockInputFor(0.3f);
         PlaySoundEffect("ch2_tryaxe", -1.0f);
+        // Each pull says how far it gave, so a person knows to pull again.
+        ShowTutorialText(StrFormat("$ID_CH2_Hallway_axe_%i", std::clamp(axeCounter_, 0, 1)));
         return;
     }
     ch2::ShowNode(this, "bg_topor_2", false);

@@ -31,12 +31,14 @@ bool qhAdvCh5_Bathroom::OnZoneClick(TransformNode* zone, TransformNode* held) {
 
 bool qhAdvCh5_Bathroom::TalkToCleaner() {
     switch (GetStage()) {
-        case kTalked: StartDialog("dialog_ch5_2"); break;
+        case kTalked: StartDialog(ch5::CleanersReminderDialog()); break;
         case kKeyDue: StartDialog("dialog_ch5_3"); break;
         case kKeyGiven: break;
         default:
             SetStage(kTalked);
-            ch5::StartCleanersFirstDialog(this);
+            // His first talk, told in the entrance already, is not told twice.
+            if (GetGlobalFlag("ch5_bdialog1") > 0) StartDialog(ch5::CleanersReminderDialog());
+            else ch5::StartCleanersFirstDialog(this);
             break;
     }
     return true;

@@ -42,6 +42,10 @@ void StartCleanersFirstDialog(qhAdventure* scene) {
     SetGlobalFlag("ch5_bdialog1", 1);
 }
 
+const char* CleanersReminderDialog() {
+    return GetGlobalFlag("ch5_Mask_Painted") > 0 ? "dialog_ch5_4" : "dialog_ch5_2";
+}
+
 void LearnCleanersClues() {
     for (int32_t clue = 2; clue <= 5; ++clue) qhDiary::Instance()->ActivateClue(clue);
 }

@@ -38,6 +38,9 @@ bool AllWeaponsOnStand();
 void ShowWeapons(qhAdventure* scene);
 // The cleaner's first talk ("dialog_ch5_1"), noted in "ch5_bdialog1".
 void StartCleanersFirstDialog(qhAdventure* scene);
+// The cleaner's talk once his first is told: what is still to do, without
+// the mask's paint once the mask is painted.
+const char* CleanersReminderDialog();
 // What the cleaner's talk puts in the diary: the clues of the stand, the
 // mask and the brush (2 to 5, in order).
 void LearnCleanersClues();

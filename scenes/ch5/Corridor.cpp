@@ -140,7 +140,7 @@ bool qhAdvCh5_Corridor::TalkToCleaner() {
     if (GetStage() < kKeyTalk) {
         // The seen count is not saved: after a restart he says it again.
         if (GetSeenCount("dialog_ch5_2") < 0) {
-            StartDialog("dialog_ch5_2");
+            StartDialog(ch5::CleanersReminderDialog());
             SetStage(0);
             ch5::PlayOn(this, "bg_cleaner_big", "fadeout", 0.3f);
         }

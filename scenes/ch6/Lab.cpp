@@ -99,6 +99,10 @@ bool qhAdvCh6_Lab::ClickWithItem(TransformNode* zone, TransformNode* held) {
         if (ch6::Named(held, "ch6valve") && !valveOn_) return PutValve();
         if (ch6::Named(held, "ch6bottle_empty")) return valveOn_ ? FillBottle() : RefuseBottleAtClosedValve();
     }
+    // The stand under the pipe is where the bottle fills, and says so: the
+    // bottle held over it fills as it does at the valve.
+    if (ch6::Named(zone, kWater) && ch6::Named(held, "ch6bottle_empty") && bottleState_ == kNoBottle)
+        return valveOn_ ? FillBottle() : RefuseBottleAtClosedValve();
     if (ch6::Named(zone, kTube) && ch6::Named(held, "ch6probirka_yellow") && tubeState_ == kYellow)
         return DipYellowTube();
     if (ch6::Named(zone, kAlembic)) {

@@ -122,7 +122,8 @@ TEST_F(ChapterOne, DiaryShowsOnlyChapterOnesCluesAndStoryAndEscClosesIt) {
 
 // The book's "Chapter One": chapter 1's first scenes, each step the
 // pictures of the scene it acts in (the first slide its own, the second the
-// difficulty's question first, then the front door) with the manifests'
+// difficulty's question first, then the front door, then the hall inside)
+// with the manifests'
 // steps and a ring on the step's node; then Esc goes back from the slide to
 // the extras' page and from there to the menu.
 TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
@@ -140,10 +141,11 @@ TEST_F(ChapterOne, WalktroughShowsChapterOnesScenesAndEscLeavesItsPages) {
          {"$ID_W0_1_1", "$ID_W0_1_2"},
          {{"ch0_Slide1", "ch1_HouseStairs."}, {"ch0_Slide1", "ch1_HouseStairs."}}},
         {"ch0_Slide2",
-         {"$ID_W0_2_1", "$ID_W0_2_2", "$ID_W0_2_3"},
+         {"$ID_W0_2_1", "$ID_W0_2_2", "$ID_W0_2_3", "$ID_W0_2_4"},
          {{"ch0_Slide2_Difficulty", "Difficulty."},
           {"ch0_Slide2_StairsDoor", "ch1_StairsDoor."},
-          {"ch0_Slide2_StairsDoor", "ch1_StairsDoor."}}},
+          {"ch0_Slide2_StairsDoor", "ch1_StairsDoor."},
+          {"ch0_Slide2_Entrance", "ch1_Entrance."}}},
     };
     for (const auto& s : slides) {
         SCOPED_TRACE(s.slide);

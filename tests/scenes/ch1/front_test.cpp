@@ -110,6 +110,23 @@ TEST_F(StairsDoor, TheKeyGoesIntoTheLockAndIsUsedUp) {
     EXPECT_TRUE(door->IsKeyOn());
 }
 
+TEST_F(StairsDoor, TheRingedLockTakesTheKeyAndTheRingedHandleOpensTheDoor) {
+    Difficulty(1);
+    auto* door = Go<qhAdvCh1_StairsDoor>("StairsDoor");
+    ASSERT_NE(door, nullptr);
+    // The hint rings the lock first: the key held over it goes in.
+    ASSERT_NE(HoldFromBar(door, "ch1_Housekey"), nullptr);
+    ClickZone(door, "zone_lock");
+    EXPECT_EQ(door->GetHeldItem(), nullptr);
+    EXPECT_TRUE(door->IsKeyOn());
+    EXPECT_EQ(SceneFlag("StairsDoor", "m_key_on"), 1);
+    // Then the handle: a click on it opens the door and leads inside.
+    ClickZone(door, "zone_Handle");
+    EXPECT_TRUE(Visible(door, "bg_open"));
+    Run(1.4f, 0.02f);
+    EXPECT_EQ(CurrentScene(), "Entrance");
+}
+
 TEST_F(StairsDoor, TheOpenedDoorLeadsInsideASecondLaterAndASecondClickCannotComeFirst) {
     Difficulty(1);
     SetFlagOf("StairsDoor", "m_key_on", 1);

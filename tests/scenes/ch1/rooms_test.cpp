@@ -386,12 +386,17 @@ TEST_F(Cupboard, TheKeyIsNeverInTheFirstCompartmentOpenedAndShinesInItsOwn) {
             EXPECT_EQ(key->IsOwnVisible(), i == k) << i;
             EXPECT_EQ(key->GetValue(), i == k ? 1 : 0) << i;
         }
-        // Behind its closed door the key cannot be seen yet, nor does it shine.
+        // Behind its closed door the key cannot be seen yet, nor does it
+        // shine: its door does, so the ring leads to the key, not to an
+        // empty compartment.
         EXPECT_FALSE(Key(cupboard, k)->IsVisible(false));
         EXPECT_EQ(HighlightOn(cupboard, Key(cupboard, k)), nullptr);
+        const std::string door = "zone_cb_" + std::to_string(k);
+        EXPECT_NE(HighlightOn(cupboard, door.c_str()), nullptr);
         ASSERT_TRUE(OpenCompartment(cupboard, k));
         EXPECT_TRUE(Key(cupboard, k)->IsVisible(false));
         EXPECT_NE(HighlightOn(cupboard, Key(cupboard, k)), nullptr);
+        EXPECT_EQ(HighlightOn(cupboard, door.c_str()), nullptr);
         EXPECT_EQ(cupboard->GetKeyCompartment(), k) << "drawn once";
     }
     EXPECT_EQ(drawn.size(), 6u);

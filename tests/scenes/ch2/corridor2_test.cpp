@@ -23,6 +23,7 @@ TEST_F(Corridor2, TheAxeComesFreeOnTheThirdPullAcrossVisits) {
     EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
     EXPECT_EQ(SceneFlag("Corridor2", "m_topor_counter"), 0);
     EXPECT_FALSE(Has("topor"));
+    EXPECT_EQ(corridor->GetShownText(), "$ID_CH2_Hallway_axe_0") << "a pull that does not free it says so";
     Run(1.0f, 0.02f);
 
     corridor = Go<qhAdvCh2_Corridor2>("Corridor2");
@@ -30,6 +31,7 @@ TEST_F(Corridor2, TheAxeComesFreeOnTheThirdPullAcrossVisits) {
     EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
     EXPECT_FALSE(Has("topor"));
     EXPECT_EQ(Lines("PlaySoundEffect ch2_tryaxe").size(), 2u);
+    EXPECT_EQ(corridor->GetShownText(), "$ID_CH2_Hallway_axe_1");
     Run(1.0f, 0.02f);
     EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
     EXPECT_EQ(SceneFlag("Corridor2", "m_topor_off"), 1);

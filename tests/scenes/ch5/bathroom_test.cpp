@@ -59,6 +59,33 @@ TEST_F(Bathroom, TheCleanerSaysWhatTheStageHolds) {
     }
 }
 
+// His first talk heard in the entrance, the cleaner in the bathroom tells
+// what is still to do, and no more of the mask's paint once it is painted.
+TEST_F(Bathroom, TheCleanerNeverRepeatsHisFirstTalkNorAsksForPaintOnceTheMaskIsPainted) {
+    const struct {
+        int32_t stage, firstHeard, maskPainted;
+        const char* dialog;
+    } cases[] = {
+        {-1, 1, -1, "dialog_ch5_2"},
+        {-1, 1, 1, "dialog_ch5_4"},
+        {0, 1, -1, "dialog_ch5_2"},
+        {0, 1, 1, "dialog_ch5_4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stage) + (c.maskPainted > 0 ? ", mask painted" : ""));
+        SetGlobalFlag("ch5_bdialog1", c.firstHeard);
+        SetGlobalFlag("ch5_Mask_Painted", c.maskPainted);
+        auto* bathroom = Enter(c.stage);
+        ASSERT_NE(bathroom, nullptr);
+        EXPECT_TRUE(ClickCleaner(bathroom));
+        EXPECT_EQ(bathroom->GetTutorialNames(), Strings{c.dialog});
+        EXPECT_EQ(bathroom->GetStage(), 0);
+        EndDialog();
+        Run(1.0f, 0.02f);
+    }
+    SetGlobalFlag("ch5_Mask_Painted", -1);
+}
+
 TEST_F(Bathroom, EveryTalksEndTeachesTheCluesAndOnlyTheKeyTalkGivesTheKey) {
     Difficulty(1);
     auto* bathroom = Enter(-1);

@@ -91,6 +91,24 @@ TEST_F(Lab, StoredStatesShowTheirLayers) {
     }
 }
 
+TEST_F(Lab, TheStandThatSaysItHoldsABottleTakesTheBottle) {
+    ResetFlags();
+    auto* scene = Enter();
+    ASSERT_NE(scene, nullptr);
+    // Before the valve is on the stand refuses it with the reason.
+    Offer(scene, "ch6bottle_empty", "zone_whater");
+    EXPECT_EQ(scene->GetShownText(), "$ID_CH6_LAB_Valve_wrong");
+    EXPECT_LT(SceneFlag("Lab", "m_bottle_state"), 0);
+
+    ResetFlags();
+    scene = Enter({{"m_valve_on", 1}});
+    ASSERT_NE(scene, nullptr);
+    Offer(scene, "ch6bottle_empty", "zone_whater");
+    EXPECT_EQ(SceneFlag("Lab", "m_bottle_state"), 0);
+    EXPECT_TRUE(Visible(scene, "bg_kolbaempt"));
+    EXPECT_FALSE(Has("ch6bottle_empty"));
+}
+
 TEST_F(Lab, TheChainMakesHolyWaterAndDistilsTheAlembicEitherTubeFirst) {
     for (const char* first : {"ch6probirka_red", "ch6probirka_green"}) {
         SCOPED_TRACE(first);
