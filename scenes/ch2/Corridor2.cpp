@@ -38,8 +38,9 @@ void qhAdvCh2_Corridor2::Enter(std::string scene, int32_t chapter, std::string e
     axeOff_ = ch2::IsSceneSet("m_topor_off");
     waterOff_ = ch2::IsSet("ch2_Corridor2_water_off");
     // Pulls past the freeing one count as that one: a count from the player
-    // file never runs into the int's end. Below "no pull yet" (absent, -1)
-    // no pull ever brings it: such a count is refused, as if none were stored.
+    // file never runs into the int's end. No player leaves a count below
+    // "no pull yet" (absent, -1), and from far below it the axe would stay
+    // stuck for as many pulls: such a count is refused, as if none were stored.
     const int32_t stored = GetSceneFlag("m_topor_counter");
     axeCounter_ = std::min(stored, kPullsToFree);
     if (stored < kNoPull) {
