@@ -358,14 +358,14 @@ TEST_F(templeprison, AStoredPositionOffTheFramesCellsLeavesItsBarWhereItIsDealt)
         {"bh2", 0.0f, 366.0f, false},     // below it
         {"bh2", 30.5f, 0.0f, false},      // between two cells
         {"bh2", 1e30f, 0.0f, false},      // far off
-        {"bh2", 0.0f, -3e38f, false},     //
+        {"bh2", 0.0f, -3e38f, false},     // far above
         {"bh2", 0.0f, 427.0f, true},      // where it is dealt
         {"bv3_1", 488.0f, 183.0f, true},  // three rows down to the last
         {"bv3_1", 488.0f, 244.0f, false}, // its last cell below the frame
         {"bm3", 366.0f, 122.0f, true},    // the key bar at its way out
         {"bm3", 427.0f, 122.0f, false},   // out of the frame
         {"bh9", 0.0f, 0.0f, true},        // a bar of 9 fills a row
-        {"bh9", 61.0f, 0.0f, false},      //
+        {"bh9", 61.0f, 0.0f, false},      // and one cell on, out of it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.bar) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
