@@ -1,5 +1,6 @@
 #include "minigames/BoardArea.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/qhApplication.h"
@@ -19,17 +20,20 @@ bool Ordered(const math::rect& r) {
 }  // namespace
 
 math::rect BoardArea(PaneObject* panel) {
-    math::rect picture(0.0f, 0.0f, 800.0f, 600.0f);
+    math::rect screen(0.0f, 0.0f, 800.0f, 600.0f);
     if (qhApplication::Exists()) {
         const qhApplication* app = qhApplication::Instance();
-        picture = math::rect(0.0f, 0.0f, static_cast<float>(app->GetWidth()), static_cast<float>(app->GetHeight()));
+        screen = math::rect(0.0f, 0.0f, static_cast<float>(app->GetWidth()), static_cast<float>(app->GetHeight()));
     }
+    math::rect picture = screen;
     if (Model* back = panel ? panel->FindChild<Model>("bg_back") : nullptr) {
         const math::rect& bounds = back->GetWorldBounds();
         if (Ordered(bounds)) picture = bounds;
     }
-    return math::rect(picture.min.x - kMargin, picture.min.y - kMargin, picture.max.x + kMargin,
-                      picture.max.y + kMargin);
+    // Only what is on the screen can be reached; a picture wholly off it
+    // leaves an empty area, where no piece lies.
+    return math::rect(std::max(picture.min.x, screen.min.x), std::max(picture.min.y, screen.min.y),
+                      std::min(picture.max.x, screen.max.x), std::min(picture.max.y, screen.max.y));
 }
 
 bool LiesOnBoard(Model* piece, const math::rect& area) {
@@ -41,8 +45,9 @@ bool LiesOnBoard(Model* piece, const math::rect& area) {
         if (!Finite(at)) return false;
         bounds = math::rect(at, at);
     }
-    return bounds.max.x >= area.min.x && bounds.min.x <= area.max.x && bounds.max.y >= area.min.y &&
-           bounds.min.y <= area.max.y;
+    // Strictly: a piece that only touches the area's edge shows nothing in it.
+    return bounds.max.x > area.min.x && bounds.min.x < area.max.x && bounds.max.y > area.min.y &&
+           bounds.min.y < area.max.y;
 }
 
 }  // namespace boards

@@ -7,10 +7,10 @@
 namespace boards {
 
 void LogDropped(const char* board, const Dropped& dropped) {
-    if (dropped.repeats == 0 && dropped.tooLong == 0) return;
-    LogPrintf("%s: %i later records of a name read before and %i names longer than %zu bytes dropped from the "
-              "player file",
-              board, dropped.repeats, dropped.tooLong, kLongestName);
+    if (dropped.repeats == 0 && dropped.tooLong == 0 && dropped.pastMost == 0) return;
+    LogPrintf("%s: %i later records of a name read before, %i names longer than %zu bytes and %i records past the "
+              "first %zu dropped from the player file",
+              board, dropped.repeats, dropped.tooLong, kLongestName, dropped.pastMost, kMostRecords);
 }
 
 PassOver::~PassOver() {

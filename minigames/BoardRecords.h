@@ -4,8 +4,12 @@
 //
 // A player file may hold what no board wrote: the first record of a name
 // wins and later ones are dropped, as are names longer than any node of a
-// board (kLongestName), each board saying how many in one line; a board's
+// board (kLongestName) and the records past the most any board holds
+// (kMostRecords), each board saying how many in one line; a board's
 // restore names what it passes over in a few lines at most (PassOver).
+// What a load keeps is written back with every save until the board is
+// entered, so a file swollen with records of no board shrinks to a few
+// kilobytes a board at its next save.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +27,16 @@ namespace boards {
 
 // Longer than any node name a board's panel has.
 constexpr size_t kLongestName = 255;
+// More records than any board keeps (a record per piece, bar, ring or spot
+// of its panel: a few dozen at most).
+constexpr size_t kMostRecords = 256;
 
-// What a load dropped: later records of a name read before, and names
-// longer than kLongestName.
+// What a load dropped: later records of a name read before, names longer
+// than kLongestName, and the records past the first kMostRecords kept.
 struct Dropped {
     int32_t repeats = 0;
     int32_t tooLong = 0;
+    int32_t pastMost = 0;
 };
 
 template <class Record>
@@ -38,7 +46,8 @@ void SaveRecords(Saver& stream, const std::vector<Record>& records, void (*write
 }
 
 // Keeps the first record of each key (keyOf(record): a name, or a number)
-// in the order read; a name longer than kLongestName drops its record.
+// in the order read, kMostRecords at most; a name longer than kLongestName
+// drops its record.
 template <class Record, class KeyOf>
 Dropped KeepFirstOfEach(std::vector<Record>& records, KeyOf keyOf) {
     using Key = std::decay_t<decltype(keyOf(records.front()))>;
@@ -56,6 +65,10 @@ Dropped KeepFirstOfEach(std::vector<Record>& records, KeyOf keyOf) {
         }
         if (!seen.insert(key).second) {
             ++dropped.repeats;
+            continue;
+        }
+        if (kept.size() == kMostRecords) {
+            ++dropped.pastMost;
             continue;
         }
         kept.push_back(std::move(record));

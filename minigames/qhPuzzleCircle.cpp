@@ -99,6 +99,18 @@ void qhPuzzleCircle::RestoreState(qhPuzzleCircle* circle) {
             continue;
         }
         record.rotation = Normalised(record.rotation);
+        if (record.locked != 0) {
+            if (record.rotation > -kLockAngle && record.rotation < kLockAngle) {
+                // Locked is upright, as the snap leaves it.
+                record.rotation = 0.0f;
+            } else {
+                // Only a ring let go upright locks: this one is free where it stands.
+                passOver("rotating rings: ring %s stored locked at %g radians from upright, left free there",
+                         record.name.c_str(), static_cast<double>(record.rotation));
+                record.locked = 0;
+                record.colour = kFreeColour;
+            }
+        }
         ring->SetRotation(record.rotation);
         ring->SetColor(record.colour, 3);
         ring->SetValue(record.locked != 0 ? 1 : 0);

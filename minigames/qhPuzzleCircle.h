@@ -86,6 +86,9 @@ public:
     // Each record's ring takes its rotation (brought into [-pi, pi]), colour
     // and lock. A record naming no ring, or with an angle that is no number,
     // is passed over (Enter deals such a ring anew, as one without a record).
+    // A lock is taken only with an angle a release would lock (the ring then
+    // stands upright); a ring stored locked at any other angle stays free at
+    // that angle, in the free colour, with a log line.
     static void RestoreState(qhPuzzleCircle* circle);
 
     static constexpr size_t kRecordSize = 20;  // a string, a float, an unsigned int, an int

@@ -53,7 +53,26 @@ int32_t Truncated(float v) {
     return static_cast<int32_t>(v / qhTemplePrison::kCell);
 }
 
+// The whole cell a coordinate stands on; -1 when it stands between cells
+// or far off (a bar comes to rest only on a whole cell).
+int32_t WholeCell(float v) {
+    constexpr float kFar = 1000.0f * qhTemplePrison::kCell;
+    if (!(v > -kFar && v < kFar)) return -1;
+    const float cell = std::round(v / qhTemplePrison::kCell);
+    if (std::fabs(v - cell * qhTemplePrison::kCell) > 1e-3f) return -1;
+    return static_cast<int32_t>(cell);
+}
+
 }  // namespace
+
+bool qhTemplePrison::InFrame(const std::string& name, float x, float y) {
+    const int32_t column = WholeCell(x);
+    const int32_t row = WholeCell(y);
+    if (column < 0 || row < 0) return false;
+    const int32_t length = LengthOf(name);
+    const bool vertical = KindOf(name) == 'v';
+    return column + (vertical ? 1 : length) <= kColumns && row + (vertical ? length : 1) <= kRows;
+}
 
 std::vector<qhTemplePrison::Record>& qhTemplePrison::Records() {
     static std::vector<Record> records;
@@ -74,12 +93,16 @@ void qhTemplePrison::RestoreState(qhTemplePrison* game) {
         Records().clear();
         return;
     }
+    // Where the panel deals each bar: a stored position there is always
+    // one a person sees, and a board that cannot lie as stored goes back to it.
+    std::vector<math::vector2> dealt;
+    for (const ref<Model>& bar : game->bars_) dealt.push_back(bar.IsValid() ? bar->GetPosition() : math::vector2());
     boards::PassOver passOver("sliding blocks");
     for (const Record& record : Records()) {
-        Model* bar = nullptr;
-        for (const ref<Model>& b : game->bars_)
-            if (b.IsValid() && record.name == b->GetName()) bar = b.Get();
-        if (!bar) {
+        size_t index = game->bars_.size();
+        for (size_t i = 0; i < game->bars_.size(); ++i)
+            if (game->bars_[i].IsValid() && record.name == game->bars_[i]->GetName()) index = i;
+        if (index == game->bars_.size()) {
             passOver("sliding blocks: no bar %s for a stored position, passed over", record.name.c_str());
             continue;
         }
@@ -88,7 +111,37 @@ void qhTemplePrison::RestoreState(qhTemplePrison* game) {
                       record.name.c_str());
             continue;
         }
-        bar->SetPosition(math::vector2(record.x, record.y));
+        const bool asDealt = record.x == dealt[index].x && record.y == dealt[index].y;
+        if (!asDealt && !InFrame(record.name, record.x, record.y)) {
+            passOver("sliding blocks: the bar %s stored at (%g, %g) lies off the frame's cells, left where it is",
+                     record.name.c_str(), static_cast<double>(record.x), static_cast<double>(record.y));
+            continue;
+        }
+        game->bars_[index]->SetPosition(math::vector2(record.x, record.y));
+    }
+
+    // Two bars on one cell are no board a person can slide to: all of it is
+    // dealt anew.
+    const TransformNode* taken[kColumns][kRows] = {};
+    for (const ref<Model>& bar : game->bars_) {
+        if (!bar.IsValid()) continue;
+        int32_t column = 0;
+        int32_t row = 0;
+        CellOf(bar.Get(), column, row);
+        const bool vertical = KindOf(bar->GetName()) == 'v';
+        for (int32_t i = 0; i < LengthOf(bar->GetName()); ++i) {
+            const int32_t c = vertical ? column : column + i;
+            const int32_t r = vertical ? row + i : row;
+            if (!InGrid(c, r)) continue;
+            if (taken[c][r]) {
+                LogPrintf("sliding blocks: the bars %s and %s stored on one cell (%i, %i), the board dealt anew",
+                          taken[c][r]->GetName(), bar->GetName(), c, r);
+                for (size_t k = 0; k < game->bars_.size(); ++k)
+                    if (game->bars_[k].IsValid()) game->bars_[k]->SetPosition(dealt[k]);
+                return;
+            }
+            taken[c][r] = bar.Get();
+        }
     }
 }
 
@@ -131,11 +184,14 @@ void qhTemplePrison::Enter(std::string name, int32_t chapter, std::string) {
         LogPrintf("node not found:%s", "back/matrix");
     }
 
-    if (Records().empty()) {
+    if (!Records().empty()) RestoreState(this);
+    // The records are then what the board holds: a record passed over is
+    // not written back. A panel without bars (damaged data) leaves the
+    // stored board alone for a later entry.
+    if (!bars_.empty()) {
+        Records().clear();
         for (const ref<Model>& bar : bars_)
             Records().push_back({bar->GetName(), bar->GetPosition().x, bar->GetPosition().y});
-    } else {
-        RestoreState(this);
     }
     for (const ref<Model>& bar : bars_) {
         int32_t column = 0;

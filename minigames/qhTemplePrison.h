@@ -70,8 +70,14 @@ public:
     // With no minigame: forgets the board (a new game, or before loading).
     static void RestoreState(std::nullptr_t);
     // Every record's bar (matched by name) takes the recorded position; a
-    // record naming no bar of the board is passed over with a log line.
+    // record naming no bar of the board, or whose position is no number or
+    // neither where the panel deals the bar nor where a person can slide it
+    // to (InFrame), is passed over with a log line, its bar left where the
+    // panel deals it. The entry then records the board as it lies.
     static void RestoreState(qhTemplePrison* game);
+    // Whether the named bar at that position lies wholly in the frame on
+    // whole cells: where a bar comes to rest.
+    static bool InFrame(const std::string& name, float x, float y);
 
     static constexpr size_t kRecordSize = 15;  // a string and two floats
 

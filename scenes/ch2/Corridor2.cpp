@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/SoundManager.h"
+#include "core/Log.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
 #include "platform/base/Crt.h"
@@ -24,8 +25,10 @@ constexpr const char* kPipe = "2_waterpipe_[00-07].tga";
 // The diary: the hot water, opened here, settled when the wall is smashed.
 constexpr int32_t kHotWaterClue = 8;
 
-// The axe comes free on the pull that brings the counter to this.
+// The axe comes free on the pull that brings the counter to this, from
+// "no pull yet" (the absent flag's -1): the third.
 constexpr int32_t kPullsToFree = 2;
+constexpr int32_t kNoPull = -1;
 
 }  // namespace
 
@@ -36,8 +39,16 @@ void qhAdvCh2_Corridor2::Enter(std::string scene, int32_t chapter, std::string e
     axeOff_ = ch2::IsSceneSet("m_topor_off");
     waterOff_ = ch2::IsSet("ch2_Corridor2_water_off");
     // Pulls past the freeing one count as that one: a count from the player
-    // file never runs into the int's end.
-    axeCounter_ = std::min(GetSceneFlag("m_topor_counter"), kPullsToFree);
+    // file never runs into the int's end. No player leaves a count below
+    // "no pull yet" (absent, -1), and from far below it the axe would stay
+    // stuck for as many pulls: such a count is refused, as if none were stored.
+    const int32_t stored = GetSceneFlag("m_topor_counter");
+    axeCounter_ = std::min(stored, kPullsToFree);
+    if (stored < kNoPull) {
+        LogPrintf("Corridor2: the axe's pull count %i from the player file is below %i, taken as no pull yet", stored,
+                  kNoPull);
+        axeCounter_ = kNoPull;
+    }
     ch2::Clue(kHotWaterClue);
     // Past the fuse box for good: its zone in the first corridor goes.
     SetGlobalFlag("ch2_EBox_off", 1);

@@ -1,11 +1,13 @@
 // A stored board restored into its live minigame on the demo data, then
 // played. The input is one board's block as the player file holds it (its
 // SaveState bytes), the moves after it, and a mode byte last:
-//   mode % 11   0-8 the nine stored boards in player-file order, each
+//   mode % 12   0-8 the nine stored boards in player-file order, each
 //               minigame started on its demo panel as the game starts it;
 //               9 chapter 1's safe and 10 chapter 4's, whose block is the
 //               two dials' stored angles (two ints, "m_angle_0" and
-//               "m_angle_1"), the scene entered as the game enters it
+//               "m_angle_1"), 11 chapter 2's axe in "Corridor2", whose
+//               block is its stored pull count (an int, "m_topor_counter"),
+//               the scene entered as the game enters it
 //   mode & 0x80 the lock box bursts (its entrance search unfinished)
 // The bytes the block leaves are the moves, nine bytes each, at most
 // kMaxMoves: op, then two points P and Q of two little-endian int16 each
@@ -22,7 +24,8 @@
 // Points reach the window as the walk sends them (WinMouse::ToWindow).
 // After the moves the board is saved: its block reads back to itself, with
 // no name twice (what is written back is what the board holds), and the
-// minigame is left. The demo data is the build's generated tree
+// minigame is left. The axe's pull count after the moves is the stored one
+// (no pull) or a count its pulls reach (0 to 3). The demo data is the build's generated tree
 // (QH_FUZZ_DEMO_DATA); what a board needs of it is read on every input.
 #include <cmath>
 #include <cstdint>
@@ -67,12 +70,12 @@ constexpr size_t kMaxMoves = 16;
 constexpr float kFrame = 0.05f;
 
 struct Target {
-    const char* name;   // the minigame's factory name, or the safe's scene
+    const char* name;   // the minigame's factory name, or the scene
     const char* panel;  // its panel
     int32_t chapter;
-    bool scene;  // a safe: a scene, not a minigame
+    bool scene;  // a scene, not a minigame
 };
-// The nine stored boards in player-file order, then the two safes.
+// The nine stored boards in player-file order, then the two safes and the axe.
 const Target kTargets[] = {
     {"LockBox", "LockBox", 1, false},
     {"PaperCracked", "PaperCracked", 1, false},
@@ -85,7 +88,9 @@ const Target kTargets[] = {
     {"GerbMG", "ch8_GerbMG", 8, false},
     {"SeifFront", "ch1_SeifFront", 1, true},
     {"Seif", "ch4_Seif", 4, true},
+    {"Corridor2", "ch2_Corridor2", 2, true},
 };
+constexpr size_t kAxe = 11;
 constexpr size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 
 [[noreturn]] void Fail(const char* what) {
@@ -298,7 +303,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t count = 0;
     const StoredBoard* boards = GetStoredBoards(count);
     const StoredBoard* board = nullptr;
-    if (target.scene) {
+    int32_t pulls = -1;
+    if (mode % kTargetCount == kAxe) {
+        in.ReadInt(pulls);
+        SelectSceneFlags(target.name, target.chapter);
+        SetSceneFlag("m_topor_counter", pulls);
+    } else if (target.scene) {
         int32_t angles[2];
         in.ReadInt(angles[0]);
         in.ReadInt(angles[1]);
@@ -325,6 +335,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player.Play(in.HasError() ? std::vector<uint8_t>() : moves, target.panel);
     player.Frames(4);
     if (board) CheckWrittenBack(*board);
+    if (mode % kTargetCount == kAxe) {
+        SelectSceneFlags(target.name, target.chapter);
+        const int32_t after = GetSceneFlag("m_topor_counter");
+        if (after != pulls && (after < 0 || after > 3)) Fail("the axe's pulls counted past any a player reaches");
+    }
     // Left as the next scene's HUD leaves it.
     for (const char* name : {target.panel, "MinigameMenu", "AdvTutorial", "Inventory"})
         if (PaneObject* pane = PanelManager::Instance()->FindPanel(name)) pane->Release();

@@ -8,6 +8,7 @@
 //             a file read whole saves to bytes that read back to the same save
 //   3 boards  one stored minigame board's records (last byte picks the
 //             board): loaded, saved, cleared; the save reads back to itself
+//             and holds at most boards::kMostRecords records
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "game/StoredBoards.h"
 #include "game/qhCommon.h"
 #include "game/qhUnique.h"
+#include "minigames/BoardRecords.h"
 #include "player/Profile.h"
 #include "player/Saver.h"
 #include "tests/fuzz/Harness.h"
@@ -145,6 +147,15 @@ void Boards(const Bytes& bytes, uint8_t mode) {
     board.clear();
     if (!ok) return;
     fuzz::Accept();
+    // A load keeps no more records than any board holds (the lamps store
+    // bare ints, no count).
+    if (std::string(board.name) != "Lamps") {
+        Saver count;
+        count.OpenReadBytes(saved);
+        int32_t records = 0;
+        if (!count.ReadInt(records) || records < 0 || static_cast<size_t>(records) > boards::kMostRecords)
+            Fail("a loaded board keeps more records than any board holds");
+    }
     Saver back;
     back.OpenReadBytes(saved);
     board.load(back);

@@ -3,8 +3,8 @@
 //   OUT/seeds/localisation/  UTF-16 tables
 //   OUT/seeds/boards/        each stored board's records (its SaveState
 //                            output for the fixture player), the board's index last
-//   OUT/seeds/boards_live/   the same (not the cleared ones), and the two
-//                            safes' dial angles
+//   OUT/seeds/boards_live/   the same (not the cleared ones), the two
+//                            safes' dial angles and the axe's pull count
 //   OUT/seeds/defs/          audio definitions of every attribute and shape
 //   OUT/seeds/online_reply/  the score server's replies to the client's requests
 //   OUT/regress/<target>/    every case of tests/fuzz/regress/*.cpp
@@ -158,6 +158,14 @@ void Boards() {
         out.WriteInt(200);
         std::string bytes(out.GetBytes().begin(), out.GetBytes().end());
         Write(std::string("seeds/boards_live/safe-") + (index == 9 ? "ch1" : "ch4"), bytes + index);
+    }
+    // Chapter 2's axe (target 11): one pull made.
+    {
+        Saver out;
+        out.OpenWriteMemory();
+        out.WriteInt(0);
+        std::string bytes(out.GetBytes().begin(), out.GetBytes().end());
+        Write("seeds/boards_live/axe-ch2", bytes + '\x0B');
     }
     Profile::ResetStoredValues();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/StoredBoards.h"
+#include "minigames/BoardRecords.h"
 #include "minigames/qhGerb.h"
 #include "minigames/qhLamps.h"
 #include "minigames/qhLockBox.h"
@@ -76,6 +77,9 @@ struct Board {
     // The filled records, the first one 1,000 times more, and (for boards
     // whose records are named) one more of a name longer than any node's.
     std::function<void()> fillRepeated;
+    // The filled records, then that many more, each of a key of its own
+    // (names of 200 bytes), as a swollen file holds them.
+    std::function<void(size_t)> fillMany;
 };
 
 template <class R, class = void>
@@ -101,6 +105,20 @@ Board Make(const char* name, std::vector<typename T::Record> records) {
                     repeated.push_back(longName);
                 }
                 T::Records() = repeated;
+            },
+            [records](size_t more) {
+                std::vector<typename T::Record> many = records;
+                for (size_t i = 0; i < more; ++i) {
+                    typename T::Record other = records.back();
+                    if constexpr (Named<typename T::Record>::value) {
+                        other.name = std::to_string(i);
+                        other.name.resize(200, 'x');
+                    } else {
+                        other.number = 100000 + static_cast<int32_t>(i);
+                    }
+                    many.push_back(other);
+                }
+                T::Records() = many;
             }};
 }
 
@@ -157,7 +175,42 @@ TEST(BoardsTest, ARecordRepeatedAThousandTimesIsWrittenBackOnce) {
         EXPECT_EQ(Saved(board.save), once);
         const std::string text = log.Text();
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-        EXPECT_NE(text.find(": 1000 later records of a name read before and "), std::string::npos) << text;
+        EXPECT_NE(text.find(": 1000 later records of a name read before, "), std::string::npos) << text;
+        board.clear();
+    }
+}
+
+// A file swollen with records of keys no board has (2,000 of 200-byte
+// names, some 400 KB a board, or numbers): the load keeps the first
+// kMostRecords, the board's own records first among them intact, drops the
+// rest with one line for the board, and the next save writes back some tens
+// of kilobytes.
+TEST(BoardsTest, RecordsPastTheMostAnyBoardHoldsAreDroppedOnLoad) {
+    constexpr size_t kMore = 2000;
+    for (const Board& board : Boards()) {
+        SCOPED_TRACE(board.name);
+        board.fill();
+        const size_t own = board.count();
+        board.fillMany(kMore);
+        const Bytes swollen = Saved(board.save);
+        ASSERT_GT(swollen.size(), kMore * 8);
+        testutil::LogCapture log;
+        Saver in;
+        in.OpenReadBytes(swollen);
+        board.load(in);
+        EXPECT_FALSE(in.HasError());
+        EXPECT_EQ(board.count(), boards::kMostRecords);
+        const Bytes saved = Saved(board.save);
+        EXPECT_LT(saved.size(), boards::kMostRecords * 300);
+        // The board's own records come first and are kept as they were.
+        board.fillMany(boards::kMostRecords - own);
+        EXPECT_EQ(saved, Saved(board.save));
+        const std::string text = log.Text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find(" and " + std::to_string(own + kMore - boards::kMostRecords) + " records past the first 256 "
+                            "dropped from the player file"),
+                  std::string::npos)
+            << text;
         board.clear();
     }
 }

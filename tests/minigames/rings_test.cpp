@@ -278,6 +278,49 @@ TEST_F(rings, EveryRingLockedInTheRecordsWinsInTheFirstUpdate) {
     EXPECT_EQ(PendingScene(), "Exposition");
 }
 
+// A lock from the player file is taken only with an angle a release would
+// lock: the ring then stands upright. Stored locked at any other angle, it
+// is free where it stands, in the free colour, with a line naming it; a
+// board of such rings is not won on entry.
+TEST_F(rings, AStoredLockIsTakenOnlyWithAnUprightAngle) {
+    const struct {
+        float angle;
+        bool locked;
+    } cases[] = {{0.0f, true},         {4.9f * kDegree, true}, {-4.9f * kDegree, true},
+                 {6.2831855f, true},   {Circle::kLockAngle, false}, {1.0f, false},
+                 {-kPi, false},        {1.0e9f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        Board(c.angle, 1, 0.5f, 0);
+        ClearLog();
+        Circle* game = Start();
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->IsActive());
+        const bool named = LogText().find("rotating rings: ring pc_1 stored locked at") != std::string::npos;
+        EXPECT_EQ(named, !c.locked) << LogText();
+        const float stands = c.locked ? 0.0f : Circle::Normalised(c.angle);
+        EXPECT_EQ(Node("pc_1")->GetValue(), c.locked ? 1 : 0);
+        EXPECT_EQ(Node("pc_1")->GetRotation(), stands);
+        EXPECT_EQ(Node("pc_1")->GetColor(), c.locked ? kWhite : kFree);
+        ASSERT_NE(RecordOf("pc_1"), nullptr);
+        EXPECT_EQ(RecordOf("pc_1")->locked, c.locked ? 1 : 0);
+        EXPECT_EQ(RecordOf("pc_1")->rotation, stands);
+        Leave();
+    }
+
+    // Every ring stored locked askew: nothing is won, both still turn.
+    Board(1.0f, 1, -2.0f, 1);
+    Circle* game = Start();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->IsActive());
+    EXPECT_NE(GetGlobalFlag("ch5_Vigvam_complete"), 1);
+    EXPECT_FALSE(Has("ch5knife"));
+    Node("pc_1")->SetRotation(0.01f);
+    Drag(20, 0, {});
+    EXPECT_EQ(Node("pc_1")->GetValue(), 1);
+    EXPECT_TRUE(game->IsActive());
+}
+
 // A skip completes at once and ends the play: a ring let go upright after
 // it neither locks nor sounds, and nothing completes again. A ring may
 // start within 5 degrees of upright; it locks only once let go.

@@ -1,10 +1,10 @@
 // The sliding blocks on the fixture board "TemplePrison"
 // (tests/fixtures/game/mg_panels.xml): the frame "back/matrix" at (100, 100),
-// its 9 x 6 cells of 61; the game's four bars and two more outside the grid
-// ("bh2" below it, "bh9" above it). A board is laid out through the stored
-// records before the entry; bars a case does not use stay outside the grid,
-// where they cover no cell. A bar is taken at its first cell's corner (its
-// 16 x 16 model). Entered through the game manager, in chapter 6.
+// its 9 x 6 cells of 61; six bars, all dealt outside the grid. A board is
+// laid out through the stored records before the entry; bars a case does
+// not use are recorded where they are dealt, where they cover no cell. A
+// bar is taken at its first cell's corner (its 16 x 16 model). Entered
+// through the game manager, in chapter 6.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,8 +24,9 @@ namespace {
 
 using Board = qhTemplePrison;
 constexpr float kCell = 61.0f;
-// Far above the grid: a parked bar covers no cell.
-constexpr float kParked = -500.0f;
+// Each bar's dealt cell (column, row), outside the grid.
+const std::map<std::string, std::pair<int, int>> kDealt = {{"bm3", {0, 6}},  {"bv3_1", {9, 0}}, {"bh3_1", {0, -1}},
+                                                           {"bv2_1", {10, 0}}, {"bh2", {0, 7}},  {"bh9", {0, -2}}};
 
 class templeprison : public MinigameTest {
 protected:
@@ -44,17 +45,14 @@ protected:
     void Leave() { CloseBoard("TemplePrison"); }
     Model* Bar(const char* name) const { return BoardNode("TemplePrison", name); }
     // The stored board: the named bars at their cells (column, row), every
-    // other bar of the fixture parked outside the grid.
+    // other bar of the fixture where it is dealt.
     static void Layout(const std::map<std::string, std::pair<int, int>>& cells) {
         Board::Records().clear();
-        int parked = 0;
         for (const char* name : {"bm3", "bv3_1", "bh3_1", "bv2_1", "bh2", "bh9"}) {
             const auto at = cells.find(name);
-            if (at == cells.end())
-                Board::Records().push_back({name, kParked + 61.0f * static_cast<float>(parked++), kParked});
-            else
-                Board::Records().push_back({name, kCell * static_cast<float>(at->second.first),
-                                            kCell * static_cast<float>(at->second.second)});
+            const std::pair<int, int> cell = at == cells.end() ? kDealt.at(name) : at->second;
+            Board::Records().push_back(
+                {name, kCell * static_cast<float>(cell.first), kCell * static_cast<float>(cell.second)});
         }
     }
     static const Board::Record* RecordOf(const char* name) {
@@ -115,14 +113,23 @@ TEST_F(templeprison, TheFirstEntryOpensTheSceneFrameRecordsTheBoardAndShowsTheIn
     // The panel's layout, bar by bar, in the order found.
     ASSERT_EQ(Board::Records().size(), 6u);
     EXPECT_EQ(Board::Records()[0].name, "bm3");
-    EXPECT_EQ(Board::Records()[0].y, 122.0f);
-    EXPECT_EQ(RecordOf("bv2_1")->x, 427.0f);
-    // The key bar covers three cells, "bv3_1" its three down column 4.
+    EXPECT_EQ(Board::Records()[0].y, 366.0f);
+    EXPECT_EQ(RecordOf("bv2_1")->x, 610.0f);
+    // Dealt outside the grid, the bars cover no cell.
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 9; ++column) EXPECT_EQ(game_->BarAt(column, row), nullptr) << column << row;
+    Leave();
+
+    // Laid out by the records, the key bar covers three cells, "bv3_1" its
+    // three down column 4.
+    Layout({{"bm3", {0, 2}}, {"bv3_1", {4, 0}}, {"bh3_1", {3, 4}}, {"bv2_1", {7, 2}}});
+    ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(game_->BarAt(2, 2), Bar("bm3"));
     EXPECT_EQ(game_->BarAt(3, 2), nullptr);
     EXPECT_EQ(game_->BarAt(4, 2), Bar("bv3_1"));
     EXPECT_EQ(game_->BarAt(4, 3), nullptr);
     EXPECT_EQ(game_->BarAt(7, 3), Bar("bv2_1"));
+    EXPECT_EQ(game_->BarAt(5, 4), Bar("bh3_1"));
     Leave();
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(game_->GetShownText(), "");
@@ -285,6 +292,7 @@ TEST_F(templeprison, BackLeadsToTheCellAndASkipCompletesAtOnce) {
 }
 
 TEST_F(templeprison, TheBoardComesBackFromThePlayerFileAndStrayRecordsAndCellsAreLeftAlone) {
+    Layout({{"bh3_1", {3, 4}}});
     ASSERT_NE(Start(), nullptr);
     ASSERT_NO_FATAL_FAILURE(Slide("bh3_1", -183, 0));
     ASSERT_EQ(RecordOf("bh3_1")->x, 0.0f);
@@ -297,16 +305,17 @@ TEST_F(templeprison, TheBoardComesBackFromThePlayerFileAndStrayRecordsAndCellsAr
     Leave();
 
     // A record of no bar: passed over, the others laid out; a position no
-    // number holds leaves its bar as it was, one far off lies on no cell.
+    // number holds leaves its bar as it was. The records are then the
+    // board's: the stray ones are not written back.
     Layout({{"bm3", {1, 2}}});
     Board::Records().push_back({"back", 61.0f, 61.0f});
     Board::Records().push_back({"bv2_1", std::nanf(""), 61.0f});
-    Board::Records().push_back({"bh3_1", 1e30f, 0.0f});
     ClearLog();
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(At("bm3").x, 61.0f);
     EXPECT_NE(LogText().find("no position for the bar bv2_1"), std::string::npos);
-    EXPECT_EQ(At("bv2_1").y, kParked);
+    EXPECT_EQ(At("bv2_1").x, 610.0f);
+    EXPECT_EQ(At("bv2_1").y, 0.0f);
     for (int row = 0; row < 6; ++row)
         for (int column = 0; column < 9; ++column)
             if (column < 1 || column > 3 || row != 2) {
@@ -316,19 +325,90 @@ TEST_F(templeprison, TheBoardComesBackFromThePlayerFileAndStrayRecordsAndCellsAr
     EXPECT_EQ(back.x, 0.0f);
     EXPECT_EQ(back.y, 0.0f);
     EXPECT_NE(LogText().find("no bar back"), std::string::npos);
+    ASSERT_EQ(Board::Records().size(), 6u);
+    EXPECT_EQ(RecordOf("back"), nullptr);
+    EXPECT_EQ(RecordOf("bv2_1")->x, 610.0f);
+    EXPECT_EQ(RecordOf("bv2_1")->y, 0.0f);
     Leave();
 
-    // A bar of 9 at column 8 covers that one cell; a bar below the grid none.
-    Layout({{"bh9", {8, 1}}, {"bh2", {0, 6}}});
+    // Dealt outside the grid, a bar marks nothing and keeps its row when
+    // let go: nothing is free beside it.
+    Layout({});
     ASSERT_NE(Start(), nullptr);
-    EXPECT_EQ(game_->BarAt(8, 1), Bar("bh9"));
-    EXPECT_EQ(game_->BarAt(0, 2), nullptr);
-    for (int column = 0; column < 8; ++column) EXPECT_EQ(game_->BarAt(column, 1), nullptr) << column;
-    // Let go outside the grid, it keeps its row and marks nothing.
     ASSERT_NO_FATAL_FAILURE(Slide("bh2", 61, 0));
     EXPECT_EQ(At("bh2").x, 0.0f);
-    EXPECT_EQ(At("bh2").y, 366.0f);
+    EXPECT_EQ(At("bh2").y, 427.0f);
     for (int column = 0; column < 9; ++column) EXPECT_EQ(game_->BarAt(column, 5), nullptr) << column;
+}
+
+// A bar comes back only where a person can leave it: wholly in the frame on
+// whole cells (or where the panel deals it). Anywhere else, however far
+// off, its bar stays where it is dealt, with a line naming it, and the
+// record written back is where the bar is.
+TEST_F(templeprison, AStoredPositionOffTheFramesCellsLeavesItsBarWhereItIsDealt) {
+    const struct {
+        const char* bar;
+        float x, y;
+        bool kept;
+    } cases[] = {
+        {"bh2", 183.0f, 0.0f, true},      // a bar of 2 in the first row
+        {"bh2", 427.0f, 305.0f, true},    // the last cells a bar of 2 takes
+        {"bh2", 488.0f, 0.0f, false},     // its second cell past the frame
+        {"bh2", -61.0f, 0.0f, false},     // left of the frame
+        {"bh2", 0.0f, 366.0f, false},     // below it
+        {"bh2", 30.5f, 0.0f, false},      // between two cells
+        {"bh2", 1e30f, 0.0f, false},      // far off
+        {"bh2", 0.0f, -3e38f, false},     // far above
+        {"bh2", 0.0f, 427.0f, true},      // where it is dealt
+        {"bv3_1", 488.0f, 183.0f, true},  // three rows down to the last
+        {"bv3_1", 488.0f, 244.0f, false}, // its last cell below the frame
+        {"bm3", 366.0f, 122.0f, true},    // the key bar at its way out
+        {"bm3", 427.0f, 122.0f, false},   // out of the frame
+        {"bh9", 0.0f, 0.0f, true},        // a bar of 9 fills a row
+        {"bh9", 61.0f, 0.0f, false},      // and one cell on, out of it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bar) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        Layout({});
+        for (Board::Record& record : Board::Records())
+            if (record.name == c.bar) {
+                record.x = c.x;
+                record.y = c.y;
+            }
+        ClearLog();
+        ASSERT_NE(Start(), nullptr);
+        const bool named =
+            LogText().find("sliding blocks: the bar " + std::string(c.bar) + " stored at (") != std::string::npos;
+        EXPECT_EQ(named, !c.kept) << LogText();
+        const std::pair<int, int> dealt = kDealt.at(c.bar);
+        const math::vector2 expected = c.kept ? math::vector2(c.x, c.y)
+                                              : math::vector2(kCell * static_cast<float>(dealt.first),
+                                                              kCell * static_cast<float>(dealt.second));
+        EXPECT_EQ(At(c.bar).x, expected.x);
+        EXPECT_EQ(At(c.bar).y, expected.y);
+        EXPECT_EQ(RecordOf(c.bar)->x, expected.x);
+        EXPECT_EQ(RecordOf(c.bar)->y, expected.y);
+        // A kept bar covers its first cell; a refused one none.
+        const int column = static_cast<int>(expected.x / kCell);
+        const int row = static_cast<int>(expected.y / kCell);
+        EXPECT_EQ(game_->BarAt(column, row), c.kept && row < 6 ? Bar(c.bar) : nullptr);
+        Leave();
+    }
+
+    // Two bars each on cells of the frame, but one across the other: the
+    // whole board is dealt anew, with a line naming both.
+    Layout({{"bm3", {1, 2}}, {"bh2", {3, 0}}, {"bv2_1", {4, 0}}});
+    ClearLog();
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_NE(LogText().find("sliding blocks: the bars bv2_1 and bh2 stored on one cell (4, 0), the board dealt anew"),
+              std::string::npos)
+        << LogText();
+    for (const auto& [name, cell] : kDealt) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(At(name.c_str()).x, kCell * static_cast<float>(cell.first));
+        EXPECT_EQ(At(name.c_str()).y, kCell * static_cast<float>(cell.second));
+        EXPECT_EQ(RecordOf(name.c_str())->x, kCell * static_cast<float>(cell.first));
+    }
 }
 
 }  // namespace

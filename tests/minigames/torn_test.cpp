@@ -460,9 +460,11 @@ TEST_F(torn, RecordsNamingNoPieceArePassedOver) {
 }
 
 // A loose piece stored where no number or nothing of the board is (the
-// screen with a margin of 200): it is dealt as on a first entry, the same
-// seed giving the same deal, with a line naming it; what is written back is
-// what the board shows. A place within the margin is still taken.
+// 800 x 600 screen: the piece, a 100 x 50 sheet below the board at (20, 10),
+// wholly off it, where no pointer reaches): it is dealt as on a first
+// entry, the same seed giving the same deal, with a line naming it; what is
+// written back is what the board shows. A piece showing a unit of itself on
+// the screen is still taken.
 TEST_F(torn, AStoredPlaceOffTheBoardIsDealtAnewWithALineNamingIt) {
     Start();
     const auto dealt = Board();
@@ -473,7 +475,9 @@ TEST_F(torn, AStoredPlaceOffTheBoardIsDealtAnewWithALineNamingIt) {
         bool kept;
     } cases[] = {{std::nanf(""), 40.0f, false}, {40.0f, inf, false},   {-inf, 40.0f, false},
                  {1e9f, 40.0f, false},          {40.0f, -1e6f, false}, {1300.0f, 300.0f, false},
-                 {-250.0f, 300.0f, true}};
+                 {-250.0f, 300.0f, false},      {-120.0f, 300.0f, false}, {-119.0f, 300.0f, true},
+                 {780.0f, 300.0f, false},       {779.0f, 300.0f, true},   {40.0f, -60.0f, false},
+                 {40.0f, -59.0f, true},         {40.0f, 590.0f, false},   {40.0f, 589.0f, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         // Its dealt sort: a kept place leaves the stack as it was.

@@ -2,7 +2,8 @@
 // hostile player file holds them, each restored into its minigame on the
 // demo data and played (tests/fuzz/boards_live.cpp gives the layout: the
 // block, nine-byte moves, the mode byte). Points are the demo panels' own
-// (data/scenes/mg/*.scn, data/scenes/ch1/SeifFront.scn).
+// (data/scenes/mg/*.scn, data/scenes/ch1/SeifFront.scn,
+// data/scenes/ch2/Corridor2.scn).
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -17,8 +18,11 @@ namespace {
 constexpr char kLockBox = 0;
 constexpr char kPaperCracked = 1;
 constexpr char kPrisonMine = 2;
+constexpr char kPuzzleCircle = 3;
 constexpr char kMuseumEntrance = 5;
+constexpr char kTemplePrison = 6;
 constexpr char kSafe = 9;
+constexpr char kAxe = 11;
 
 std::string Bytes(const Saver& s) { return std::string(s.GetBytes().begin(), s.GetBytes().end()); }
 
@@ -127,4 +131,79 @@ QH_FUZZ_CASE(boards_live, PressesFarOffTheWindow) {
     s.WriteInt(0);
     return Bytes(s) + Move(0x10, 30000, -30000) + Move(0x20, 100, 100) + Move(0x11, -32768, 32767, 400, 300) +
            kMuseumEntrance;
+}
+
+// The sliding blocks' bars stored far off, between cells, out of the frame
+// and across each other, then the key bar (its middle (216, 229) as dealt)
+// dragged right: once taken silently, however far off.
+QH_FUZZ_CASE(boards_live, BarsOffTheFramesCells) {
+    Saver s;
+    s.OpenWriteMemory();
+    const struct {
+        const char* name;
+        float x, y;
+    } bars[] = {{"bm3", 1e30f, 122.0f}, {"bv3_1", -5000.0f, 0.0f}, {"bh3_1", 30.5f, 244.0f}, {"bv2_1", 427.0f, 305.0f}};
+    s.WriteInt(4);
+    for (const auto& b : bars) {
+        s.WriteString(b.name);
+        s.WriteFloat(b.x);
+        s.WriteFloat(b.y);
+    }
+    return Bytes(s) + Move(1, 216, 229, 700, 229) + Move(1, 400, 130, 400, 400) + kTemplePrison;
+}
+
+// Two bars each on the frame's cells but one across the other, then a drag
+// of the key bar: the board is dealt anew.
+QH_FUZZ_CASE(boards_live, BarsAcrossEachOther) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(2);
+    s.WriteString("bh3_1");
+    s.WriteFloat(183.0f);
+    s.WriteFloat(0.0f);
+    s.WriteString("bv3_1");
+    s.WriteFloat(244.0f);
+    s.WriteFloat(0.0f);
+    return Bytes(s) + Move(1, 216, 229, 700, 229) + kTemplePrison;
+}
+
+// Every ring stored locked, turned a radian or more from upright, then a
+// drag round the middle ring (centre (400, 260)): once won on entry.
+QH_FUZZ_CASE(boards_live, RingsLockedAskew) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(3);
+    for (const char* ring : {"pc_1", "pc_2", "pc_3"}) {
+        s.WriteString(ring);
+        s.WriteFloat(1.0f + static_cast<float>(ring[3] - '1'));
+        s.WriteUInt(0xFFFFFFFFu);
+        s.WriteInt(1);
+    }
+    return Bytes(s) + Move(1, 460, 260, 400, 200) + kPuzzleCircle;
+}
+
+// The axe's pull count stored at the int's start, then three pulls on the
+// axe (its zone's middle (620, 240)): once counted up from there, about
+// 2^31 pulls from freeing it.
+QH_FUZZ_CASE(boards_live, AxePullsAtTheIntsStart) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(INT32_MIN);
+    return Bytes(s) + Move(0xC0, 620, 240) + Move(0xC0, 620, 240) + Move(0xC0, 620, 240) + kAxe;
+}
+
+// More records than any board holds, each of a name of its own (150 bytes):
+// once all kept and written back with every save.
+QH_FUZZ_CASE(boards_live, MoreRecordsThanAnyBoardHolds) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(300);
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "bx" + std::to_string(i);
+        name.resize(150, 'x');
+        s.WriteString(name);
+        s.WriteFloat(0.0f);
+        s.WriteFloat(0.0f);
+    }
+    return Bytes(s) + kTemplePrison;
 }

@@ -4,13 +4,15 @@
 // a breadth-first search finds the fewest slides that free the key bar's
 // way out (its row clear to the right of column 6), and each slide is a
 // drag through pointer input from the bar's first cell, settled before
-// the next. The last drag pulls the key bar out of the frame.
+// the next. The last drag pulls the key bar out of the frame. A bar that
+// does not rest on the frame's cells fails the step.
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
 #include "minigames/qhTemplePrison.h"
 #include "scene/Model.h"
 #include "tools/qhwalk/Walk.h"
@@ -83,6 +85,12 @@ bool SolveTemplePrison(Walk& walk) {
     for (Model* node : matrix->FindChildren<Model>("b*", true)) {
         const std::string name = node->GetName();
         const math::vector2 p = node->GetPosition();
+        // The search knows only bars resting on the frame's cells; anything
+        // else (a bar mid-slide, or one no player could leave there) is no
+        // board it solves, and a position far off is no int.
+        if (!Board::InFrame(name, p.x, p.y))
+            return walk.Fail("the bar " + name + " resting on the frame's cells",
+                             StrFormat("(%g, %g)", static_cast<double>(p.x), static_cast<double>(p.y)));
         const Bar bar{node, Board::KindOf(name) == 'v', Board::LengthOf(name),
                       static_cast<int32_t>(p.x / Board::kCell), static_cast<int32_t>(p.y / Board::kCell)};
         if (Board::KindOf(name) == 'm') {

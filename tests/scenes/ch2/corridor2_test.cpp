@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "scenes/ch2/Corridor2.h"
 #include "tests/scenes/ch2/Ch2Fixture.h"
@@ -55,6 +56,44 @@ TEST_F(Corridor2, AStoredPullCountAtTheIntsEndFreesTheAxeOnTheNextPull) {
     EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
     EXPECT_EQ(SceneFlag("Corridor2", "m_topor_off"), 1);
     EXPECT_EQ(SceneFlag("Corridor2", "m_topor_counter"), 3);
+}
+
+// A pull count below "no pull yet" from a damaged player file is refused
+// with a line saying so: the axe comes free on the third pull, as on a
+// first visit, not after the int's whole range of pulls.
+TEST_F(Corridor2, AStoredPullCountBelowNoPullIsRefusedAndTheThirdPullFreesTheAxe) {
+    for (const int32_t stored : {-2, -1000, INT32_MIN}) {
+        SCOPED_TRACE(stored);
+        SetFlagOf("Corridor2", "m_topor_off", 0);
+        SetFlagOf("Corridor2", "m_topor_counter", stored);
+        ClearLog();
+        auto* corridor = Go<qhAdvCh2_Corridor2>("Corridor2");
+        ASSERT_NE(corridor, nullptr);
+        EXPECT_NE(LogText().find("Corridor2: the axe's pull count " + std::to_string(stored) +
+                                 " from the player file is below -1, taken as no pull yet"),
+                  std::string::npos)
+            << LogText();
+        for (int32_t pull = 0; pull < 2; ++pull) {
+            EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
+            EXPECT_EQ(SceneFlag("Corridor2", "m_topor_counter"), pull);
+            EXPECT_NE(SceneFlag("Corridor2", "m_topor_off"), 1);
+            Run(1.0f, 0.02f);
+        }
+        EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_topor"), nullptr));
+        EXPECT_EQ(SceneFlag("Corridor2", "m_topor_off"), 1);
+        EXPECT_EQ(SceneFlag("Corridor2", "m_topor_counter"), 2);
+        Run(4.0f, 0.02f);
+        EXPECT_TRUE(Has("topor"));
+    }
+    // Absent, or a count a player leaves, says nothing.
+    for (const int32_t stored : {-1, 0, 1}) {
+        SCOPED_TRACE(stored);
+        SetFlagOf("Corridor2", "m_topor_counter", stored);
+        SetFlagOf("Corridor2", "m_topor_off", 0);
+        ClearLog();
+        ASSERT_NE(Go<qhAdvCh2_Corridor2>("Corridor2"), nullptr);
+        EXPECT_EQ(LogText().find("pull count"), std::string::npos) << LogText();
+    }
 }
 
 TEST_F(Corridor2, TheHotWaterBarsTheWayUpUntilItIsOff) {

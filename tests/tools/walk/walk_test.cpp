@@ -560,6 +560,33 @@ TEST_F(WalkTest, SettlingWaitsForAwaitedAnimationsAndAMinigamesWin) {
         ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
 }
 
+// The sliding blocks' solver takes only bars resting on the frame's cells:
+// a bar far off (once a cast of 1e30 to an int) or between two cells fails
+// the step with its place; back on its cell the board is solved.
+TEST_F(WalkTest, TheSlidingBlocksSolverFailsOnABarOffTheFramesCells) {
+    Start();
+    for (const char* step : {"new-game", "start-mg TemplePrison 6"})
+        ASSERT_TRUE(walk_->Step(step)) << walk_->Failure();
+    PaneObject* pane = PanelManager::Instance()->FindPanel("TemplePrison");
+    ASSERT_NE(pane, nullptr);
+    auto* bar = pane->FindByPath<TransformNode>("back/matrix/bv2_1");
+    ASSERT_NE(bar, nullptr);
+    const math::vector2 home = bar->GetPosition();
+    const struct {
+        float x;
+        const char* failure;
+    } cases[] = {{1e30f, "solve TemplePrison: expected the bar bv2_1 resting on the frame's cells, got (1e+30, 122)"},
+                 {457.5f, "solve TemplePrison: expected the bar bv2_1 resting on the frame's cells, got (457.5, 122)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        bar->SetPosition(math::vector2(c.x, home.y));
+        EXPECT_FALSE(walk_->Step("solve TemplePrison"));
+        EXPECT_THAT(walk_->Failure(), ::testing::HasSubstr(c.failure));
+    }
+    bar->SetPosition(home);
+    EXPECT_TRUE(walk_->Step("solve TemplePrison")) << walk_->Failure();
+}
+
 // A walk file runs another's steps in place of an include line (relative to
 // its own folder, from a label when one is given, also one inside the
 // included file's own includes); a failure inside names the included line
