@@ -16,6 +16,7 @@
 #include "tools/scenekit/Files.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/TextFit.h"
+#include "tools/scenekit/Captions.h"
 #include "tools/scenekit/ZonesDrawn.h"
 
 namespace fs = std::filesystem;
@@ -297,6 +298,7 @@ private:
         }
         WaysDrawn(out);
         CheckZonesDrawn(tree_, faults_);
+        CheckCaptions({&tree_, &out, in_.sources}, faults_);
         for (const CutLabel& l : out.cutLabels)
             faults_.push_back({l.file, l.line, "label " + Q(l.label) + " does not fit its picture " + Q(l.picture) +
                                                    " (" + std::to_string(l.w) + " x " + std::to_string(l.h) +
