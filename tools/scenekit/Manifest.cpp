@@ -215,8 +215,9 @@ bool IsSearch(const Manifest& m) {
 }
 
 // How many ways lie between each scene of a chapter and the chapter's
-// start (its scenes no way leads into, searches aside: the code opens them
-// from where the player stands). Scenes out of reach are left out.
+// start: its scenes no way leads into (searches aside: the code opens them
+// from where the player stands), or where none is, the scene of its first
+// walkthrough slide. Scenes out of reach are left out.
 std::map<std::string, int> Depths(const Tree& tree, int chapter) {
     std::map<std::string, std::vector<std::string>> next;
     std::set<std::string> entered, scenes;
@@ -235,9 +236,23 @@ std::map<std::string, int> Depths(const Tree& tree, int chapter) {
         const Manifest* m = tree.FindScene(s, chapter);
         if (!entered.count(s) && !IsSearch(*m)) depth[s] = 0, queue.push_back(s);
     }
-    for (size_t i = 0; i < queue.size(); ++i)
-        for (const std::string& t : next[queue[i]])
-            if (!depth.count(t)) depth[t] = depth[queue[i]] + 1, queue.push_back(t);
+    // Where no scene is left unentered (the chapter comes round), and for
+    // scenes the code reaches rather than a way (a door that opens into
+    // the house), the part starts where its first walkthrough slide is.
+    for (size_t done = 0;;) {
+        for (; done < queue.size(); ++done)
+            for (const std::string& t : next[queue[done]])
+                if (!depth.count(t)) depth[t] = depth[queue[done]] + 1, queue.push_back(t);
+        int first = 0;
+        const Manifest* start = nullptr;
+        for (const Manifest& m : tree.manifests)
+            if (m.kind == ManifestKind::Scene && m.chapter == chapter && !depth.count(m.name) && !IsSearch(m))
+                for (const SlideStep& step : m.slides)
+                    if (!start || step.slide < first) start = &m, first = step.slide;
+        if (!start) break;
+        depth[start->name] = 0;
+        queue.push_back(start->name);
+    }
     return depth;
 }
 
