@@ -146,12 +146,11 @@ void CheckCaptions(const CaptionInput& in, std::vector<Fault>& faults) {
     const std::set<std::string> english = Vocabulary(in);
     for (const MadeCaption& c : out.madeCaptions) {
         if (!CaptionFault(c.caption).empty()) continue;  // said above
+        // A name's first word of one or two letters is a code ("me1", "bv3_1"), not a word.
         std::string strange;
-        for (const std::string& w : LetterWords(c.caption))
-            if (w.size() < 3 || !english.count(w)) {
-                strange = w;
-                break;
-            }
+        const std::vector<std::string> words = LetterWords(c.caption);
+        for (size_t i = 0; i < words.size() && strange.empty(); ++i)
+            if ((i == 0 && words[i].size() < 3) || !english.count(words[i])) strange = words[i];
         if (strange.empty()) continue;
         faults.push_back({c.file, c.line, CapQuote(c.picture) + " says " + CapQuote(c.caption) + ", made from its name, and " +
                                               CapQuote(strange) +

@@ -31,8 +31,8 @@ struct CaptionInput {
 //   (below the sources), reads as words (CaptionFault);
 // - a caption made from a name (Output::madeCaptions) holds only words of
 //   the game's English: words the hand-written texts, the manifests'
-//   written texts, labels, signs and places use, of three letters or more
-//   (or numbers); else the manifest names it (`label=`, `place`, `title=`,
+//   written texts, labels, signs and places use (or numbers), the first
+//   of three letters or more; else the manifest names it (`label=`, `place`, `title=`,
 //   decoys' `names=`);
 // - every way's sign points down exactly when the way leads back
 //   (WayLeadsBack), shows a glass exactly when it opens a search, and says

@@ -370,8 +370,8 @@ void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const Ma
         CheckLabel(m.file, way.line, panel + "/" + WaySignName(name), place, w - 6, std::min(20, h / 3));
     }
     out_.waySigns.push_back({m.file, way.line, panel, name, way.target, place, down, search, x, y, w, h});
-    const std::string texture =
-        set.Picture(PanelFolder(panel), name, ZonePictureRecipe(w, h, Shape::Rect, 0, {}, arrow, down));
+    // Its outline only: the sign beside it draws the arrow or glass and the place.
+    const std::string texture = set.Picture(PanelFolder(panel), name, ZonePictureRecipe(w, h, Shape::Rect, 0, {}, false));
     set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Zone)));
     Control c;
     c.name = name;

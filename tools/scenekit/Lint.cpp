@@ -256,15 +256,18 @@ public:
             return;
         }
         tree_known_ = ReadKnown(in_.tree, false);
-        Generated();
+        Output out;
+        Generated(out);
         Uses();
         Rules();
         Code();
+        // Last: a line's first fault is the one named, and a board's or a
+        // name's fault says more than its picture's caption.
+        CheckCaptions({&tree_, &out, in_.sources}, faults_);
     }
 
 private:
-    void Generated() {
-        Output out;
+    void Generated(Output& out) {
         std::vector<Fault> faults;
         Generate(tree_, ReadKnown(in_.sources, true), out, faults);
         faults_.insert(faults_.end(), faults.begin(), faults.end());
@@ -298,7 +301,6 @@ private:
         }
         WaysDrawn(out);
         CheckZonesDrawn(tree_, faults_);
-        CheckCaptions({&tree_, &out, in_.sources}, faults_);
         for (const CutLabel& l : out.cutLabels)
             faults_.push_back({l.file, l.line, "label " + Q(l.label) + " does not fit its picture " + Q(l.picture) +
                                                    " (" + std::to_string(l.w) + " x " + std::to_string(l.h) +
