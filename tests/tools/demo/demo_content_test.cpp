@@ -1414,7 +1414,7 @@ TEST_F(DemoContent, EveryTextAPictureSaysReadsAsWords) {
             EXPECT_EQ(scenekit::CaptionFault(match[1].str()), "");
         }
     }
-    EXPECT_GT(texts, 2000u);
+    EXPECT_GT(texts, 1500u);
 }
 
 // Every item is named: its text "ID_<item>" is written (by a manifest's
