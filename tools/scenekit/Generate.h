@@ -98,6 +98,41 @@ struct CutLabel {
     int w = 0, h = 0;
 };
 
+// A caption a picture shows that the generator made from a name (WordsOf):
+// the lint holds its words to the texts' English (data/README.md, "Data
+// rules").
+struct MadeCaption {
+    std::string file;  // the manifest line that made the picture
+    int line = 0;
+    std::string picture;  // "panel/node path", "panels/<panel>"
+    std::string caption;
+};
+
+// A way's sign as drawn: the place it names, where its arrow points (down:
+// back) or that it shows a search, and the way's box on its panel.
+struct WaySign {
+    std::string file;
+    int line = 0;
+    std::string panel;
+    std::string zone;    // "zone_goto_Hall"
+    std::string target;  // "Hall"
+    std::string place;   // what the sign says
+    bool down = false;
+    bool search = false;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where a scene's node's caption lies on its panel, as drawn: the lint
+// finds any under a way's sign.
+struct CaptionBox {
+    std::string file;
+    int line = 0;
+    std::string panel;
+    std::string node;
+    std::string caption;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 // A box on the screen, in the screen's game coordinates (a close-up's
 // boxes in its pane's, which the lint moves to where the frame puts it).
 struct ScreenBox {
@@ -131,6 +166,9 @@ struct Output {
     std::vector<TextBox> textBoxes;
     std::vector<ScreenLayout> layouts;
     std::vector<CutLabel> cutLabels;
+    std::vector<MadeCaption> madeCaptions;
+    std::vector<WaySign> waySigns;
+    std::vector<CaptionBox> captionBoxes;
     // The definition files for data/config.xml, in load order: those that
     // must be read before the loading panel (models of block 0x200) and the rest.
     std::vector<std::string> early, late;

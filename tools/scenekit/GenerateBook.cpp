@@ -272,7 +272,8 @@ PanelOut Generator::SlideToCome(int chapter, int index, const std::string& name,
     const std::string id = "book_ch" + std::to_string(index) + "_to_come";
     if (!set.ids.count(id)) {
         const std::string texture =
-            set.Picture("book", id, BackdropRecipe("Chapter " + std::to_string(chapter) + ": still to come", 800, 600));
+            set.Picture("book", id, BackdropRecipe("Chapter " + std::to_string(chapter) + ": still to come",
+                                                    "Chapter " + std::to_string(chapter) + ": still to come", 800, 600));
         set.Add(id, set.Sprite(texture, 800, 600, 1));
     }
     texts_.Default(kToComeKey, "Still to come.", where);

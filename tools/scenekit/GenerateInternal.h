@@ -18,6 +18,7 @@
 
 #include "game/DiaryBookTables.h"
 #include "tools/scenekit/Generate.h"
+#include "tools/scenekit/Pictures.h"
 
 namespace scenekit::gen {
 
@@ -261,6 +262,13 @@ private:
     std::string LabelOf(const Node& n, const Manifest& m) const;
     std::string TextValue(const std::string& id, const std::string& fallback) const;
     std::string SearchCaption(const Manifest& m, const std::string& object) const;
+    static std::string KeyWords(const Manifest& m, const std::string& key);
+    int CaptionPlace(const Manifest& m, const Node& n, const std::string& label, int w, int h, Rect2& at);
+    void MadeCaption(const std::string& file, int line, const std::string& picture, const std::string& caption,
+                     const std::string& name);
+    // The same for a picture of w x h, which may be too small to say anything.
+    void MadeCaption(const std::string& file, int line, const std::string& picture, const std::string& caption,
+                     const std::string& name, int w, int h);
     void CheckLabel(const std::string& file, int line, const std::string& picture, const std::string& label, int w,
                     int h);
     void TextInBox(const Manifest& m, int line, const std::string& panel, const std::string& control,
@@ -268,8 +276,8 @@ private:
     std::vector<Control> Controls(ModelSet& set, const Manifest& m, const std::string& panel, bool main);
     void AddBackdrop(ModelSet& set, const std::string& panel, const Manifest& m, std::vector<Control>& controls,
                      int w = kScreenW, int h = kSceneH);
-    void AddZoneControl(ModelSet& set, const std::string& panel, const std::string& name, int x, int y, int w, int h,
-                        bool hidden, bool arrow, std::vector<Control>& controls);
+    void AddZoneControl(ModelSet& set, const std::string& panel, const Manifest& m, const Way& way,
+                        std::vector<Control>& controls);
     void ItemModel(const std::string& name, const std::string& where);
     static std::string BesidePath(const Manifest& m, const std::string& art);
     std::string ArtTexture(const Manifest& m, const Node& n);

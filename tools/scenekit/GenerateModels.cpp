@@ -54,7 +54,9 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
             if (f.node == n.path) frames = &f;
         if (frames) {
             texture = set.Picture(PanelFolder(panel), n.path,
-                                  FramesPictureRecipe(n.Name(), w, h, frames->count, frames->labels, frames->digits));
+                                  FramesPictureRecipe(n.Name(), w, h, frames->count, frames->labels, frames->digits,
+                                                      LabelOf(n, m)));
+            if (!frames->digits && frames->labels.empty()) MadeCaption(m.file, n.line, panel + "/" + n.path, LabelOf(n, m), n.Name(), w, h);
             inner = "<Animation" + A("fps", frames->fps) + (frames->loop ? std::string() : A("flag", "A_ONCE")) +
                     ">";
             for (int i = 0; i < frames->count; ++i) inner += set.Sprite(texture, w, h, sort, dx, dy, i * w);
@@ -73,6 +75,7 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
                 case Kind::Button: {
                     const std::string label = LabelOf(n, m);
                     if (n.text.empty()) CheckLabel(m.file, n.line, panel + "/" + n.path, label, w, h);
+                    if (n.text.empty() && n.label.empty()) MadeCaption(m.file, n.line, panel + "/" + n.path, label, n.Name(), w, h);
                     texture = set.Picture(PanelFolder(panel), n.path,
                                           ButtonPictureRecipe(n.Name(), w, h, n.text.empty(), label));
                     for (int i = 0; i < 4; ++i)
@@ -94,10 +97,15 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
                     // says nothing to a player); anything else must hold its label.
                     const bool labelled =
                         Labelled(n, m) && !(kind == Kind::Decoration && n.label.empty() && !LabelFits(label, w, h));
-                    if (labelled) CheckLabel(m.file, n.line, panel + "/" + n.path, label, w, h);
+                    // Clear of the ways' signs over it: else a sign would hide it.
+                    Rect2 at;
+                    const int place = labelled && !n.main ? CaptionPlace(m, n, label, w, h, at) : 0;
+                    if (labelled && place < 2) CheckLabel(m.file, n.line, panel + "/" + n.path, label, w, h);
+                    if (labelled && place < 2 && n.label.empty())
+                        MadeCaption(m.file, n.line, panel + "/" + n.path, label, n.Name(), w, h);
                     texture = set.Picture(PanelFolder(panel), n.path,
-                                          ShapePictureRecipe(n.Name(), w, h, n.shape, n.ring, n.poly, labelled,
-                                                             label));
+                                          ShapePictureRecipe(n.Name(), w, h, n.shape, n.ring, n.poly,
+                                                             labelled && place < 2, label, place == 1 ? &at : nullptr));
                     inner = set.Sprite(texture, w, h, sort, dx, dy);
                     break;
             }
@@ -130,16 +138,86 @@ bool Generator::Labelled(const Node& n, const Manifest& m) {
 
 // What a node's drawn picture says: its `label=`; else the name a player
 // reads for it (a thing to find: its list caption; an item: its text);
-// else its name.
+// else the words of its name (WordsOf), which the lint holds to the
+// texts' English.
 std::string Generator::LabelOf(const Node& n, const Manifest& m) const {
     if (!n.label.empty()) return n.label;
     if (IsSearchObject(m, n)) return SearchCaption(m, n.Name());
     if (KindOf(n.Name(), !n.actions.empty()) == Kind::Item) {
         const size_t at = n.Name().find("item_");
         const std::string item = n.Name().substr(at + 5);
-        return TextValue("ID_" + item, n.Name());
+        return TextValue("ID_" + item, WordsOf(item));
     }
-    return n.Name();
+    return WordsOf(n.Name());
+}
+
+// Where a node's caption goes on its picture, for a scene's node under a
+// way: 0 its middle (no way's arrow, glass or plate lies over it there),
+// 1 the part of the picture `at` beside the way's box that holds it
+// clear of every sign (the largest), 2 nowhere (the sign over it, which
+// names the place, says it). Each caption drawn is handed to the lint.
+int Generator::CaptionPlace(const Manifest& m, const Node& n, const std::string& label, int w, int h, Rect2& at) {
+    if (m.kind != ManifestKind::Scene || m.ways.empty()) return 0;
+    int nx = n.x, ny = n.y;
+    for (std::string parent = n.Parent(); !parent.empty();) {
+        const Node* p = nullptr;
+        for (const Node& o : m.nodes)
+            if (!o.main && o.path == parent) p = &o;
+        if (!p) break;
+        nx += p->x, ny += p->y;
+        parent = p->Parent();
+    }
+    // The signs' marks, relative to the picture.
+    std::vector<Rect2> marks;
+    for (const Way& way : m.ways) {
+        Rect2 mark, plate;
+        WaySignMarks(way.w, way.h, mark, plate);
+        for (Rect2 r : {mark, plate})
+            if (r.w > 0) marks.push_back({r.x + way.x - nx, r.y + way.y - ny, r.w, r.h});
+    }
+    auto clear = [&](const Rect2& area) {
+        for (const Rect2& r : marks)
+            if (area.Meets(r)) return false;
+        return true;
+    };
+    auto report = [&](const Rect2& area) {
+        out_.captionBoxes.push_back({m.file, n.line, m.PanelName(), n.path, label, nx + area.x, ny + area.y, area.w, area.h});
+    };
+    Rect2 area;
+    if (!LabelArea(label, w, h, area) || clear(area)) {
+        if (LabelArea(label, w, h, area)) report(area);
+        return 0;
+    }
+    // The bands of the picture beside each way's box, the largest first.
+    std::vector<Rect2> bands;
+    for (const Way& way : m.ways) {
+        const int l = way.x - nx, t = way.y - ny, r = l + way.w, b = t + way.h;
+        if (!Rect2{0, 0, w, h}.Meets({l, t, way.w, way.h})) continue;
+        bands.push_back({0, 0, w, std::max(0, std::min(h, t))});
+        bands.push_back({0, std::max(0, b), w, h - std::max(0, b)});
+        bands.push_back({0, 0, std::max(0, std::min(w, l)), h});
+        bands.push_back({std::max(0, r), 0, w - std::max(0, r), h});
+    }
+    std::stable_sort(bands.begin(), bands.end(), [](const Rect2& a, const Rect2& b) { return a.w * a.h > b.w * b.h; });
+    for (const Rect2& band : bands) {
+        if (band.w <= 0 || band.h <= 0 || !LabelArea(label, band.w, band.h, area)) continue;
+        area.x += band.x, area.y += band.y;
+        if (!clear(area)) continue;
+        at = band;
+        report(area);
+        return 1;
+    }
+    return 2;
+}
+
+// A caption made from a name, for the lint to hold to the texts' words.
+void Generator::MadeCaption(const std::string& file, int line, const std::string& picture, const std::string& caption,
+                            const std::string& name) {
+    if (caption == WordsOf(name)) out_.madeCaptions.push_back({file, line, picture, caption});
+}
+void Generator::MadeCaption(const std::string& file, int line, const std::string& picture, const std::string& caption,
+                            const std::string& name, int w, int h) {
+    if (HoldsCaption(w, h)) MadeCaption(file, line, picture, caption, name);
 }
 
 // A text a manifest's `text` line writes; the fallback when none does.
@@ -155,7 +233,17 @@ std::string Generator::TextValue(const std::string& id, const std::string& fallb
 std::string Generator::SearchCaption(const Manifest& m, const std::string& object) const {
     const size_t cut = object.find('_');
     const std::string key = cut == std::string::npos || cut == 0 ? object : object.substr(0, cut);
-    return TextValue("ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_" + key, key);
+    return TextValue("ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_" + key, KeyWords(m, key));
+}
+
+// What the list calls a key when no text line says: a decoy's thing of
+// `names=`, else the words of the key.
+std::string Generator::KeyWords(const Manifest& m, const std::string& key) {
+    for (const Pool& p : m.pools)
+        if (p.kind == PoolKind::Decoys)
+            for (size_t i = 0; i < p.things.size(); ++i)
+                if (p.NodeName(static_cast<int>(i)) == key) return p.things[i];
+    return WordsOf(key);
 }
 
 // A label that would be drawn cut short, for the lint's text-fit check.
@@ -250,7 +338,10 @@ void Generator::AddBackdrop(ModelSet& set, const std::string& panel, const Manif
     for (const Node& n : m.nodes)
         if (!n.main && n.path == "bg_back") return;
     const std::string id = panel + ".bg_back";
-    const std::string texture = set.Picture(PanelFolder(panel), "bg_back", BackdropRecipe(panel, w, h));
+    // It says the place: what a player calls the scene or board.
+    const std::string place = m.kind == ManifestKind::Panel ? WordsOf(m.name) : PlaceOf(m);
+    if (m.place.empty() && w >= 160 && h >= 60) MadeCaption(m.file, m.line, panel + "/bg_back", place, m.name);
+    const std::string texture = set.Picture(PanelFolder(panel), "bg_back", BackdropRecipe(panel, place, w, h));
     set.Add(id, set.Sprite(texture, w, h, 1));
     Control c;
     c.name = "bg_back";
@@ -258,15 +349,29 @@ void Generator::AddBackdrop(ModelSet& set, const std::string& panel, const Manif
     controls.insert(controls.begin(), c);
 }
 
-void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const std::string& name, int x, int y, int w,
-                               int h, bool hidden, bool arrow, std::vector<Control>& controls) {
+void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const Manifest& m, const Way& way,
+                               std::vector<Control>& controls) {
+    const std::string name = way.NodeName();
+    const int x = way.x, y = way.y, w = way.w, h = way.h;
+    const bool hidden = way.hidden, arrow = true;
     const std::string id = panel + "." + name;
-    // A way in the scene's lowest quarter leads back: its arrow points
-    // down, as the navigation pointer does; any other points up, and its
-    // value makes the pointer the up arrow over it (cursor kind 13).
-    const bool down = y + h / 2 >= kSceneH * 3 / 4;
-    const std::string texture =
-        set.Picture(PanelFolder(panel), name, ZonePictureRecipe(w, h, Shape::Rect, 0, {}, arrow, down));
+    // A way back (to where the player came from) points down, as the
+    // navigation pointer does; any other up, and its value makes the
+    // pointer the up arrow over it (cursor kind 13). A search shows a
+    // magnifying glass. The sign says the place it leads to.
+    const bool down = WayLeadsBack(tree_, m, way);
+    const bool search = WayOpensSearch(tree_, m, way);
+    const Manifest* target = way.verb == "gomg" ? tree_.Find(ManifestKind::Minigame, way.target)
+                                                : tree_.FindScene(way.target, m.chapter);
+    const std::string place = target ? PlaceOf(*target) : WordsOf(way.target);
+    if (w >= 40 && h >= 48) {
+        // The plate as WaySignRecipe draws it.
+        if (!target || target->place.empty()) MadeCaption(m.file, way.line, panel + "/" + WaySignName(name), place, way.target);
+        CheckLabel(m.file, way.line, panel + "/" + WaySignName(name), place, w - 6, std::min(20, h / 3));
+    }
+    out_.waySigns.push_back({m.file, way.line, panel, name, way.target, place, down, search, x, y, w, h});
+    // Its outline only: the sign beside it draws the arrow or glass and the place.
+    const std::string texture = set.Picture(PanelFolder(panel), name, ZonePictureRecipe(w, h, Shape::Rect, 0, {}, false));
     set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Zone)));
     Control c;
     c.name = name;
@@ -285,7 +390,7 @@ void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const st
         // the scene shows and hides it with its zone (qhAdventure).
         const std::string signName = WaySignName(name);
         const std::string signId = panel + "." + signName;
-        const std::string signTexture = set.Picture(PanelFolder(panel), signName, WaySignRecipe(w, h, down));
+        const std::string signTexture = set.Picture(PanelFolder(panel), signName, WaySignRecipe(w, h, down, search, place));
         set.Add(signId, set.Sprite(signTexture, w, h, DefaultSort(Kind::Zone) - 1));
         Control sign;
         sign.name = signName;
@@ -299,10 +404,10 @@ void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const st
 }
 
 void Generator::ItemModel(const std::string& name, const std::string& where) {
-    texts_.Default("ID_" + name, name, where);
+    texts_.Default("ID_" + name, WordsOf(name), where);
     if (known_.models.count(name) || items_.ids.count(name)) return;
     // The icon says what the item's text says.
-    const std::string label = TextValue("ID_" + name, name);
+    const std::string label = TextValue("ID_" + name, WordsOf(name));
     const size_t colon = where.rfind(':');
     CheckLabel(where.substr(0, colon), std::atoi(where.substr(colon + 1).c_str()), "items/" + name, label,
                kItemIconSize, kItemIconSize);

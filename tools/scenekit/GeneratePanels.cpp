@@ -96,7 +96,11 @@ void Generator::Uses(const Manifest& m) {
                     if (!u.like.empty()) {
                         LikeModel(set, u, m);
                     } else if (!set.ids.count(u.name)) {
-                        const std::string texture = set.Picture("models", u.name, ShapePictureRecipe(u.name, 64, 64, Shape::Rect, 0, {}));
+                        // It says what it is: the words of its name.
+                        const std::string label = u.title.empty() ? WordsOf(u.name) : u.title;
+                        if (u.title.empty()) MadeCaption(m.file, u.line, "models/" + u.name, label, u.name);
+                        const std::string texture = set.Picture(
+                            "models", u.name, ShapePictureRecipe(u.name, 64, 64, Shape::Rect, 0, {}, true, label));
                         set.Add(u.name, set.Sprite(texture, 64, 64, 3));
                     }
                 }
@@ -191,7 +195,8 @@ void Generator::MakePanel(const Use& u, const Manifest& m) {
     p.comment = "opened by " + Where(Source(m), u.line);
     p.attrs = A("modal", "true") + A("layer", 10) + (u.pause ? A("destroyFunc", "resume") : std::string());
     const std::string id = "panel." + u.name;
-    const std::string texture = shared_.Picture("panels", u.name, BackdropRecipe(u.name, 400, 240));
+    const std::string texture = shared_.Picture("panels", u.name, BackdropRecipe(u.name, WordsOf(u.name), 400, 240));
+    MadeCaption(m.file, u.line, "panels/" + u.name, WordsOf(u.name), u.name);
     // Under its button (sort 20), which lies inside it at the bottom middle:
     // a frame drawn over its own way out hides it.
     shared_.Add(id, shared_.Sprite(texture, 400, 240, 5));
@@ -309,7 +314,7 @@ void Generator::MakeTutorial(const Use& u, const Manifest& m, bool dialog) {
 }
 
 // A movie panel as the front end's are: a clip of the video recipe
-// showing its name, scaled to the screen's width, its fade-in as long as
+// showing its title, scaled to the screen's width, its fade-in as long as
 // the clip naming "OnVideoOver" as its end.
 void Generator::MakeMovie(const Use& u, const Manifest& m) {
     if (madePanels_.count(u.name)) return;
@@ -323,8 +328,11 @@ void Generator::MakeMovie(const Use& u, const Manifest& m) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "FF%02X%02X%02X", c.r / 2, c.g / 2, c.b / 2);
     r << "vramp 0 0 320 176 " << hex << " FF101820\n";
+    // It shows its title: what a player calls the film.
+    const std::string title = u.title.empty() ? WordsOf(u.name) : u.title;
+    if (u.title.empty()) MadeCaption(m.file, u.line, "video/" + u.name, title, u.name);
     std::string quoted;
-    for (char ch : u.name) {
+    for (char ch : title) {
         if (ch == '"' || ch == '\\') quoted += '\\';
         quoted += ch;
     }

@@ -66,7 +66,7 @@ void Generator::Scene(const Manifest& m) {
         }
     }
     for (const Way& w : ways)
-        AddZoneControl(set, panel, w.NodeName(), w.x, w.y, w.w, w.h, w.hidden, true, scene.controls);
+        AddZoneControl(set, panel, m, w, scene.controls);
     for (const Item& i : m.items) {
         ItemModel(i.name, Where(m.file, i.line));
         Control c;
@@ -134,6 +134,11 @@ void Generator::Pools(ModelSet& set, const Manifest& m, const std::string& panel
             // It says what the list calls it (wide enough to hold it).
             const std::string label = SearchCaption(m, name);
             CheckLabel(m.file, p.line, panel + "/" + name, label, w, h);
+            {
+                const size_t cut = name.find('_');
+                const std::string key = cut == std::string::npos || cut == 0 ? name : name.substr(0, cut);
+                if (p.things.empty()) MadeCaption(m.file, p.line, panel + "/" + name, label, key);
+            }
             const std::string texture = set.Picture(PanelFolder(panel), name,
                                                     ShapePictureRecipe(name, w, h, Shape::Rect, 0, {}, true, label));
             // Above every picture of the scene it lies on (a table the
@@ -184,9 +189,9 @@ void Generator::PoolSilhouette(ModelSet& set, const std::string& panel, const st
 void Generator::SearchTexts(const Manifest& m) {
     const std::string prefix = "ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_";
     for (const auto& [key, count] : SearchKeys(m)) {
-        texts_.Default(prefix + key, key, Where(m.file, m.line));
+        texts_.Default(prefix + key, KeyWords(m, key), Where(m.file, m.line));
         for (int n = 2; n <= count; ++n)
-            texts_.Default(prefix + key + "_" + std::to_string(n), key + " (" + std::to_string(n) + ")",
+            texts_.Default(prefix + key + "_" + std::to_string(n), KeyWords(m, key) + " (" + std::to_string(n) + ")",
                            Where(m.file, m.line));
     }
 }

@@ -16,6 +16,7 @@
 #include "tools/scenekit/Files.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/TextFit.h"
+#include "tools/scenekit/Captions.h"
 #include "tools/scenekit/ZonesDrawn.h"
 
 namespace fs = std::filesystem;
@@ -255,15 +256,18 @@ public:
             return;
         }
         tree_known_ = ReadKnown(in_.tree, false);
-        Generated();
+        Output out;
+        Generated(out);
         Uses();
         Rules();
         Code();
+        // Last: a line's first fault is the one named, and a board's or a
+        // name's fault says more than its picture's caption.
+        CheckCaptions({&tree_, &out, in_.sources}, faults_);
     }
 
 private:
-    void Generated() {
-        Output out;
+    void Generated(Output& out) {
         std::vector<Fault> faults;
         Generate(tree_, ReadKnown(in_.sources, true), out, faults);
         faults_.insert(faults_.end(), faults.begin(), faults.end());

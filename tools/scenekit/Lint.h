@@ -17,7 +17,9 @@
 //     of either side, every way of a scene has its sign drawn at all times
 //     beside its zone, every other zone a player must click is drawn
 //     (ZonesDrawn.h), and nothing a player must click lies under a text
-//     box, a tip, the HUD or another way's sign;
+//     box, a tip, the HUD or another way's sign; every caption a picture or
+//     clip shows reads as words and every way's sign names its place and
+//     points as the README says (Captions.h);
 //   - in scenes/ and minigames/ every string literal that names a node, a
 //     panel or a text ("zone_", "bg_", "item_", "label_", "Shape_",
 //     "shadow_", "Main_", "$ID_", "ID_", "..._Parts") is in its own

@@ -154,6 +154,127 @@ const Manifest* Tree::FindScene(const std::string& name, int chapter) const {
     return nullptr;
 }
 
+std::string WordsOf(const std::string& name) {
+    std::string rest = name;
+    for (const char* prefix : {"bg_", "zone_", "item_", "shadow_", "label_", "Main_"})
+        if (rest.compare(0, std::char_traits<char>::length(prefix), prefix) == 0) {
+            rest = rest.substr(std::char_traits<char>::length(prefix));
+            break;
+        }
+    auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::vector<std::string> words;
+    std::string word;
+    auto end = [&] {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+    };
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == '_' || c == '-' || c == ' ' || c == '.') {
+            end();
+            continue;
+        }
+        if (!word.empty()) {
+            const char b = word.back();
+            const bool next = i + 1 < rest.size() && lower(rest[i + 1]);
+            if ((lower(b) && upper(c)) || (digit(b) != digit(c)) || (upper(b) && upper(c) && next)) end();
+        }
+        word += c;
+    }
+    end();
+    std::string out;
+    for (std::string w : words) {
+        bool allUpper = w.size() > 1;
+        for (char c : w) allUpper = allUpper && !lower(c);
+        if (!allUpper)
+            for (char& c : w) c = upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+        if (out.empty() && lower(w[0])) w[0] = static_cast<char>(w[0] - 'a' + 'A');
+        out += (out.empty() ? "" : " ") + w;
+    }
+    return out;
+}
+
+std::string PlaceOf(const Manifest& m) { return m.place.empty() ? WordsOf(m.name) : m.place; }
+
+namespace {
+
+// The manifest a way leads to: a scene of its chapter, or a minigame.
+const Manifest* WayTarget(const Tree& tree, const Manifest& m, const Way& way) {
+    if (way.verb == "gomg") return tree.Find(ManifestKind::Minigame, way.target);
+    return tree.FindScene(way.target, m.chapter);
+}
+
+bool IsSearch(const Manifest& m) {
+    for (const Pool& p : m.pools)
+        if (p.kind == PoolKind::Labels) return true;
+    for (const Pool& p : m.pools)
+        if (p.shapes) return true;
+    return false;
+}
+
+// How many ways lie between each scene of a chapter and the chapter's
+// start: its scenes no way leads into (searches aside: the code opens them
+// from where the player stands), or where none is, the scene of its first
+// walkthrough slide. Scenes out of reach are left out.
+std::map<std::string, int> Depths(const Tree& tree, int chapter) {
+    std::map<std::string, std::vector<std::string>> next;
+    std::set<std::string> entered, scenes;
+    for (const Manifest& m : tree.manifests) {
+        if (m.kind != ManifestKind::Scene || m.chapter != chapter) continue;
+        scenes.insert(m.name);
+        for (const Way& w : m.ways)
+            if (w.verb != "gomg") {
+                next[m.name].push_back(w.target);
+                if (w.target != m.name) entered.insert(w.target);
+            }
+    }
+    std::map<std::string, int> depth;
+    std::vector<std::string> queue;
+    for (const std::string& s : scenes) {
+        const Manifest* m = tree.FindScene(s, chapter);
+        if (!entered.count(s) && !IsSearch(*m)) depth[s] = 0, queue.push_back(s);
+    }
+    // Where no scene is left unentered (the chapter comes round), and for
+    // scenes the code reaches rather than a way (a door that opens into
+    // the house), the part starts where its first walkthrough slide is.
+    for (size_t done = 0;;) {
+        for (; done < queue.size(); ++done)
+            for (const std::string& t : next[queue[done]])
+                if (!depth.count(t)) depth[t] = depth[queue[done]] + 1, queue.push_back(t);
+        int first = 0;
+        const Manifest* start = nullptr;
+        for (const Manifest& m : tree.manifests)
+            if (m.kind == ManifestKind::Scene && m.chapter == chapter && !depth.count(m.name) && !IsSearch(m))
+                for (const SlideStep& step : m.slides)
+                    if (!start || step.slide < first) start = &m, first = step.slide;
+        if (!start) break;
+        depth[start->name] = 0;
+        queue.push_back(start->name);
+    }
+    return depth;
+}
+
+}  // namespace
+
+bool WayLeadsBack(const Tree& tree, const Manifest& m, const Way& way) {
+    if (way.verb != "goto") return false;
+    const Manifest* target = WayTarget(tree, m, way);
+    if (!target) return false;
+    // Out of a search is back to where it was opened.
+    if (IsSearch(m) && !IsSearch(*target)) return true;
+    const std::map<std::string, int> depth = Depths(tree, m.chapter);
+    const auto to = depth.find(way.target), from = depth.find(m.name);
+    if (to == depth.end()) return false;
+    return from == depth.end() || to->second < from->second;
+}
+
+bool WayOpensSearch(const Tree& tree, const Manifest& m, const Way& way) {
+    const Manifest* target = WayTarget(tree, m, way);
+    return target && target->kind == ManifestKind::Scene && IsSearch(*target);
+}
+
 bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>* quoted) {
     words.clear();
     if (quoted) quoted->clear();
@@ -511,6 +632,12 @@ public:
             for (const Text& other : m_.texts)
                 if (other.id == t.id) throw LineFault{"text '" + t.id + "' given twice"};
             m_.texts.push_back(t);
+        } else if (verb == "place") {
+            Need(w, 2, 2, "place \"words\"");
+            ChapterOnly(verb);
+            if (!m_.place.empty()) throw LineFault{"'place' given twice"};
+            if (w[1].empty()) throw LineFault{"a place's words are not empty"};
+            m_.place = w[1];
         } else if (verb == "anim") {
             Need(w, 4, 5, "anim NAME SECS fadein|fadeout|pulse|move:DX,DY|turn:DEG [loop]");
             Anim a;
@@ -743,9 +870,23 @@ private:
             p.count = Int(w[3], "count", 1, 100);
             PoolOptions(w, p);
         } else if (w[1] == "decoys") {
-            Need(w, 3, 3, "pool decoys N");
+            Need(w, 3, 4, "pool decoys N [names=THING,...]");
             p.kind = PoolKind::Decoys;
             p.count = Int(w[2], "count", 1, 100);
+            if (w.size() == 4) {
+                std::string key, value;
+                if (!SplitOption(w[3], key, value) || key != "names") throw LineFault{"unknown option '" + w[3] + "' (names=THING,...)"};
+                for (size_t start = 0;;) {
+                    const size_t comma = value.find(',', start);
+                    const std::string thing = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                    if (thing.empty()) throw LineFault{"an empty name in names="};
+                    p.things.push_back(thing);
+                    if (comma == std::string::npos) break;
+                    start = comma + 1;
+                }
+                if (static_cast<int>(p.things.size()) != p.count)
+                    throw LineFault{"names= names " + std::to_string(p.things.size()) + " things for " + std::to_string(p.count) + " decoys"};
+            }
             for (const Pool& other : m_.pools)
                 if (other.kind == PoolKind::Decoys) throw LineFault{"'pool decoys' given twice"};
         } else {
@@ -799,13 +940,13 @@ private:
             }
             u.kind = UseKind::Text;
         } else if (k == "model") {
-            Need(w, 3, 4, "uses model NAME [like=NODE]");
+            Need(w, 3, 4, "uses model NAME [like=NODE|label=WORDS]");
             u.kind = UseKind::Model;
             if (w.size() == 4) {
                 std::string key, value;
-                if (!SplitOption(w[3], key, value) || key != "like" || value.empty())
-                    throw LineFault{"unknown option '" + w[3] + "' (like=NODE)"};
-                u.like = value;
+                if (!SplitOption(w[3], key, value) || (key != "like" && key != "label") || value.empty())
+                    throw LineFault{"unknown option '" + w[3] + "' (like=NODE, label=WORDS)"};
+                (key == "like" ? u.like : u.title) = value;
             }
         } else if (k == "sound" || k == "anim" || k == "font" || k == "item") {
             Need(w, 3, 3, "uses sound|anim|model|font|item NAME");
@@ -843,10 +984,16 @@ private:
             u.kind = UseKind::Dialog;
             u.count = Int(w[3], "page count", 1, 100);
         } else if (k == "movie") {
-            Need(w, 4, 4, "uses movie NAME SECS");
+            Need(w, 4, 5, "uses movie NAME SECS [title=WORDS]");
             u.kind = UseKind::Movie;
             u.secs = Secs(w[3], "movie length");
             if (u.secs <= 0) throw LineFault{"a movie lasts more than 0 seconds"};
+            if (w.size() == 5) {
+                std::string key, value;
+                if (!SplitOption(w[4], key, value) || key != "title" || value.empty())
+                    throw LineFault{"unknown option '" + w[4] + "' (title=WORDS)"};
+                u.title = value;
+            }
         } else {
             throw LineFault{"unknown 'uses' kind '" + k +
                             "' (text, sound, anim, model, particle, font, item, panel, tutorial, dialog, movie)"};

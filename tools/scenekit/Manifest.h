@@ -144,8 +144,9 @@ enum class PoolKind { Labels, Object, Decoys };
 // [hidden] [shapes] [names=PATTERN]` (KEY, KEY_1..KEY_<N-1>: one list entry;
 // with `names=`, PATTERN with its one number field "%d", "%2d" or "%02d"
 // filled with 0..N-1, "screwdriver_00"...; with `shapes`, each object's
-// silhouette "Shape_<object>" beside it) · `pool decoys N` (decoy1..decoyN:
-// one entry each, for the list's refills).
+// silhouette "Shape_<object>" beside it) · `pool decoys N [names=THING,...]`
+// (decoy1..decoyN: one entry each, for the list's refills; `names=`: what
+// the list calls each, one a decoy).
 struct Pool {
     int line = 0;
     PoolKind kind = PoolKind::Labels;
@@ -154,6 +155,7 @@ struct Pool {
     bool hidden = false;
     bool shapes = false;  // object pools: a silhouette per object
     std::string names;    // object pools: the names' pattern (empty: KEY, KEY_1...)
+    std::vector<std::string> things;  // decoys: `names=`, what the list calls each (empty: WordsOf its node)
 
     // The name of node i (from 0) and, for a pool with shapes, of its silhouette.
     std::string NodeName(int i) const;
@@ -174,6 +176,7 @@ struct Use {
     bool plain = false;  // panel ... plain: empty, see-through, not modal
     double secs = 0;     // movie NAME SECS
     std::string like;    // model NAME like=NODE: made as the manifest's node NODE's picture
+    std::string title;   // movie ... title=WORDS, model ... label=WORDS: what its picture shows (default: WordsOf its name)
 };
 
 // `text ID ["line"]`: a string of the strings table (default: the id).
@@ -241,6 +244,10 @@ struct Manifest {
     bool hasFade = false;
     double fade = 0;
     std::string title;  // `title=ID`: the text the panel shows as its title
+    // `place "words"` (scenes and minigames): what a player calls the place,
+    // the words its backdrop and every way's sign into it say (default: the
+    // words of its name, WordsOf).
+    std::string place;
 
     bool stub = false;
     std::vector<Node> nodes;  // in file order (`main node` ones have main set)
@@ -296,6 +303,27 @@ struct Tree {
     const Manifest* FindScene(const std::string& name, int chapter = -1) const;
 };
 bool ParseTree(const std::string& dir, Tree& out, std::vector<Fault>& faults, const std::string& display = "");
+
+// The words a name makes for a caption: its kind's prefix ("bg_", "zone_",
+// "item_", "shadow_", "label_", "Main_") left out, broken at '_', '-' and
+// where a small letter meets a capital or a letter a digit, the first word
+// capitalised and the others in small letters but for all-capital ones:
+// "bg_office_door" -> "Office door", "GarderobHO" -> "Garderob HO". Whether
+// the words are English is the lint's check (the texts' vocabulary).
+std::string WordsOf(const std::string& name);
+
+// What a player calls a scene or minigame: its `place` line, else WordsOf its name.
+std::string PlaceOf(const Manifest& m);
+
+// Whether a way leads back, to where the player came from: its target lies
+// nearer the chapter's start than its own scene (fewer ways from a scene of
+// the chapter that no way of the chapter leads into). A way into a close-up
+// or a minigame leads on. The README's arrow rule: back points down, on up.
+bool WayLeadsBack(const Tree& tree, const Manifest& m, const Way& way);
+
+// Whether a way opens a list or silhouette search (its target has pools of
+// things to find): its sign shows a magnifying glass, no arrow.
+bool WayOpensSearch(const Tree& tree, const Manifest& m, const Way& way);
 
 // Splits a manifest line into words (quotes removed, comment cut). Sets
 // `quoted` per word. Returns false on an unclosed quote.

@@ -213,6 +213,8 @@ std::string FilledShape(int x, int y, int w, int h, Shape shape, int ring, const
 
 }  // namespace
 
+bool HoldsCaption(int w, int h) { return TextSize(w, h) > 0; }
+
 bool LabelFits(const std::string& label, int w, int h) {
     int size = 0;
     std::vector<std::string> lines;
@@ -220,12 +222,40 @@ bool LabelFits(const std::string& label, int w, int h) {
 }
 
 std::string ShapePictureRecipe(const std::string& name, int w, int h, Shape shape, int ring,
-                               const std::vector<Point2>& poly, bool labelled, const std::string& label) {
+                               const std::vector<Point2>& poly, bool labelled, const std::string& label,
+                               const Rect2* at) {
     const Rgb c = NameColour(name);
     std::string r = Size(w, h);
     r += FilledShape(0, 0, w, h, shape, ring, poly, Hex(0xFF, c), Hex(0xFF, Darker(c)), w >= 12 && h >= 12 ? 2 : 0);
-    if (labelled) r += Label(label.empty() ? name : label, 0, 0, w, h);
+    if (labelled && at) r += Label(label.empty() ? name : label, at->x, at->y, at->w, at->h);
+    else if (labelled) r += Label(label.empty() ? name : label, 0, 0, w, h);
     return r;
+}
+
+void WaySignMarks(int w, int h, Rect2& mark, Rect2& plate) {
+    plate = Rect2();
+    int top = h;
+    if (w >= 40 && h >= 48) {
+        const int ph = std::min(20, h / 3);
+        top = h - ph - 3;
+        plate = {3, top, w - 6, ph};
+    }
+    mark = Rect2();
+    if (w >= 16 && top >= 16) {
+        const int s = std::min(w, top) / 3;
+        mark = {w / 2 - s - s / 4, top / 2 - s - s / 4, 2 * s + s / 2, 2 * s + s / 2};
+    }
+}
+
+bool LabelArea(const std::string& label, int w, int h, Rect2& area) {
+    int size = 0;
+    std::vector<std::string> lines;
+    if (TextSize(w, h) == 0 || !LabelLines(label, w, h, size, lines)) return false;
+    int widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, TextWidth(line, size));
+    const int height = static_cast<int>(lines.size()) * LineHeight(size);
+    area = {(w - widest) / 2, (h - height) / 2, widest, height};
+    return true;
 }
 
 std::string TextBoxRecipe(int w, int h) {
@@ -267,12 +297,35 @@ std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::ve
     return r;
 }
 
-std::string WaySignRecipe(int w, int h, bool down) {
+std::string WaySignRecipe(int w, int h, bool down, bool search, const std::string& place) {
     std::string r = Size(w, h);
     if (w >= 8 && h >= 8)
         r += "frame 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 3 C0E8D8A8\n";
-    if (w >= 16 && h >= 16) {
-        const int cx = w / 2, cy = h / 2, s = std::min(w, h) / 3;
+    // The place's plate along the bottom, the arrow or glass above it.
+    int top = h;
+    if (!place.empty() && w >= 40 && h >= 48) {
+        const int ph = std::min(20, h / 3);
+        top = h - ph - 3;
+        r += "rect 3 " + std::to_string(top) + " " + std::to_string(w - 6) + " " + std::to_string(ph) + " E0302418\n";
+        r += Label(place, 3, top, w - 6, ph, "FFE8D8A8");
+    }
+    if (search && w >= 16 && top >= 16) {
+        const int s = std::min(w, top) / 3, cx = w / 2 - s / 4, cy = top / 2 - s / 4, t = std::max(2, s / 6);
+        const int rad = s * 2 / 3;
+        // The handle first, from the lens's lower right outwards.
+        const int a = rad * 7 / 10, b = a + s * 2 / 3, d = std::max(1, t * 7 / 10);
+        auto pt = [&](int px, int py) { return " " + std::to_string(px) + "," + std::to_string(py); };
+        r += "poly E0302418" + pt(cx + a - d, cy + a + d) + pt(cx + a + d, cy + a - d) + pt(cx + b + d, cy + b - d) +
+             pt(cx + b - d, cy + b + d) + "\n";
+        r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(rad + t / 2) +
+             " E0302418\n";
+        r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(rad) + " E0E8D8A8\n";
+        r += "blend copy\ncircle " + std::to_string(cx) + " " + std::to_string(cy) + " " +
+             std::to_string(std::max(1, rad - t)) + " 00000000\nblend normal\n";
+        return r;
+    }
+    if (w >= 16 && top >= 16) {
+        const int cx = w / 2, cy = top / 2, s = std::min(w, top) / 3;
         const int d = down ? -1 : 1;
         auto at = [&](int dx, int dy) { return " " + std::to_string(cx + dx) + "," + std::to_string(cy + d * dy); };
         const std::string arrow = at(0, -s) + at(s, 0) + at(s / 3, 0) + at(s / 3, s) + at(-s / 3, s) + at(-s / 3, 0) +
@@ -319,19 +372,29 @@ std::string ItemPictureRecipe(const std::string& name, const std::string& label)
     return r;
 }
 
-std::string FramesPictureRecipe(const std::string& name, int w, int h, int n, const std::string& labels, bool digits) {
+std::string FramesPictureRecipe(const std::string& name, int w, int h, int n, const std::string& labels, bool digits,
+                                const std::string& caption) {
     const Rgb c = NameColour(name);
     std::string r = Size(w * n, h);
     for (int i = 0; i < n; ++i) {
         r += FilledShape(i * w, 0, w, h, Shape::Rect, 0, {}, Hex(0xFF, c), Hex(0xFF, Darker(c)),
                          w >= 12 && h >= 12 ? 2 : 0);
-        r += Label(digits ? std::to_string(i) : labels.empty() ? std::to_string(i + 1) : labels + std::to_string(i), i * w, 0,
-                   w, h);
+        if (digits || !labels.empty()) {
+            r += Label(digits ? std::to_string(i) : labels + std::to_string(i), i * w, 0, w, h);
+            continue;
+        }
+        r += Label(caption.empty() ? name : caption, i * w, 0, w, h);
+        // A mark along the bottom edge, a step further each frame: the motion shows.
+        if (w >= 12 && h >= 12) {
+            const int mark = std::max(2, w / 8), x = i * w + 2 + (n > 1 ? (w - 4 - mark) * i / (n - 1) : 0);
+            r += "rect " + std::to_string(x) + " " + std::to_string(h - 6) + " " + std::to_string(mark) + " 4 " +
+                 Hex(0xFF, Lighter(c)) + "\n";
+        }
     }
     return r;
 }
 
-std::string BackdropRecipe(const std::string& name, int w, int h) {
+std::string BackdropRecipe(const std::string& name, const std::string& caption, int w, int h) {
     const Rgb c = NameColour(name);
     const Rgb dark = Darker(c);
     std::string r = Size(w, h);
@@ -339,7 +402,7 @@ std::string BackdropRecipe(const std::string& name, int w, int h) {
          Hex(0xFF, Darker(dark)) + "\n";
     r += "frame 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 4 " + Hex(0xFF, c) + "\n";
     if (w >= 160 && h >= 60)
-        r += "text " + std::to_string(w / 2) + " 12 16 center C0FFFFFF " + Quote(name) + "\n";
+        r += "text " + std::to_string(w / 2) + " 12 16 center C0FFFFFF " + Quote(caption) + "\n";
     return r;
 }
 

@@ -22,6 +22,8 @@
 #include "tests/common/ShellQuote.h"
 #include "tests/common/TempDir.h"
 #include "tests/tools/demo/DecodeJpeg.h"
+#include "tools/scenekit/Captions.h"
+#include "tools/scenekit/Generate.h"
 
 namespace {
 
@@ -1378,6 +1380,41 @@ TEST_F(DemoContent, EveryTextAPlayerIsShownReadsAsWords) {
         ASSERT_TRUE(it != strings_.end()) << "not in the strings table";
         EXPECT_EQ(NotWords(key, it->second), "") << it->second;
     }
+}
+
+// Every text a picture or clip of the demo says reads as words (no id, key
+// or file name): the hand-written recipes' and those the scene kit makes
+// from the manifests (captions, backdrops, ways' signs, clips' titles).
+TEST_F(DemoContent, EveryTextAPictureSaysReadsAsWords) {
+    std::vector<std::pair<std::string, std::string>> recipes;  // where, recipe
+    const std::string data = std::string(QH_SOURCE_DIR) + "/data";
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && (name.size() > 4 && (name.substr(name.size() - 4) == ".img" ||
+                                                           name.substr(name.size() - 4) == ".vid")))
+            recipes.push_back({fs::relative(entry.path(), QH_SOURCE_DIR).string(), testutil::ReadFile(entry.path().string())});
+    }
+    scenekit::Tree tree;
+    std::vector<scenekit::Fault> faults;
+    ASSERT_TRUE(scenekit::ParseTree(data + "/scenes", tree, faults));
+    scenekit::Output out;
+    ASSERT_TRUE(scenekit::Generate(tree, scenekit::ReadKnown(data, true), out, faults));
+    for (const std::vector<scenekit::RecipeJob>* jobs : {&out.pictures, &out.clips})
+        for (const scenekit::RecipeJob& j : *jobs) recipes.push_back({j.path, j.recipe});
+    EXPECT_GT(recipes.size(), 2000u);
+    const std::regex text("^text -?[0-9]+ -?[0-9]+ [0-9]+ [a-z]+ [0-9A-F]{8} \"((?:[^\"\\\\]|\\\\.)*)\"");
+    size_t texts = 0;
+    for (const auto& [where, recipe] : recipes) {
+        std::istringstream lines(recipe);
+        std::smatch match;
+        for (std::string line; std::getline(lines, line);) {
+            if (!std::regex_search(line, match, text)) continue;
+            ++texts;
+            SCOPED_TRACE(where + ": " + line);
+            EXPECT_EQ(scenekit::CaptionFault(match[1].str()), "");
+        }
+    }
+    EXPECT_GT(texts, 1500u);
 }
 
 // Every item is named: its text "ID_<item>" is written (by a manifest's

@@ -16,6 +16,7 @@
 #include "tests/tools/scenekit/ExpectedTree.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/Manifest.h"
+#include "tools/scenekit/Pictures.h"
 
 namespace fs = std::filesystem;
 using namespace scenekit;
@@ -201,13 +202,16 @@ TEST(Generate, LayoutOfTheGeneratedData) {
          "node zone_text 20 300 160 60 sign=Notice\n"
          "node Go 520 40 120 48 action=close text=ID_GO\n"
          "node Stay 520 120 120 48 action=close\n"
+         "node bg_door 560 180 200 200\n"
          "goto Search 600 200 120 120\n"
          "goto Search2 340 460 120 56\n"
          "uses tutorial Wait1 wait\n"
          "uses tutorial Told1\n"
          "uses dialog Talk1 2\n"},
-        {"ch1/Search.scn", "scene Search 1\ngoto Close 340 460 120 56 hidden\npool labels label_ 8\npool decoys 13\n"},
-        {"ch1/Search2.scn", "scene Search2 1\nstub\n"},
+        {"ch1/Search.scn", "scene Search 1\ngoto Close 340 460 120 56 hidden\ngoto Search2 40 60 100 100\n"
+                           "pool labels label_ 8\npool decoys 13\n"},
+        {"ch1/Search2.scn", "scene Search2 1\nplace \"Back door\"\ngoto Close 40 40 100 100\n"},
+        {"ch1/Porch.scn", "scene Porch 1\ngoto Search2 40 40 100 100\n"},  // where the chapter starts
         {"mg/Box.scn", "minigame Box 1\nnode board 600 40 100 400 action=lockbox\nnode card 100 100 200 100\n"
                        "node card/label_sum 10 10 80 30 text=ID_SUM\n"},
         {"ui/Ask.scn", "panel Ask modal title=ID_ASK_TITLE\nnode bg_back 200 150 400 240\n"},
@@ -282,10 +286,15 @@ TEST(Generate, LayoutOfTheGeneratedData) {
          "hide=\"true\"/>\n    <PanelControl name=\"zone_goto_Close\" mdl_idx=\"ch1_Search.zone_goto_Close\" "
          "x=\"340\" y=\"460\" hide=\"true\"/>",
          ""},
-        {"the way back's sign: a doorway's frame and a painted arrow pointing down",
-         recipe(gfx + "bg_way_goto_search2.png"), "frame 0 0 120 56 3 C0E8D8A8\npoly E0302418 60,46 ", ""},
-        {"the way back's arrow points down", recipe(gfx + "zone_goto_search2.png"), "poly 60FFFFFF 60,46 ", ""},
-        {"the way up's arrow points up", recipe(gfx + "zone_goto_search.png"), "poly 60FFFFFF 60,20 ", ""},
+        {"the way back's sign: a doorway's frame, the place it leads to on a plate along its bottom",
+         recipe(gfx + "bg_way_goto_search2.png"),
+         "frame 0 0 120 56 3 C0E8D8A8\nrect 3 35 114 18 E0302418\ntext 60 36 12 center FFE8D8A8 \"Back door\"\n", ""},
+        {"... and above it a painted arrow pointing down", recipe(gfx + "bg_way_goto_search2.png"),
+         "poly E0302418 60,28 ", ""},
+        {"a way's zone shows only its outline", recipe(gfx + "zone_goto_search2.png"), "frame 0 0 120 56 2 50FFFFFF",
+         "poly"},
+        {"a way into a search shows a magnifying glass, no arrow", recipe(gfx + "bg_way_goto_search.png"),
+         "circle ", "poly E0E8D8A8"},
         {"a minigame above every scene", file(ch1 + "panels.xml"), "<Panel name=\"Box\" layer=\"7\">", ""},
         {"a modal panel above the highlights", file("data/scenes/ui.xml"),
          "<Panel name=\"Ask\" modal=\"true\" layer=\"10\">", ""},
@@ -328,6 +337,31 @@ TEST(Generate, LayoutOfTheGeneratedData) {
         EXPECT_NE(c.text.find(c.has), std::string::npos) << c.text;
         if (*c.lacks) { EXPECT_EQ(c.text.find(c.lacks), std::string::npos) << c.text; }
     }
+    // A picture under a way says its caption clear of the way's sign (its
+    // arrow or glass and its plate), where the picture has room.
+    Rect2 mark, plate;
+    WaySignMarks(120, 120, mark, plate);
+    int doors = 0;
+    for (const CaptionBox& c : out.captionBoxes) {
+        if (c.node != "bg_door") continue;
+        ++doors;
+        const Rect2 box{c.x, c.y, c.w, c.h};
+        EXPECT_FALSE(box.Meets({600 + mark.x, 200 + mark.y, mark.w, mark.h})) << c.x << "," << c.y;
+        EXPECT_FALSE(box.Meets({600 + plate.x, 200 + plate.y, plate.w, plate.h})) << c.x << "," << c.y;
+        EXPECT_TRUE(box.Meets({560, 180, 200, 200}));
+    }
+    EXPECT_EQ(doors, 1);
+    // The signs as the lint reads them: back down, on up, a search's glass;
+    // back is where the player came from, wherever the way lies.
+    std::map<std::string, std::string> signs;
+    for (const WaySign& w : out.waySigns)
+        signs[w.panel + "/" + w.zone] = w.place + (w.search ? " glass" : w.down ? " down" : " up");
+    EXPECT_EQ(signs["ch1_Close/zone_goto_Search2"], "Back door down");
+    EXPECT_EQ(signs["ch1_Close/zone_goto_Search"], "Search glass");
+    EXPECT_EQ(signs["ch1_Search/zone_goto_Close"], "Close down");
+    EXPECT_EQ(signs["ch1_Search/zone_goto_Search2"], "Back door down");  // high on the wall, out of the search
+    EXPECT_EQ(signs["ch1_Search2/zone_goto_Close"], "Close up");
+    EXPECT_EQ(signs["ch1_Porch/zone_goto_Search2"], "Back door up");
     // The decoys stay below the backdrop's title line.
     const std::string panels = file(ch1 + "panels.xml");
     for (size_t at = panels.find("name=\"decoy"); at != std::string::npos; at = panels.find("name=\"decoy", at + 1)) {
@@ -380,7 +414,8 @@ TEST(Generate, QhdatagenWritesTheSameTreeTwice) {
     const std::string table = ReadFile(base / "a/data/EN/texts.txt");
     std::string ascii;
     for (size_t i = 2; i + 1 < table.size(); i += 2) ascii += table[i];
-    EXPECT_EQ(ascii.find("ID_OK;OK\r\nID_NEXT;Next\r\nID_HALL_SIGN;The hall\r\n"), 0u) << ascii;
+    EXPECT_EQ(ascii.find("ID_OK;OK\r\nID_NEXT;Next\r\n"), 0u) << ascii;
+    EXPECT_NE(ascii.find("\r\nID_HALL_SIGN;The hall\r\n"), std::string::npos) << ascii;
     const std::string config = ReadFile(base / "a/data/config.xml");
     for (const std::string& f : out.late) EXPECT_NE(config.find("<Data name=\"" + f + "\"/>"), std::string::npos) << f;
 }

@@ -17,6 +17,7 @@
 
 #include "tests/common/TempDir.h"
 #include "tools/scenekit/Boards.h"
+#include "tools/scenekit/Captions.h"
 #include "tools/scenekit/Lint.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +103,16 @@ public:
         std::string from, to;
         const char* fault;
     };
+    // The lint's output less its faults of what pictures say (the caption
+    // checks', EveryCaptionReadsAsWords): a board's own rules name nothing else.
+    static std::string WithoutCaptions(const std::string& out) {
+        std::istringstream lines(out);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("made from its name") == std::string::npos && line.find("reads as no words") == std::string::npos)
+                kept += line + "\n";
+        return kept;
+    }
     // The lint over a fresh tree whose board manifest m/mg/<board>.scn holds
     // the text: it names the fault, or nothing in that manifest.
     void CheckBoard(const std::string& board, const std::string& text, const char* fault) {
@@ -110,7 +121,7 @@ public:
         std::string out;
         Run(out);
         if (*fault == 0) {
-            EXPECT_EQ(out.find(board + ".scn:"), std::string::npos) << out;
+            EXPECT_EQ(WithoutCaptions(out).find(board + ".scn:"), std::string::npos) << out;
         } else {
             EXPECT_NE(out.find(fault), std::string::npos) << out;
         }
@@ -186,7 +197,7 @@ TEST_F(Lint, EachFaultIsNamed) {
         {"a caption taller than its box", [](Lint& t) { t.Replace("m/ui/Ask.scn", "question 200 160 400 200", "question 200 160 400 12"); },
          "/ui/Ask.scn:2: text \"ID_ASK\" does not fit its box \"Ask/question\" (384 x 12 in font \"small\"): its lines take"},
         {"a label cut short", [](Lint& t) { t.Replace("m/ch1/Hall.scn", "node bg_rug", "node tinybox 10 300 30 20\nnode bg_rug"); },
-         "/ch1/Hall.scn:4: label \"tinybox\" does not fit its picture \"ch1_Hall/tinybox\" (30 x 20): it is drawn cut short"},
+         "/ch1/Hall.scn:4: label \"Tinybox\" does not fit its picture \"ch1_Hall/tinybox\" (30 x 20): it is drawn cut short"},
         {"an allowance without a reason", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_window\n"); },
          "/lint-allow.txt:2: \"zone_window\" is allowed without a reason"},
         {"an allowance nothing needs", [](Lint& t) { t.Put("m/lint-allow.txt", "# names\nzone_gone: it was there once\n"); },
@@ -316,12 +327,12 @@ TEST_F(Lint, AMinigameIsCheckedByTheBoardCheckOfItsName) {
     EXPECT_NE(text.find(mg + "/LockBox.scn:3: switch \"s1\" has 0 state(s), fewer than 2\n"), std::string::npos) << text;
     EXPECT_NE(text.find(mg + "/LockBox.scn:4: \"shelf\" begins with 's' or 'z'"), std::string::npos) << text;
     EXPECT_NE(text.find(mg + "/Dials.scn:1: the board has no \"dial\"\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find(mg + "/Dials.scn:3"), std::string::npos) << text;
-    EXPECT_EQ(text.find(mg + "/Plain.scn:"), std::string::npos) << text;
+    EXPECT_EQ(WithoutCaptions(text).find(mg + "/Dials.scn:3"), std::string::npos) << text;
+    EXPECT_EQ(WithoutCaptions(text).find(mg + "/Plain.scn:"), std::string::npos) << text;
     // Without its check, the board is held to the common rules only.
     RegisterBoardCheck("Dials", nullptr);
     Run(text);
-    EXPECT_EQ(text.find(mg + "/Dials.scn:"), std::string::npos) << text;
+    EXPECT_EQ(WithoutCaptions(text).find(mg + "/Dials.scn:"), std::string::npos) << text;
     EXPECT_NE(text.find(mg + "/LockBox.scn:3:"), std::string::npos) << text;
 }
 
@@ -1004,6 +1015,126 @@ TEST_F(Lint, MuseumEntranceBoard) {
          "/mg/MuseumEntrance.scn:4: the floor off \"back\" has no room left for piece \"back/me1\""},
     };
     CheckBoardCases("MuseumEntrance", good, cases);
+}
+
+
+// Every text a picture of the data says reads as words: each case puts one
+// that does not in the fixture's hall, and the lint names it.
+TEST_F(Lint, EveryCaptionReadsAsWords) {
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a label that is an id", "node bg_rug 200 380 300 80 shape=disc",
+         "node bg_rug 200 380 300 80 shape=disc label=rug_big",
+         "\"data/scenes/ch1/gfx/ch1_hall/bg_rug.png\" says \"rug_big\", which reads as no words: it holds '_'"},
+        {"a label running into a capital", "node bg_rug 200 380 300 80 shape=disc",
+         "node bg_rug 200 380 300 80 shape=disc label=RugOpen", "a small letter runs into a capital"},
+        {"a name in no English", "node zone_bell", "node bg_reshetka 20 300 100 60\nnode zone_bell",
+         "/ch1/Hall.scn:7: \"ch1_Hall/bg_reshetka\" says \"Reshetka\", made from its name, and \"reshetka\" is no word "
+         "of the game's English texts"},
+        {"decoys the list numbers", "pool decoys 2 \"names=Tin cup,Spoon\"", "pool decoys 2",
+         "\"ch1_Hall/decoy1\" says \"Decoy 1\", made from its name"},
+        {"a movie named by its id", "uses movie Intro9 1.2 \"title=The hall at night\"", "uses movie Intro9 1.2",
+         "\"video/Intro9\" says \"Intro 9\", made from its name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Replace("m/ch1/Hall.scn", c.from, c.to);
+        std::string out;
+        Run(out);
+        EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+    }
+}
+
+// Why a drawn text reads as no words: ids, keys and file names; words,
+// numbers and a dial's digits read.
+TEST(CaptionFault, IdsKeysAndFileNamesAreNoWords) {
+    const struct {
+        const char* text;
+        bool words;
+    } cases[] = {
+        {"Office door", true}, {"Chapter 7", true}, {"8", true}, {"Loading: day", true}, {"Bulbs (2)", true},
+        {"OK", true}, {"Intro, part 1", true}, {"3D glasses", true},
+        {"vampire_drinks", false}, {"ID_CH1_X", false}, {"$ID_X", false}, {"4 water doun [00 11]", false},
+        {"shadow.png", false}, {"LotokOpen", false}, {"GameLoading", false}, {"LCDay", false}, {"me1", false},
+        {"bv3", false}, {"ch6", false}, {"intro.ogv", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CaptionFault(c.text).empty(), c.words) << CaptionFault(c.text);
+    }
+}
+
+// Every way's sign points as the README says and names its place; no
+// caption lies under a sign. The generator keeps it; each case breaks what
+// it handed the lint in one way.
+TEST(Captions, EveryWaysSignNamesItsPlaceAndPointsAsTheReadmeSays) {
+    Tree tree;
+    std::vector<Fault> faults;
+    const std::pair<const char*, const char*> manifests[] = {
+        {"ch1/Porch.scn", "scene Porch 1\nplace \"Front porch\"\ngoto Hall 300 100 100 200\n"
+                          "slide 1 \"Go in.\" mark=zone_goto_Hall\n"},
+        {"ch1/Hall.scn", "scene Hall 1\ngoto Porch 300 100 100 200\ngoto Find 500 100 100 200\n"},
+        {"ch1/Find.scn", "scene Find 1\ngoto Hall 340 460 120 56\npool labels label_ 8\n"},
+    };
+    for (const auto& [file, text] : manifests) {
+        Manifest m;
+        ASSERT_TRUE(ParseManifest(text, file, m, faults)) << file;
+        m.rel = file;
+        tree.manifests.push_back(m);
+    }
+    const Manifest& hall = *tree.FindScene("Hall");
+    EXPECT_TRUE(WayLeadsBack(tree, hall, hall.ways[0]));   // to the porch, where the chapter starts
+    EXPECT_FALSE(WayLeadsBack(tree, hall, hall.ways[1]));  // on, into the search
+    EXPECT_TRUE(WayOpensSearch(tree, hall, hall.ways[1]));
+    EXPECT_TRUE(WayLeadsBack(tree, *tree.FindScene("Find"), tree.FindScene("Find")->ways[0]));  // out of a search
+
+    const WaySign good[] = {
+        {"ch1/Hall.scn", 2, "ch1_Hall", "zone_goto_Porch", "Porch", "Front porch", true, false, 300, 100, 100, 200},
+        {"ch1/Hall.scn", 3, "ch1_Hall", "zone_goto_Find", "Find", "Find", false, true, 500, 100, 100, 200},
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Output&)> change;
+        const char* fault;  // empty: none
+    };
+    const Case cases[] = {
+        {"as made", [](Output&) {}, ""},
+        {"a way back drawn up", [](Output& o) { o.waySigns[0].down = false; },
+         "ch1/Hall.scn:2: the sign of \"zone_goto_Porch\" of \"ch1_Hall\" points up (on), while the way leads back"},
+        {"a search drawn as an arrow", [](Output& o) { o.waySigns[1].search = false; },
+         "ch1/Hall.scn:3: the sign of \"zone_goto_Find\" of \"ch1_Hall\" shows no glass, while the way opens a search"},
+        {"a sign naming the scene by its id", [](Output& o) { o.waySigns[0].place = "Porch"; },
+         "says \"Porch\", not the place it leads to, \"Front porch\""},
+        {"a caption under the arrow",
+         [](Output& o) { o.captionBoxes.push_back({"ch1/Hall.scn", 9, "ch1_Hall", "bg_door", "Door", 330, 160, 40, 14}); },
+         "ch1/Hall.scn:9: the caption \"Door\" of \"bg_door\" lies under the arrow of the sign of \"zone_goto_Porch\""},
+        {"a caption under the plate",
+         [](Output& o) { o.captionBoxes.push_back({"ch1/Hall.scn", 9, "ch1_Hall", "bg_door", "Door", 330, 282, 40, 14}); },
+         "lies under the plate of the sign of \"zone_goto_Porch\""},
+        {"a caption beside the sign", 
+         [](Output& o) { o.captionBoxes.push_back({"ch1/Hall.scn", 9, "ch1_Hall", "bg_door", "Door", 200, 160, 40, 14}); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Output out;
+        out.waySigns.assign(std::begin(good), std::end(good));
+        c.change(out);
+        std::vector<Fault> found;
+        CheckCaptions({&tree, &out, std::string()}, found);
+        std::string text;
+        for (const Fault& f : found) text += f.Text() + "\n";
+        if (*c.fault == 0)
+            EXPECT_EQ(text, "");
+        else
+            EXPECT_NE(text.find(c.fault), std::string::npos) << text;
+    }
 }
 
 #endif
