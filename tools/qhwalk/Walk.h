@@ -273,6 +273,10 @@ private:
     void OnFrameInput(uint64_t frame);
     void TakeMisses();
     bool MissFails();
+    // No diary clue crossed out before the deed its manifest gives
+    // (`clue N "text" done=...`), and none crossed out without one; false
+    // with the failure set (WalkClues.cpp).
+    bool CluesHeldToDeeds();
     std::string LevelText() const;
 
     Options options_;

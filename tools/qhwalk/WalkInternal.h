@@ -28,6 +28,7 @@ using platform::win::ScriptEvent;
 struct Walk::Scenes {
     std::deque<scenekit::Tree> trees;  // one a folder; the manifests stay where they are
     std::map<std::string, const scenekit::Manifest*> byPanel;
+    std::map<std::string, const scenekit::Manifest*> byRel;  // the last folder's of each name
 };
 
 struct Walk::Pending {

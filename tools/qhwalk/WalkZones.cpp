@@ -33,7 +33,7 @@ bool MakesZone(const scenekit::Manifest& m, const std::string& path) {
 void Walk::ReadScenes() {
     if (scenes_) return;
     scenes_ = std::make_unique<Scenes>();
-    std::map<std::string, const scenekit::Manifest*> byRel;
+    std::map<std::string, const scenekit::Manifest*>& byRel = scenes_->byRel;
     for (const std::string& dir : options_.sceneDirs) {
         scenes_->trees.emplace_back();
         std::vector<scenekit::Fault> faults;  // the lint names them; what parsed is used
