@@ -2,6 +2,7 @@
 // has crossed out (done, or done before it was learned) must have its deed
 // done, as its manifest gives it (`clue N "text" done=...`), so that no clue
 // reads as settled while what it asks for is still to do.
+#include <array>
 #include <string>
 
 #include "game/GameFlags.h"
@@ -43,17 +44,29 @@ int32_t SceneFlag(const std::string& scene, int32_t chapter, const std::string& 
 
 }  // namespace
 
+void Walk::RememberClues() {
+    if (!qhDiary::Exists()) return;
+    const qhDiaryNS& state = qhDiary::Instance()->GetState();
+    cluesChapter_ = state.chapter;
+    for (size_t i = 0; i < cluesBefore_.size(); ++i) cluesBefore_[i] = state.clues[i];
+}
+
 bool Walk::CluesHeldToDeeds() {
     if (!qhDiary::Exists() || options_.sceneDirs.empty()) return true;
     const qhDiaryNS& state = qhDiary::Instance()->GetState();
     const int32_t chapter = GameChapterOfDiary(state.chapter);
+    // Another chapter starts from a clean list.
+    if (state.chapter != cluesChapter_) cluesBefore_.fill(0);
+    const std::array<int32_t, 20> before = cluesBefore_;
+    RememberClues();
     if (chapter <= 0) return true;
     ReadScenes();
     for (const auto& [rel, m] : scenes_->byRel) {
         if (m->chapter != chapter) continue;
         for (const scenekit::DiaryText& clue : m->clues) {
             const int32_t now = state.clues[static_cast<size_t>(clue.index)];
-            if (now != kDone && now != kDoneEarly) continue;
+            const int32_t was = before[static_cast<size_t>(clue.index)];
+            if ((now != kDone && now != kDoneEarly) || was == kDone || was == kDoneEarly) continue;
             const std::string what = "clue " + std::to_string(clue.index) + " of chapter " + std::to_string(chapter) +
                                      " (" + rel + ":" + std::to_string(clue.line) + ")";
             if (clue.done.empty()) return Fail(what + " crossed out by its deed, done=", "crossed out, no deed given");
