@@ -10,6 +10,7 @@
 #include "core/Mouse.h"
 #include "game/GameCallbacks.h"
 #include "game/GameFlags.h"
+#include "game/MainMenu.h"
 #include "game/qhAdventure.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
@@ -271,8 +272,12 @@ void TestHO(PanelControl* button) {
     const std::string name = button->GetName();
     // "TE<chapter>_<scene>": a shorter name names no scene.
     if (name.size() < 5) return;
-    SetGlobalPause(false);
-    qhGameManager::Instance()->StartAdventure(name.substr(4), name[2] - '0', true);
+    auto enter = [name] {
+        SetGlobalPause(false);
+        qhGameManager::Instance()->StartAdventure(name.substr(4), name[2] - '0', true);
+    };
+    // The room is stored as the player's location: it needs a player.
+    if (!AskForNameFirst(enter)) enter();
 }
 
 void StartWalktrough(PanelControl*) {

@@ -1,6 +1,7 @@
 #include "game/MainMenu.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/Application.h"
@@ -54,7 +55,50 @@ PaneObject* AddPanelOrLog(const char* name) {
     return pane;
 }
 
+// A start chosen on the chapter select while there was no player: it waits
+// for the name box to make (or pick) one, since a chapter played without a
+// player's state keeps nothing it does.
+std::function<void()>& AwaitedStart() {
+    static std::function<void()> start;
+    return start;
+}
+
+// The chapter select's start of a chapter or a minigame by its button.
+void StartChosen(const std::string& name, int32_t value) {
+    qhGameManager* manager = qhGameManager::Instance();
+    if (name.rfind("StartMG_", 0) == 0) {
+        manager->StartMinigame(name.substr(8), value, true);
+        return;
+    }
+    qhDiary::Instance()->Reset();
+    qhInventory::Instance()->Clear();
+    if (qhUnique* player = qhUnique::Current()) player->Reset();
+    if (name == "Start8") {
+        manager->StartMovieThenAdventure("Main_HR01", 8, 8, "Entrance", true, true);
+        return;
+    }
+    const ChapterStart* start = &kOtherStart;
+    for (const ChapterStart& row : kChapterStarts)
+        if (name == row.button) start = &row;
+    manager->StartAdventure(start->scene, start->chapter, true);
+}
+
 }  // namespace
+
+bool AskForNameFirst(std::function<void()> start) {
+    if (qhUnique::Current()) return false;
+    AwaitedStart() = std::move(start);
+    if (!PanelManager::Instance()->FindPanel("NewProfile")) AddPanelOrLog("NewProfile");
+    return true;
+}
+
+bool RunStartAwaitingName() {
+    std::function<void()> start = std::move(AwaitedStart());
+    AwaitedStart() = nullptr;
+    if (!start) return false;
+    start();
+    return true;
+}
 
 bool StartBonusChapter() {
     if (GetGlobalFlag("HarloweComplete") > 0) return false;
@@ -149,33 +193,19 @@ void StartAction(PanelControl* button) {
     if (!button) return;
     const std::string name = button->GetName();
 
-    if (name.rfind("StartMG_", 0) == 0) {
-        const std::string minigame = name.substr(8);
-        if (minigame.rfind("Reset", 0) == 0) {
-            SetGlobalPause(true);
-            platform::DebugOutput("Control_StartAction pause:true\n");
-            if (qhUnique* player = qhUnique::Current()) player->Reset();
-            return;
-        }
-        manager->StartMinigame(minigame, button->GetValue(), true);
+    if (name.rfind("StartMG_", 0) == 0 && name.compare(8, 5, "Reset") == 0) {
+        SetGlobalPause(true);
+        platform::DebugOutput("Control_StartAction pause:true\n");
+        if (qhUnique* player = qhUnique::Current()) player->Reset();
         return;
     }
     if (name == "mm_Start") {
         ContinueGame();
         return;
     }
-
-    qhDiary::Instance()->Reset();
-    qhInventory::Instance()->Clear();
-    if (qhUnique* player = qhUnique::Current()) player->Reset();
-    if (name == "Start8") {
-        manager->StartMovieThenAdventure("Main_HR01", 8, 8, "Entrance", true, true);
-        return;
-    }
-    const ChapterStart* start = &kOtherStart;
-    for (const ChapterStart& row : kChapterStarts)
-        if (name == row.button) start = &row;
-    manager->StartAdventure(start->scene, start->chapter, true);
+    const int32_t value = button->GetValue();
+    if (AskForNameFirst([name, value] { StartChosen(name, value); })) return;
+    StartChosen(name, value);
 }
 
 void MainMenuSkip(PanelControl*) {

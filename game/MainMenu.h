@@ -5,6 +5,8 @@
 // (game/GameCallbacks.h) registers the callbacks.
 #pragma once
 
+#include <functional>
+
 class PaneObject;
 class PanelControl;
 
@@ -17,6 +19,13 @@ bool ContinueGame();
 // scene was started or the movie's panel came back (a movie behind a fade
 // has none yet).
 bool StartBonusChapter();
+// A chapter select's start needs a player: without one, the new player's
+// name box opens and `start` waits for it (true); with one, false and
+// nothing is kept. A second call before the name replaces the waiting start.
+bool AskForNameFirst(std::function<void()> start);
+// Runs the start waiting for the name box, once a player was made or
+// picked; false when none waits.
+bool RunStartAwaitingName();
 
 namespace frontend {
 

@@ -121,6 +121,9 @@ void CreatePlayer(PanelControl* control) {
     Profile* store = Store();
     const int32_t result = store->Add(box->GetText());
     store->RefreshList(true);
+    // The name asked for by the chapter select: its start follows, for the
+    // player just made or the one of that name.
+    if (RunStartAwaitingName()) return;
     qhGameManager* manager = qhGameManager::Instance();
     if (result == Profile::RESULT_EXISTS) {
         // That player's game goes on instead of a new one.

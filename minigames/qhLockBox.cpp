@@ -225,7 +225,12 @@ void qhLockBox::Enter(std::string name, int32_t chapter, std::string) {
         for (const ref<TransformNode>& slot : slots_) burst->AddElement(slot.Get(), generator);
         switches_ = FindUnderBackground("s*");
         for (const ref<TransformNode>& sw : switches_) ShuffleSwitch(sw.Get(), generator);
+        // A box that bursts is no board to solve: its pieces are not shown
+        // resting in their slots, and the HUD offers no skip, dim and crossed
+        // out as a won board's would be.
+        for (TransformNode* piece : panel->FindChildren<TransformNode>("el*", true)) piece->SetVisible(false);
         DisableSkip();
+        HideSkip();
         if (TransformNode* back = panel->FindChild<TransformNode>("mini_back")) back->Release();
         return;
     }
@@ -293,6 +298,13 @@ bool qhLockBox::Update(float dt) {
         panel->PlayAnimationId(-1, 0.25f);
     }
     return true;
+}
+
+void qhLockBox::HideSkip() {
+    PaneObject* hud = PanelManager::Instance()->FindPanel("MinigameMenu");
+    if (!hud) return;
+    for (const char* name : {"MG_skip_button", "MG_disabled_button"})
+        if (auto* button = hud->FindChild<PanelControl>(name)) button->SetVisible(false);
 }
 
 std::string qhLockBox::PendingWork() const {

@@ -128,6 +128,8 @@ private:
     void RefreshRecords();
     // The records anew from the board: each switch, then each piece.
     void RecordBoard();
+    // The HUD's skip buttons out of sight (a box that bursts).
+    static void HideSkip();
     // The listed node of that name; null when none.
     static TransformNode* Listed(const std::vector<ref<TransformNode>>& list, const std::string& name);
     void SetSwitchRecord(TransformNode* sw, int32_t state);

@@ -56,11 +56,13 @@ void qhAdvCh4_Seif::Enter(std::string scene, int32_t chapter, std::string extra)
             LogPrintf("safe: no node %s or %s, the dial turns unseen", kDialNodes[i], kRings[i]);
         angle_[i] = GetSceneFlag(StrFormat("m_angle_%i", i));
         if (angle_[i] < 0) {
-            // A dial never turned never starts on its own digit; the angle is
-            // kept only once it turns.
+            // A dial never turned never starts on its own digit. Its start is
+            // kept at once: a dial the player left alone shows the same digit
+            // when the safe is seen again.
             do {
                 angle_[i] = (platform::Rand() % 10) * kStep;
             } while (Position(angle_[i]) == target_[i]);
+            ch4::SetOwnFlag(this, StrFormat("m_angle_%i", i), angle_[i]);
         } else {
             // A whole turn (nine steps) shows the same position: the stored
             // angle, however large, is taken within one turn, so that the

@@ -150,7 +150,10 @@ bool Walk::Start() {
     }
     // The start seeded the generator from the clock; the walk's seed instead.
     platform::Srand(options_.seed);
-    return RunToMenu();
+    if (!RunToMenu()) return false;
+    // What the player's file brought is no deed of this walk's.
+    RememberClues();
+    return true;
 }
 
 bool Walk::RunToMenu() {

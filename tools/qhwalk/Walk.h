@@ -88,6 +88,8 @@
 // still pending.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -281,6 +283,14 @@ private:
     void OnFrameInput(uint64_t frame);
     void TakeMisses();
     bool MissFails();
+    // No diary clue crossed out before the deed its manifest gives
+    // (`clue N "text" done=...`), and none crossed out without one; false
+    // with the failure set (WalkClues.cpp). Only clues crossed out since the
+    // last look count: a player's file may bring others.
+    bool CluesHeldToDeeds();
+    void RememberClues();
+    int32_t cluesChapter_ = -1;
+    std::array<int32_t, 20> cluesBefore_{};
     std::string LevelText() const;
 
     Options options_;

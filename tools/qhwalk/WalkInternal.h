@@ -29,6 +29,7 @@ struct Walk::Scenes {
     std::deque<scenekit::Tree> trees;  // one a folder; the manifests stay where they are
     std::map<std::string, const scenekit::Manifest*> byPanel;
     std::string fault;  // a folder that could not be read: what the walk by sight fails with
+    std::map<std::string, const scenekit::Manifest*> byRel;  // the last folder's of each name
 };
 
 struct Walk::Pending {

@@ -81,6 +81,7 @@ bool Walk::Step(const std::string& raw, const std::string& where) {
     words.erase(words.begin());
     if (!Run(verb, words, &settle)) return false;
     if (settle && verb != "wait" && !Settle(line)) return false;
+    if (!CluesHeldToDeeds()) return false;
     if (options_.maxFrames && frame_ > options_.maxFrames)
         return Fail("the walk within " + std::to_string(options_.maxFrames) + " frames", std::to_string(frame_));
     if (MissFails()) return false;

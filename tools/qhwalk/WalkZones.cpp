@@ -40,7 +40,7 @@ const scenekit::Node* FindManifestNode(const scenekit::Manifest& m, const std::s
 std::string Walk::ReadScenes() {
     if (scenes_) return scenes_->fault;
     scenes_ = std::make_unique<Scenes>();
-    std::map<std::string, const scenekit::Manifest*> byRel;
+    std::map<std::string, const scenekit::Manifest*>& byRel = scenes_->byRel;
     for (const std::string& dir : options_.sceneDirs) {
         scenes_->trees.emplace_back();
         std::vector<scenekit::Fault> faults;  // the lint names a manifest's faults; what parsed is used

@@ -673,12 +673,40 @@ public:
                 if (other.name == a.name) throw LineFault{"animation '" + a.name + "' given twice"};
             m_.anims.push_back(a);
         } else if (verb == "clue" || verb == "story") {
-            Need(w, 3, 3, verb == "clue" ? "clue N \"text\"" : "story N \"text\"");
+            Need(w, 3, verb == "clue" ? 4 : 3,
+                 verb == "clue" ? "clue N \"text\" [done=flag:NAME|done=sceneflag:SCENE:NAME]" : "story N \"text\"");
             ChapterOnly(verb);
             DiaryText t;
             t.line = line;
             t.index = Int(w[1], verb == "clue" ? "clue" : "story entry", 0, 19);
             t.text = w[2];
+            if (w.size() == 4) {
+                std::string key, value;
+                SplitOption(w[3], key, value);
+                if (key != "done") throw LineFault{"unknown option '" + key + "' (done)"};
+                for (const std::string& either : SplitOn(value, '|')) {
+                    std::vector<ClueDeed> all;
+                    for (std::string one : SplitOn(either, '&')) {
+                        ClueDeed deed;
+                        if (const size_t at = one.find(">="); at != std::string::npos) {
+                            deed.atLeast = Int(one.substr(at + 2), "done's value", 0, 1000000);
+                            one = one.substr(0, at);
+                        }
+                        const std::vector<std::string> part = SplitOn(one, ':');
+                        if (part.size() == 2 && part[0] == "flag" && !part[1].empty()) {
+                            deed.flag = part[1];
+                        } else if (part.size() == 3 && part[0] == "sceneflag" && !part[1].empty() && !part[2].empty()) {
+                            deed.scene = part[1];
+                            deed.flag = part[2];
+                        } else {
+                            throw LineFault{"done needs flag:NAME or sceneflag:SCENE:NAME (>=N, & and |), not '" +
+                                            one + "'"};
+                        }
+                        all.push_back(deed);
+                    }
+                    t.done.push_back(all);
+                }
+            }
             std::vector<DiaryText>& list = verb == "clue" ? m_.clues : m_.stories;
             for (const DiaryText& other : list)
                 if (other.index == t.index) throw LineFault{verb + " " + w[1] + " given twice"};

@@ -199,13 +199,25 @@ struct Anim {
     bool loop = false;  // starts again at its end until it is stopped
 };
 
-// `clue N "text"` and `story N "text"` (chapter manifests): the text of the
-// diary's clue N (0..19) of the manifest's chapter, or of the chapter's
-// story entry that clue N writes when it is done.
+// `clue N "text" [done=DEED]` and `story N "text"` (chapter manifests): the
+// text of the diary's clue N (0..19) of the manifest's chapter, or of the
+// chapter's story entry that clue N writes when it is done. A clue's DEED is
+// what its text asks for, as the player's state records it once done:
+// `flag:NAME` (a game flag at 1 or more) or `sceneflag:SCENE:NAME` (a flag of
+// that scene of the chapter; `$m_stage` its stage), each with `>=N` for a
+// value of N or more; `A&B` both, `A|B` either (`&` binds first). The game
+// crosses a clue out by its own code; the walks hold it to its deed (no clue
+// crossed out before it).
+struct ClueDeed {
+    std::string scene;  // empty: a game flag
+    std::string flag;
+    int atLeast = 1;
+};
 struct DiaryText {
     int line = 0;
     int index = 0;
     std::string text;
+    std::vector<std::vector<ClueDeed>> done;  // any of these, each wholly; empty: none given
 };
 
 // `slide N "text" mark=NODE [scene=SCENE] [hide=NODE,...]` (chapter

@@ -1,8 +1,9 @@
 // The main menu's chapter select played by node names with the real game and
 // data, each road from the settled menu in a HOME of its own: the demo room
 // entered twice around its pause panel, the room's path and what the
-// player's file keeps of it, chapter 1's first scene, chapter 2's loading
-// screen, and the lock box under the minigame HUD.
+// player's file keeps of it, the name asked for first without a player,
+// chapter 1's first scene, chapter 2's loading screen, and the lock box
+// under the minigame HUD.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -106,10 +107,45 @@ TEST_F(ChapterSelect, TheDemoRoomsPathThenASecondRunKeepsTheKeyAndTheLight) {
     ExpectShotMatches("lit", "tests/golden/game/demo_room_lit.png");
 }
 
+TEST_F(ChapterSelect, WithoutAPlayerEveryStartAsksForTheNameBeforeItStartsAnything) {
+    // Each in a game of its own, as the name box cannot be left unanswered.
+    for (const char* button : {"Start8", "Start5", "StartMG_LockBox", "StartMG_Lamps", "TE1_DemoRoom"}) {
+        SCOPED_TRACE(button);
+        walk_.reset();
+        StartWalk({}, /*withPlayer=*/false);
+        ASSERT_FALSE(HasFatalFailure());
+        Choose(button);
+        ASSERT_FALSE(HasFatalFailure());
+        PaneObject* box = Open("NewProfile");
+        ASSERT_NE(box, nullptr) << "no name asked for";
+        EXPECT_FALSE(box->IsClosing());
+        EXPECT_EQ(qhApplication::Instance()->GetCurrentLevel(), nullptr) << SceneName();
+        EXPECT_EQ(Open("Movie_widescreen"), nullptr) << "a movie started before the name";
+        EXPECT_EQ(DebuggerLines("NewGameLoading") + DebuggerLines("NewCHLoading"), 0u);
+    }
+}
+
+TEST_F(ChapterSelect, Start1WithoutAPlayerAsksTheNameThenPlaysThatPlayersGame) {
+    StartWalk({}, /*withPlayer=*/false);
+    ASSERT_FALSE(HasFatalFailure());
+    Choose("Start1");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(Open("NewProfile"), nullptr) << "no name asked for";
+    EXPECT_EQ(qhApplication::Instance()->GetCurrentLevel(), nullptr);
+    Steps({"type Cleo", "key RETURN", "expect level HouseStairs 1"});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Open("NewProfile"), nullptr);
+    // The key taken stays taken: the player's state keeps it, in the file
+    // the next start reads.
+    Steps({"click item_ch1_Housekey", "expect item ch1_Housekey", "save-reload", "expect saved-location HouseStairs 1",
+           "expect sceneflag HouseStairs 1 item_ch1_Housekey 2"});
+}
+
 TEST_F(ChapterSelect, Start1MakesChapter1sFirstSceneFromItsManifest) {
     StartWalk({}, /*withPlayer=*/false);
     ASSERT_FALSE(HasFatalFailure());
     Choose("Start1");
+    Steps({"type Cleo", "key RETURN"});
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(DebuggerLines("NewGameLoading"), 1u);
     Step("expect level HouseStairs 1");
@@ -124,7 +160,7 @@ TEST_F(ChapterSelect, Start1MakesChapter1sFirstSceneFromItsManifest) {
 }
 
 TEST_F(ChapterSelect, Start2ShowsChapter2sLoadingScreen) {
-    StartWalk({}, /*withPlayer=*/false);
+    StartWalk();
     ASSERT_FALSE(HasFatalFailure());
     Step("click MainMenu/chapters");
     // The loading screen holds for 3 s before the bar moves: the frame is
@@ -137,20 +173,33 @@ TEST_F(ChapterSelect, Start2ShowsChapter2sLoadingScreen) {
     ExpectShotMatches("loading", "tests/golden/game/chapter2_loading.png");
 }
 
-TEST_F(ChapterSelect, TheLockBoxOpensUnderTheMinigameHudAndBurstsWithoutAPlayer) {
+TEST_F(ChapterSelect, TheLockBoxOpensUnderTheMinigameHudAndBurstsForANewPlayer) {
     StartWalk({}, /*withPlayer=*/false);
     ASSERT_FALSE(HasFatalFailure());
     Step("click MainMenu/chapters");
-    // Chapter 1's loading screen, then the box bursts (no player: the
+    Step("click ChapterSelect/StartMG_LockBox");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(Open("NewProfile"), nullptr) << "no name asked for";
+    Step("type Cleo");
+    // Chapter 1's loading screen, then the box bursts (a new player: the
     // entrance search is not done) for 3.5 s before it leaves for the
     // search: the checks come during the burst.
-    Step("click ChapterSelect/StartMG_LockBox &");
+    Step("key RETURN &");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(RunUntil([] {
         qhLevel* level = qhApplication::Instance()->GetCurrentLevel();
         return level && level->PendingWork() == "burst";
     })) << "the lock box never burst";
     EXPECT_NE(Open("MinigameMenu"), nullptr);
+    // What bursts reads as no board to play: no piece rests in its slot as
+    // on a won board, and no skip is offered, crossed out as a won board's.
+    for (const char* path : {"LockBox/Background/z_1/el1", "LockBox/Background/z_2/el2", "LockBox/Background/z_3/el3",
+                             "MinigameMenu/MG_skip_button", "MinigameMenu/MG_disabled_button"}) {
+        SCOPED_TRACE(path);
+        TransformNode* node = walk_->Find(path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(node->IsVisible(false)) << "shown while the box bursts";
+    }
     EXPECT_EQ(DebuggerLines("qhGameManager::StartMinigame pause:true"), 1u);
     EXPECT_EQ(DebuggerLines("NewMinigameMenu"), 1u);
     EXPECT_EQ(DebuggerLines("qhGameManager::StartMinigame pause:false"), 1u);

@@ -358,6 +358,8 @@ TEST_F(FrontEndTest, ADyingMinigameFrameLetsItsSubSceneEndItsOwnClose) {
 }
 
 TEST_F(FrontEndTest, TestHOEntersTheSceneItsNameGives) {
+    // The scene is stored as the player's location: there is a player.
+    PlayerAt(1);
     PaneObject* buttons = Panels()->AddPanel("Buttons", nullptr);
     ClickAction(buttons, "TE1");
     EXPECT_EQ(manager_->GetFadeCommand(), nullptr);

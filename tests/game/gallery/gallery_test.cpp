@@ -71,7 +71,7 @@ TEST_F(GalleryTest, EveryButtonPlaysBackToTheGalleryAndLeavesThePlayerAlone) {
         SCOPED_TRACE(button);
         Step("click MainMenu/gallery");
         ASSERT_NE(Open("SelMovies"), nullptr);
-        Step("click SelMovies/" + button);
+        Step("click \"SelMovies/" + button + "\"");
         // Back at the menu with the gallery over it, once: the flag is spent.
         EXPECT_NE(Open("MainMenu"), nullptr);
         EXPECT_NE(Open("SelMovies"), nullptr);
@@ -83,9 +83,17 @@ TEST_F(GalleryTest, EveryButtonPlaysBackToTheGalleryAndLeavesThePlayerAlone) {
             EXPECT_TRUE(command.rfind("StartMovie ", 0) == 0 || command == "NewPanel MainMenu -1") << command;
             if (command.rfind("StartMovie ", 0) == 0) movies.push_back(command.substr(11));
         }
+        // The pairs' two movies, each once.
+        const std::map<std::string, std::vector<std::string>> pairs{
+            {"sm_1", {"Main_Cementery -1", "Main_Cementery_Phone_Call -1"}},
+            {"sm_2", {"Main_Mine -1", "Main_mine_knockout -1"}},
+            {"sm_3", {"Main_talisman -1", "Main_TempleOpens -1"}},
+            {"sm_4", {"Main_Vampire_explains -1", "Main_temple_presentation -1"}}};
         if (button == "sm_0") {
             // The intro's pair, then its last movie under the rain.
             EXPECT_EQ(movies, (std::vector<std::string>{"Main_Intro1 -1", "Main_Intro2 -1", "Main_Intro4 -1"}));
+        } else if (pairs.count(button)) {
+            EXPECT_EQ(movies, pairs.at(button));
         } else {
             EXPECT_EQ(movies, std::vector<std::string>{button + " -1"});
         }

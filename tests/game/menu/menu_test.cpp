@@ -30,6 +30,19 @@ protected:
         b->SetValue(value);
         b->Click();
     }
+    // The new player's name box, which must be open with nothing started
+    // behind it, given a name and its Ok.
+    void GiveNewPlayersName(const char16_t* name) {
+        PaneObject* box = Open("NewProfile");
+        ASSERT_NE(box, nullptr) << "no name asked for";
+        EXPECT_EQ(Fading(), "none");
+        EXPECT_EQ(AfterMovie(), "none");
+        if (!Profile::Exists() || !Profile::Instance()->GetCommon()) app_->SetUpProfiles();
+        auto* text = Control<PanelControlEditBox>(box, "TextProf");
+        ASSERT_NE(text, nullptr);
+        for (const char16_t* u = name; *u; ++u) text->HandleKey(*u);
+        Control<PanelControlButton>(box, "CreateOk")->Click();
+    }
 };
 
 TEST_F(MainMenuTest, TheMenuShowsThePlayerAndTheBonusButtonAndContinuesByFlags) {
@@ -132,7 +145,15 @@ TEST_F(MainMenuTest, TheStartButtonsResetTheGameAndStartTheirChapterOrMinigame) 
             manager_->SetReturnToGallery(true);
             manager_->StopMusic(true);
             Trace();
-                ClickAs(menu, "StartMG_LockBox", c.name, c.value);
+            ClickAs(menu, "StartMG_LockBox", c.name, c.value);
+            const bool reset = std::string(c.name).rfind("StartMG_Reset", 0) == 0;
+            if (!player && !reset) {
+                // No player's state would keep what the chapter does: the
+                // name first, and nothing starts before it is given.
+                ASSERT_NO_FATAL_FAILURE(GiveNewPlayersName(u"Cleo"));
+                EXPECT_EQ(std::u16string(Profile::Instance()->GetCurrentName()), u"Cleo");
+            }
+            if (player || reset) EXPECT_EQ(Open("NewProfile"), nullptr) << "a name asked for";
 
             EXPECT_EQ(Fading(), c.fading);
             EXPECT_EQ(AfterMovie(), c.afterMovie);
@@ -149,7 +170,7 @@ TEST_F(MainMenuTest, TheStartButtonsResetTheGameAndStartTheirChapterOrMinigame) 
             for (const std::string& line : Trace())
                 if (line.rfind("dbg Control_StartAction", 0) == 0) lines.push_back(line);
             std::vector<std::string> expected{"dbg Control_StartAction pause:false"};
-            if (std::string(c.name).rfind("StartMG_Reset", 0) == 0) expected.push_back("dbg Control_StartAction pause:true");
+            if (reset) expected.push_back("dbg Control_StartAction pause:true");
             EXPECT_EQ(lines, expected);
         }
 }
@@ -160,6 +181,7 @@ TEST_F(MainMenuTest, AChapterStartEmptiesTheInventoryAndTheDiaryWithoutAPlayerTo
     qhDiary::Instance()->GetState().clues[2] = 1;
     PaneObject* menu = OpenMenu();
     ClickAs(menu, "Start1", "Start5");
+    ASSERT_NO_FATAL_FAILURE(GiveNewPlayersName(u"Cleo"));
     EXPECT_TRUE(qhInventory::Instance()->GetRecords().empty());
     EXPECT_EQ(qhDiary::Instance()->GetState().clues[2], 0);
     EXPECT_EQ(Fading(), "StartAdventure Hall 5");

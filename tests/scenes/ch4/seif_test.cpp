@@ -1,5 +1,5 @@
 // The office's wall safe (scenes.ch4.Seif.*): the digit of each angle, the
-// fresh dials that never start on their digits, the turning (one loop for
+// fresh dials that never start on their digits and keep their start, the turning (one loop for
 // quick clicks, snapping to the target, the sound until both rest), the
 // opening on 2 and the bird count only once both rest, and the bottom
 // handle that is always on.
@@ -53,7 +53,6 @@ TEST_F(Seif, AFreshDialNeverStartsOnItsDigitATurnedOneKeepsItsAngle) {
             ASSERT_EQ(safe->GetAngle(i) % 40, 0);
             ASSERT_FLOAT_EQ(safe->GetRotation(i), Radians(safe->GetAngle(i)));
         }
-        ASSERT_EQ(SceneFlag("Seif", "m_angle_0"), -1) << "kept only once turned";
     }
     // Past a whole turn (nine steps) the angle is taken within it: the same look.
     auto* safe = Safe(6, 120, 440);
@@ -64,6 +63,26 @@ TEST_F(Seif, AFreshDialNeverStartsOnItsDigitATurnedOneKeepsItsAngle) {
     EXPECT_NEAR(Rotation(safe, "bg_BottomRuchka"), Radians(80), 1e-5f);
     EXPECT_NEAR(Rotation(safe, "bg_BottomNumbers"), -Radians(80), 1e-5f);
     EXPECT_NEAR(Rotation(safe, "bg_TopRuchka"), Radians(120), 1e-5f);
+}
+
+// A dial left alone shows the same digit whenever the safe is seen again,
+// whatever the generator draws in between.
+TEST_F(Seif, ADialNeverTurnedShowsTheSameDigitOnTheNextVisit) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        platform::Srand(seed);
+        auto* safe = Safe(6, -1, -1);
+        ASSERT_NE(safe, nullptr);
+        const int32_t shown[2] = {safe->GetShownPosition(0), safe->GetShownPosition(1)};
+        LeaveScenes();
+        platform::Srand(seed + 1000);
+        auto* again = dynamic_cast<qhAdvCh4_Seif*>(manager_->CreateScene("Seif", 4, "", -1));
+        ASSERT_NE(again, nullptr);
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(again->GetShownPosition(i), shown[i]) << "dial " << i;
+            EXPECT_NE(again->GetShownPosition(i), again->GetTarget(i)) << "dial " << i;
+        }
+    }
 }
 
 // A stored angle at the int's end (a damaged player file) is taken within

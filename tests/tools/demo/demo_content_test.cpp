@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -590,6 +591,54 @@ TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
             const std::string key = "ID_CHL" + std::to_string(n) + "_" + std::to_string(part);
             EXPECT_EQ(keys_.count(key), 1u) << key;
         }
+}
+
+// The gallery once the story is finished: every movie the game can play
+// (every panel that ends through "OnVideoOver") is one of its buttons' or
+// pairs', each button labelled and each hover zone captioned.
+TEST_F(DemoContent, TheGalleryOffersEveryMovie) {
+    // The gallery's pairs: "sm_<N>" plays pair N's two movies.
+    const char* const pairs[][2] = {{"Main_Intro1", "Main_Intro2"},
+                                    {"Main_Cementery", "Main_Cementery_Phone_Call"},
+                                    {"Main_Mine", "Main_mine_knockout"},
+                                    {"Main_talisman", "Main_TempleOpens"},
+                                    {"Main_Vampire_explains", "Main_temple_presentation"}};
+    std::set<std::string> movies;
+    for (const auto& [name, element] : panels_)
+        if (std::string(Attr(element.first, "animFunc")) == "OnVideoOver") movies.insert(name);
+    ASSERT_GE(movies.size(), 6u);
+    std::set<std::string> offered;
+    int zones = 0;
+    for (const TiXmlElement* e : PanelElements("SelMovies")) {
+        if (std::string(e->Value()) != "PanelControl") continue;
+        const std::string name = Attr(e, "name");
+        int value = 0;
+        e->QueryIntAttribute("data", &value);
+        if (name == "zone") {
+            ++zones;
+            EXPECT_EQ(keys_.count("ID_CUTSCENE" + std::to_string(value)), 1u) << "caption " << value;
+            continue;
+        }
+        if (std::string(Attr(e, "type")) != "Button" || name == "Ok") continue;
+        const TiXmlElement* text = e->FirstChildElement("Text");
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_EQ(keys_.count(std::string(Attr(text, "text")).substr(1)), 1u) << name;
+        EXPECT_GE(value, 1) << name;
+        if (name.rfind("sm_", 0) == 0) {
+            const int pair = std::atoi(name.c_str() + 3);
+            ASSERT_TRUE(pair >= 0 && pair < 5) << name;
+            offered.insert(pairs[pair][0]);
+            offered.insert(pairs[pair][1]);
+        } else {
+            offered.insert(name);
+        }
+    }
+    std::vector<std::string> missing, unknown;
+    std::set_difference(movies.begin(), movies.end(), offered.begin(), offered.end(), std::back_inserter(missing));
+    std::set_difference(offered.begin(), offered.end(), movies.begin(), movies.end(), std::back_inserter(unknown));
+    EXPECT_EQ(missing, std::vector<std::string>{}) << "movies the gallery does not offer";
+    EXPECT_EQ(unknown, std::vector<std::string>{}) << "buttons that play no movie";
+    EXPECT_GT(zones, 0);
 }
 
 TEST_F(DemoContent, TheChaptersSoundsAndEveryTrackOfTheirMusicTable) {
