@@ -89,7 +89,9 @@ void PanelControl::ResetState() {
 // ---- PanelControlButton ----
 
 PanelControlButton::PanelControlButton(CONTROL_DESCRIPTOR* descriptor)
-    : PanelControl(descriptor), pressesBefore_(Mouse::Exists() ? Mouse::Instance()->GetPressCount(0) : 0) {}
+    : PanelControl(descriptor),
+      pressesBefore_(Mouse::Exists() ? Mouse::Instance()->GetPressCount(0) : 0),
+      madeFrame_(Mouse::Exists() ? Mouse::Instance()->GetFrameCount() : 0) {}
 
 PanelControlButton::~PanelControlButton() {
     if (IPanelHost* host = GetPanelHost()) host->RemoveShortcutButton(this);
@@ -218,10 +220,12 @@ void PanelControlButton::TakeOver(PanelControl* owner) {
 bool PanelControlButton::ProcessMouse() {
     const CONTROL_DESCRIPTOR* d = GetDescriptor();
     if (IsEnabled() && IsVisible(false) && d) {
+        NoteShown();
         const BUTTON_DESCRIPTOR* b = GetButtonDescriptor();
         const bool alive = b && b->press ? ProcessPressMode() : ProcessClickMode();
         if (!alive) return false;
     } else {
+        lastShownFrame_ = kNotShown;
         if (GetMouseOwner() == this) {
             if (phase_ != PHASE_IDLE) Raise(SIGNAL_BUTTON_HOVER_LEAVE);
             SetMouseOwner(nullptr);
@@ -232,6 +236,22 @@ bool PanelControlButton::ProcessMouse() {
     return PanelControl::ProcessMouse();
 }
 
+void PanelControlButton::NoteShown() {
+    if (!Mouse::Exists()) return;
+    const Mouse* mouse = Mouse::Instance();
+    const uint64_t frame = mouse->GetFrameCount();
+    // Shown in the frame before (or already in this one): the pointer could
+    // be aimed at it when this frame's press began. Else it comes up now,
+    // shown again or made after the last frame's step (the HUD a movie's
+    // end brings, a panel whose fade let it take input again): a press of
+    // this frame or before began on what lay here before it and is held,
+    // not pressed, for it. A button made in this very frame keeps the count
+    // it noted when it was made.
+    const bool shownBefore = lastShownFrame_ != kNotShown && lastShownFrame_ + 1 >= frame;
+    if (!shownBefore && madeFrame_ != frame) pressesBefore_ = mouse->GetPressCount(0);
+    lastShownFrame_ = frame;
+}
+
 namespace {
 struct PointerState {
     bool down;
@@ -240,8 +260,8 @@ struct PointerState {
     // it is where the press is.
     bool pressedNow;
 };
-// pressesBefore: the press count when the control was made; a press no
-// later than that is held, not pressed now, for it.
+// pressesBefore: the press count when the control was made or came up; a
+// press no later than that is held, not pressed now, for it.
 PointerState ReadPointer(Model* model, uint64_t pressesBefore) {
     Mouse* mouse = Mouse::Instance();
     const math::vector2 at = model->IsFadeable() ? mouse->GetPosition() : mouse->GetRawPosition();

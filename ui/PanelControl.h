@@ -159,6 +159,10 @@ private:
     // with it (a handler of the hover released it).
     bool HoverForTap();
     void TakeOver(PanelControl* owner);
+    // Called in each mouse step the button takes part in (enabled, visible,
+    // its panel taking input): a button that did not in the frame before
+    // comes up now, and no press begun before now is its own.
+    void NoteShown();
     void PlaySound(const char* name) const;
     void Raise(int32_t signal);
     // The style's look for the visual state on the text sprite, then the text again.
@@ -166,10 +170,16 @@ private:
 
     int32_t visualState_ = STATE_NONE;
     int32_t phase_ = PHASE_IDLE;
-    // The mouse's press count when the button was made: a press begun
-    // before then (the button opened in the press's own frame, by what the
-    // press did or by a screen that ended under it) is not its tap.
+    // The mouse's press count when the button was made or last came up
+    // (NoteShown): a press begun before then (the button opened in the
+    // press's own frame, by what the press did or by a screen that ended
+    // under it, or shown again) is not its tap.
     uint64_t pressesBefore_ = 0;
+    // The mouse's frame when the button was made, and of the last mouse step
+    // it took part in (kNotShown: hidden, disabled or never stepped since).
+    static constexpr uint64_t kNotShown = ~uint64_t{0};
+    uint64_t madeFrame_ = 0;
+    uint64_t lastShownFrame_ = kNotShown;
     std::optional<std::string> text_;
     std::optional<std::u16string> textW_;
 };
