@@ -81,6 +81,11 @@ bool PanelControl::ProcessMouse() {
     return true;
 }
 
+void PanelControl::StepWithoutInput() {
+    for (TransformNode* c = GetFirstChild(); c; c = c->GetNextSibling())
+        if (auto* control = dynamic_cast<PanelControl*>(c)) control->StepWithoutInput();
+}
+
 void PanelControl::ResetState() {
     for (TransformNode* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (auto* control = dynamic_cast<PanelControl*>(c)) control->ResetState();
@@ -219,13 +224,12 @@ void PanelControlButton::TakeOver(PanelControl* owner) {
 
 bool PanelControlButton::ProcessMouse() {
     const CONTROL_DESCRIPTOR* d = GetDescriptor();
+    NoteShown();
     if (IsEnabled() && IsVisible(false) && d) {
-        NoteShown();
         const BUTTON_DESCRIPTOR* b = GetButtonDescriptor();
         const bool alive = b && b->press ? ProcessPressMode() : ProcessClickMode();
         if (!alive) return false;
     } else {
-        lastShownFrame_ = kNotShown;
         if (GetMouseOwner() == this) {
             if (phase_ != PHASE_IDLE) Raise(SIGNAL_BUTTON_HOVER_LEAVE);
             SetMouseOwner(nullptr);
@@ -236,17 +240,26 @@ bool PanelControlButton::ProcessMouse() {
     return PanelControl::ProcessMouse();
 }
 
+void PanelControlButton::StepWithoutInput() {
+    NoteShown();
+    PanelControl::StepWithoutInput();
+}
+
 void PanelControlButton::NoteShown() {
+    if (!IsVisible(false)) {
+        lastShownFrame_ = kNotShown;
+        return;
+    }
     if (!Mouse::Exists()) return;
     const Mouse* mouse = Mouse::Instance();
     const uint64_t frame = mouse->GetFrameCount();
     // Shown in the frame before (or already in this one): the pointer could
-    // be aimed at it when this frame's press began. Else it comes up now,
-    // shown again or made after the last frame's step (the HUD a movie's
-    // end brings, a panel whose fade let it take input again): a press of
-    // this frame or before began on what lay here before it and is held,
-    // not pressed, for it. A button made in this very frame keeps the count
-    // it noted when it was made.
+    // be aimed at it when this frame's press began, whether or not it took
+    // input then. Else it comes up now, shown again or made after the last
+    // frame's step (the HUD a movie's end brings): a press of this frame or
+    // before began on what lay here before it and is held, not pressed, for
+    // it. A button made in this very frame keeps the count it noted when it
+    // was made.
     const bool shownBefore = lastShownFrame_ != kNotShown && lastShownFrame_ + 1 >= frame;
     if (!shownBefore && madeFrame_ != frame) pressesBefore_ = mouse->GetPressCount(0);
     lastShownFrame_ = frame;

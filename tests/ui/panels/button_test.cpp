@@ -282,12 +282,10 @@ TEST_F(ButtonTest, AButtonThatComesUpInAPresssFrameTakesItAsHeld) {
         bool press;  // press mode
         // What brings the button up: in the press's frame, or made after the
         // step of the frame before it.
-        enum { kShown, kEnabled, kPanelEnabled, kMadeAfterTheStep } how;
+        enum { kShown, kMadeAfterTheStep } how;
     };
     const Case cases[] = {
         {"click mode, shown in the press's frame", false, Case::kShown},
-        {"click mode, enabled in the press's frame", false, Case::kEnabled},
-        {"click mode, its panel taking input again in the press's frame", false, Case::kPanelEnabled},
         {"click mode, made after the last frame's step", false, Case::kMadeAfterTheStep},
         {"press mode, shown in the press's frame", true, Case::kShown},
         {"press mode, made after the last frame's step", true, Case::kMadeAfterTheStep},
@@ -308,8 +306,6 @@ TEST_F(ButtonTest, AButtonThatComesUpInAPresssFrameTakesItAsHeld) {
             button = pane->FindChild<PanelControlButton>("b");
             ASSERT_NE(button, nullptr);
             if (c.how == Case::kShown) button->SetVisible(false);
-            if (c.how == Case::kEnabled) button->SetEnabled(false);
-            if (c.how == Case::kPanelEnabled) pane->SetEnabled(false);
             Step();
             Step();
         } else {
@@ -323,8 +319,6 @@ TEST_F(ButtonTest, AButtonThatComesUpInAPresssFrameTakesItAsHeld) {
         MoveTo(kInX, kInY);
         Press(true);
         if (c.how == Case::kShown) button->SetVisible(true);
-        if (c.how == Case::kEnabled) button->SetEnabled(true);
-        if (c.how == Case::kPanelEnabled) pane->SetEnabled(true);
         Events();
         Step();
         Press(false);
