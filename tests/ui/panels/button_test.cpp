@@ -275,20 +275,24 @@ TEST_F(ButtonTest, APressBegunBeforeItsPanelOpenedIsNoTapOfItsButtons) {
 // A button that comes up in a press's frame, or was made after the last
 // frame's step (so the frame the press came in is its first), was not there
 // to be aimed at when the press began: the press is held for it, never its
-// tap, in both press modes. The next press is the button's own.
+// tap, in both press modes. One shown while its panel took no input was
+// there: the press is its tap. The next press is the button's own.
 TEST_F(ButtonTest, AButtonThatComesUpInAPresssFrameTakesItAsHeld) {
     struct Case {
         const char* name;
         bool press;  // press mode
         // What brings the button up: in the press's frame, or made after the
         // step of the frame before it.
-        enum { kShown, kMadeAfterTheStep } how;
+        enum { kShown, kMadeAfterTheStep, kPanelTakesInputAgain } how;
+        int clicks;  // of the press begun in that frame
     };
     const Case cases[] = {
-        {"click mode, shown in the press's frame", false, Case::kShown},
-        {"click mode, made after the last frame's step", false, Case::kMadeAfterTheStep},
-        {"press mode, shown in the press's frame", true, Case::kShown},
-        {"press mode, made after the last frame's step", true, Case::kMadeAfterTheStep},
+        {"click mode, shown in the press's frame", false, Case::kShown, 0},
+        {"click mode, made after the last frame's step", false, Case::kMadeAfterTheStep, 0},
+        {"press mode, shown in the press's frame", true, Case::kShown, 0},
+        {"press mode, made after the last frame's step", true, Case::kMadeAfterTheStep, 0},
+        // Shown all along while its panel took no input: there to be aimed at.
+        {"click mode, its panel taking input again in the press's frame", false, Case::kPanelTakesInputAgain, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -306,6 +310,7 @@ TEST_F(ButtonTest, AButtonThatComesUpInAPresssFrameTakesItAsHeld) {
             button = pane->FindChild<PanelControlButton>("b");
             ASSERT_NE(button, nullptr);
             if (c.how == Case::kShown) button->SetVisible(false);
+            if (c.how == Case::kPanelTakesInputAgain) pane->SetEnabled(false);
             Step();
             Step();
         } else {
@@ -319,12 +324,13 @@ TEST_F(ButtonTest, AButtonThatComesUpInAPresssFrameTakesItAsHeld) {
         MoveTo(kInX, kInY);
         Press(true);
         if (c.how == Case::kShown) button->SetVisible(true);
+        if (c.how == Case::kPanelTakesInputAgain) pane->SetEnabled(true);
         Events();
         Step();
         Press(false);
         Step();
         const Trace held = Events();
-        EXPECT_EQ(std::count(held.begin(), held.end(), "sig2 b"), 0) << "the press begun before it came up";
+        EXPECT_EQ(std::count(held.begin(), held.end(), "sig2 b"), c.clicks) << "the press of that frame";
         // The next tap is the button's in every case.
         MoveTo(kOutX, kOutY);
         Step();
