@@ -58,6 +58,7 @@ void WinMouse::SetPosition(const math::vector2& position) {
 void WinMouse::OnMove(const Point& client) { position_ = ToScreen(client); }
 
 void WinMouse::EndFrame() {
+    ++frames_;
     for (int b = 0; b < kButtons; ++b) {
         if (doubleClicked_[b] && !releasedAfterDouble_[b]) down_[b] = true;
         clicked_[b] = false;

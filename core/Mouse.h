@@ -52,6 +52,10 @@ public:
     uint64_t GetPressCount(int button) const {
         return button >= 0 && button < kButtons ? presses_[button] : 0;
     }
+    // How many frames have ended (EndFrame). A control notes the frames in
+    // which it could take the pointer: one that could not in the frame
+    // before a press was not there to be aimed at when the press began.
+    uint64_t GetFrameCount() const { return frames_; }
 
     // Allowed areas: while any is set, the pointer counts only inside them.
     void ClearAllowedAreas() { allowed_.clear(); }
@@ -61,6 +65,7 @@ public:
 protected:
     std::vector<math::rect> allowed_;
     uint64_t presses_[kButtons] = {};
+    uint64_t frames_ = 0;
 };
 
 class WinMouse : public Mouse {

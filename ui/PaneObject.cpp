@@ -131,7 +131,13 @@ void PaneObject::Update() {
     blockers_.erase(
         std::remove_if(blockers_.begin(), blockers_.end(), [](const ref<PaneObject>& r) { return !r.IsValid(); }),
         blockers_.end());
-    if (!IsInteractive(true)) return;
+    if (!IsInteractive(true)) {
+        // Its buttons are seen all the same: one shown now was there to be
+        // aimed at once the panel takes input again.
+        for (TransformNode* c = GetFirstChild(); c; c = c->GetNextSibling())
+            if (auto* control = dynamic_cast<PanelControl*>(c)) control->StepWithoutInput();
+        return;
+    }
 
     Mouse* mouse = Mouse::Instance();
     if (dragging_) {

@@ -81,6 +81,11 @@ bool PanelControl::ProcessMouse() {
     return true;
 }
 
+void PanelControl::StepWithoutInput() {
+    for (TransformNode* c = GetFirstChild(); c; c = c->GetNextSibling())
+        if (auto* control = dynamic_cast<PanelControl*>(c)) control->StepWithoutInput();
+}
+
 void PanelControl::ResetState() {
     for (TransformNode* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (auto* control = dynamic_cast<PanelControl*>(c)) control->ResetState();
@@ -89,7 +94,9 @@ void PanelControl::ResetState() {
 // ---- PanelControlButton ----
 
 PanelControlButton::PanelControlButton(CONTROL_DESCRIPTOR* descriptor)
-    : PanelControl(descriptor), pressesBefore_(Mouse::Exists() ? Mouse::Instance()->GetPressCount(0) : 0) {}
+    : PanelControl(descriptor),
+      pressesBefore_(Mouse::Exists() ? Mouse::Instance()->GetPressCount(0) : 0),
+      madeFrame_(Mouse::Exists() ? Mouse::Instance()->GetFrameCount() : 0) {}
 
 PanelControlButton::~PanelControlButton() {
     if (IPanelHost* host = GetPanelHost()) host->RemoveShortcutButton(this);
@@ -217,6 +224,7 @@ void PanelControlButton::TakeOver(PanelControl* owner) {
 
 bool PanelControlButton::ProcessMouse() {
     const CONTROL_DESCRIPTOR* d = GetDescriptor();
+    NoteShown();
     if (IsEnabled() && IsVisible(false) && d) {
         const BUTTON_DESCRIPTOR* b = GetButtonDescriptor();
         const bool alive = b && b->press ? ProcessPressMode() : ProcessClickMode();
@@ -232,6 +240,31 @@ bool PanelControlButton::ProcessMouse() {
     return PanelControl::ProcessMouse();
 }
 
+void PanelControlButton::StepWithoutInput() {
+    NoteShown();
+    PanelControl::StepWithoutInput();
+}
+
+void PanelControlButton::NoteShown() {
+    if (!IsVisible(false)) {
+        lastShownFrame_ = kNotShown;
+        return;
+    }
+    if (!Mouse::Exists()) return;
+    const Mouse* mouse = Mouse::Instance();
+    const uint64_t frame = mouse->GetFrameCount();
+    // Shown in the frame before (or already in this one): the pointer could
+    // be aimed at it when this frame's press began, whether or not it took
+    // input then. Else it comes up now, shown again or made after the last
+    // frame's step (the HUD a movie's end brings): a press of this frame or
+    // before began on what lay here before it and is held, not pressed, for
+    // it. A button made in this very frame keeps the count it noted when it
+    // was made.
+    const bool shownBefore = lastShownFrame_ != kNotShown && lastShownFrame_ + 1 >= frame;
+    if (!shownBefore && madeFrame_ != frame) pressesBefore_ = mouse->GetPressCount(0);
+    lastShownFrame_ = frame;
+}
+
 namespace {
 struct PointerState {
     bool down;
@@ -240,8 +273,8 @@ struct PointerState {
     // it is where the press is.
     bool pressedNow;
 };
-// pressesBefore: the press count when the control was made; a press no
-// later than that is held, not pressed now, for it.
+// pressesBefore: the press count when the control was made or came up; a
+// press no later than that is held, not pressed now, for it.
 PointerState ReadPointer(Model* model, uint64_t pressesBefore) {
     Mouse* mouse = Mouse::Instance();
     const math::vector2 at = model->IsFadeable() ? mouse->GetPosition() : mouse->GetRawPosition();

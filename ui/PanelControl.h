@@ -61,6 +61,9 @@ public:
     virtual void SetEnabled(bool on) { enabled_ = on; }
     // Forgets the input state; the base resets the child controls.
     virtual void ResetState();
+    // The frame's step of a panel that takes no input now (disabled, locked,
+    // under a modal one): the controls note that they are shown all the same.
+    virtual void StepWithoutInput();
 
     static void SetMouseOwner(PanelControl* control);
     static PanelControl* GetMouseOwner();
@@ -126,6 +129,7 @@ public:
     // Stores the flag and applies the current look again.
     void SetEnabled(bool on) override;
     void ResetState() override;
+    void StepWithoutInput() override;
     // Stops the panel's exposure timer, plays "btn_press", raises signal 2
     // (the actions run) and, when the button still exists, signal 4; true
     // when the button still exists.
@@ -159,6 +163,11 @@ private:
     // with it (a handler of the hover released it).
     bool HoverForTap();
     void TakeOver(PanelControl* owner);
+    // Called in each frame's step of its panel, whether or not the panel or
+    // the button takes input: a button not shown in the frame before comes
+    // up now (shown, or made after that frame's step), and no press begun
+    // before now is its own.
+    void NoteShown();
     void PlaySound(const char* name) const;
     void Raise(int32_t signal);
     // The style's look for the visual state on the text sprite, then the text again.
@@ -166,10 +175,16 @@ private:
 
     int32_t visualState_ = STATE_NONE;
     int32_t phase_ = PHASE_IDLE;
-    // The mouse's press count when the button was made: a press begun
-    // before then (the button opened in the press's own frame, by what the
-    // press did or by a screen that ended under it) is not its tap.
+    // The mouse's press count when the button was made or last came up
+    // (NoteShown): a press begun before then (the button opened in the
+    // press's own frame, by what the press did or by a screen that ended
+    // under it, or shown again) is not its tap.
     uint64_t pressesBefore_ = 0;
+    // The mouse's frame when the button was made, and of the last step in
+    // which it was shown (kNotShown: hidden, or never stepped since).
+    static constexpr uint64_t kNotShown = ~uint64_t{0};
+    uint64_t madeFrame_ = 0;
+    uint64_t lastShownFrame_ = kNotShown;
     std::optional<std::string> text_;
     std::optional<std::u16string> textW_;
 };

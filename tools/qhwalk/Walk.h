@@ -212,6 +212,10 @@ public:
     // until Release lets it go; each runs the frames it takes.
     bool PressAt(const math::vector2& point, int button = 0);
     bool Release(int button = 0);
+    // A quick tap: the pointer's move, the press and the release delivered
+    // in one frame (the window layer hands the release to the game in the
+    // next); runs the frames it takes.
+    bool TapAt(const math::vector2& point, int button = 0);
     // By sight: the point to press on the node in the frame a person sees (one
     // frame is run and drawn to see it); "" with the point, else why not, and
     // what was expected ("seen", or "drawn" for a zone nothing shows).

@@ -133,6 +133,15 @@ bool Walk::PressAt(const math::vector2& point, int button) {
     return MoveAndPress(point, button, 0, &events) && FeedAndRun(std::move(events));
 }
 
+bool Walk::TapAt(const math::vector2& point, int button) {
+    std::vector<Pending> events;
+    if (!MoveAndPress(point, button, 0, &events)) return false;
+    ScriptEvent up = Event(ScriptEvent::Kind::Up);
+    up.button = button;
+    events.push_back({0, up});
+    return FeedAndRun(std::move(events));
+}
+
 bool Walk::Release(int button) {
     ScriptEvent up = Event(ScriptEvent::Kind::Up);
     up.button = button;

@@ -478,10 +478,9 @@ TEST_F(SightWalk, TapsOnTheFixturesItemAndWay) {
 }
 
 // Chapter 6's window plays a one-second movie over the cell and comes back
-// with the HUD, whose "Pause" stands where the movie's skip button was. A
-// press begun during the movie there (a late try at the skip) and let go
-// once the HUD is back belongs to the movie: it does not pause the game. A
-// press begun after the movie does.
+// with the HUD. A press begun during the movie where the HUD's "Pause" comes
+// back and let go once the HUD is back belongs to the movie: it does not
+// pause the game. A press begun after the movie does.
 TEST_F(SightWalk, APressBegunDuringAMovieIsNotTheHudsWhenLetGoAfterIt) {
     walk::Options o = Base(GameRun());
     o.taps = true;
@@ -492,9 +491,7 @@ TEST_F(SightWalk, APressBegunDuringAMovieIsNotTheHudsWhenLetGoAfterIt) {
     math::vector2 on;
     ASSERT_TRUE(walk_->PointOn(pause, &on));
     Steps({"click zone_window &"});
-    auto* skip = dynamic_cast<Model*>(walk_->Find("Movie_widescreen/VideoSkip"));
-    ASSERT_NE(skip, nullptr) << "the movie began";
-    ASSERT_TRUE(skip->HitTest(on)) << "the skip lies where the HUD's Pause does";
+    ASSERT_NE(walk_->Find("Movie_widescreen/VideoSkip"), nullptr) << "the movie began";
     ASSERT_TRUE(walk_->PressAt(on));
     int held = 0;
     auto hudBack = [] {

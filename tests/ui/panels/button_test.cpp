@@ -272,6 +272,81 @@ TEST_F(ButtonTest, APressBegunBeforeItsPanelOpenedIsNoTapOfItsButtons) {
     }
 }
 
+// A button that comes up in a press's frame, or was made after the last
+// frame's step (so the frame the press came in is its first), was not there
+// to be aimed at when the press began: the press is held for it, never its
+// tap, in both press modes. One shown while its panel took no input was
+// there: the press is its tap. The next press is the button's own.
+TEST_F(ButtonTest, AButtonThatComesUpInAPresssFrameTakesItAsHeld) {
+    struct Case {
+        const char* name;
+        bool press;  // press mode
+        // What brings the button up: in the press's frame, or made after the
+        // step of the frame before it.
+        enum { kShown, kMadeAfterTheStep, kPanelTakesInputAgain } how;
+        int clicks;  // of the press begun in that frame
+    };
+    const Case cases[] = {
+        {"click mode, shown in the press's frame", false, Case::kShown, 0},
+        {"click mode, made after the last frame's step", false, Case::kMadeAfterTheStep, 0},
+        {"press mode, shown in the press's frame", true, Case::kShown, 0},
+        {"press mode, made after the last frame's step", true, Case::kMadeAfterTheStep, 0},
+        // Shown all along while its panel took no input: there to be aimed at.
+        {"click mode, its panel taking input again in the press's frame", false, Case::kPanelTakesInputAgain, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BUTTON_DESCRIPTOR* b = ButtonAt("b", 20, 20);
+        b->press = c.press;
+        const std::string name = "U" + std::to_string(n++);
+        Define(name.c_str(), {b});
+        MoveTo(kOutX, kOutY);
+        ref<PaneObject> pane;
+        PanelControlButton* button = nullptr;
+        if (c.how != Case::kMadeAfterTheStep) {
+            pane = Panels()->AddPanel(name.c_str(), nullptr);
+            ASSERT_TRUE(pane.IsValid());
+            button = pane->FindChild<PanelControlButton>("b");
+            ASSERT_NE(button, nullptr);
+            if (c.how == Case::kShown) button->SetVisible(false);
+            if (c.how == Case::kPanelTakesInputAgain) pane->SetEnabled(false);
+            Step();
+            Step();
+        } else {
+            Step();
+            pane = Panels()->AddPanel(name.c_str(), nullptr);
+            ASSERT_TRUE(pane.IsValid());
+            button = pane->FindChild<PanelControlButton>("b");
+            // The frame ends without another panel step.
+            GetWinMouse()->EndFrame();
+        }
+        MoveTo(kInX, kInY);
+        Press(true);
+        if (c.how == Case::kShown) button->SetVisible(true);
+        if (c.how == Case::kPanelTakesInputAgain) pane->SetEnabled(true);
+        Events();
+        Step();
+        Press(false);
+        Step();
+        const Trace held = Events();
+        EXPECT_EQ(std::count(held.begin(), held.end(), "sig2 b"), c.clicks) << "the press of that frame";
+        // The next tap is the button's in every case.
+        MoveTo(kOutX, kOutY);
+        Step();
+        Events();
+        MoveTo(kInX, kInY);
+        Press(true);
+        Step();
+        Press(false);
+        Step();
+        const Trace events = Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "sig2 b"), 1) << "the next tap";
+        pane->Release();
+        Step();
+    }
+}
+
 // An action that releases its own panel ends the walk over the panel's
 // controls: the control stepped after it is never reached.
 void ReleaseOwnPanel(PanelControl* control) {
