@@ -1,5 +1,6 @@
 #include "scenes/ch5/Bathroom.h"
 
+#include "game/GameFlags.h"
 #include "game/SceneFactory.h"
 #include "game/qhDiary.h"
 #include "scenes/ch5/Chapter5.h"

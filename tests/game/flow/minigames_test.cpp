@@ -38,9 +38,9 @@ TEST_F(FlowMinigames, AWonBoardsSkipIsOver) {
         {"MuseumEntrance", 5, {}},
         {"PuzzleCircle", 5, {}},
         {"RGPuzzle", 3, {}},
-        {"TemplePrison", 6, {}},
+        {"TemplePrison", 6, {"given sceneflag Lock 6 m_door_opened 1"}},
         {"PrisonMine", 6, {}},
-        {"Lamps", 7, {"given flag ch6_mg_lamps 1"}},
+        {"Lamps", 7, {"given flag ch6_mg_lamps 1", "given flag ch7_Box_opened 1"}},
     };
     for (const auto& board : boards) {
         SCOPED_TRACE(board.name);

@@ -88,9 +88,10 @@ bool ReadLines(const fs::path& file, const std::string& from, std::vector<std::p
 
 // The acts of a walk, each with the scene it acts in: the one the walk
 // last said it is in (`expect level`, `start`, a way "zone_goto_<scene>",
-// the board `solve` plays), unless the node belongs to one other scene of
-// the chapter only (the walk left a search or a close-up without saying);
-// a node of a front-end panel ("PANEL/PATH") acts in that panel.
+// the board `solve` plays), unless the node is not that scene's: then the
+// one other scene of the chapter that has it (the walk left a search or a
+// close-up without saying), or none known when several have it; a node of
+// a front-end panel ("PANEL/PATH") acts in that panel.
 std::vector<Act> Acts(const std::vector<std::pair<std::string, std::string>>& lines,
                       const std::map<std::string, std::set<std::string>>& nodes) {
     std::vector<Act> acts;
@@ -122,7 +123,9 @@ std::vector<Act> Acts(const std::vector<std::pair<std::string, std::string>>& li
             std::vector<std::string> owners;
             for (const auto& [name, names] : nodes)
                 if (names.count(act.node)) owners.push_back(name);
-            if (owners.size() == 1) scene = owners[0];
+            // Several scenes have it: which one the walk is in is not known
+            // (a way that only opened, say, and did not lead on).
+            if (!owners.empty()) scene = owners.size() == 1 ? owners[0] : std::string();
         }
         act.scene = panel.empty() ? scene : panel;
         acts.push_back(act);
