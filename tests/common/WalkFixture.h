@@ -103,6 +103,11 @@ protected:
         return dynamic_cast<qhAdventure*>(qhApplication::Instance()->GetCurrentLevel());
     }
     static std::string SceneName() { return Scene() ? Scene()->GetSceneName() : std::string(); }
+    // The name of the item the scene has in hand; empty when none.
+    static std::string Held() {
+        TransformNode* held = Scene() ? Scene()->GetHeldItem() : nullptr;
+        return held ? held->GetName() : std::string();
+    }
 
     // The game's folder of player files and its log in this HOME.
     std::filesystem::path DataFolder() const { return home_.path() / "Documents/Brass Otter/Quillhart"; }

@@ -24,10 +24,6 @@ namespace {
 class FlowBar : public testutil::FlowWalkTest {
 protected:
     static qhInventory* Inv() { return qhInventory::Instance(); }
-    static std::string Held() {
-        TransformNode* held = Scene() ? Scene()->GetHeldItem() : nullptr;
-        return held ? held->GetName() : std::string();
-    }
     // The slot button the item (complete or not) is shown on; null when none.
     static PanelControl* SlotOf(const std::string& item) {
         for (const ref<PanelControl>& slot : Inv()->GetSlotButtons()) {

@@ -32,10 +32,6 @@ namespace {
 class FlowItems : public testutil::FlowWalkTest {
 protected:
     static qhInventory* Inv() { return qhInventory::Instance(); }
-    static std::string Held() {
-        TransformNode* held = Scene() ? Scene()->GetHeldItem() : nullptr;
-        return held ? held->GetName() : std::string();
-    }
     // The bar as records: name count/total, in slot order.
     static std::vector<std::string> Bar() {
         std::vector<std::string> out;
