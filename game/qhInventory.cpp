@@ -1,5 +1,6 @@
 #include "game/qhInventory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/SoundManager.h"
@@ -26,6 +27,8 @@ constexpr float kSlotSpeed = 1200.0f;
 constexpr float kFlySpeed = 520.0f;
 constexpr float kCenterSpeed = 250.0f;
 constexpr float kInfoSpeed = 500.0f;
+// A sprite's draw key is its layer times this plus its sort.
+constexpr int32_t kSortsPerLayer = 2000;
 constexpr float kBlockMargin = 0.05f;
 
 bool StartsWith(const char* name, const char* prefix) {
@@ -555,15 +558,35 @@ bool qhInventory::AddWithInfo(const std::string& name) {
     }
     item->SetWorldPosition(at);
     item->PlayAnimation("fadein", 0.25f);
+    // The item stays a node of the bar, whose layer lies under the panel's:
+    // while it sits on the panel its sort is lifted past the panel's whole
+    // layer, or the panel's frame would hide the very thing it presents.
+    const int32_t barLayer = panel_.Get() ? panel_.Get()->GetLayer() : 0;
+    const int32_t lift = info ? std::max(0, info->GetLayer() + 1 - barLayer) * kSortsPerLayer : 0;
+    if (lift) item->OffsetSort(lift, true);
     ref<qhItem> itemRef(item);
     ref<qhItem> oldRef(old);
-    auto fly = [itemRef, oldRef, complete](TransformNode*) {
+    auto fly = [itemRef, oldRef, complete, lift](TransformNode*) {
         qhInventory* inventory = qhInventory::Instance();
         qhItem* flying = itemRef.Get();
         float flight = 0.0f;
         if (flying && flying->IsVisible(false)) {
             flight = inventory->FlyToSlot(flying, kInfoSpeed, "item_panel", -1.0f);
+            // Over the panel's fade-out and the flight: down among the bar's
+            // nodes once it lands.
+            PaneObject* bar = inventory->panel_.Get();
+            if (lift && bar) {
+                Model* landing = Model::Create(bar);
+                landing->SetName("wait");
+                WaitOn(landing, std::max(flight, 0.001f), [itemRef, lift](TransformNode* clock) {
+                    if (qhItem* landed = itemRef.Get()) landed->OffsetSort(-lift, true);
+                    clock->Release();
+                });
+            } else if (lift) {
+                flying->OffsetSort(-lift, true);
+            }
         } else if (flying) {
+            if (lift) flying->OffsetSort(-lift, true);
             flying->SetPosition(math::vector2());
             inventory->OnArrival();
         }

@@ -1,7 +1,7 @@
 // The end of the museum's table search in process with the real game and
 // data, played by node names through the walk driver: from the last find to
 // the way back to the hall the player sees the search's scene, then the
-// prize on its info panel, and only then the fade to the hall; no black
+// prize on its info panel (drawn over the panel's frame), and only then the fade to the hall; no black
 // cover comes up before the way to the hall starts.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "game/qhGameManager.h"
 #include "game/qhInventory.h"
 #include "scene/Model.h"
+#include "scene/Sprite.h"
 #include "tests/common/WalkFixture.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
@@ -87,7 +88,16 @@ TEST_F(FlowSearchEnd, TheTableSearchsLastFindShowsTheSceneAndThePrizeBeforeTheFa
         EXPECT_TRUE(scene->IsVisible(true)) << "the search's scene hidden";
         if (info && info->IsVisible(true) && !info->IsClosing()) {
             infoSeen = true;
-            EXPECT_NE(qhInventory::Instance()->FindItemNode("ch5brush"), nullptr) << "the prize not on its panel";
+            Model* prize = dynamic_cast<Model*>(qhInventory::Instance()->FindItemNode("ch5brush"));
+            ASSERT_NE(prize, nullptr) << "the prize not on its panel";
+            // The panel presents the prize: the prize draws over its frame.
+            auto* frame = info->FindChild<Model>("frame");
+            ASSERT_NE(frame, nullptr);
+            ASSERT_GT(prize->GetSpriteCount(), 0);
+            for (int32_t i = 0; i < prize->GetSpriteCount(); ++i)
+                for (int32_t j = 0; j < frame->GetSpriteCount(); ++j)
+                    EXPECT_GT(prize->GetSprite(i)->GetDrawKey(), frame->GetSprite(j)->GetDrawKey())
+                        << "the prize drawn under its panel's frame";
         }
         if (HasFailure()) return;
     }
