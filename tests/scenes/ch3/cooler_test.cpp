@@ -99,7 +99,7 @@ TEST_F(Cooler, TheStackGivesOneGlass) {
 TEST_F(Cooler, TheEmptyGlassHeldToATapGoesUnderTheTaps) {
     for (const char* tap : {"zone_hot", "zone_cold"}) {
         SCOPED_TRACE(tap);
-        auto* cooler = EnterWith(-100);
+        auto* cooler = EnterWith(-1);  // no glass stored
         ASSERT_NE(cooler, nullptr);
         Run(0.5f, 0.05f);
         TransformNode* glass = HoldFromBar(cooler, "Plastic_glass");

@@ -228,6 +228,7 @@ TEST_F(Lift, TheFuelCanOnTheTankFillsItAsOnThePump) {
     auto* lift = EnterNow();
     ASSERT_NE(lift, nullptr);
     ASSERT_TRUE(Inv()->AddFromCenter("tank", false));
+    Run(1.5f, 0.05f);  // into the bar
     TransformNode* can = HoldFromBar(lift, "tank");
     ASSERT_NE(can, nullptr);
     ASSERT_TRUE(lift->OnZoneClick(lift->FindNode("zone_tank"), can));
