@@ -4,10 +4,11 @@
 // says its own line; an item in hand on the armour, which wants only the
 // stone, gets the game's refusal and flies back to the bar, from where it
 // can be taken again; a tap beside every zone, or on a way still hidden,
-// says nothing.
+// says nothing. The places players once found silent each say their own line.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/GameFlags.h"
 #include "game/qhAdventure.h"
@@ -57,6 +58,35 @@ TEST_F(ZoneLines, AShownZoneNothingTakesSaysItsOwnLine) {
     ASSERT_NO_FATAL_FAILURE(StartInTheGuardsRoom());
     ASSERT_TRUE(Scene()->FindNode("zone_writing")->IsVisible(false));
     EXPECT_EQ(TapOn("zone_writing"), "$ID_ch6_VampireGuard_zone_writing");
+}
+
+// The places players found silent, in the state where no code of their
+// scene takes a click: each says the line its manifest gives it.
+TEST_F(ZoneLines, ThePlacesOnceSilentSayTheirOwnLines) {
+    const struct {
+        const char* scene;
+        const char* chapter;
+        std::vector<const char*> given;
+        const char* zone;
+    } cases[] = {
+        {"Corridor1", "6", {"given sceneflag Corridor1 6 m_shield_off 1", "given sceneflag Corridor1 6 m_scroll_taken 1"},
+         "zone_shield"},
+        {"VampireGuard", "6", {"given flag ch6ArmorFallen 1"}, "zone_fallen"},
+        {"Koridor3", "3", {"given sceneflag Koridor3 3 $m_stage 3"}, "zone_Pult"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        walk::Options o;
+        o.taps = true;
+        ASSERT_NO_FATAL_FAILURE(StartWalk(o));
+        for (const char* line : c.given) Step(line);
+        Steps({("start " + std::string(c.scene) + " " + c.chapter).c_str()});
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(SceneName(), c.scene);
+        ASSERT_TRUE(Scene()->FindNode(c.zone)->IsVisible(false));
+        EXPECT_EQ(TapOn(c.zone), "$ID_ch" + std::string(c.chapter) + "_" + c.scene + "_" + c.zone);
+        walk_.reset();
+    }
 }
 
 TEST_F(ZoneLines, AnItemOnAZoneThatWantsNoneIsRefusedAndGoesBackToTheBar) {
