@@ -287,14 +287,33 @@ bool qhAdventure::Update(float dt) {
         // By index, through weak entries: a zone's script may release nodes
         // or end the scene. The held item is read again before each zone, as
         // a zone may use it up and still answer false.
+        TransformNode* heldBefore = GetHeldItem();
+        const std::string textBefore = GetShownText();
+        bool shownHit = false;  // a zone the player sees was under the press
+        std::string line;       // the first such zone's own line, if the data has one
         for (size_t i = 0; i < zones_.size(); ++i) {
             TransformNode* zone = zones_[i].Get();
             if (!zone || !Hits(zone, at)) continue;
+            const bool shown = zone->IsVisible(false);
             if (OnZoneClick(zone, GetHeldItem())) return true;
             if (!self.IsValid()) return true;
+            // A zone the click hid, or released, did something.
+            zone = zones_[i].Get();
+            if (!shown || !zone || !zone->IsVisible(false)) continue;
+            shownHit = true;
+            if (line.empty()) line = ZoneLine(zone);
         }
+        // A zone may act and still answer false: it used the held item up,
+        // said a line of its own or locked the input for what it plays.
+        const bool acted = GetHeldItem() != heldBefore || IsTextAnimating() || GetShownText() != textBefore ||
+                           IsInputLocked();
+        const bool say = shownHit && !acted;
+        if (say && line.empty()) line = GetHeldItem() ? "$ID_ZONE_NO_USE" : "$ID_ZONE_NOTHING";
         if (GetHeldItem()) ReleaseHeldItem(true);
-        if (!IsTextAnimating()) CloseTutorialText();
+        // Everything the player sees answers a click: a line of its own, or
+        // the game's refusal of the held item, or that nothing is to be done.
+        if (say && !IsTextAnimating()) ShowTutorialText(line);
+        else if (!IsTextAnimating()) CloseTutorialText();
         if (IsSearching()) PlaySoundEffect("ho_wrong", -1.0f);
         wrongClicks_ += 1.0f;
         if (IsSearching()) CheckWrongClicks();
@@ -457,6 +476,14 @@ bool qhAdventure::OnZoneClick(TransformNode* zone, TransformNode* held) {
         return true;
     }
     return false;
+}
+
+std::string qhAdventure::ZoneLine(TransformNode* zone) const {
+    PaneObject* pane = mainPane_.Get();
+    if (!zone || !pane) return std::string();
+    const std::string key = StrFormat("ID_%s_%s", pane->GetName(), zone->GetName());
+    if (!PanelManager::Instance()->HasLocalisation(key.c_str())) return std::string();
+    return "$" + key;
 }
 
 bool qhAdventure::OnZoneHover(TransformNode* node, TransformNode* held, bool entering) {

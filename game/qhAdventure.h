@@ -168,6 +168,12 @@ public:
     virtual void OnInventoryPanelCreated(PaneObject* panel);
     // "$ID_ITEMHELP_<item>" in the popup when the text exists.
     virtual bool ShowItemHelp(const std::string& item);
+    // A shown zone's own line, "$ID_<panel>_<zone>" (the scene panel's name
+    // and the zone's: "$ID_ch3_Cooler_zone_cold"), when the texts have it;
+    // empty otherwise. A press on a shown zone that no OnZoneClick took and
+    // that did nothing says it, else the game's general line: with an item
+    // in hand "$ID_ZONE_NO_USE", without "$ID_ZONE_NOTHING".
+    std::string ZoneLine(TransformNode* zone) const;
     virtual void OnSearchComplete();
     virtual void OnEntryObjectActivated(TransformNode* object);
     virtual TransformNode* GetHeldItem() const;

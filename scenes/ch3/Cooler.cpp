@@ -64,6 +64,10 @@ void qhAdvCh3_Cooler::Enter(std::string scene, int32_t chapter, std::string extr
 bool qhAdvCh3_Cooler::OnZoneClick(TransformNode* zone, TransformNode* held) {
     if (held) {
         if (ch3::Named(zone, kPlace) && ch3::Named(held, "Plastic_glass") && glass_ < 0) return PutGlass(zone);
+        // Held to a tap, the empty glass goes where the taps pour.
+        const bool atTap = ch3::Named(zone, kHotTap) || ch3::Named(zone, kColdTap);
+        if (atTap && ch3::Named(held, "Plastic_glass") && glass_ < 0)
+            if (PanelControl* place = FindNode(kPlace)) return PutGlass(place);
         return qhAdventure::OnZoneClick(zone, held);
     }
     const bool tap = ch3::Named(zone, kHotTap) || ch3::Named(zone, kColdTap);

@@ -134,12 +134,19 @@ bool qhAdvCh3_Lift::OnZoneClick(TransformNode* zone, TransformNode* held) {
             ShowHintText("$ID_CH3_LIFT1_TANK", 2, true);
             return true;
         }
+        if (ch3::Named(zone, "zone_tank") && fuelIn_) {
+            ShowTutorialText("$ID_CH3_LIFT1_TANK_FULL");
+            return true;
+        }
         if (ch3::Named(zone, kPuzzle)) return ClickPuzzle(zone);
         if (ch3::Named(zone, kNote) && GetStage() < 2) return OpenNote();
         // Hidden until the lift opens, the way down takes no press before.
         if (ch3::Named(zone, kWayDown) && GetStage() == 2 && zone->IsVisible(false)) return GoDown(zone);
-    } else if (ch3::Named(zone, kPump) && ch3::Named(held, "tank") && !fuelIn_) {
-        return PourFuel(zone);
+    } else if (ch3::Named(held, "tank") && !fuelIn_) {
+        // The fuel goes into the tank: poured on the pump or on its tank.
+        if (ch3::Named(zone, kPump)) return PourFuel(zone);
+        if (ch3::Named(zone, "zone_tank"))
+            if (PanelControl* pump = FindNode(kPump)) return PourFuel(pump);
     }
     return qhAdventure::OnZoneClick(zone, held);
 }

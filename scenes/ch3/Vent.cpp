@@ -87,8 +87,9 @@ bool qhAdvCh3_Vent::OnZoneClick(TransformNode* zone, TransformNode* held) {
             ShowHintText("$ID_CH3_VENT_VINT", 2, true);
             return true;
         }
-        if (zone && std::strstr(zone->GetName(), "zone_inout") && !crowbarOn_) {
-            ShowHintText("$ID_CH3_VENT_INOUT", 2, true);
+        if (zone && std::strstr(zone->GetName(), "zone_inout")) {
+            if (!crowbarOn_) ShowHintText("$ID_CH3_VENT_INOUT", 2, true);
+            else ShowTutorialText("$ID_CH3_VENT_INOUT_STILL");
             return true;
         }
     } else if (screw > 0 && ch3::Named(held, "Screw-driver")) {
@@ -106,6 +107,8 @@ bool qhAdvCh3_Vent::ClickVent() {
     } else if (!crowbarOn_) {
         qhInventory::Instance()->AddNeeded("fomka");
         ShowHintText("$ID_CH3_VENT_VENT", 2, true);
+    } else {
+        ShowTutorialText("$ID_CH3_VENT_JAMMED");
     }
     return true;
 }

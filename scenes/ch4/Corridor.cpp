@@ -54,8 +54,10 @@ void qhAdvCh4_Corridor::Enter(std::string scene, int32_t chapter, std::string ex
 }
 
 bool qhAdvCh4_Corridor::OnZoneClick(TransformNode* zone, TransformNode* held) {
-    // Once the attic is searched the way to the stairs is hidden; they still answer.
-    if (!held && ch4::Named(zone, kStairs) && !zone->IsVisible(false) && ch4::IsSet("ch1_AtticHO1_finished")) {
+    // Once the attic is searched the way to the stairs is hidden; they (and
+    // the hatch above them) still answer, an item in hand going back.
+    if (ch4::Named(zone, kStairs) && !zone->IsVisible(false) && ch4::IsSet("ch1_AtticHO1_finished")) {
+        if (held) ReleaseHeldItem(true);
         ShowTutorialText("$ID_CH4_CORRIDOR_ATTIC_DONE");
         return true;
     }

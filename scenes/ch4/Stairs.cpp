@@ -33,19 +33,17 @@ void qhAdvCh4_Stairs::Enter(std::string scene, int32_t chapter, std::string extr
 }
 
 bool qhAdvCh4_Stairs::OnZoneClick(TransformNode* zone, TransformNode* held) {
-    if (!held && !stairsDown_) {
-        // The hidden way up still takes the click: the stairs are out of reach.
-        if (ch4::Named(zone, kAttic)) {
+    // The hidden way up still takes the click, an item in hand going back:
+    // the stairs are out of reach, or the attic is searched.
+    if (ch4::Named(zone, kAttic) && !zone->IsVisible(false)) {
+        if (held) ReleaseHeldItem(true);
+        if (!stairsDown_)
             ShowHintText("$ID_CH4_CORRIDOR_ATTIC", 2, true);
-            return true;
-        }
-        if (ch4::Named(zone, kHandle)) return PullHandle(zone);
-    }
-    // Once the attic is searched the way up is hidden; the stairs still answer.
-    if (!held && stairsDown_ && ch4::Named(zone, kAttic) && !zone->IsVisible(false)) {
-        ShowTutorialText("$ID_CH4_STAIRS_DONE");
+        else
+            ShowTutorialText("$ID_CH4_STAIRS_DONE");
         return true;
     }
+    if (!held && !stairsDown_ && ch4::Named(zone, kHandle)) return PullHandle(zone);
     return qhAdventure::OnZoneClick(zone, held);
 }
 

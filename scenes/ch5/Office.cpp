@@ -168,16 +168,17 @@ bool qhAdvCh5_Office::ScrewInLamp(TransformNode* zone, int32_t index) {
     ++litCount_;
     // The darkness lifts a step per lamp.
     ch5::PlayOn(this, "bg_shadow", StrFormat("MusOffice_fadeout%i", litCount_), 1.0f);
-    ch5::ShowNode(this, "zone_books", litCount_ == kLamps);
+    // The dark shelf answers until the last lamp; then only the book does,
+    // and the highlight is on the book, the one thing the shelf still gives.
+    ch5::ShowNode(this, "zone_books", litCount_ != kLamps);
     PlaySoundEffect("ch2_lamp", -1.0f);
     if (litCount_ == kLamps) {
-        ch5::ShowNode(this, "zone_books", true);
         ch5::ShowNode(this, "zone_books2", true);
         // The book shows between the others at once, as the text says.
         ch5::ShowNode(this, kBook, true);
         qhDiary::Instance()->DeactivateClue(kOfficeClue, true);
         ShowTutorialText("$ID_CH5_Office_Lamps_on");
-        HighlightMiddle(FindNode("zone_books"), true, false, true);
+        HighlightMiddle(FindNode("zone_books2"), true, false, true);
     }
     return true;
 }

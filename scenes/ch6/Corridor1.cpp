@@ -35,8 +35,8 @@ void qhAdvCh6_Corridor1::Enter(std::string scene, int32_t chapter, std::string e
     ch6::ShowNode(this, "bg_Opened_Shield", shieldOff_);
     ch6::ShowNode(this, "bg_Default", !shieldOff_);
     ch6::ShowNode(this, "bg_Clear_Knight", scrollTaken_);
-    ch6::ShowNode(this, kShield, !scrollTaken_);
-    ch6::Highlight(this, kShield);
+    // The empty armour still answers a click, with the zone's own line.
+    if (!scrollTaken_) ch6::Highlight(this, kShield);
 }
 
 bool qhAdvCh6_Corridor1::PickUpItem(TransformNode* item) {
@@ -53,10 +53,12 @@ bool qhAdvCh6_Corridor1::OnZoneClick(TransformNode* zone, TransformNode* held) {
 }
 
 bool qhAdvCh6_Corridor1::ClickShield(TransformNode* zone) {
+    // The scroll read, nothing is left to do: the armour says its line.
+    if (scrollTaken_) return false;
     ch6::Unhighlight(this, zone);
     if (!shieldOff_)
         TakeShieldOff();
-    else if (!scrollTaken_)
+    else
         ReadScroll();
     return true;
 }

@@ -95,6 +95,8 @@ void qhAdvCh6_VampireGuard::ShowStoryState() {
     ch6::ShowNode(this, kArmour, !armourFallen_);
     ch6::ShowNode(this, "bg_Knight", !armourFallen_);
     ch6::ShowNode(this, "bg_KnightBroken", armourFallen_);
+    ch6::ShowNode(this, "zone_fallen", armourFallen_);
+    ch6::ShowNode(this, "zone_writing", !vampireDead_ && !puzzleDone_);
     ch6::ShowNode(this, "zone_goto_EntranceHall", puzzleDone_);
     ch6::ShowNode(this, "bg_Hero", !vampireDead_);
     ch6::ShowNode(this, kLetters, vampireDead_ && !puzzleDone_);
@@ -144,6 +146,7 @@ void qhAdvCh6_VampireGuard::OnPanelAnimComplete(PaneObject* panel) {
         SetGlobalFlag("ch6VampireDead", 1);
         ch6::Sound("ch6_vompire_burn");
         ch6::ShowNode(this, kLetters, true);
+        ch6::ShowNode(this, "zone_writing", false);
         qhGameManager::Instance()->UnblockInput();
         SetInputLock(false);
         if (PanelControl* closeup = FindNode(kCloseup)) closeup->SetValue(kTakeCursor);
@@ -185,6 +188,7 @@ bool qhAdvCh6_VampireGuard::ToppleArmour(TransformNode* zone) {
     SetGlobalFlag("ch6ArmorFallen", 1);
     ch6::PlayOn(this, "bg_Knight", "fadeout", 0.5f);
     ch6::ShowNode(this, "bg_KnightBroken", true);
+    ch6::ShowNode(this, "zone_fallen", true);
     ch6::PlayOn(this, "bg_KnightBroken", "fadeins", 0.5f);
     levitationRequested_ = true;
     ReleaseHeldItem(false);

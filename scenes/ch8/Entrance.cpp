@@ -74,6 +74,7 @@ bool qhAdvCh8_Entrance::OnBareClick(TransformNode* zone) {
     if (!doorOpened_ && ch8::Named(zone, kGap)) {
         if (keyState_ == kInLock) ch8::Text(this, "$ID_CH8_Ent_Gap1");
         else if (keyState_ == kBehindGrate) ch8::Text(this, "$ID_CH8_Ent_Gap2");
+        else ch8::Text(this, "$ID_CH8_Ent_Gap3");
         return true;
     }
     if (!doorOpened_ && ch8::Named(zone, kGrate)) {
@@ -82,6 +83,8 @@ bool qhAdvCh8_Entrance::OnBareClick(TransformNode* zone) {
         } else if (keyState_ == kBehindGrate) {
             ch8::Text(this, "$ID_CH8_Ent_VentilationKey");
             ch8::Need("ch8_rake");
+        } else {
+            ch8::Text(this, "$ID_CH8_Ent_VentilationEmpty");
         }
         return true;
     }
@@ -102,6 +105,12 @@ bool qhAdvCh8_Entrance::OnItemClick(TransformNode* zone, TransformNode* held) {
         ch8::HO(this, kLock, false, false, false);
         ch8::Sound("finditem");
         return true;
+    }
+    // The rake through the grate while nothing lies behind it: a line, and
+    // the rake goes back as any refused item does.
+    if (keyState_ != kBehindGrate && !doorOpened_ && ch8::Named(zone, kGrate) && ch8::Named(held, "ch8_rake")) {
+        ch8::Text(this, "$ID_CH8_Ent_RakeNothing");
+        return false;
     }
     if (keyState_ == kPulledOut && ch8::Named(zone, kLock) && ch8::Named(held, "ch8_key")) {
         doorOpened_ = true;

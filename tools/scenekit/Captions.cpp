@@ -80,7 +80,7 @@ std::set<std::string> Vocabulary(const CaptionInput& in) {
         for (const DiaryText& d : m.clues) add(d.text);
         for (const DiaryText& d : m.stories) add(d.text);
         for (const SlideStep& s : m.slides) add(s.text);
-        for (const Node& n : m.nodes) add(n.label + " " + n.sign);
+        for (const Node& n : m.nodes) add(n.label + " " + n.sign + " " + n.say);
         for (const Pool& p : m.pools)
             for (const std::string& thing : p.things) add(thing);
         for (const Use& u : m.uses) add(u.title);

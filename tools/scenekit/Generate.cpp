@@ -21,6 +21,10 @@ void Generator::Run() {
     for (const Manifest& m : tree_.manifests)
         for (const Text& t : m.texts)
             texts_.Declared(t.id, CleanText(t.value), Where(m.file, t.line), faults_, m.file, t.line);
+    for (const Manifest& m : tree_.manifests)
+        for (const Node& n : m.nodes)
+            if (!n.say.empty())
+                texts_.Declared(ZoneLineId(m, n), CleanText(n.say), Where(m.file, n.line), faults_, m.file, n.line);
     CheckEdges();
     CloseupEdges();
     BesideRecipes();

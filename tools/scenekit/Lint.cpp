@@ -182,6 +182,7 @@ std::set<std::string> ManifestNames(const Manifest& m) {
         names.insert(n.Name());
         names.insert(n.path);
         if (!n.text.empty()) names.insert(n.text);
+        if (!n.say.empty()) names.insert(ZoneLineId(m, n));
     }
     names.insert(m.PanelName());
     if (!m.MainPanelName().empty()) names.insert(m.MainPanelName());

@@ -37,6 +37,8 @@ std::string ZoneSignName(const std::string& zone) {
     return "bg_sign_" + (zone.compare(0, 5, "zone_") == 0 ? zone.substr(5) : zone);
 }
 
+std::string ZoneLineId(const Manifest& m, const Node& zone) { return "ID_" + m.PanelName() + "_" + zone.Name(); }
+
 std::vector<std::string> ZonePictures(const Manifest& m, const std::string& zonePath, bool* look) {
     if (look) *look = false;
     for (const Way& w : m.ways)
@@ -505,6 +507,9 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
         } else if (key == "sign") {
             if (value.empty()) throw LineFault{"sign=TEXT says nothing"};
             node.sign = value;
+        } else if (key == "say") {
+            if (value.empty()) throw LineFault{"say=TEXT says nothing"};
+            node.say = value;
         } else if (key == "drawn") {
             for (const std::string& path : SplitOn(value, ',')) {
                 CheckPath(path);
@@ -521,8 +526,8 @@ void ParseNodeOptions(const std::vector<std::string>& w, size_t from, Node& node
     if (node.looks && node.art.empty()) throw LineFault{"looks needs art=..."};
     if (!node.key.empty() && node.actions.empty()) throw LineFault{"key=" + node.key + " needs an action=..."};
     const bool zone = node.Name().compare(0, 5, "zone_") == 0;
-    if ((node.look || !node.sign.empty() || !node.drawn.empty()) && !zone)
-        throw LineFault{"look, sign= and drawn= are a zone's options"};
+    if ((node.look || !node.sign.empty() || !node.drawn.empty() || !node.say.empty()) && !zone)
+        throw LineFault{"look, sign=, drawn= and say= are a zone's options"};
     if (static_cast<int>(node.look) + static_cast<int>(!node.sign.empty()) + static_cast<int>(!node.drawn.empty()) > 1)
         throw LineFault{"a zone takes one of look, sign= and drawn="};
 }
@@ -850,6 +855,9 @@ private:
         CheckPath(node.path);
         ParseBox(w, at + 1, node.x, node.y, node.w, node.h);
         ParseNodeOptions(w, at + 5, node);
+        // The scene says the line of a zone of its own panel (ZoneLineId).
+        if (!node.say.empty() && (main || m_.kind != ManifestKind::Scene))
+            throw LineFault{"say= is for a zone of a scene's panel"};
         std::set<std::string>& paths = main ? mainPaths_ : paths_;
         const std::string parent = node.Parent();
         if (!parent.empty() && !paths.count(parent))

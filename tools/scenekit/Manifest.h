@@ -86,6 +86,7 @@ struct Node {
     std::string sign;                // `sign=TEXT`: a picture of its own saying TEXT ("bg_sign_<rest>")
     std::vector<std::string> drawn;  // `drawn=PATH,...`: pictures of the panel that show it
     bool look = false;               // `look`: a click only says a line; nothing need show it
+    std::string say;                 // `say=TEXT`: the zone's own line, said when no code takes its click (ZoneLineId)
 
     std::string Name() const;    // the last part of the path
     std::string Parent() const;  // the path before the last '/' (empty: the panel)
@@ -291,6 +292,11 @@ struct Manifest {
 // has one. Empty for a zone nothing shows (and for `look`: *look set), or a
 // path the manifest does not declare.
 std::vector<std::string> ZonePictures(const Manifest& m, const std::string& zonePath, bool* look = nullptr);
+
+// The text id of a zone's own line (`say=`), which the scene says when a
+// click on the zone, shown, is taken by none of its code: "ID_<panel>_<zone>"
+// ("ID_ch3_Cooler_zone_cold"). A `text` line of that id gives it too.
+std::string ZoneLineId(const Manifest& m, const Node& zone);
 
 // Reads one manifest. Every bad line adds a fault (the rest still reads);
 // false when any was added.

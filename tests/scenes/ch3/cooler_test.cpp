@@ -95,6 +95,24 @@ TEST_F(Cooler, TheStackGivesOneGlass) {
     }
 }
 
+// The empty glass held to either tap goes under the taps, as on the drip tray.
+TEST_F(Cooler, TheEmptyGlassHeldToATapGoesUnderTheTaps) {
+    for (const char* tap : {"zone_hot", "zone_cold"}) {
+        SCOPED_TRACE(tap);
+        auto* cooler = EnterWith(-1);  // no glass stored
+        ASSERT_NE(cooler, nullptr);
+        Run(0.5f, 0.05f);
+        TransformNode* glass = HoldFromBar(cooler, "Plastic_glass");
+        ASSERT_NE(glass, nullptr);
+        EXPECT_TRUE(cooler->OnZoneClick(cooler->FindNode(tap), glass));
+        EXPECT_EQ(cooler->GetGlass(), 0);
+        EXPECT_EQ(ValueOf(cooler, "zone_stakan"), 3);
+        EXPECT_TRUE(Visible(cooler, "bg_Plastic_glass"));
+        EXPECT_EQ(cooler->GetHeldItem(), nullptr);
+        EXPECT_FALSE(Has("Plastic_glass")) << "it stands on the cooler";
+    }
+}
+
 TEST_F(Cooler, TheHotTapFillsTheGlassAtThreeAndAHalfSeconds) {
     auto* cooler = EnterWith(-100);
     ASSERT_NE(cooler, nullptr);

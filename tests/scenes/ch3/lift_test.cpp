@@ -222,6 +222,26 @@ TEST_F(Lift, TheNoteHoldsTheSceneUntilItsCloseButton) {
     EXPECT_TRUE(corridor->IsInputLocked());
 }
 
+// The fuel can fills the tank whether it is poured on the pump or on its
+// tank; then the full tank says so.
+TEST_F(Lift, TheFuelCanOnTheTankFillsItAsOnThePump) {
+    auto* lift = EnterNow();
+    ASSERT_NE(lift, nullptr);
+    ASSERT_TRUE(Inv()->AddFromCenter("tank", false));
+    Run(1.5f, 0.05f);  // into the bar
+    TransformNode* can = HoldFromBar(lift, "tank");
+    ASSERT_NE(can, nullptr);
+    ASSERT_TRUE(lift->OnZoneClick(lift->FindNode("zone_tank"), can));
+    EXPECT_EQ(lift->GetStage(), 1);
+    EXPECT_EQ(SceneFlag("Lift", "m_bensin_on"), 1);
+    EXPECT_EQ(Carried("tank"), 0) << "used up";
+    EXPECT_FALSE(Visible(lift, "zone_nasos")) << "the pump has its fuel";
+    Run(4.0f, 0.05f);
+    lift->CloseTutorialText();
+    EXPECT_TRUE(lift->OnZoneClick(lift->FindNode("zone_tank"), nullptr));
+    EXPECT_EQ(lift->GetShownText(), "$ID_CH3_LIFT1_TANK_FULL");
+}
+
 TEST_F(Lift, TheFuelRunsThePumpUntilTheWaterIsGone) {
     auto* lift = EnterNow();
     ASSERT_NE(lift, nullptr);

@@ -152,7 +152,7 @@ TEST_F(Vent, TheCrowbarJamsTheFanAndTheCorridorFollows) {
     EXPECT_FALSE(Looping(vent, "ch3_vent"));
     EXPECT_TRUE(vent->IsInputLocked());
     EXPECT_NEAR(vent->GetUnlockCountdown(), 2.6f, 0.01f);
-    EXPECT_TRUE(Click(vent, "zone_vent")) << "jammed: taken, nothing else";
+    EXPECT_TRUE(Click(vent, "zone_vent")) << "jammed: taken";
     Run(2.4f, 0.02f);
     EXPECT_EQ(CurrentScene(), "Vent");
     Run(1.2f, 0.02f);
@@ -166,8 +166,12 @@ TEST_F(Vent, TheCrowbarJamsTheFanAndTheCorridorFollows) {
     EXPECT_FALSE(Visible(vent, "bg_vent_anim"));
     EXPECT_FALSE(Visible(vent, "bg_out_active"));
     EXPECT_FALSE(Looping(vent, "ch3_vent"));
+    // The jammed fan and the still air duct each say so.
     EXPECT_TRUE(Click(vent, "zone_vent"));
-    EXPECT_EQ(vent->GetShownText(), "");
+    EXPECT_EQ(vent->GetShownText(), "$ID_CH3_VENT_JAMMED");
+    vent->CloseTutorialText();
+    EXPECT_TRUE(Click(vent, "zone_inout"));
+    EXPECT_EQ(vent->GetShownText(), "$ID_CH3_VENT_INOUT_STILL");
 }
 
 TEST_F(Vent, AZoneNumberedPastTheScrewsIsNoScrew) {

@@ -112,6 +112,24 @@ TEST_F(Corridor, AnotherItemOnTheLockedDoorGoesBack) {
     EXPECT_EQ(SceneFlag("Corridor", "m_door_opened"), -1);
 }
 
+// The attic searched, an item held to the hidden way (the stairs and the
+// hatch above them) gets the stairs' answer and goes back to the bar.
+TEST_F(Corridor, AnItemOnTheSearchedAtticsWayGoesBackWithItsAnswer) {
+    SetGlobalFlag("ch4_stair_opened", 1);
+    SetGlobalFlag("ch1_AtticHO1_finished", 1);
+    auto* corridor = Enter();
+    ASSERT_NE(corridor, nullptr);
+    ASSERT_FALSE(Visible(corridor, "zone_goto_Stairs"));
+    TransformNode* magnet = HoldFromBar(corridor, "ch4magnet");
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_TRUE(corridor->OnZoneClick(corridor->FindNode("zone_goto_Stairs"), magnet));
+    EXPECT_EQ(corridor->GetShownText(), "$ID_CH4_CORRIDOR_ATTIC_DONE");
+    EXPECT_EQ(corridor->GetHeldItem(), nullptr);
+    EXPECT_EQ(manager_->GetFadeCommand(), nullptr) << "no way taken";
+    Run(0.5f, 0.02f);
+    EXPECT_TRUE(Has("ch4magnet")) << "back on the bar";
+}
+
 TEST_F(Corridor, TheStairsWayShinesOnceTheStairsAreDownAndGoesWithTheSearch) {
     // Each case: the stairs down, the search finished; then the way's
     // strong highlight and visibility. The way and its sign go together:

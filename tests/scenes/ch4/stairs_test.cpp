@@ -76,6 +76,32 @@ TEST_F(Stairs, TheStairsAnswerOnceTheAtticIsSearched) {
     EXPECT_EQ(manager_->GetFadeCommand(), nullptr);
 }
 
+// An item in hand on the hidden way up gets the same answer as a bare hand,
+// and goes back to the bar.
+TEST_F(Stairs, AnItemOnTheHiddenWayUpGoesBackWithTheStairsAnswer) {
+    Difficulty(1);
+    const struct {
+        int32_t stairs, finished;
+        const char* text;
+    } cases[] = {{-1, -1, "$ID_CH4_CORRIDOR_ATTIC_0"}, {1, 1, "$ID_CH4_STAIRS_DONE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetGlobalFlag("ch4_stair_opened", c.stairs);
+        SetGlobalFlag("ch1_AtticHO1_finished", c.finished);
+        auto* stairs = Enter();
+        ASSERT_NE(stairs, nullptr);
+        ASSERT_FALSE(Visible(stairs, "zone_goto_AtticHO"));
+        TransformNode* held = HoldFromBar(stairs, "ch4key");
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(stairs->OnZoneClick(stairs->FindNode("zone_goto_AtticHO"), held));
+        EXPECT_EQ(stairs->GetShownText(), c.text);
+        EXPECT_EQ(stairs->GetHeldItem(), nullptr) << "back to the bar";
+        EXPECT_EQ(manager_->GetFadeCommand(), nullptr);
+        Run(1.0f, 0.02f);
+        EXPECT_TRUE(Has("ch4key"));
+    }
+}
+
 TEST_F(Stairs, TheHandleBringsTheStairsDownAndOpensTheWayUp) {
     Difficulty(1);
     auto* stairs = Enter();

@@ -313,7 +313,7 @@ TEST_F(Office, EachLampLiftsTheDarknessAStepWhicheverSocketItFits) {
         EXPECT_EQ(office->GetHeldItem(), nullptr);
         EXPECT_FALSE(Has(s.item)) << "used up";
         EXPECT_EQ(Lines("PlaySoundEffect ch2_lamp").size(), 1u);
-        EXPECT_FALSE(Visible(office, "zone_books"));
+        EXPECT_TRUE(Visible(office, "zone_books")) << "the dark shelf still answers";
         EXPECT_FALSE(Visible(office, "zone_books2"));
         EXPECT_FALSE(Visible(office, "bg_book"));
         Run(1.0f, 0.02f);
@@ -369,13 +369,14 @@ TEST_F(Office, TheFourthLampOpensTheBooks) {
     ASSERT_NE(HoldFromBar(office, "ch5lamp3"), nullptr);
     ClickZone(office, "zone_lamp2");
     EXPECT_EQ(office->GetLitCount(), 4);
-    EXPECT_TRUE(Visible(office, "zone_books"));
+    EXPECT_FALSE(Visible(office, "zone_books")) << "the shelf has nothing more to give";
     EXPECT_TRUE(Visible(office, "zone_books2"));
     EXPECT_TRUE(Visible(office, "bg_book")) << "the book shows with its zone";
     EXPECT_EQ(Alpha(office, "bg_book"), 0xFFu) << "at once";
     EXPECT_EQ(Clue(9), 3);
     EXPECT_EQ(office->GetShownText(), "$ID_CH5_Office_Lamps_on");
-    const HighlightRecord* books = HighlightOf(office, "zone_books");
+    EXPECT_EQ(HighlightOf(office, "zone_books"), nullptr);
+    const HighlightRecord* books = HighlightOf(office, "zone_books2");
     ASSERT_NE(books, nullptr);
     EXPECT_EQ(books->priority, 2);
     EXPECT_TRUE(books->follow);

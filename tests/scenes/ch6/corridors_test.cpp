@@ -64,8 +64,8 @@ TEST_F(Corridor1, TheShieldComesDownThenTheScrollIsReadUnderAPause) {
     EXPECT_EQ(GetGlobalPauseCount(), 0);
     EXPECT_TRUE(Visible(corridor, "bg_Clear_Knight"));
 
-    // Read, the shield takes the click and does nothing more.
-    ASSERT_TRUE(Click(corridor, "zone_shield"));
+    // Read, the empty armour leaves the click to its own line.
+    EXPECT_FALSE(Click(corridor, "zone_shield"));
     EXPECT_EQ(Open("Info_Scroll"), nullptr);
     EXPECT_EQ(GetGlobalPauseCount(), 0);
 }
@@ -75,7 +75,7 @@ TEST_F(Corridor1, EachEntryShowsTheShieldAndTheScrollAsLeft) {
         int32_t shieldOff, scrollTaken;
         const char* pictures;
         bool zone;
-    } cases[] = {{-1, -1, "1000", true}, {1, -1, "0110", true}, {1, 1, "0101", false}};
+    } cases[] = {{-1, -1, "1000", true}, {1, -1, "0110", true}, {1, 1, "0101", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.shieldOff) + " " + std::to_string(c.scrollTaken));
         SetFlagOf("Corridor1", "m_shield_off", c.shieldOff);

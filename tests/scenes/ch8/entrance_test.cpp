@@ -108,11 +108,11 @@ TEST_F(Entrance, BareHandsAtTheGapTheGrateAndTheLockByTheKeysPlace) {
     } cases[] = {
         {-1, false, "zone_hole", true, "$ID_CH8_Ent_Gap1", nullptr},
         {0, false, "zone_hole", true, "$ID_CH8_Ent_Gap2", nullptr},
-        {1, false, "zone_hole", true, "", nullptr},
+        {1, false, "zone_hole", true, "$ID_CH8_Ent_Gap3", nullptr},
         {1, true, "zone_hole", false, "", nullptr},
         {-1, false, "zone_reshetka", true, "$ID_CH8_Ent_Ventilation_0", nullptr},
         {0, false, "zone_reshetka", true, "$ID_CH8_Ent_VentilationKey", "ch8_rake"},
-        {1, false, "zone_reshetka", true, "", nullptr},
+        {1, false, "zone_reshetka", true, "$ID_CH8_Ent_VentilationEmpty", nullptr},
         {1, true, "zone_reshetka", false, "", nullptr},
         {0, false, "zone_Lock", true, "", "ch8_key"},
         {1, false, "zone_Lock", false, "", nullptr},
@@ -139,11 +139,12 @@ TEST_F(Entrance, TheRakePullsTheKeyOutOfTheGrateOnlyOnceTheKeyLiesThere) {
         const char* item;
         const char* zone;
         bool handled;
+        const char* text;  // what the refusal says; empty: the game's general line is left to the engine
     } cases[] = {
-        {0, "ch8_rake", "zone_reshetka", true},
-        {-1, "ch8_rake", "zone_reshetka", false},
-        {0, "ch8_stone", "zone_reshetka", false},
-        {0, "ch8_rake", "zone_hole", false},
+        {0, "ch8_rake", "zone_reshetka", true, ""},
+        {-1, "ch8_rake", "zone_reshetka", false, "$ID_CH8_Ent_RakeNothing"},
+        {0, "ch8_stone", "zone_reshetka", false, ""},
+        {0, "ch8_rake", "zone_hole", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + " " + c.item + " on " + c.zone);
@@ -154,6 +155,7 @@ TEST_F(Entrance, TheRakePullsTheKeyOutOfTheGrateOnlyOnceTheKeyLiesThere) {
         ASSERT_NE(held, nullptr);
         Calls();
         EXPECT_EQ(entrance->OnZoneClick(entrance->FindNode(c.zone), held), c.handled);
+        if (!c.handled) EXPECT_EQ(entrance->GetShownText(), c.text);
         Run(1.0f, 0.02f);
         const std::vector<std::string> calls = Calls();
         EXPECT_EQ(entrance->GetKeyState(), c.handled ? 1 : c.key);

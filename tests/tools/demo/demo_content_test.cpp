@@ -49,6 +49,8 @@ const char* const kSearchPanels[] = {"Gameplay", "ch1_DemoSearch", "Main_ch1_Dem
 const char* const kSearchAnimations[] = {"fd_fly", "fadeout2", "highlightmain_select_anim"};
 const char* const kSearchParticles[] = {"HO_find_item"};
 const char* const kSearchSounds[] = {"finditem", "ho_wrong"};
+// What a scene says when a shown zone takes no click: with an item in hand, without.
+const char* const kSceneTexts[] = {"ID_ZONE_NO_USE", "ID_ZONE_NOTHING"};
 // What the inventory's code names: the items' models and texts, the needed
 // mark, the info panel, the flights' animations and the arrival's sound.
 const char* const kInventoryModels[] = {"Question", "DemoKey", "DemoGear", "DemoMedal", "DemoGem"};
@@ -340,6 +342,7 @@ TEST_F(DemoContent, EverythingThePanelsAndTheGameNameExists) {
     for (const char* chain : kSearchAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;
     for (const char* particle : kSearchParticles) EXPECT_EQ(particles_.count(particle), 1u) << particle;
     for (const char* sound : kSearchSounds) EXPECT_EQ(sounds_.count(sound), 1u) << sound;
+    for (const char* key : kSceneTexts) EXPECT_EQ(keys_.count(key), 1u) << key;
     for (const char* model : kInventoryModels) EXPECT_EQ(models_.count(model), 1u) << model;
     for (const char* panel : kInventoryPanels) EXPECT_EQ(panels_.count(panel), 1u) << panel;
     for (const char* chain : kInventoryAnimations) EXPECT_EQ(chains_.count(chain), 1u) << chain;

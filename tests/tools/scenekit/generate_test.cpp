@@ -100,6 +100,8 @@ TEST(Generate, FaultsNameFileAndLine) {
          "ch1/A.scn:2: text \"ID_OK\" is also in the strings table"},
         {{{"ch1/A.scn", "scene A 1\ntext ID_X a\n"}, {"ch1/B.scn", "scene B 1\n\ntext ID_X b\n"}},
          "ch1/B.scn:3: text \"ID_X\" is also made at scenes/ch1/A.scn:2"},
+        {{{"ch1/A.scn", "scene A 1\nnode zone_door 1 2 3 4 \"say=It is shut.\"\ntext ID_ch1_A_zone_door \"Shut\"\n"}},
+         "ch1/A.scn:2: text \"ID_ch1_A_zone_door\" is also made at scenes/ch1/A.scn:3"},
         {{{"ch1/A.scn", "scene A 1\nuses panel Ask pause\n"}, {"ui/Ask.scn", "panel Ask destroy=quit\n"}},
          "ui/Ask.scn:1: \"Ask\" is opened under a pause (scenes/ch1/A.scn:2) but its destroy function is \"quit\""},
         {{{"ch1/A.scn", "scene A 1\nuses panel Hand pause\n"}},
@@ -155,6 +157,16 @@ TEST(Generate, KnownNamesAreNotMadeAgain) {
     const std::string models = ChapterOneModels(out);
     EXPECT_EQ(models.find("\"MenuButton\""), std::string::npos);
     EXPECT_NE(models.find("<Model id=\"Fresh\">"), std::string::npos);
+}
+
+// A zone's own line: the text "ID_<panel>_<zone>" the scene says when no
+// code takes a click on it, with its words as written.
+TEST(Generate, AZonesLineIsATextOfItsPanelAndName) {
+    const Output out = GenerateOne("scene A 1 closeup\nnode shelf 0 0 100 100\n"
+                                   "node shelf/zone_jar 10 10 20 20 \"say=The jar is empty.\"\n");
+    ASSERT_EQ(out.texts.size(), 1u);
+    EXPECT_EQ(out.texts[0].key, "ID_ch1_A_zone_jar");
+    EXPECT_EQ(out.texts[0].value, "The jar is empty.");
 }
 
 // A model the code loads into a node (a fire's burning look) made like the
