@@ -1,0 +1,150 @@
+// The answers check (qhwalk --answers): at a settled step every shown zone
+// of the scene that is drawn for what it is is tapped in a forked copy of the
+// game, with nothing held and with the bar's first item, and one that answers
+// nothing fails the walk, named with its label and the item. The fixture's
+// scene (tests/tools/walk/fixture/ch1/WalkAnswers.scn) has its code here: its
+// bell says a line and takes a coin, its box answers nothing, its crack is
+// `look`. The walk itself goes on as without the probes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/SceneFactory.h"
+#include "game/qhAdventure.h"
+#include "game/qhInventory.h"
+#include "tests/common/TempDir.h"
+#include "tools/qhwalk/Walk.h"
+
+namespace {
+
+// The bell: a line with nothing held; a coin held is used up.
+class AnswersScene : public qhAdventure {
+public:
+    bool OnZoneClick(TransformNode* zone, TransformNode* held) override {
+        if (zone && std::string(zone->GetName()) == "zone_bell") {
+            if (!held) ShowTutorialText("ID_WALK_BELL");
+            else ReleaseHeldItem(false);
+            return true;
+        }
+        return qhAdventure::OnZoneClick(zone, held);
+    }
+};
+
+qhAdventure* MakeAnswersScene() { return new AnswersScene(); }
+SceneRegistration answersRow("WalkAnswers", 1, &MakeAnswersScene);
+
+std::string AnswersRun() { return std::string(QH_BINARY_DIR) + "/fixtures/scenes/walk_porch"; }
+
+class AnswersWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* home = std::getenv("HOME")) oldHome_ = home;
+        setenv("HOME", home_.str().c_str(), 1);
+        unsetenv("QH_PLAYER");
+    }
+    void TearDown() override {
+        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
+        else unsetenv("HOME");
+    }
+    static walk::Options Options(bool answers) {
+        walk::Options o;
+        o.noRaster = true;
+        o.runDir = AnswersRun();
+        o.sceneDirs = {std::string(QH_SOURCE_DIR) + "/data/scenes", std::string(QH_SOURCE_DIR) + "/tests/tools/walk/fixture"};
+        o.taps = true;
+        o.bySight = true;
+        o.answers = answers;
+        return o;
+    }
+    // The walk file played whole from a fresh Documents folder: its exit
+    // code and printed lines.
+    struct FileRun {
+        int code = -1;
+        std::vector<std::string> lines;
+        std::vector<std::string> With(const std::string& part) const {
+            std::vector<std::string> out;
+            for (const std::string& line : lines)
+                if (line.find(part) != std::string::npos) out.push_back(line);
+            return out;
+        }
+    };
+    FileRun Run(const walk::Options& options, const std::string& text) {
+        std::filesystem::remove_all(home_.path() / "Documents");
+        std::filesystem::create_directories(home_.path() / "Documents");
+        const std::string path = (home_.path() / "case.walk").string();
+        std::ofstream(path) << text;
+        std::ostringstream out;
+        walk::Options o = options;
+        o.log = &out;
+        FileRun run;
+        {
+            walk::Walk walk(o);
+            run.code = walk.RunFile(path);
+        }
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+        return run;
+    }
+
+    testutil::TempDir home_;
+    std::optional<std::string> oldHome_;
+};
+
+// The scene first with an empty bar (nothing held only), then with the coin
+// on it (each zone again with the coin held). After the coin's pick-up the
+// walk holds nothing, so the coin's probes take it from the bar themselves.
+const char kAnswersWalk[] =
+    "start WalkAnswers 1\n"
+    "expect level WalkAnswers 1\n"
+    "click item_ch1_WalkCoin\n"
+    "expect item ch1_WalkCoin\n"
+    "expect held none\n";
+
+TEST_F(AnswersWalk, AZoneThatAnswersNothingFailsTheWalkNamedWithItsLabelAndTheItemHeld) {
+    const FileRun run = Run(Options(true), kAnswersWalk);
+    EXPECT_EQ(run.code, 1);
+    // The box, with nothing held and with the coin; the bell answers both
+    // ways; the crack (look) is never probed.
+    const std::vector<std::string> silent = {
+        "answers WalkAnswers 1 ch1_WalkAnswers/zone_box \"Box\" with nothing held: answers nothing",
+        "answers WalkAnswers 1 ch1_WalkAnswers/zone_box \"Box\" with ch1_WalkCoin held: answers nothing",
+    };
+    std::vector<std::string> listed;
+    for (const std::string& line : run.lines)
+        if (line.rfind("answers WalkAnswers", 0) == 0) listed.push_back(line);
+    EXPECT_EQ(listed, silent);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "walk failed 2 zones answered nothing, the first WalkAnswers 1 "
+                                "ch1_WalkAnswers/zone_box \"Box\" with nothing held: answers nothing");
+    // What the bell answered, logged at the step that met it.
+    EXPECT_EQ(run.With("zone_bell \"Bell\" with nothing held: text ID_WALK_BELL").size(), 1u);
+    EXPECT_EQ(run.With("zone_bell \"Bell\" with ch1_WalkCoin held: the item bar changed").size(), 1u);
+    EXPECT_TRUE(run.With("zone_crack").empty());
+    EXPECT_EQ(run.With("answers probed 4 (2 with an item held), 2 answered nothing, 0 could not tap").size(), 1u);
+}
+
+// The probes run in copies of the game: the walk's own lines, frames and
+// player file are those of the walk without them.
+TEST_F(AnswersWalk, TheWalkGoesOnAsWithoutTheProbes) {
+    // A player, whose file the probes' copies (leaving by the first scene's
+    // ways, taking its things) must not write.
+    const std::string text = "new-game\n" + std::string(kAnswersWalk) +
+                             "save-reload\nexpect saved-location WalkAnswers 1\nexpect item ch1_WalkCoin\n";
+    const FileRun with = Run(Options(true), text);
+    const FileRun without = Run(Options(false), text);
+    std::vector<std::string> own;
+    for (const std::string& line : with.lines)
+        if (line.find("answers ") == std::string::npos && line.rfind("walk ", 0) != 0) own.push_back(line);
+    std::vector<std::string> plain(without.lines.begin(), without.lines.end() - 1);
+    EXPECT_EQ(own, plain);
+    EXPECT_EQ(without.code, 0) << without.lines.back();
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// The answers check (Options::answers): every shown zone of a scene that is
+// drawn for what it is answers a click, with nothing held and with an item.
+//
+// A probe must not disturb the walk, so it runs in a copy of the game: the
+// walk's process forks at its settled state (platform::testing::ForkedChild)
+// and the child taps, watches, tells one line and ends; the walk goes on
+// from the exact state it had. What the child could share with the walk is
+// made its own first: the walk's other threads are not in the child (the
+// clocked audio output sleeps on the fixed-step clock, whose sleeps the
+// child ends; the software device's bands and the texture loading helpers
+// run on the child's one thread), its files are not written (every step of
+// a file's replacement refused: the player's files stay the walk's), and its
+// log and shots go nowhere. At a settled step nothing runs on the walk's
+// other threads but those sleeps and idle pools, so the child holds no lock
+// another thread took.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/GameCommand.h"
+#include "game/GameFlags.h"
+#include "game/qhGameManager.h"
+#include "game/qhInventory.h"
+#include "game/qhUnique.h"
+#include "gfx/Gfx.h"
+#include "platform/d3d/D3D.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/ReplaceFile.h"
+#include "platform/testing/ForkedChild.h"
+#include "tools/qhwalk/Walk.h"
+#include "tools/qhwalk/WalkInternal.h"
+#include "ui/PaneObject.h"
+#include "ui/PanelManager.h"
+#include "ui/TutorialManager.h"
+
+namespace walk {
+
+namespace {
+
+// probed_'s count once a probe tapped; a key whose probes could not tap
+// (nothing to aim at, no item taken) is tried again at most kProbeTries times.
+constexpr int kProbeDone = 1000;
+constexpr int kProbeTries = 3;
+// How long a probe watches after its tap at most (game time): a tap that
+// answers is seen at once, a silent one settles within a few frames.
+constexpr double kProbeSeconds = 5.0;
+// Only a child that hangs reaches this (real time).
+constexpr int kProbeGuardMs = 120000;
+
+bool RefuseWrite(platform::WriteStep, const std::string&) { return false; }
+
+// What a tap may change that a person sees or the game keeps: the level, the
+// open panels, the nodes of the scene's panels (shown, value), the player's
+// flags and scene flags, the item bar's records.
+struct Seen {
+    const qhLevel* level = nullptr;
+    std::vector<std::pair<const PaneObject*, std::string>> panels;
+    std::map<const TransformNode*, std::pair<bool, int32_t>> nodes;
+    qhUnique::FlagMap flags;
+    std::vector<qhUnique::SceneRecord> records;
+    std::vector<std::string> items;
+};
+
+void AddNodes(TransformNode* node, std::map<const TransformNode*, std::pair<bool, int32_t>>* out) {
+    for (; node; node = node->GetNextSibling()) {
+        (*out)[node] = {node->IsVisible(false), node->GetValue()};
+        AddNodes(node->GetFirstChild(), out);
+    }
+}
+
+// The text popup's opening and closing is a line, not an act: it is told by
+// the level's shown text.
+bool IsTextPopup(const std::string& name) { return name == "AdvTutorial"; }
+
+Seen Look() {
+    Seen seen;
+    qhLevel* level = CurrentLevel();
+    seen.level = level;
+    if (PanelManager::Exists())
+        for (PaneObject* pane : PanelManager::Instance()->FindPanels("*"))
+            if (!pane->IsClosing() && pane->GetName() && !IsTextPopup(pane->GetName()))
+                seen.panels.push_back({pane, pane->GetName()});
+    std::sort(seen.panels.begin(), seen.panels.end());
+    if (qhAdventure* scene = CurrentScene()) {
+        for (PaneObject* pane : {scene->GetMainPane(), scene->GetMainPanel()}) {
+            if (!pane) continue;
+            seen.nodes[pane] = {pane->IsVisible(false), pane->GetValue()};
+            AddNodes(pane->GetFirstChild(), &seen.nodes);
+        }
+    }
+    if (qhUnique* player = qhUnique::Current()) {
+        seen.flags = player->GetGlobalFlags();
+        seen.records = player->GetSceneRecords();
+    }
+    if (qhInventory::Exists())
+        for (const qhInventory::Record& r : qhInventory::Instance()->GetRecords())
+            seen.items.push_back(r.name + " " + std::to_string(r.count) + "/" + std::to_string(r.total));
+    return seen;
+}
+
+std::string NodeName(const TransformNode* node) {
+    return Walk::NodeLabel(const_cast<TransformNode*>(node));
+}
+
+// What differs from before (the first difference found), or "".
+std::string Difference(const Seen& before, const Seen& now) {
+    if (now.level != before.level) {
+        const qhLevel* level = now.level;
+        return "the level changed to " + (level ? level->GetSceneName() : std::string("none"));
+    }
+    if (now.panels != before.panels) {
+        for (const auto& p : now.panels)
+            if (std::find(before.panels.begin(), before.panels.end(), p) == before.panels.end())
+                return "the panel " + p.second + " opened";
+        for (const auto& p : before.panels)
+            if (std::find(now.panels.begin(), now.panels.end(), p) == now.panels.end())
+                return "the panel " + p.second + " closed";
+    }
+    if (now.nodes != before.nodes) {
+        for (const auto& [node, state] : now.nodes) {
+            const auto it = before.nodes.find(node);
+            if (it == before.nodes.end()) {
+                if (state.first) return NodeName(node) + " appeared";
+                continue;
+            }
+            if (it->second.first != state.first)
+                return NodeName(node) + (state.first ? " was shown" : " was hidden");
+            if (it->second.second != state.second)
+                return NodeName(node) + "'s value " + std::to_string(it->second.second) + " -> " +
+                       std::to_string(state.second);
+        }
+        for (const auto& [node, state] : before.nodes)
+            if (state.first && !now.nodes.count(node)) return "a shown node went";
+    }
+    if (now.flags != before.flags) {
+        for (const auto& [name, value] : now.flags) {
+            const auto it = before.flags.find(name);
+            if (it == before.flags.end() || it->second != value) return "the flag " + name + " = " + std::to_string(value);
+        }
+        return "a flag went";
+    }
+    if (now.records.size() != before.records.size()) return "a scene's flags were made";
+    for (size_t i = 0; i < now.records.size(); ++i)
+        if (now.records[i].flags != before.records[i].flags)
+            return "a scene flag of " + now.records[i].scene + " " + std::to_string(now.records[i].chapter) + " changed";
+    if (now.items != before.items) return "the item bar changed";
+    return "";
+}
+
+// The first item the bar offers: the first record, in slot order, whose
+// complete item shows on the bar.
+qhItem* FirstBarItem() {
+    if (!qhInventory::Exists()) return nullptr;
+    qhInventory* inventory = qhInventory::Instance();
+    std::vector<qhInventory::Record> records = inventory->GetRecords();
+    std::stable_sort(records.begin(), records.end(),
+                     [](const qhInventory::Record& a, const qhInventory::Record& b) { return a.slot < b.slot; });
+    for (const qhInventory::Record& r : records)
+        if (qhItem* item = inventory->FindItemNode(r.name); item && Shown(item)) return item;
+    return nullptr;
+}
+
+// The log line's verb after its frame ("<frame> text ID" -> "text ID").
+std::string Tail(const std::string& line) { return line.substr(line.find(' ') + 1); }
+
+}  // namespace
+
+bool Walk::SceneAwaitsClick() const {
+    qhAdventure* scene = CurrentScene();
+    if (!scene || !running_ || quit_) return false;
+    if (GetGlobalPauseCount() > 0 || scene->IsInputLocked() || scene->GetHeldItem()) return false;
+    // A dialog or tutorial on show, or a modal panel over the scene (the
+    // diary, a note), takes the click first.
+    if (TutorialManager::Exists() && !TutorialManager::Instance()->GetActiveNames().empty()) return false;
+    for (PaneObject* pane : {scene->GetMainPane(), scene->GetMainPanel()})
+        if (pane && pane->GetModalPaneCount() > 0) return false;
+    return Settled(nullptr);
+}
+
+bool Walk::ProbeAnswers() {
+    if (!options_.answers || !SceneAwaitsClick()) return !quit_;
+    qhAdventure* scene = CurrentScene();
+    const std::string sceneName = scene->GetSceneName() + " " + std::to_string(scene->GetChapter());
+    // Shown, and drawn for what it is by a picture shown now (a zone a click
+    // on which only says a line, `look`, is no labelled thing).
+    std::vector<TransformNode*> zones;
+    for (const ref<TransformNode>& entry : scene->GetZones()) {
+        TransformNode* zone = entry.Get();
+        if (!zone || !Shown(zone)) continue;
+        std::vector<TransformNode*> pictures;
+        if (ZonePictures(zone, &pictures) != ZoneSight::Drawn) continue;
+        if (std::none_of(pictures.begin(), pictures.end(), [](TransformNode* p) { return Shown(p); })) continue;
+        zones.push_back(zone);
+    }
+    const qhItem* item = FirstBarItem();
+    for (TransformNode* zone : zones) {
+        for (const bool held : {false, true}) {
+            if (held && !item) continue;
+            int& tries = probed_[ProbeKey{sceneName, NodeLabel(zone), held}];
+            if (tries >= kProbeTries) continue;
+            std::string line;
+            {
+                platform::testing::ForkedChild child([&](platform::testing::ForkedChild& self) {
+                    self.Tell(ProbeHere(zone, held));
+                    return 0;
+                });
+                if (!child.Started()) return Fail("a probe of " + NodeLabel(zone) + " in a child process", "none started");
+                if (!child.Hear(&line, kProbeGuardMs))
+                    line = "unprobed the probe ended without a word (exit " + std::to_string(child.Wait(kProbeGuardMs)) + ")";
+                else
+                    child.Wait(kProbeGuardMs);
+            }
+            const std::string verdict = line.substr(0, line.find(' '));
+            const std::string how = line.find(' ') == std::string::npos ? std::string() : line.substr(line.find(' ') + 1);
+            const std::string what = sceneName + " " + NodeLabel(zone) + " \"" + ZoneLabel(zone) + "\" with " +
+                                     (held ? item->GetName() : std::string("nothing")) + " held";
+            if (verdict == "unprobed") {
+                ++tries;
+                ++answerCounts_.unprobed;
+                Note("answers " + what + ": not probed: " + how);
+                continue;
+            }
+            tries = kProbeDone;
+            ++answerCounts_.probed;
+            if (held) ++answerCounts_.heldProbed;
+            if (verdict == "answered") {
+                Note("answers " + what + ": " + how);
+            } else {
+                const std::string failure = what + ": answers nothing" + (how.empty() ? "" : " (" + how + ")");
+                Note("answers " + failure);
+                silentZones_.push_back(failure);
+            }
+        }
+    }
+    return !quit_;
+}
+
+std::string Walk::ProbeHere(TransformNode* zone, bool held) {
+    // The child's own: no log line, shot or file of the walk's, no thread.
+    options_.log = nullptr;
+    options_.shotsDir.clear();
+    platform::SetWriteStepHook(&RefuseWrite);
+    auto* clock = dynamic_cast<platform::FakeClock*>(platform::GetClockSource());
+    if (!clock) return "unprobed no fixed-step clock (the walk's other threads may be awake)";
+    clock->EndSleeps();
+    platform::d3d::SetDefaultBandCount(1);
+    Gfx::SetLoadingHelpers(0);
+    drawFrames_ = false;
+    failure_.clear();
+
+    const ref<TransformNode> target(zone);
+    qhAdventure* scene = CurrentScene();
+    if (!scene) return "unprobed no scene";
+    // A text on show closes first (it would within seconds): the line the
+    // tap brings is then its own, also the same text again.
+    if (!scene->GetShownText().empty()) {
+        scene->CloseTutorialText();
+        if (!Settle("probe")) return "unprobed the scene did not settle: " + failure_;
+    }
+    auto aim = [this](TransformNode* node, math::vector2* at) -> std::string {
+        if (!options_.bySight) return PointOn(node, at) ? "" : "no point on " + NodeLabel(node) + " takes a click";
+        std::string expected;
+        const std::string why = SightPoint(node, at, &expected);
+        return why.empty() ? "" : "expected " + NodeLabel(node) + " " + expected + ", got " + why;
+    };
+    // With an item: the state before it was taken, and the state with it in
+    // hand; a tap answers by what differs from both (the item back on the
+    // bar, or still in hand, with nothing else changed, is no answer).
+    const Seen empty = Look();
+    Seen holding = empty;
+    if (held) {
+        qhItem* item = FirstBarItem();
+        if (!item) return "unprobed no item on the bar";
+        const std::string name = item->GetName();
+        math::vector2 at;
+        if (const std::string why = aim(item, &at); !why.empty()) return "unprobed taking " + name + ": " + why;
+        if (!TapAt(at) || !Settle("probe")) return "unprobed taking " + name + ": " + failure_;
+        if (!scene->GetHeldItem()) return "unprobed " + name + " not in hand after a tap on the bar";
+        holding = Look();
+    }
+    if (!target.IsValid()) return "unprobed the zone went";
+    math::vector2 point;
+    if (const std::string why = aim(target.Get(), &point); !why.empty()) return "unprobed " + why;
+    const size_t mark = log_.size();
+    if (!TapAt(point)) return "answered the game quit";
+    const auto answered = [&]() -> std::string {
+        for (size_t i = mark; i < log_.size(); ++i) {
+            const std::string tail = Tail(log_[i]);
+            for (const char* line : {"text ", "tutorial ", "cmd "})
+                if (tail.rfind(line, 0) == 0) return tail;
+        }
+        if (qhGameManager::Exists()) {
+            qhGameManager* manager = qhGameManager::Instance();
+            if (manager->GetFadeCommand()) return "a fade to " + manager->GetFadeCommand()->name;
+            if (!manager->GetTimedCommands().empty()) return "a command queued";
+        }
+        const Seen now = Look();
+        const std::string change = Difference(empty, now);
+        if (change.empty() || Difference(holding, now).empty()) return "";
+        return change;
+    };
+    const int limit = static_cast<int>(kProbeSeconds * 1000.0 / static_cast<double>(options_.stepMs));
+    for (int i = 0;; ++i) {
+        if (const std::string how = answered(); !how.empty()) return "answered " + how;
+        if (i >= limit || quit_ || Settled(nullptr)) break;
+        Frame();
+    }
+    // What else it did, for the line: its sounds.
+    std::string sounds;
+    for (size_t i = mark; i < log_.size(); ++i)
+        if (const std::string tail = Tail(log_[i]); tail.rfind("snd ", 0) == 0)
+            sounds += (sounds.empty() ? "" : ", ") + tail.substr(4);
+    return "silent" + (sounds.empty() ? std::string() : " only the sound " + sounds);
+}
+
+}  // namespace walk
