@@ -10,7 +10,7 @@
 // child ends; the software device's bands and the texture loading helpers
 // run on the child's one thread), its files are not written (every step of
 // a file's replacement refused: the player's files stay the walk's), and its
-// log and shots go nowhere. At a settled step nothing runs on the walk's
+// log file, log lines and shots go nowhere. At a settled step nothing runs on the walk's
 // other threads but those sleeps and idle pools, so the child holds no lock
 // another thread took.
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Log.h"
 #include "game/GameCommand.h"
 #include "game/GameFlags.h"
 #include "game/qhGameManager.h"
@@ -243,6 +244,7 @@ std::string Walk::ProbeHere(TransformNode* zone, bool held) {
     options_.log = nullptr;
     options_.shotsDir.clear();
     platform::SetWriteStepHook(&RefuseWrite);
+    SetLogPath("");
     auto* clock = dynamic_cast<platform::FakeClock*>(platform::GetClockSource());
     if (!clock) return "unprobed no fixed-step clock (the walk's other threads may be awake)";
     clock->EndSleeps();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,19 +19,26 @@
 
 #include "game/SceneFactory.h"
 #include "game/qhAdventure.h"
+#include "game/qhGameManager.h"
 #include "game/qhInventory.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
 
 namespace {
 
-// The bell: a line with nothing held; a coin held is used up.
+// The bell: a line with nothing held; a coin held is used up. The gate: the
+// yard at once, the player's file saved.
 class AnswersScene : public qhAdventure {
 public:
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override {
-        if (zone && std::string(zone->GetName()) == "zone_bell") {
+        const std::string name = zone ? zone->GetName() : "";
+        if (name == "zone_bell") {
             if (!held) ShowTutorialText("ID_WALK_BELL");
             else ReleaseHeldItem(false);
+            return true;
+        }
+        if (name == "zone_gate") {
+            qhGameManager::Instance()->StartAdventure("WalkYard", GetChapter(), false);
             return true;
         }
         return qhAdventure::OnZoneClick(zone, held);
@@ -93,6 +101,19 @@ protected:
         return run;
     }
 
+    // The player's files the run left, by name.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path() / "Documents")) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[entry.path().lexically_relative(home_.path()).string()] = bytes.str();
+        }
+        return files;
+    }
+
     testutil::TempDir home_;
     std::optional<std::string> oldHome_;
 };
@@ -127,24 +148,46 @@ TEST_F(AnswersWalk, AZoneThatAnswersNothingFailsTheWalkNamedWithItsLabelAndTheIt
     EXPECT_EQ(run.With("zone_bell \"Bell\" with nothing held: text ID_WALK_BELL").size(), 1u);
     EXPECT_EQ(run.With("zone_bell \"Bell\" with ch1_WalkCoin held: the item bar changed").size(), 1u);
     EXPECT_TRUE(run.With("zone_crack").empty());
-    EXPECT_EQ(run.With("answers probed 4 (2 with an item held), 2 answered nothing, 0 could not tap").size(), 1u);
+    EXPECT_EQ(run.With("zone_gate \"Gate\" with ch1_WalkCoin held: cmd StartAdventure WalkYard 1").size(), 1u)
+        << ::testing::PrintToString(run.With("zone_gate"));
+    EXPECT_EQ(run.With("answers probed 6 (3 with an item held), 2 answered nothing, 0 could not tap").size(), 1u);
 }
 
-// The probes run in copies of the game: the walk's own lines, frames and
-// player file are those of the walk without them.
-TEST_F(AnswersWalk, TheWalkGoesOnAsWithoutTheProbes) {
-    // A player, whose file the probes' copies (leaving by the first scene's
-    // ways, taking its things) must not write.
-    const std::string text = "new-game\n" + std::string(kAnswersWalk) +
-                             "save-reload\nexpect saved-location WalkAnswers 1\nexpect item ch1_WalkCoin\n";
-    const FileRun with = Run(Options(true), text);
-    const FileRun without = Run(Options(false), text);
-    std::vector<std::string> own;
-    for (const std::string& line : with.lines)
-        if (line.find("answers ") == std::string::npos && line.rfind("walk ", 0) != 0) own.push_back(line);
-    std::vector<std::string> plain(without.lines.begin(), without.lines.end() - 1);
-    EXPECT_EQ(own, plain);
-    EXPECT_EQ(without.code, 0) << without.lines.back();
+// The probes run in copies of the game: the walk's own lines and frames are
+// those of the walk without them, and no copy writes a file of the player's
+// (the gate's probes with the coin, met at the coin's pick-up, which saves
+// nothing itself, save on their way into the yard).
+TEST_F(AnswersWalk, TheWalkGoesOnAsWithoutTheProbesAndTheirCopiesWriteNoFile) {
+    struct Played {
+        std::vector<std::string> log;
+        uint64_t frame = 0;
+        // Before the pick-up and after it (and its probes).
+        std::map<std::string, std::string> before, after;
+    };
+    auto play = [this](bool answers) {
+        std::filesystem::remove_all(home_.path() / "Documents");
+        std::filesystem::create_directories(home_.path() / "Documents");
+        Played played;
+        walk::Walk walk(Options(answers));
+        EXPECT_TRUE(walk.Start()) << walk.Failure();
+        for (const char* step : {"new-game", "start WalkAnswers 1"})
+            EXPECT_TRUE(walk.Step(step)) << step << ": " << walk.Failure();
+        played.before = Files();
+        EXPECT_TRUE(walk.Step("click item_ch1_WalkCoin")) << walk.Failure();
+        played.after = Files();
+        for (const std::string& line : walk.Log())
+            if (line.find(" answers ") == std::string::npos) played.log.push_back(line);
+        played.frame = walk.FrameNumber();
+        EXPECT_EQ(walk.SilentZones().size(), answers ? 2u : 0u);
+        return played;
+    };
+    const Played with = play(true);
+    const Played without = play(false);
+    EXPECT_EQ(with.log, without.log);
+    EXPECT_EQ(with.frame, without.frame);
+    EXPECT_FALSE(with.before.empty());
+    EXPECT_EQ(with.after, with.before);
+    EXPECT_EQ(without.after, without.before);
 }
 
 }  // namespace
