@@ -121,6 +121,10 @@ class PaneObject;
 class PanelControl;
 class TransformNode;
 
+namespace platform::testing {
+class ForkedChild;
+}
+
 namespace walk {
 
 struct Options {
@@ -321,9 +325,17 @@ private:
     // Whether the scene waits for the player's click: settled, unpaused, no
     // dialog, tutorial or modal panel over it, nothing held, not locked.
     bool SceneAwaitsClick() const;
-    // In the forked child: taps the zone (after taking the bar's first item
-    // when held) and tells what answered; the line for the walk.
-    std::string ProbeHere(TransformNode* zone, bool held);
+    struct Probe {
+        TransformNode* zone = nullptr;
+        bool held = false;
+    };
+    // In the state's forked copy: each zone aimed at, each probe's tap in a
+    // copy of its own; a line to the walk for each probe, in order.
+    void ProbeState(const std::vector<Probe>& probes, platform::testing::ForkedChild& parent);
+    // In a tap's copy: the tap at the point (after taking the bar's first
+    // item when held) and what answered: "answered HOW", "silent [...]" or
+    // "unprobed WHY".
+    std::string ProbeTap(TransformNode* zone, const math::vector2& point, bool held);
     struct ProbeKey {
         std::string scene, zone;
         bool held = false;

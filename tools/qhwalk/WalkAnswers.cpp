@@ -185,89 +185,132 @@ bool Walk::ProbeAnswers() {
     if (!options_.answers || !SceneAwaitsClick()) return !quit_;
     qhAdventure* scene = CurrentScene();
     const std::string sceneName = scene->GetSceneName() + " " + std::to_string(scene->GetChapter());
+    const qhItem* item = FirstBarItem();
     // Shown, and drawn for what it is by a picture shown now (a zone a click
-    // on which only says a line, `look`, is no labelled thing).
-    std::vector<TransformNode*> zones;
+    // on which only says a line, `look`, is no labelled thing); the hands it
+    // is not yet probed with.
+    std::vector<Probe> probes;
     for (const ref<TransformNode>& entry : scene->GetZones()) {
         TransformNode* zone = entry.Get();
         if (!zone || !Shown(zone)) continue;
         std::vector<TransformNode*> pictures;
         if (ZonePictures(zone, &pictures) != ZoneSight::Drawn) continue;
         if (std::none_of(pictures.begin(), pictures.end(), [](TransformNode* p) { return Shown(p); })) continue;
-        zones.push_back(zone);
+        for (const bool held : {false, true})
+            if ((!held || item) && probed_[ProbeKey{sceneName, NodeLabel(zone), held}] < kProbeTries)
+                probes.push_back({zone, held});
     }
-    const qhItem* item = FirstBarItem();
-    for (TransformNode* zone : zones) {
-        for (const bool held : {false, true}) {
-            if (held && !item) continue;
-            int& tries = probed_[ProbeKey{sceneName, NodeLabel(zone), held}];
-            if (tries >= kProbeTries) continue;
-            std::string line;
-            {
-                platform::testing::ForkedChild child([&](platform::testing::ForkedChild& self) {
-                    self.Tell(ProbeHere(zone, held));
-                    return 0;
-                });
-                if (!child.Started()) return Fail("a probe of " + NodeLabel(zone) + " in a child process", "none started");
-                if (!child.Hear(&line, kProbeGuardMs))
-                    line = "unprobed the probe ended without a word (exit " + std::to_string(child.Wait(kProbeGuardMs)) + ")";
-                else
-                    child.Wait(kProbeGuardMs);
-            }
-            const std::string verdict = line.substr(0, line.find(' '));
-            const std::string how = line.find(' ') == std::string::npos ? std::string() : line.substr(line.find(' ') + 1);
-            const std::string what = sceneName + " " + NodeLabel(zone) + " \"" + ZoneLabel(zone) + "\" with " +
-                                     (held ? item->GetName() : std::string("nothing")) + " held";
-            if (verdict == "unprobed") {
-                ++tries;
-                ++answerCounts_.unprobed;
-                Note("answers " + what + ": not probed: " + how);
-                continue;
-            }
-            tries = kProbeDone;
-            ++answerCounts_.probed;
-            if (held) ++answerCounts_.heldProbed;
-            if (verdict == "answered") {
-                Note("answers " + what + ": " + how);
-            } else {
-                const std::string failure = what + ": answers nothing" + (how.empty() ? "" : " (" + how + ")");
-                Note("answers " + failure);
-                silentZones_.push_back(failure);
-            }
+    if (probes.empty()) return true;
+    // One copy of the game for the state: it aims at each zone, and taps in
+    // a copy of its own for each hand; a line for each probe, in order.
+    std::vector<std::string> lines;
+    {
+        platform::testing::ForkedChild child([&](platform::testing::ForkedChild& self) {
+            ProbeState(probes, self);
+            return 0;
+        });
+        if (!child.Started()) return Fail("the probes of " + sceneName + " in a child process", "none started");
+        for (std::string line; lines.size() < probes.size() && child.Hear(&line, kProbeGuardMs);) lines.push_back(line);
+        const int code = child.Wait(kProbeGuardMs);
+        while (lines.size() < probes.size())
+            lines.push_back("unprobed the probes' copy ended without a word (exit " + std::to_string(code) + ")");
+    }
+    for (size_t i = 0; i < probes.size(); ++i) {
+        TransformNode* zone = probes[i].zone;
+        const bool held = probes[i].held;
+        const std::string& line = lines[i];
+        const std::string verdict = line.substr(0, line.find(' '));
+        const std::string how = line.find(' ') == std::string::npos ? std::string() : line.substr(line.find(' ') + 1);
+        const std::string what = sceneName + " " + NodeLabel(zone) + " \"" + ZoneLabel(zone) + "\" with " +
+                                 (held ? item->GetName() : std::string("nothing")) + " held";
+        int& tries = probed_[ProbeKey{sceneName, NodeLabel(zone), held}];
+        if (verdict == "unprobed") {
+            ++tries;
+            ++answerCounts_.unprobed;
+            Note("answers " + what + ": not probed: " + how);
+            continue;
+        }
+        tries = kProbeDone;
+        ++answerCounts_.probed;
+        if (held) ++answerCounts_.heldProbed;
+        if (verdict == "answered") {
+            Note("answers " + what + ": " + how);
+        } else {
+            const std::string failure = what + ": answers nothing" + (how.empty() ? "" : " (" + how + ")");
+            Note("answers " + failure);
+            silentZones_.push_back(failure);
         }
     }
     return !quit_;
 }
 
-std::string Walk::ProbeHere(TransformNode* zone, bool held) {
-    // The child's own: no log line, shot or file of the walk's, no thread.
+void Walk::ProbeState(const std::vector<Probe>& probes, platform::testing::ForkedChild& parent) {
+    // The copy's own: no log line, log file, shot or file of the walk's, no thread.
     options_.log = nullptr;
     options_.shotsDir.clear();
     platform::SetWriteStepHook(&RefuseWrite);
     SetLogPath("");
     auto* clock = dynamic_cast<platform::FakeClock*>(platform::GetClockSource());
-    if (!clock) return "unprobed no fixed-step clock (the walk's other threads may be awake)";
-    clock->EndSleeps();
+    if (clock) clock->EndSleeps();
     platform::d3d::SetDefaultBandCount(1);
     Gfx::SetLoadingHelpers(0);
     drawFrames_ = false;
     failure_.clear();
-
-    const ref<TransformNode> target(zone);
-    qhAdventure* scene = CurrentScene();
-    if (!scene) return "unprobed no scene";
-    // A text on show closes first (it would within seconds): the line the
-    // tap brings is then its own, also the same text again.
-    if (!scene->GetShownText().empty()) {
-        scene->CloseTutorialText();
-        if (!Settle("probe")) return "unprobed the scene did not settle: " + failure_;
-    }
-    auto aim = [this](TransformNode* node, math::vector2* at) -> std::string {
-        if (!options_.bySight) return PointOn(node, at) ? "" : "no point on " + NodeLabel(node) + " takes a click";
-        std::string expected;
-        const std::string why = SightPoint(node, at, &expected);
-        return why.empty() ? "" : "expected " + NodeLabel(node) + " " + expected + ", got " + why;
+    auto tell = [&parent](const std::string& line) {
+        std::string one = line;
+        std::replace(one.begin(), one.end(), '\n', ' ');
+        parent.Tell(one);
     };
+    qhAdventure* scene = CurrentScene();
+    std::string why;
+    if (!clock) why = "no fixed-step clock (the walk's other threads may be awake)";
+    else if (!scene) why = "no scene";
+    // A text on show closes first (it would within seconds): the line a tap
+    // brings is then its own, also the same text again.
+    if (why.empty() && !scene->GetShownText().empty()) {
+        scene->CloseTutorialText();
+        if (!Settle("probe")) why = "the scene did not settle: " + failure_;
+    }
+    if (!why.empty()) {
+        for (size_t i = 0; i < probes.size(); ++i) tell("unprobed " + why);
+        return;
+    }
+    // Each zone aimed at once, as the walk aims (by sight: in a frame drawn
+    // for it); its hands tapped there, each in a copy of its own.
+    TransformNode* aimed = nullptr;
+    math::vector2 point;
+    std::string aimFailure;
+    for (const Probe& probe : probes) {
+        if (probe.zone != aimed) {
+            aimed = probe.zone;
+            aimFailure.clear();
+            if (!options_.bySight) {
+                if (!PointOn(aimed, &point)) aimFailure = "no point on " + NodeLabel(aimed) + " takes a click";
+            } else {
+                std::string expected;
+                if (const std::string got = SightPoint(aimed, &point, &expected); !got.empty())
+                    aimFailure = "expected " + NodeLabel(aimed) + " " + expected + ", got " + got;
+            }
+        }
+        if (!aimFailure.empty()) {
+            tell("unprobed " + aimFailure);
+            continue;
+        }
+        std::string line;
+        {
+            platform::testing::ForkedChild tap([&](platform::testing::ForkedChild& self) {
+                self.Tell(ProbeTap(probe.zone, point, probe.held));
+                return 0;
+            });
+            if (!tap.Started() || !tap.Hear(&line, kProbeGuardMs)) line = "unprobed the tap's copy ended without a word";
+            tap.Wait(kProbeGuardMs);
+        }
+        tell(line);
+    }
+}
+
+std::string Walk::ProbeTap(TransformNode* zone, const math::vector2& point, bool held) {
+    qhAdventure* scene = CurrentScene();
     // With an item: the state before it was taken, and the state with it in
     // hand; a tap answers by what differs from both (the item back on the
     // bar, or still in hand, with nothing else changed, is no answer).
@@ -277,15 +320,15 @@ std::string Walk::ProbeHere(TransformNode* zone, bool held) {
         qhItem* item = FirstBarItem();
         if (!item) return "unprobed no item on the bar";
         const std::string name = item->GetName();
+        // Taken at a point of it its hit test takes: the bar is never covered
+        // where its items show (the walk's `use` steps take them by sight).
         math::vector2 at;
-        if (const std::string why = aim(item, &at); !why.empty()) return "unprobed taking " + name + ": " + why;
+        if (!PointOn(item, &at)) return "unprobed no point on " + name + " on the bar takes a click";
         if (!TapAt(at) || !Settle("probe")) return "unprobed taking " + name + ": " + failure_;
         if (!scene->GetHeldItem()) return "unprobed " + name + " not in hand after a tap on the bar";
         holding = Look();
     }
-    if (!target.IsValid()) return "unprobed the zone went";
-    math::vector2 point;
-    if (const std::string why = aim(target.Get(), &point); !why.empty()) return "unprobed " + why;
+    const ref<TransformNode> target(zone);
     const size_t mark = log_.size();
     if (!TapAt(point)) return "answered the game quit";
     const auto answered = [&]() -> std::string {
