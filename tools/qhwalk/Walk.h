@@ -81,12 +81,14 @@
 //             pictures or its namesake, shown now; a way by its sign) and not
 //             yet probed for (scene, zone, an item held or not) is tapped in
 //             a copy of the game (a forked child; the walk goes on from its
-//             exact state): once with nothing held, once with the first item
-//             the bar offers taken from the bar first. It answers when within
+//             exact state), aimed at as the walk aims: once with nothing
+//             held, once with the first item the bar offers taken from the
+//             bar first (tapped where its hit test takes it). It answers when within
 //             the settling something shows a line (the text popup, a
 //             tutorial or dialog) or acts (another scene, panel, close-up or
 //             minigame, a command, a flag or scene flag, the item bar, a node
-//             of the scene's panels shown, hidden or set to another value);
+//             of the scene's panels shown, hidden, set to another value or
+//             showing another frame of its picture);
 //             else the probe is logged ("answers <scene> ZONE "<label>" with
 //             ITEM|nothing held: answers nothing") and the walk's verdict is
 //             "walk failed" with their count and the first of them.

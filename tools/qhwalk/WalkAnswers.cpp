@@ -2,9 +2,12 @@
 // drawn for what it is answers a click, with nothing held and with an item.
 //
 // A probe must not disturb the walk, so it runs in a copy of the game: the
-// walk's process forks at its settled state (platform::testing::ForkedChild)
-// and the child taps, watches, tells one line and ends; the walk goes on
-// from the exact state it had. What the child could share with the walk is
+// walk's process forks at its settled state (platform::testing::ForkedChild),
+// the copy aims at each zone to probe (by sight, a frame drawn for each: the
+// costly part, done once for both hands) and forks again for each tap, whose
+// copy taps, watches, tells one line and ends; the copy of the state tells
+// the walk a line for each probe and ends, and the walk goes on from the
+// exact state it had. What the child could share with the walk is
 // made its own first: the walk's other threads are not in the child (the
 // clocked audio output sleeps on the fixed-step clock, whose sleeps the
 // child ends; the software device's bands and the texture loading helpers
@@ -33,6 +36,8 @@
 #include "platform/testing/ForkedChild.h"
 #include "tools/qhwalk/Walk.h"
 #include "tools/qhwalk/WalkInternal.h"
+#include "scene/Model.h"
+#include "scene/SpriteAnim.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
 #include "ui/TutorialManager.h"
@@ -53,21 +58,41 @@ constexpr int kProbeGuardMs = 120000;
 
 bool RefuseWrite(platform::WriteStep, const std::string&) { return false; }
 
+// A node as a person sees it: shown, its value, and the frame its picture
+// shows (a dial's digit is a frame; the frames of an animation playing,
+// which move by themselves, count as one).
+struct NodeSeen {
+    bool shown = false;
+    int32_t value = 0;
+    std::vector<int64_t> frames;
+    bool operator==(const NodeSeen& o) const { return shown == o.shown && value == o.value && frames == o.frames; }
+    bool operator!=(const NodeSeen& o) const { return !(*this == o); }
+};
+
 // What a tap may change that a person sees or the game keeps: the level, the
-// open panels, the nodes of the scene's panels (shown, value), the player's
-// flags and scene flags, the item bar's records.
+// open panels, the nodes of the scene's panels (shown, value, frame), the
+// player's flags and scene flags, the item bar's records.
 struct Seen {
     const qhLevel* level = nullptr;
     std::vector<std::pair<const PaneObject*, std::string>> panels;
-    std::map<const TransformNode*, std::pair<bool, int32_t>> nodes;
+    std::map<const TransformNode*, NodeSeen> nodes;
     qhUnique::FlagMap flags;
     std::vector<qhUnique::SceneRecord> records;
     std::vector<std::string> items;
 };
 
-void AddNodes(TransformNode* node, std::map<const TransformNode*, std::pair<bool, int32_t>>* out) {
+NodeSeen SeenOf(TransformNode* node) {
+    NodeSeen seen{node->IsVisible(false), node->GetValue(), {}};
+    if (auto* model = dynamic_cast<Model*>(node))
+        for (int32_t i = 0; i < model->GetSpriteCount(); ++i)
+            if (auto* frames = dynamic_cast<SpriteAnim*>(model->GetSprite(i)))
+                seen.frames.push_back(frames->IsPlaying() ? -1 : frames->GetCurrentFrame());
+    return seen;
+}
+
+void AddNodes(TransformNode* node, std::map<const TransformNode*, NodeSeen>* out) {
     for (; node; node = node->GetNextSibling()) {
-        (*out)[node] = {node->IsVisible(false), node->GetValue()};
+        (*out)[node] = SeenOf(node);
         AddNodes(node->GetFirstChild(), out);
     }
 }
@@ -88,7 +113,7 @@ Seen Look() {
     if (qhAdventure* scene = CurrentScene()) {
         for (PaneObject* pane : {scene->GetMainPane(), scene->GetMainPanel()}) {
             if (!pane) continue;
-            seen.nodes[pane] = {pane->IsVisible(false), pane->GetValue()};
+            seen.nodes[pane] = SeenOf(pane);
             AddNodes(pane->GetFirstChild(), &seen.nodes);
         }
     }
@@ -124,17 +149,17 @@ std::string Difference(const Seen& before, const Seen& now) {
         for (const auto& [node, state] : now.nodes) {
             const auto it = before.nodes.find(node);
             if (it == before.nodes.end()) {
-                if (state.first) return NodeName(node) + " appeared";
+                if (state.shown) return NodeName(node) + " appeared";
                 continue;
             }
-            if (it->second.first != state.first)
-                return NodeName(node) + (state.first ? " was shown" : " was hidden");
-            if (it->second.second != state.second)
-                return NodeName(node) + "'s value " + std::to_string(it->second.second) + " -> " +
-                       std::to_string(state.second);
+            if (it->second.shown != state.shown) return NodeName(node) + (state.shown ? " was shown" : " was hidden");
+            if (it->second.value != state.value)
+                return NodeName(node) + "'s value " + std::to_string(it->second.value) + " -> " +
+                       std::to_string(state.value);
+            if (it->second.frames != state.frames) return NodeName(node) + " shows another frame";
         }
         for (const auto& [node, state] : before.nodes)
-            if (state.first && !now.nodes.count(node)) return "a shown node went";
+            if (state.shown && !now.nodes.count(node)) return "a shown node went";
     }
     if (now.flags != before.flags) {
         for (const auto& [name, value] : now.flags) {
