@@ -321,6 +321,11 @@ void Walk::ProbeState(const std::vector<Probe>& probes, platform::testing::Forke
             tell("unprobed " + aimFailure);
             continue;
         }
+        // The last tap needs no copy of its own: this copy ends after it.
+        if (&probe == &probes.back()) {
+            tell(ProbeTap(probe.zone, point, probe.held));
+            continue;
+        }
         std::string line;
         {
             platform::testing::ForkedChild tap([&](platform::testing::ForkedChild& self) {
