@@ -136,7 +136,8 @@ int Walk::RunFile(const std::string& path) {
         ok = !MissFails();
     }
     if (ok && !silentZones_.empty()) {
-        failure_ = std::to_string(silentZones_.size()) + " zones answered nothing, the first " + silentZones_.front();
+        failure_ = std::to_string(silentZones_.size()) + (silentZones_.size() == 1 ? " zone" : " zones") +
+                   " answered nothing, the first " + silentZones_.front();
         ok = false;
     }
     if (ok && !sightFailures_.empty()) {
