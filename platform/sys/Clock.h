@@ -67,6 +67,11 @@ public:
     // Waits (a real wait, bounded) until the thread sleeps on this clock, so
     // that a worker just started takes its turns from the next advance on.
     bool WaitUntilAsleep(std::thread::id thread);
+    // From now on every sleep on this clock ends at once and an advance
+    // gives no turns, waiting for no thread. For a child process forked from
+    // the clock's process: the threads sleeping on the clock are not in it,
+    // and an advance would wait for their turns in vain.
+    void EndSleeps();
     void AdvanceMs(double ms) { Advance(static_cast<int64_t>(ms * 1e6)); }
     void SetStepPerRead(int64_t ns) { step_ = ns; }
     void SetSleepMovesTime(bool moves) { sleepMoves_ = moves; }

@@ -195,4 +195,6 @@ void FakeClock::WakeStopped() { sleepers_->WakeStopped(); }
 
 bool FakeClock::WaitUntilAsleep(std::thread::id thread) { return sleepers_->WaitUntilAsleep(thread); }
 
+void FakeClock::EndSleeps() { sleepers_->Close(); }
+
 }  // namespace platform

@@ -12,7 +12,10 @@ namespace platform::testing {
 class ForkedChild {
 public:
     // Forks; the child runs body and ends with its result as exit code (no
-    // exit handlers run in it). Call from a test with no other threads.
+    // exit handlers run in it). Call from a test with no other threads, or
+    // while none holds a lock the child may take (a process whose other
+    // threads sleep on the fixed-step clock or wait in idle pools: the walk
+    // driver's probes, tools/qhwalk/WalkAnswers.cpp).
     explicit ForkedChild(const std::function<int(ForkedChild&)>& body);
     // A child still running is killed and reaped.
     ~ForkedChild();

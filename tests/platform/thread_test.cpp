@@ -10,6 +10,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Diag.h"
 #include "platform/sys/Thread.h"
+#include "platform/testing/ForkedChild.h"
 
 namespace {
 
@@ -134,6 +135,38 @@ TEST(Thread, LoopOnAFakeClockSleepsVirtuallyAndTerminates) {
     EXPECT_EQ(turns, 3);
     EXPECT_EQ(clock->Now(), 60 * 1000000);
     EXPECT_EQ(clock->SleptMs(), 80u);  // the fourth sleep was cut short by the stop
+}
+
+// A child forked while a worker sleeps on the clock has no such worker: once
+// the child ends the clock's sleeps, its advances wait for no turn of it
+// (else each would wait a long real time, the turn's limit, for a thread
+// that is not there). The parent's worker keeps its turns.
+TEST(Thread, AForkedChildsAdvancesWaitForNoMissingWorkerOnceItsSleepsEnd) {
+    platform::ScopedFakeClock clock;
+    std::atomic<int> turns{0};
+    std::promise<std::thread::id> id;
+    std::future<std::thread::id> started = id.get_future();
+    auto thread = Thread::Start(
+        [&](const StopToken& stop) -> uint32_t {
+            id.set_value(std::this_thread::get_id());
+            while (stop.SleepFor(20)) ++turns;
+            return 0;
+        },
+        "audio");
+    ASSERT_TRUE(clock->WaitUntilAsleep(started.get()));
+    {
+        platform::testing::ForkedChild child([&](platform::testing::ForkedChild&) {
+            clock->EndSleeps();
+            clock->Advance(60 * 1000000);
+            return turns == 0 && clock->Now() == 60 * 1000000 ? 0 : 1;
+        });
+        ASSERT_TRUE(child.Started());
+        // Only a hang reaches the guard, which is shorter than a turn's limit.
+        EXPECT_EQ(child.Wait(static_cast<int>(kHangMs / 2)), 0);
+    }
+    clock->Advance(20 * 1000000);
+    EXPECT_EQ(turns, 1);
+    EXPECT_TRUE(thread->Terminate(kHangMs));
 }
 
 TEST(Thread, StopTokenReportsTheRequest) {

@@ -4,8 +4,8 @@
 // input (WalkPointer.cpp), the press by sight (WalkSight.cpp) and what
 // shows a scene's zone (WalkZones.cpp), settling
 // (WalkSettle.cpp), the steps (WalkSteps.cpp), the expectations
-// (WalkExpect.cpp) and walk files with their verdict and report
-// (WalkFile.cpp).
+// (WalkExpect.cpp), walk files with their verdict and report
+// (WalkFile.cpp) and the probes of the zones' answers (WalkAnswers.cpp).
 #include "tools/qhwalk/Walk.h"
 
 #include <algorithm>
@@ -114,7 +114,7 @@ bool Walk::Start() {
     failure_.clear();
     // By sight every zone is checked against its manifest: a folder that
     // cannot be read would let every zone of its scenes pass unseen.
-    if (options_.bySight)
+    if (options_.bySight || options_.answers)
         if (const std::string unread = ReadScenes(); !unread.empty()) return Fail(unread, "a folder that cannot be read");
     setenv("QH_VIDEO", "headless", 1);
     setenv("QH_AUDIO", "null", 1);

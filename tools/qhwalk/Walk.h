@@ -76,6 +76,22 @@
 //             ("sight <file:line>: <step>: ...") and then played as the plain
 //             walk plays it, so one run lists them all; the walk's verdict is
 //             then "walk failed" with their count and the first of them.
+//   answers   at every settled step, each shown zone of the current scene
+//             that is labelled (drawn for what it is: its sign, its `drawn=`
+//             pictures or its namesake, shown now; a way by its sign) and not
+//             yet probed for (scene, zone, an item held or not) is tapped in
+//             a copy of the game (a forked child; the walk goes on from its
+//             exact state), aimed at as the walk aims: once with nothing
+//             held, once with the first item the bar offers taken from the
+//             bar first (tapped where its hit test takes it). It answers when within
+//             the settling something shows a line (the text popup, a
+//             tutorial or dialog) or acts (another scene, panel, close-up or
+//             minigame, a command, a flag or scene flag, the item bar, a node
+//             of the scene's panels shown, hidden, set to another value or
+//             showing another frame of its picture);
+//             else the probe is logged ("answers <scene> ZONE "<label>" with
+//             ITEM|nothing held: answers nothing") and the walk's verdict is
+//             "walk failed" with their count and the first of them.
 // After each step but `wait` the driver settles: it runs frames until no
 // fade, queued or pending command, open movie, input block, delayed call of
 // the game manager (unless the game is paused), texture loading, animation
@@ -106,6 +122,10 @@
 class PaneObject;
 class PanelControl;
 class TransformNode;
+
+namespace platform::testing {
+class ForkedChild;
+}
 
 namespace walk {
 
@@ -145,6 +165,8 @@ struct Options {
     bool taps = false;
     bool bySight = false;
     bool keepGoing = false;
+    // Every shown, labelled zone answers a tap: see the comment at the top.
+    bool answers = false;
 };
 
 class Walk {
@@ -224,6 +246,22 @@ public:
     static std::string NodeLabel(TransformNode* node);
     // The steps that failed by sight and were played on (keep-going).
     const std::vector<std::string>& SightFailures() const { return sightFailures_; }
+    // With Options::answers: the zones a tap on which answered nothing
+    // ("<scene> PANEL/ZONE "<label>" with ITEM|nothing held: answers
+    // nothing ..."), and the counts of the probes so far.
+    const std::vector<std::string>& SilentZones() const { return silentZones_; }
+    struct AnswerCounts {
+        int probed = 0;      // probes that tapped (with an item held: heldProbed of them)
+        int heldProbed = 0;
+        int unprobed = 0;    // probes that could not tap (nothing to aim at, no item taken)
+        int64_t childCpuNs = 0;  // the probes' children's CPU time
+        int64_t forkNs = 0;      // the walk's own CPU time spent forking and waiting
+    };
+    const AnswerCounts& Answers() const { return answerCounts_; }
+    // What a scene's zone says it is, as its manifest draws it (a sign's
+    // text, a picture's label or text, "way to PLACE"); its name's words
+    // when no manifest tells.
+    std::string ZoneLabel(TransformNode* zone);
     // A step failure: "expected <x>, got <y>".
     bool Fail(const std::string& expected, const std::string& got);
     // A log line at this frame.
@@ -282,6 +320,34 @@ private:
     // The press point of a node: by sight, else PointOn; false with the failure set.
     bool AimAt(TransformNode* node, math::vector2* point);
     bool RunToMenu();
+    // Options::answers, after a settled step (WalkAnswers.cpp): the scene's
+    // shown, labelled zones not yet probed, each tapped in a forked child.
+    // False only when the game quit.
+    bool ProbeAnswers();
+    // Whether the scene waits for the player's click: settled, unpaused, no
+    // dialog, tutorial or modal panel over it, nothing held, not locked.
+    bool SceneAwaitsClick() const;
+    struct Probe {
+        TransformNode* zone = nullptr;
+        bool held = false;
+    };
+    // In the state's forked copy: each zone aimed at, each probe's tap in a
+    // copy of its own; a line to the walk for each probe, in order.
+    void ProbeState(const std::vector<Probe>& probes, platform::testing::ForkedChild& parent);
+    // In a tap's copy: the tap at the point (after taking the bar's first
+    // item when held) and what answered: "answered HOW", "silent [...]" or
+    // "unprobed WHY".
+    std::string ProbeTap(TransformNode* zone, const math::vector2& point, bool held);
+    struct ProbeKey {
+        std::string scene, zone;
+        bool held = false;
+        bool operator<(const ProbeKey& o) const {
+            return scene != o.scene ? scene < o.scene : zone != o.zone ? zone < o.zone : held < o.held;
+        }
+    };
+    std::map<ProbeKey, int> probed_;  // key -> the probes made (tapped: kProbeDone)
+    std::vector<std::string> silentZones_;
+    AnswerCounts answerCounts_;
     void Frame();
     void RunFrame();
     void OnFrameInput(uint64_t frame);

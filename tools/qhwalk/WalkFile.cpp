@@ -135,6 +135,11 @@ int Walk::RunFile(const std::string& path) {
         TakeMisses();
         ok = !MissFails();
     }
+    if (ok && !silentZones_.empty()) {
+        failure_ = std::to_string(silentZones_.size()) + (silentZones_.size() == 1 ? " zone" : " zones") +
+                   " answered nothing, the first " + silentZones_.front();
+        ok = false;
+    }
     if (ok && !sightFailures_.empty()) {
         // Played on past them (keep-going): the walk still fails.
         failure_ = std::to_string(sightFailures_.size()) + " steps failed by sight, the first " + sightFailures_.front();
@@ -145,6 +150,9 @@ int Walk::RunFile(const std::string& path) {
     options_.log = nullptr;
     if (running_) End();
     options_.log = log;
+    if (options_.answers)
+        out << "answers probed " << answerCounts_.probed << " (" << answerCounts_.heldProbed << " with an item held), "
+            << silentZones_.size() << " answered nothing, " << answerCounts_.unprobed << " could not tap\n";
     if (options_.report) {
         for (const std::string& line : FrameReportLines()) out << line << "\n";
         for (const std::string& line : ReportLines()) out << line << "\n";
@@ -153,6 +161,7 @@ int Walk::RunFile(const std::string& path) {
         out << "walk ok " << level << " misses=" << misses_.size() << "\n";
     } else {
         for (const std::string& line : sightFailures_) out << "sight " << line << "\n";
+        for (const std::string& line : silentZones_) out << "answers " << line << "\n";
         out << "walk failed " << failure_ << "\n";
         for (const std::string& miss : misses_) out << "miss " << miss << "\n";
     }

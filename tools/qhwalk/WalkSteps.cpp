@@ -85,6 +85,8 @@ bool Walk::Step(const std::string& raw, const std::string& where) {
     if (options_.maxFrames && frame_ > options_.maxFrames)
         return Fail("the walk within " + std::to_string(options_.maxFrames) + " frames", std::to_string(frame_));
     if (MissFails()) return false;
+    // The scene as the step left it, settled: every labelled zone answers.
+    if (settle && verb != "wait" && !ProbeAnswers()) return Fail("the game running", "it quit");
     return true;
 }
 

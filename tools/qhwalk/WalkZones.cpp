@@ -116,4 +116,41 @@ Walk::ZoneSight Walk::ZonePictures(TransformNode* zone, std::vector<TransformNod
     return ZoneSight::Drawn;
 }
 
+std::string Walk::ZoneLabel(TransformNode* zone) {
+    const std::string name = zone && zone->GetName() ? zone->GetName() : "";
+    std::string path;
+    PaneObject* pane = nullptr;
+    for (TransformNode* n = zone; n; n = n->GetParent()) {
+        if ((pane = dynamic_cast<PaneObject*>(n))) break;
+        path = std::string(n->GetName() ? n->GetName() : "") + (path.empty() ? "" : "/" + path);
+    }
+    const scenekit::Manifest* manifest = nullptr;
+    if (pane && pane->GetName() && ReadScenes().empty())
+        if (const auto it = scenes_->byPanel.find(pane->GetName()); it != scenes_->byPanel.end()) manifest = it->second;
+    if (!manifest) return scenekit::WordsOf(name);
+    for (const scenekit::Way& w : manifest->ways) {
+        if (w.NodeName() != path) continue;
+        for (const auto& [rel, m] : scenes_->byRel)
+            if (m->name == w.target) return "way to " + scenekit::PlaceOf(*m);
+        return "way to " + scenekit::WordsOf(w.target);
+    }
+    const scenekit::Node* node = FindManifestNode(*manifest, path);
+    if (node && !node->sign.empty()) return node->sign;
+    // The first picture that says something: its label, its text's line, its art.
+    for (const std::string& p : scenekit::ZonePictures(*manifest, path, nullptr)) {
+        const scenekit::Node* shown = FindManifestNode(*manifest, p);
+        if (!shown) continue;
+        if (!shown->label.empty()) return shown->label;
+        if (!shown->text.empty()) {
+            for (const auto& [rel, m] : scenes_->byRel)
+                for (const scenekit::Text& t : m->texts)
+                    if (t.id == shown->text) return t.value;
+            return shown->text;
+        }
+        if (!shown->art.empty()) return "picture " + shown->art;
+        return scenekit::WordsOf(shown->Name());
+    }
+    return scenekit::WordsOf(name);
+}
+
 }  // namespace walk

@@ -10,6 +10,7 @@
 //   heaviest of the others, "report peak-rss <MiB> ..." and
 //   "report slowest-frame <ms> ..." alike (main-thread CPU time: not with --repeat, whose logs must match).
 //   --taps, --by-sight, --keep-going: playing as a person does (Walk.h).
+//   --answers: every shown, labelled zone answers a tap (Walk.h).
 //   --scenes DIR: manifests laid over data/scenes (a fixture's), for what shows each zone by sight.
 //   qhwalk --lint RUN_DIR MANIFEST_DIR    the scene kit's lint (tools/scenekit/Lint.h)
 //
@@ -43,7 +44,10 @@ const char kUsage[] =
     "  --report        the peak resident set and the slowest frame before the verdict\n"
     "  --taps          click, rclick and use: move and press in one frame, release in the next\n"
     "  --by-sight      click where the node shows in the frame; fail when another node is drawn over it\n"
-    "  --keep-going    with sight: report a step that fails by sight, play it as without, go on\n";
+    "  --keep-going    with sight: report a step that fails by sight, play it as without, go on\n"
+    "  --answers       at each settled step, tap every shown labelled zone not yet probed (in a forked\n"
+    "                  copy of the game), with nothing held and with the bar's first item; fail the\n"
+    "                  walk for each that answers nothing\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -134,12 +138,13 @@ int main(int argc, char** argv) {
     while (i + 1 < argc && argv[i][0] == '-') {
         const std::string option = argv[i];
         if (option == "--repeat" || option == "--no-raster" || option == "--report" || option == "--taps" ||
-            option == "--by-sight" || option == "--keep-going") {
+            option == "--by-sight" || option == "--keep-going" || option == "--answers") {
             if (option == "--repeat") repeat = true;
             else if (option == "--no-raster") options.noRaster = true;
             else if (option == "--taps") options.taps = true;
             else if (option == "--by-sight") options.bySight = true;
             else if (option == "--keep-going") options.keepGoing = true;
+            else if (option == "--answers") options.answers = true;
             else options.report = true;
             ++i;
             continue;

@@ -1,0 +1,218 @@
+// The answers check (qhwalk --answers): at a settled step every shown zone
+// of the scene that is drawn for what it is is tapped in a forked copy of the
+// game, with nothing held and with the bar's first item, and one that answers
+// nothing fails the walk, named with its label and the item. The fixture's
+// scene (tests/tools/walk/fixture/ch1/WalkAnswers.scn) has its code here: its
+// bell says a line and takes a coin, its box answers nothing, its crack is
+// `look`. The walk itself goes on as without the probes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/SceneFactory.h"
+#include "game/qhAdventure.h"
+#include "game/qhGameManager.h"
+#include "game/qhInventory.h"
+#include "scene/Model.h"
+#include "scene/SpriteAnim.h"
+#include "tests/common/TempDir.h"
+#include "tools/qhwalk/Walk.h"
+
+namespace {
+
+// The bell: a line with nothing held; a coin held is used up. The dial: its
+// next digit with nothing held. The gate: the yard at once, the player's
+// file saved.
+class AnswersScene : public qhAdventure {
+public:
+    void Enter(std::string scene, int32_t chapter, std::string extra) override {
+        qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
+        // The dial stands at its digit, as a dial does.
+        if (SpriteAnim* frames = Dial()) {
+            frames->SetPlaying(false);
+            frames->SetFrame(0);
+        }
+    }
+    bool OnZoneClick(TransformNode* zone, TransformNode* held) override {
+        const std::string name = zone ? zone->GetName() : "";
+        if (name == "zone_bell") {
+            if (!held) ShowTutorialText("ID_WALK_BELL");
+            else ReleaseHeldItem(false);
+            return true;
+        }
+        if (name == "zone_dial" && !held) {
+            if (SpriteAnim* frames = Dial()) frames->SetFrame(static_cast<uint32_t>(frames->GetCurrentFrame() + 1) % 10);
+            return true;
+        }
+        if (name == "zone_gate") {
+            qhGameManager::Instance()->StartAdventure("WalkYard", GetChapter(), false);
+            return true;
+        }
+        return qhAdventure::OnZoneClick(zone, held);
+    }
+
+private:
+    SpriteAnim* Dial() const {
+        PaneObject* pane = GetMainPane();
+        auto* dial = pane ? pane->FindChild<Model>("bg_dial") : nullptr;
+        return dial ? dynamic_cast<SpriteAnim*>(dial->GetSprite(0)) : nullptr;
+    }
+};
+
+qhAdventure* MakeAnswersScene() { return new AnswersScene(); }
+SceneRegistration answersRow("WalkAnswers", 1, &MakeAnswersScene);
+
+std::string AnswersRun() { return std::string(QH_BINARY_DIR) + "/fixtures/scenes/walk_porch"; }
+
+class AnswersWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* home = std::getenv("HOME")) oldHome_ = home;
+        setenv("HOME", home_.str().c_str(), 1);
+        unsetenv("QH_PLAYER");
+    }
+    void TearDown() override {
+        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
+        else unsetenv("HOME");
+    }
+    static walk::Options Options(bool answers) {
+        walk::Options o;
+        o.noRaster = true;
+        o.runDir = AnswersRun();
+        o.sceneDirs = {std::string(QH_SOURCE_DIR) + "/data/scenes", std::string(QH_SOURCE_DIR) + "/tests/tools/walk/fixture"};
+        o.taps = true;
+        o.bySight = true;
+        o.answers = answers;
+        return o;
+    }
+    // The walk file played whole from a fresh Documents folder: its exit
+    // code and printed lines.
+    struct FileRun {
+        int code = -1;
+        std::vector<std::string> lines;
+        std::vector<std::string> With(const std::string& part) const {
+            std::vector<std::string> out;
+            for (const std::string& line : lines)
+                if (line.find(part) != std::string::npos) out.push_back(line);
+            return out;
+        }
+    };
+    FileRun Run(const walk::Options& options, const std::string& text) {
+        std::filesystem::remove_all(home_.path() / "Documents");
+        std::filesystem::create_directories(home_.path() / "Documents");
+        const std::string path = (home_.path() / "case.walk").string();
+        std::ofstream(path) << text;
+        std::ostringstream out;
+        walk::Options o = options;
+        o.log = &out;
+        FileRun run;
+        {
+            walk::Walk walk(o);
+            run.code = walk.RunFile(path);
+        }
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+        return run;
+    }
+
+    // The player's files the run left, by name.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path() / "Documents")) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[entry.path().lexically_relative(home_.path()).string()] = bytes.str();
+        }
+        return files;
+    }
+
+    testutil::TempDir home_;
+    std::optional<std::string> oldHome_;
+};
+
+// The scene first with an empty bar (nothing held only), then with the coin
+// on it (each zone again with the coin held). After the coin's pick-up the
+// walk holds nothing, so the coin's probes take it from the bar themselves.
+const char kAnswersWalk[] =
+    "start WalkAnswers 1\n"
+    "expect level WalkAnswers 1\n"
+    "click item_ch1_WalkCoin\n"
+    "expect item ch1_WalkCoin\n"
+    "expect held none\n";
+
+TEST_F(AnswersWalk, AZoneThatAnswersNothingFailsTheWalkNamedWithItsLabelAndTheItemHeld) {
+    const FileRun run = Run(Options(true), kAnswersWalk);
+    EXPECT_EQ(run.code, 1);
+    // The box, with nothing held and with the coin, and the dial with the
+    // coin; the bell and the gate answer both ways, the dial with nothing
+    // held by its frame alone; the crack (look) is never probed.
+    const std::vector<std::string> silent = {
+        "answers WalkAnswers 1 ch1_WalkAnswers/zone_box \"Box\" with nothing held: answers nothing",
+        "answers WalkAnswers 1 ch1_WalkAnswers/zone_box \"Box\" with ch1_WalkCoin held: answers nothing",
+        "answers WalkAnswers 1 ch1_WalkAnswers/zone_dial \"Dial\" with ch1_WalkCoin held: answers nothing",
+    };
+    std::vector<std::string> listed;
+    for (const std::string& line : run.lines)
+        if (line.rfind("answers WalkAnswers", 0) == 0) listed.push_back(line);
+    EXPECT_EQ(listed, silent);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "walk failed 3 zones answered nothing, the first WalkAnswers 1 "
+                                "ch1_WalkAnswers/zone_box \"Box\" with nothing held: answers nothing");
+    // What the bell answered, logged at the step that met it.
+    EXPECT_EQ(run.With("zone_bell \"Bell\" with nothing held: text ID_WALK_BELL").size(), 1u);
+    EXPECT_EQ(run.With("zone_bell \"Bell\" with ch1_WalkCoin held: the item bar changed").size(), 1u);
+    EXPECT_TRUE(run.With("zone_crack").empty());
+    EXPECT_EQ(run.With("zone_gate \"Gate\" with ch1_WalkCoin held: cmd StartAdventure WalkYard 1").size(), 1u)
+        << ::testing::PrintToString(run.With("zone_gate"));
+    EXPECT_EQ(run.With("zone_dial \"Dial\" with nothing held: ch1_WalkAnswers/bg_dial shows another frame").size(), 1u);
+    EXPECT_EQ(run.With("answers probed 8 (4 with an item held), 3 answered nothing, 0 could not tap").size(), 1u);
+}
+
+// The probes run in copies of the game: the walk's own lines and frames are
+// those of the walk without them, and no copy writes a file of the player's
+// (the gate's probes with the coin, met at the coin's pick-up, which saves
+// nothing itself, save on their way into the yard).
+TEST_F(AnswersWalk, TheWalkGoesOnAsWithoutTheProbesAndTheirCopiesWriteNoFile) {
+    struct Played {
+        std::vector<std::string> log;
+        uint64_t frame = 0;
+        // Before the pick-up and after it (and its probes).
+        std::map<std::string, std::string> before, after;
+    };
+    auto play = [this](bool answers) {
+        std::filesystem::remove_all(home_.path() / "Documents");
+        std::filesystem::create_directories(home_.path() / "Documents");
+        Played played;
+        walk::Walk walk(Options(answers));
+        EXPECT_TRUE(walk.Start()) << walk.Failure();
+        for (const char* step : {"new-game", "start WalkAnswers 1"})
+            EXPECT_TRUE(walk.Step(step)) << step << ": " << walk.Failure();
+        played.before = Files();
+        EXPECT_TRUE(walk.Step("click item_ch1_WalkCoin")) << walk.Failure();
+        played.after = Files();
+        for (const std::string& line : walk.Log())
+            if (line.find(" answers ") == std::string::npos) played.log.push_back(line);
+        played.frame = walk.FrameNumber();
+        EXPECT_EQ(walk.SilentZones().size(), answers ? 3u : 0u);
+        return played;
+    };
+    const Played with = play(true);
+    const Played without = play(false);
+    EXPECT_EQ(with.log, without.log);
+    EXPECT_EQ(with.frame, without.frame);
+    EXPECT_FALSE(with.before.empty());
+    EXPECT_EQ(with.after, with.before);
+    EXPECT_EQ(without.after, without.before);
+}
+
+}  // namespace
