@@ -54,7 +54,7 @@ struct BookChapter {
 };
 
 constexpr int32_t kBookChapterCount = 8;
-constexpr BookChapter kBookChapters[kBookChapterCount] = {{"ch0", 16, 1}, {"ch1", 11, 5}, {"ch2", 14, 2},
+constexpr BookChapter kBookChapters[kBookChapterCount] = {{"ch0", 14, 1}, {"ch1", 11, 5}, {"ch2", 14, 2},
                                                          {"ch3", 4, 4},   {"ch4", 13, 3}, {"ch5", 9, 7},
                                                          {"ch6", 21, 6},  {"ch7", 10, 8}};
 

@@ -275,8 +275,11 @@ bool qhAdvCh6_Lab::BlessWater() {
 void qhAdvCh6_Lab::OnFireBurntOut(int32_t) {
     FadeOut("bg_fire");
     FadeOut("bg_drova");
-    HighlightObject(FindNode(kAlembic), false, false, false);
     if (alembicState_ == kDistilled) {
+        // Only the distilled alembic is there to take: the ring comes with
+        // it (after the first burning the alembic only says it needs more
+        // heat, and the way on is the prison's table).
+        HighlightObject(FindNode(kAlembic), false, false, false);
         ch6::ShowNode(this, "bg_ritortaempty", true);
         ch6::PlayOn(this, "bg_ritortaempty", "fadeins", 0.5f);
         FadeOut("bg_ritortaful");
@@ -324,6 +327,8 @@ bool qhAdvCh6_Lab::TakeGreenTube(TransformNode* zone) {
 bool qhAdvCh6_Lab::TakeDistilledAlembic(TransformNode* zone) {
     alembicState_ = kAlembicTaken;
     Store("m_alembic_state", alembicState_);
+    // Its ring goes with it: the empty stand left behind does nothing.
+    RemoveHighlight(zone, true);
     GiveItemFromNode("ch6alembic_full", zone, 1.2f);
     ch6::ShowNode(this, "bg_kolba-", true);
     ch6::PlayOn(this, "bg_kolba-", "fadeins", 0.2f);

@@ -42,10 +42,10 @@ platform::win::Image DrawnFrame() {
     return platform::win::LastPresented();
 }
 
-// Whether a part draws the book's ring (the step's mark, or the map's route).
+// Whether a part draws the book's ring (the step's mark).
 bool IsRing(PanelControl* control) {
     const MODEL_DESCRIPTOR* model = control->Model::GetDescriptor();
-    return model && model->name && (strcasecmp(model->name, "WSpot") == 0 || strcasecmp(model->name, "WRoute") == 0);
+    return model && model->name && strcasecmp(model->name, "WSpot") == 0;
 }
 
 bool Inside(const math::rect& inner, const math::rect& outer) {
@@ -213,7 +213,7 @@ TEST_F(WalkthroughBook, EveryPageShowsItsSceneAndARingInsideIt) {
         for (int32_t n = 1; n <= chapter.lastSlide; ++n) all.insert(n);
         EXPECT_EQ(slides[chapter.name], all) << chapter.name;
     }
-    EXPECT_GT(pages, 300u);
+    EXPECT_GT(pages, 290u);
 }
 
 }  // namespace

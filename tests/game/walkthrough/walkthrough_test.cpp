@@ -411,7 +411,7 @@ TEST_F(walkthrough, NextAndPrevStepThroughSlidesAndChapters) {
     book_->Prev();
     Settle();
     EXPECT_EQ(book_->GetChapter(), "ch0");
-    EXPECT_EQ(book_->GetSlide(), 16);
+    EXPECT_EQ(book_->GetSlide(), 14);
     EXPECT_EQ(Location()->GetStep(), 1);
 }
 

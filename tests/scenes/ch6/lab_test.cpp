@@ -165,6 +165,7 @@ TEST_F(Lab, TheChainMakesHolyWaterAndDistilsTheAlembicEitherTubeFirst) {
         EXPECT_TRUE(Shows(scene, "$ID_CH6_LAB_Drova")) << scene->GetShownText();
         EXPECT_TRUE(Visible(scene, "bg_ritortaful"));
         EXPECT_FALSE(Visible(scene, "bg_ritortaempty"));
+        EXPECT_EQ(HighlightOf(scene, "zone_alembic"), nullptr) << "nothing to take from the alembic yet";
 
         // The second burning distils the alembic, stored at the press.
         Offer(scene, "ch6wood", "zone_kamin");
@@ -187,6 +188,7 @@ TEST_F(Lab, TheChainMakesHolyWaterAndDistilsTheAlembicEitherTubeFirst) {
         EXPECT_TRUE(Has("ch6alembic_full"));
         EXPECT_EQ(SceneFlag("Lab", "m_alembic_state"), 5);
         EXPECT_TRUE(Visible(scene, "bg_kolba-"));
+        EXPECT_EQ(HighlightOf(scene, "zone_alembic"), nullptr) << "no ring on the empty stand";
 
         // The cross in the water, and the holy water taken once.
         Offer(scene, "ch6cross", "zone_whater");
@@ -200,6 +202,9 @@ TEST_F(Lab, TheChainMakesHolyWaterAndDistilsTheAlembicEitherTubeFirst) {
         EXPECT_EQ(SceneFlag("Lab", "m_bottle_state"), 2);
         EXPECT_FALSE(Visible(scene, "bg_kolbaempt"));
         EXPECT_FALSE(Visible(scene, "bg_snt_whater")) << "the holy water went with its bottle";
+        // No ring on what is left: the empty stands act no more.
+        for (const char* stand : {"zone_whater", "zone_alembic"})
+            EXPECT_EQ(HighlightOf(scene, stand), nullptr) << stand;
         Inv()->Clear();
         ClickZone(scene, "zone_whater");
         Run(1.5f, 0.05f);

@@ -1201,7 +1201,8 @@ TEST_F(DemoContent, TheWallpapersDecodeAtTheirSizesBesideTheProgram) {
 
 // The walkthrough book: the main menu's way in, its pages and the controls
 // its code looks up, one slide for every number of the chapter table with
-// its steps, the demo room's slides' naming rules, and the chapters'
+// its steps, each made from its chapter's manifests (none still to come,
+// none written by hand after the chapter's own end), and the chapters'
 // pictures in their texture blocks.
 TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
     ASSERT_EQ(panels_.count("MainMenu"), 1u);
@@ -1236,8 +1237,9 @@ TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
         const char* chapter;
         int last;
         uint32_t block;
-    } chapters[] = {{"ch0", 16, 0x1},  {"ch1", 11, 0x10}, {"ch2", 14, 0x2},  {"ch3", 4, 0x8},
-                    {"ch4", 13, 0x4},  {"ch5", 9, 0x40},  {"ch6", 21, 0x20}, {"ch7", 10, 0x80}};
+        int gameChapter;  // whose manifests make its slides
+    } chapters[] = {{"ch0", 14, 0x1, 1},  {"ch1", 11, 0x10, 5}, {"ch2", 14, 0x2, 2},  {"ch3", 4, 0x8, 4},
+                    {"ch4", 13, 0x4, 3},  {"ch5", 9, 0x40, 7},  {"ch6", 21, 0x20, 6}, {"ch7", 10, 0x80, 8}};
     for (const auto& c : chapters) {
         SCOPED_TRACE(c.chapter);
         for (int part = 0; part <= 1; ++part)
@@ -1247,6 +1249,14 @@ TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
             // One past the last is none: moving on goes to the next chapter.
             EXPECT_EQ(panels_.count(slide), n <= c.last ? 1u : 0u) << slide;
             if (n > c.last) continue;
+            // The chapter's own page, from its scenes: a page still to come
+            // or one written by hand (another room's) would end or break
+            // the chapter's walkthrough on something its story never asks.
+            const std::string scenes = "data/scenes/ch" + std::to_string(c.gameChapter) + "/panels.xml";
+            const std::string& file = panels_[slide].second;
+            EXPECT_TRUE(file.size() >= scenes.size() && file.compare(file.size() - scenes.size(), scenes.size(),
+                                                                     scenes) == 0)
+                << slide << " comes from " << file;
             std::map<std::string, const TiXmlElement*> controls = ControlsOf(PanelElements(slide));
             EXPECT_EQ(controls.count("text_1"), 1u) << slide;
             for (const auto& [name, control] : controls) {
@@ -1255,6 +1265,7 @@ TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
                 }
                 // The slide's pictures are in its chapter's texture block.
                 const std::string model = Attr(control, "mdl_idx");
+                EXPECT_EQ(model.find("_to_come"), std::string::npos) << slide << " is still to come";
                 if (model.rfind("wpic_", 0) != 0) continue;
                 ASSERT_EQ(models_.count(model), 1u) << model;
                 for (const TiXmlElement* m = Parse(models_[model])->RootElement()->FirstChildElement("Model"); m;
@@ -1266,27 +1277,6 @@ TEST_F(DemoContent, TheWalkthroughBookHoldsWhatItsCodeReads) {
                     }
             }
         }
-    }
-    // The demo room's two slides (the first chapter's last) use every rule of
-    // the child names, and the second a list of twelve kinds of objects,
-    // each with its caption.
-    std::set<std::string> rules;
-    for (const char* slide : {"ch0_Slide15", "ch0_Slide16"})
-        for (const auto& [name, control] : ControlsOf(PanelElements(slide)))
-            for (const char* rule : {"_setpanel", "_setmini", "_addpanel_", "_visible", "_show", "_hide", "_addHO",
-                                     "bg_SampleText"})
-                if (name.find(rule) != std::string::npos) rules.insert(rule);
-    EXPECT_EQ(rules.size(), 8u);
-    std::set<std::string> kinds;
-    for (const auto& [name, control] : ControlsOf(PanelElements("ch0_Slide16"))) {
-        if (name.find('_') != std::string::npos && name.rfind("coin_", 0) != 0 && name.rfind("pen_", 0) != 0) continue;
-        if (name == "bg_picture") continue;
-        kinds.insert(name.substr(0, name.find('_')));
-    }
-    EXPECT_EQ(kinds.size(), 12u);
-    for (const std::string& kind : kinds) {
-        const bool many = kind == "coin" || kind == "pen";
-        EXPECT_EQ(keys_.count("ID_DemoShelf_" + kind + (many ? (kind == "coin" ? "_3" : "_2") : "")), 1u) << kind;
     }
 }
 

@@ -214,7 +214,7 @@ TEST_F(Books, ThePagesGoIntoTheHandWrittenDiaryPanel) {
 // slide that nothing makes are slides still to come, and a slide the data
 // writes by hand is left to it.
 TEST_F(Books, SlidesShowTheirScenesAndTheRestOfTheChapterIsStillToCome) {
-    Data("", "<Panel name=\"ch0_Slide16\"/>");
+    Data("", "<Panel name=\"ch0_Slide14\"/>");
     AddManifest("ch1/A.scn",
              "scene A 1\nnode bg_wall 0 0 800 200\nnode shelf 100 100 200 100\nnode shelf/cup 20 10 40 40\n"
              "node lid 400 300 60 60 hidden\nnode lid/knob 10 10 20 20\ngoto B 600 200 100 100\nitem key 40 300\n"
@@ -244,15 +244,15 @@ TEST_F(Books, SlidesShowTheirScenesAndTheRestOfTheChapterIsStillToCome) {
     ASSERT_EQ(panels.count("ch0_Slide2"), 1u);
     EXPECT_EQ(panels.at("ch0_Slide2").back(), "mark1_visible1 @152,152 WSpot");
     EXPECT_EQ(panels.at("ch0_Slide2").front(), "bg_pic1 @0,0 M.bg_back");
-    for (int n = 3; n <= 15; ++n) {
+    for (int n = 3; n <= 13; ++n) {
         const std::string name = "ch0_Slide" + std::to_string(n);
         ASSERT_EQ(panels.count(name), 1u) << name;
         EXPECT_EQ(panels.at(name), (std::vector<std::string>{"bg_picture @0,0 book_ch0_to_come",
                                                              "text_1 @841,27 BookStep $ID_BOOK_TO_COME"}))
             << name;
     }
-    EXPECT_EQ(panels.count("ch0_Slide16"), 0u) << "written by hand";
-    EXPECT_EQ(panels.count("ch0_Slide17"), 0u);
+    EXPECT_EQ(panels.count("ch0_Slide14"), 0u) << "written by hand";
+    EXPECT_EQ(panels.count("ch0_Slide15"), 0u) << "chapter 1's book ends at its own last slide, 14";
     const std::map<std::string, std::string> texts = Texts(out);
     EXPECT_EQ(texts.at("ID_W0_1_2"), "Look at the cup.");
     EXPECT_EQ(texts.at("ID_W0_2_1"), "Solve it.");
@@ -349,7 +349,7 @@ TEST_F(Books, FaultsNameFileAndLine) {
         {{{"ch9/A.scn", "scene A 9\n\nclue 0 a\n"}}, "scenes/ch9/A.scn:3: chapter 9 has clues, but the diary has chapters 0..8"},
         {{{"ch7/A.scn", "scene A 7\nstory 0 a\n"}},
          "scenes/ch7/A.scn:2: chapter 7 has story entries, but the story has chapters 1..6"},
-        {{{"ch1/A.scn", "scene A 1\nslide 17 a\n"}}, "scenes/ch1/A.scn:2: the book's chapter \"ch0\" ends at slide 16"},
+        {{{"ch1/A.scn", "scene A 1\nslide 15 a\n"}}, "scenes/ch1/A.scn:2: the book's chapter \"ch0\" ends at slide 14"},
         {{{"ch9/A.scn", "scene A 9\nslide 1 a\n"}},
          "scenes/ch9/A.scn:2: the walkthrough book has no chapter for chapter 9"},
         {{{"ch1/A.scn", "scene A 1\nslide 2 a\n"}, {"ch1/B.scn", "scene B 1\n\nslide 2 b\n"}},

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/DiaryBookTables.h"
 #include "tools/scenekit/Manifest.h"
 
 namespace fs = std::filesystem;
@@ -173,6 +174,18 @@ TEST_P(WalkthroughAgainstWalk, EachRingLiesWhereTheStoryActsAtThatStepInOrder) {
         }
     }
     ASSERT_FALSE(slides.empty()) << "chapter " << c.chapter << " has no walkthrough";
+    // The book reads the chapter from its first slide to its last and no
+    // further: every number up to the book chapter's last is a slide of the
+    // chapter's own (a number no manifest makes would be a page "still to
+    // come" in the middle of the story, and a page after the chapter's
+    // last one another room's).
+    const int book = diarybook::BookChapterOf(c.chapter);
+    ASSERT_GE(book, 0) << "chapter " << c.chapter << " has no chapter in the book";
+    EXPECT_EQ(slides.rbegin()->first, diarybook::BookLastSlide(book))
+        << "the book's chapter \"" << diarybook::kBookChapters[book].name
+        << "\" must end on the chapter's own last slide";
+    for (int n = 1; n <= diarybook::BookLastSlide(book); ++n)
+        EXPECT_EQ(slides.count(n), 1u) << "no manifest of chapter " << c.chapter << " makes slide " << n;
 
     std::vector<std::pair<std::string, std::string>> lines;
     ASSERT_TRUE(ReadLines(fs::path(kRoot) / "tests/scenes/walks" / c.walk, "story", lines)) << c.walk;
