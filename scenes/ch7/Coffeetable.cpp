@@ -131,10 +131,21 @@ bool qhAdvCh7_Coffeetable::MovePillow(TransformNode* zone) {
     if (pillowOff_[static_cast<size_t>(k)]) return true;
     // Pillow 3 lies on pillow 1, and pillow 4 on pillow 2 and on the lamp
     // part that pillow 2 uncovers.
-    if (k == 3 && !pillowOff_[1]) return true;
+    // A pillow held down says what holds it.
+    if (k == 3 && !pillowOff_[1]) {
+        ShowTutorialText("$ID_CH7_Coffeetable_Pillow3");
+        return true;
+    }
     if (k == 4) {
         PanelControl* part = FindNode(kLamp1);
-        if (!pillowOff_[2] || (part && part->IsOwnVisible())) return true;
+        if (!pillowOff_[2]) {
+            ShowTutorialText("$ID_CH7_Coffeetable_Pillow4");
+            return true;
+        }
+        if (part && part->IsOwnVisible()) {
+            ShowTutorialText("$ID_CH7_Coffeetable_Pillow4_Part");
+            return true;
+        }
     }
     ch7::SetOwnFlag(this, Nth("m_pillow_off_", k).c_str(), 1);
     pillowOff_[static_cast<size_t>(k)] = true;

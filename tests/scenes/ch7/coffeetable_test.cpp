@@ -67,8 +67,10 @@ TEST_F(Coffeetable, PartsWaitForTheLampsAndTheLiveWire) {
 TEST_F(Coffeetable, PillowsMoveOnlyInTheirOrder) {
     auto* table = EnterWith(1, -1);
     ASSERT_NE(table, nullptr);
-    auto move = [&](int32_t k, bool moves) {
+    // A pillow held down says what holds it (empty: it moves).
+    auto move = [&](int32_t k, bool moves, const char* line = "") {
         SCOPED_TRACE(k);
+        table->CloseTutorialText();
         const std::string zone = "zone_pillow_" + std::to_string(k);
         Calls();
         EXPECT_TRUE(Click(table, zone.c_str()));
@@ -76,6 +78,7 @@ TEST_F(Coffeetable, PillowsMoveOnlyInTheirOrder) {
         EXPECT_EQ(SceneFlag("Coffeetable", ("m_pillow_off_" + std::to_string(k)).c_str()), moves ? 1 : -1);
         EXPECT_EQ(Visible(table, zone.c_str()), !moves);
         EXPECT_EQ(Played(Calls(), "ch7_pillow"), moves ? 1u : 0u);
+        EXPECT_EQ(table->GetShownText(), line);
         const std::string picture = "bg_Pillow_" + std::to_string(k);
         const uint32_t before = Alpha(table, picture.c_str());
         Run(0.6f, 0.05f);
@@ -84,15 +87,15 @@ TEST_F(Coffeetable, PillowsMoveOnlyInTheirOrder) {
         else
             EXPECT_EQ(Alpha(table, picture.c_str()), before);
     };
-    move(3, false);  // it lies on pillow 1
-    move(4, false);  // on pillow 2
+    move(3, false, "$ID_CH7_Coffeetable_Pillow3");  // it lies on pillow 1
+    move(4, false, "$ID_CH7_Coffeetable_Pillow4");  // on pillow 2
     move(1, true);
     move(3, true);
     EXPECT_TRUE(Visible(table, "item_ch7_lamp_index3_5"));
     move(2, true);
     EXPECT_TRUE(Visible(table, "item_ch7_lamp_index1_5"));
     EXPECT_EQ(SceneFlag("Coffeetable", "zone_pillow_2_highlight"), 1);
-    move(4, false);  // on the lamp part pillow 2 uncovered
+    move(4, false, "$ID_CH7_Coffeetable_Pillow4_Part");  // on the lamp part pillow 2 uncovered
     ClickZone(table, "item_ch7_lamp_index1_5");
     Run(2.0f, 0.05f);
     EXPECT_TRUE(Has("ch7_lamp"));
