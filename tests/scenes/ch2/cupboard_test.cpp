@@ -25,15 +25,18 @@ TEST_F(Cupboard, TheDoorsGiveOnlyAfterTheJacket) {
     EXPECT_FALSE(Visible(cupboard, "item_mochalka"));
     EXPECT_EQ(HighlightOf(cupboard, "item_mochalka"), nullptr);
 
-    // Under the jacket the crowbar goes back to the bar and nothing opens.
+    // Under the jacket the crowbar goes back to the bar with the game's
+    // refusal and nothing opens.
     ASSERT_NE(HoldFromBar(cupboard, "lom"), nullptr);
     ClickZone(cupboard, "zone_door");
+    EXPECT_EQ(cupboard->GetShownText(), "$ID_ZONE_NO_USE");
     EXPECT_EQ(cupboard->GetHeldItem(), nullptr);
     EXPECT_TRUE(Has("lom"));
     EXPECT_EQ(GetGlobalFlag("ch2_cpb_door_opened"), -1);
     EXPECT_TRUE(Visible(cupboard, "zone_door"));
     EXPECT_TRUE(Visible(cupboard, "bg_doors"));
     EXPECT_TRUE(DoorsPanelOpen());
+    Run(4.0f, 0.05f);  // the refusal's popup gone
 
     EXPECT_TRUE(cupboard->OnZoneClick(cupboard->FindNode("zone_door"), nullptr));
     EXPECT_EQ(cupboard->GetShownText(), "$ID_CH2_Cupboard_Doors_0");

@@ -100,11 +100,13 @@ TEST_F(InsideZoom2, AnyHeldItemOpensTheCluesAndOnlyTheKitCleans) {
         const char* item;
         const char* zone;
         const char* text;
+        bool refusedInHand;  // the wall's refusal keeps it in hand; the base puts it back
     } cases[] = {
-        {"miska_full", "zone_wall", "$ID_CH2_Wall_Wrong"}, {"miska", "zone_wall", "$ID_CH2_Wall_Wrong"},
-        {"Gloves", "zone_wall", "$ID_CH2_Wall_Wrong"},     {"mochalka", "zone_wall", "$ID_CH2_Wall_Wrong"},
-        // Not the wall's: the base's, which says nothing.
-        {"lom", "zone_wall", ""},                          {"3in1", "zone_frame", ""},
+        {"miska_full", "zone_wall", "$ID_CH2_Wall_Wrong", true}, {"miska", "zone_wall", "$ID_CH2_Wall_Wrong", true},
+        {"Gloves", "zone_wall", "$ID_CH2_Wall_Wrong", true},     {"mochalka", "zone_wall", "$ID_CH2_Wall_Wrong", true},
+        // Not the wall's: the base's, which refuses what a shown zone does not take.
+        {"lom", "zone_wall", "$ID_ZONE_NO_USE", false},
+        {"3in1", "zone_frame", "$ID_ZONE_NO_USE", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " on " + c.zone);
@@ -121,7 +123,7 @@ TEST_F(InsideZoom2, AnyHeldItemOpensTheCluesAndOnlyTheKitCleans) {
         EXPECT_EQ(GetGlobalFlag("ch2_highlight_window"), 1);
         EXPECT_EQ(wall->GetShownText(), c.text);
         EXPECT_TRUE(Has(c.item));
-        if (*c.text)
+        if (c.refusedInHand)
             EXPECT_NE(wall->GetHeldItem(), nullptr) << "refused, still in hand";
         else
             EXPECT_EQ(wall->GetHeldItem(), nullptr) << "the base puts it back";

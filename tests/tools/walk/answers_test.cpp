@@ -29,8 +29,10 @@
 namespace {
 
 // The bell: a line with nothing held; a coin held is used up. The dial: its
-// next digit with nothing held. The gate: the yard at once, the player's
-// file saved.
+// next digit with nothing held (a coin held goes to the game, which refuses
+// it with its line). The gate: the yard at once, the player's file saved.
+// The box: taken by the scene, which then does nothing (a click the game's
+// own refusal never sees).
 class AnswersScene : public qhAdventure {
 public:
     void Enter(std::string scene, int32_t chapter, std::string extra) override {
@@ -52,6 +54,7 @@ public:
             if (SpriteAnim* frames = Dial()) frames->SetFrame(static_cast<uint32_t>(frames->GetCurrentFrame() + 1) % 10);
             return true;
         }
+        if (name == "zone_box") return true;
         if (name == "zone_gate") {
             qhGameManager::Instance()->StartAdventure("WalkYard", GetChapter(), false);
             return true;
@@ -153,20 +156,19 @@ const char kAnswersWalk[] =
 TEST_F(AnswersWalk, AZoneThatAnswersNothingFailsTheWalkNamedWithItsLabelAndTheItemHeld) {
     const FileRun run = Run(Options(true), kAnswersWalk);
     EXPECT_EQ(run.code, 1);
-    // The box, with nothing held and with the coin, and the dial with the
-    // coin; the bell and the gate answer both ways, the dial with nothing
-    // held by its frame alone; the crack (look) is never probed.
+    // The box, with nothing held and with the coin; the bell and the gate
+    // answer both ways, the dial with nothing held by its frame alone and
+    // with the coin by the game's refusal; the crack (look) is never probed.
     const std::vector<std::string> silent = {
         "answers WalkAnswers 1 ch1_WalkAnswers/zone_box \"Box\" with nothing held: answers nothing",
         "answers WalkAnswers 1 ch1_WalkAnswers/zone_box \"Box\" with ch1_WalkCoin held: answers nothing",
-        "answers WalkAnswers 1 ch1_WalkAnswers/zone_dial \"Dial\" with ch1_WalkCoin held: answers nothing",
     };
     std::vector<std::string> listed;
     for (const std::string& line : run.lines)
         if (line.rfind("answers WalkAnswers", 0) == 0) listed.push_back(line);
     EXPECT_EQ(listed, silent);
     ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), "walk failed 3 zones answered nothing, the first WalkAnswers 1 "
+    EXPECT_EQ(run.lines.back(), "walk failed 2 zones answered nothing, the first WalkAnswers 1 "
                                 "ch1_WalkAnswers/zone_box \"Box\" with nothing held: answers nothing");
     // What the bell answered, logged at the step that met it.
     EXPECT_EQ(run.With("zone_bell \"Bell\" with nothing held: text ID_WALK_BELL").size(), 1u);
@@ -175,7 +177,9 @@ TEST_F(AnswersWalk, AZoneThatAnswersNothingFailsTheWalkNamedWithItsLabelAndTheIt
     EXPECT_EQ(run.With("zone_gate \"Gate\" with ch1_WalkCoin held: cmd StartAdventure WalkYard 1").size(), 1u)
         << ::testing::PrintToString(run.With("zone_gate"));
     EXPECT_EQ(run.With("zone_dial \"Dial\" with nothing held: ch1_WalkAnswers/bg_dial shows another frame").size(), 1u);
-    EXPECT_EQ(run.With("answers probed 8 (4 with an item held), 3 answered nothing, 0 could not tap").size(), 1u);
+    EXPECT_EQ(run.With("zone_dial \"Dial\" with ch1_WalkCoin held: text $ID_ZONE_NO_USE").size(), 1u)
+        << ::testing::PrintToString(run.With("zone_dial"));
+    EXPECT_EQ(run.With("answers probed 8 (4 with an item held), 2 answered nothing, 0 could not tap").size(), 1u);
 }
 
 // The probes run in copies of the game: the walk's own lines and frames are
@@ -203,7 +207,7 @@ TEST_F(AnswersWalk, TheWalkGoesOnAsWithoutTheProbesAndTheirCopiesWriteNoFile) {
         for (const std::string& line : walk.Log())
             if (line.find(" answers ") == std::string::npos) played.log.push_back(line);
         played.frame = walk.FrameNumber();
-        EXPECT_EQ(walk.SilentZones().size(), answers ? 3u : 0u);
+        EXPECT_EQ(walk.SilentZones().size(), answers ? 2u : 0u);
         return played;
     };
     const Played with = play(true);
