@@ -115,19 +115,27 @@ TEST(Thread, SleepForWakesAtOnceOnStop) {
     EXPECT_EQ(thread->ExitCode(), 7u);
 }
 
-TEST(Thread, LoopOnAFakeClockSleepsVirtuallyAndTerminates) {
-    platform::ScopedFakeClock clock;
-    std::atomic<int> turns{0};
+// A worker that takes a turn every 20 ms of the fake clock, started and
+// asleep on it when this returns.
+std::unique_ptr<Thread> StartTurnTaker(platform::ScopedFakeClock& clock, std::atomic<int>& turns, const char* name) {
     std::promise<std::thread::id> id;
     std::future<std::thread::id> started = id.get_future();
     auto thread = Thread::Start(
-        [&](const StopToken& stop) -> uint32_t {
+        [&turns, &id](const StopToken& stop) -> uint32_t {
             id.set_value(std::this_thread::get_id());
             while (stop.SleepFor(20)) ++turns;
             return 0;
         },
-        "music");
-    ASSERT_TRUE(clock->WaitUntilAsleep(started.get()));
+        name);
+    EXPECT_TRUE(clock->WaitUntilAsleep(started.get()));
+    return thread;
+}
+
+TEST(Thread, LoopOnAFakeClockSleepsVirtuallyAndTerminates) {
+    platform::ScopedFakeClock clock;
+    std::atomic<int> turns{0};
+    auto thread = StartTurnTaker(clock, turns, "music");
+    ASSERT_FALSE(HasFailure());
     // A worker's sleeps wait for the clock: one turn per 20 ms of it.
     clock->Advance(60 * 1000000);
     EXPECT_EQ(turns, 3);
@@ -144,16 +152,8 @@ TEST(Thread, LoopOnAFakeClockSleepsVirtuallyAndTerminates) {
 TEST(Thread, AForkedChildsAdvancesWaitForNoMissingWorkerOnceItsSleepsEnd) {
     platform::ScopedFakeClock clock;
     std::atomic<int> turns{0};
-    std::promise<std::thread::id> id;
-    std::future<std::thread::id> started = id.get_future();
-    auto thread = Thread::Start(
-        [&](const StopToken& stop) -> uint32_t {
-            id.set_value(std::this_thread::get_id());
-            while (stop.SleepFor(20)) ++turns;
-            return 0;
-        },
-        "audio");
-    ASSERT_TRUE(clock->WaitUntilAsleep(started.get()));
+    auto thread = StartTurnTaker(clock, turns, "audio");
+    ASSERT_FALSE(HasFailure());
     {
         platform::testing::ForkedChild child([&](platform::testing::ForkedChild&) {
             clock->EndSleeps();
