@@ -164,6 +164,19 @@ protected:
         return t;
     }
 
+    // A w x h target, made current, with one draw over it that samples
+    // texture: a texture draws have sampled, as the renderer leaves one.
+    Target DrawSampling(Texture* texture, int w, int h) {
+        Target t = MakeTarget(w, h);
+        RendererStates();
+        dev()->BeginScene();
+        dev()->SetTexture(0, texture);
+        DrawQuad(AlignedQuad(0, 0, w, h));
+        dev()->SetTexture(0, nullptr);
+        dev()->EndScene();
+        return t;
+    }
+
     // The states the renderer sets at every reset, with depth off as in its frames.
     void RendererStates() {
         dev()->SetRenderState(D3DRS_LIGHTING, 0);

@@ -568,13 +568,7 @@ TEST_F(Raster, LocksFromAnotherThreadStartFromTheWholeLayoutWaitingForTheDevice)
         for (int x = 0; x <= w; ++x) padded.At(x, y) = Noise(std::min(x, w - 1), std::min(y, h - 1));
     Ptr<Texture> part = PartTexture(dev(), padded, w, h);
     ASSERT_TRUE(part);
-    Target t = MakeTarget(64, 32);
-    RendererStates();
-    dev()->BeginScene();
-    dev()->SetTexture(0, part.get());
-    DrawQuad(AlignedQuad(0, 0, 64, 32));
-    dev()->SetTexture(0, nullptr);
-    dev()->EndScene();
+    Target t = DrawSampling(part.get(), 64, 32);
 
     Image want = padded;
     std::thread([&] {
@@ -616,13 +610,7 @@ TEST_F(Raster, AnUnlockFromAnotherThreadPutsBackOnlyItsRectangle) {
         SCOPED_TRACE(c.what);
         Ptr<Texture> part = PartTexture(dev(), padded, w, h);
         ASSERT_TRUE(part);
-        Target t = MakeTarget(64, 32);
-        RendererStates();
-        dev()->BeginScene();
-        dev()->SetTexture(0, part.get());
-        DrawQuad(AlignedQuad(0, 0, 64, 32));
-        dev()->SetTexture(0, nullptr);
-        dev()->EndScene();
+        Target t = DrawSampling(part.get(), 64, 32);
 
         const Rect rect{40, 5, 50, 6};
         LockedRect locked;
