@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "tools/scenekit/Files.h"
+#include "tools/scenekit/Ways.h"
+#include "tools/scenekit/Wording.h"
 
 namespace fs = std::filesystem;
 
@@ -15,27 +17,7 @@ namespace scenekit {
 // Named, not anonymous: the kit builds as one unit, and its other files have helpers of these names.
 namespace captions {
 
-bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-bool IsLetterChar(char c) { return IsSmall(c) || IsCapital(c); }
 std::string CapQuote(const std::string& s) { return "\"" + s + "\""; }
-
-// The words of a text in small letters (letters only; the rest splits them).
-std::vector<std::string> LetterWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text) {
-        if (IsLetterChar(c)) {
-            word += IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c;
-        } else if (!word.empty()) {
-            words.push_back(word);
-            word.clear();
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
 
 // The quoted text of a recipe's `text X Y SIZE ALIGN COLOUR "text"` line.
 bool RecipeText(const std::string& line, std::string& text) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "tools/scenekit/Pictures.h"
+#include "tools/scenekit/Ways.h"
 
 namespace scenekit::gen {
 

@@ -56,12 +56,8 @@ std::vector<std::string> ZonePictures(const Manifest& m, const std::string& zone
     if (!zone->sign.empty()) return {prefix + ZoneSignName(zone->Name())};
     if (!zone->drawn.empty()) return zone->drawn;
     const std::string rest = zone->Name().compare(0, 5, "zone_") == 0 ? zone->Name().substr(5) : zone->Name();
-    auto lower = [](std::string t) {
-        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
     for (const Node& n : m.nodes)
-        if (!n.main && n.Parent() == parent && lower(n.Name()) == lower("bg_" + rest)) return {n.path};
+        if (!n.main && n.Parent() == parent && Lowered(n.Name()) == Lowered("bg_" + rest)) return {n.path};
     return {};
 }
 
@@ -154,127 +150,6 @@ const Manifest* Tree::FindScene(const std::string& name, int chapter) const {
     for (const Manifest& m : manifests)
         if (m.kind == ManifestKind::Scene && m.name == name && (chapter < 0 || m.chapter == chapter)) return &m;
     return nullptr;
-}
-
-std::string WordsOf(const std::string& name) {
-    std::string rest = name;
-    for (const char* prefix : {"bg_", "zone_", "item_", "shadow_", "label_", "Main_"})
-        if (rest.compare(0, std::char_traits<char>::length(prefix), prefix) == 0) {
-            rest = rest.substr(std::char_traits<char>::length(prefix));
-            break;
-        }
-    auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
-    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    std::vector<std::string> words;
-    std::string word;
-    auto end = [&] {
-        if (!word.empty()) words.push_back(word);
-        word.clear();
-    };
-    for (size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == '_' || c == '-' || c == ' ' || c == '.') {
-            end();
-            continue;
-        }
-        if (!word.empty()) {
-            const char b = word.back();
-            const bool next = i + 1 < rest.size() && lower(rest[i + 1]);
-            if ((lower(b) && upper(c)) || (digit(b) != digit(c)) || (upper(b) && upper(c) && next)) end();
-        }
-        word += c;
-    }
-    end();
-    std::string out;
-    for (std::string w : words) {
-        bool allUpper = w.size() > 1;
-        for (char c : w) allUpper = allUpper && !lower(c);
-        if (!allUpper)
-            for (char& c : w) c = upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-        if (out.empty() && lower(w[0])) w[0] = static_cast<char>(w[0] - 'a' + 'A');
-        out += (out.empty() ? "" : " ") + w;
-    }
-    return out;
-}
-
-std::string PlaceOf(const Manifest& m) { return m.place.empty() ? WordsOf(m.name) : m.place; }
-
-namespace {
-
-// The manifest a way leads to: a scene of its chapter, or a minigame.
-const Manifest* WayTarget(const Tree& tree, const Manifest& m, const Way& way) {
-    if (way.verb == "gomg") return tree.Find(ManifestKind::Minigame, way.target);
-    return tree.FindScene(way.target, m.chapter);
-}
-
-bool IsSearch(const Manifest& m) {
-    for (const Pool& p : m.pools)
-        if (p.kind == PoolKind::Labels) return true;
-    for (const Pool& p : m.pools)
-        if (p.shapes) return true;
-    return false;
-}
-
-// How many ways lie between each scene of a chapter and the chapter's
-// start: its scenes no way leads into (searches aside: the code opens them
-// from where the player stands), or where none is, the scene of its first
-// walkthrough slide. Scenes out of reach are left out.
-std::map<std::string, int> Depths(const Tree& tree, int chapter) {
-    std::map<std::string, std::vector<std::string>> next;
-    std::set<std::string> entered, scenes;
-    for (const Manifest& m : tree.manifests) {
-        if (m.kind != ManifestKind::Scene || m.chapter != chapter) continue;
-        scenes.insert(m.name);
-        for (const Way& w : m.ways)
-            if (w.verb != "gomg") {
-                next[m.name].push_back(w.target);
-                if (w.target != m.name) entered.insert(w.target);
-            }
-    }
-    std::map<std::string, int> depth;
-    std::vector<std::string> queue;
-    for (const std::string& s : scenes) {
-        const Manifest* m = tree.FindScene(s, chapter);
-        if (!entered.count(s) && !IsSearch(*m)) depth[s] = 0, queue.push_back(s);
-    }
-    // Where no scene is left unentered (the chapter comes round), and for
-    // scenes the code reaches rather than a way (a door that opens into
-    // the house), the part starts where its first walkthrough slide is.
-    for (size_t done = 0;;) {
-        for (; done < queue.size(); ++done)
-            for (const std::string& t : next[queue[done]])
-                if (!depth.count(t)) depth[t] = depth[queue[done]] + 1, queue.push_back(t);
-        int first = 0;
-        const Manifest* start = nullptr;
-        for (const Manifest& m : tree.manifests)
-            if (m.kind == ManifestKind::Scene && m.chapter == chapter && !depth.count(m.name) && !IsSearch(m))
-                for (const SlideStep& step : m.slides)
-                    if (!start || step.slide < first) start = &m, first = step.slide;
-        if (!start) break;
-        depth[start->name] = 0;
-        queue.push_back(start->name);
-    }
-    return depth;
-}
-
-}  // namespace
-
-bool WayLeadsBack(const Tree& tree, const Manifest& m, const Way& way) {
-    if (way.verb != "goto") return false;
-    const Manifest* target = WayTarget(tree, m, way);
-    if (!target) return false;
-    // Out of a search is back to where it was opened.
-    if (IsSearch(m) && !IsSearch(*target)) return true;
-    const std::map<std::string, int> depth = Depths(tree, m.chapter);
-    const auto to = depth.find(way.target), from = depth.find(m.name);
-    if (to == depth.end()) return false;
-    return from == depth.end() || to->second < from->second;
-}
-
-bool WayOpensSearch(const Tree& tree, const Manifest& m, const Way& way) {
-    const Manifest* target = WayTarget(tree, m, way);
-    return target && target->kind == ManifestKind::Scene && IsSearch(*target);
 }
 
 bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>* quoted) {

@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+// What the walk driver and the generator read beside the model: the words
+// of its names and places.
+#include "tools/scenekit/Wording.h"
+
 namespace scenekit {
 
 // One fault: where and why ("file:line: reason"; line 0 for the whole file).
@@ -321,27 +325,6 @@ struct Tree {
     const Manifest* FindScene(const std::string& name, int chapter = -1) const;
 };
 bool ParseTree(const std::string& dir, Tree& out, std::vector<Fault>& faults, const std::string& display = "");
-
-// The words a name makes for a caption: its kind's prefix ("bg_", "zone_",
-// "item_", "shadow_", "label_", "Main_") left out, broken at '_', '-' and
-// where a small letter meets a capital or a letter a digit, the first word
-// capitalised and the others in small letters but for all-capital ones:
-// "bg_office_door" -> "Office door", "GarderobHO" -> "Garderob HO". Whether
-// the words are English is the lint's check (the texts' vocabulary).
-std::string WordsOf(const std::string& name);
-
-// What a player calls a scene or minigame: its `place` line, else WordsOf its name.
-std::string PlaceOf(const Manifest& m);
-
-// Whether a way leads back, to where the player came from: its target lies
-// nearer the chapter's start than its own scene (fewer ways from a scene of
-// the chapter that no way of the chapter leads into). A way into a close-up
-// or a minigame leads on. The README's arrow rule: back points down, on up.
-bool WayLeadsBack(const Tree& tree, const Manifest& m, const Way& way);
-
-// Whether a way opens a list or silhouette search (its target has pools of
-// things to find): its sign shows a magnifying glass, no arrow.
-bool WayOpensSearch(const Tree& tree, const Manifest& m, const Way& way);
 
 // Splits a manifest line into words (quotes removed, comment cut). Sets
 // `quoted` per word. Returns false on an unclosed quote.

@@ -19,6 +19,7 @@
 #include "tools/scenekit/Boards.h"
 #include "tools/scenekit/Captions.h"
 #include "tools/scenekit/Lint.h"
+#include "tools/scenekit/Ways.h"
 
 namespace fs = std::filesystem;
 using namespace scenekit;
