@@ -254,13 +254,18 @@ public:
         int probed = 0;      // probes that tapped (with an item held: heldProbed of them)
         int heldProbed = 0;
         int unprobed = 0;    // probes that could not tap (nothing to aim at, no item taken)
-        int64_t childCpuNs = 0;  // the probes' children's CPU time
-        int64_t forkNs = 0;      // the walk's own CPU time spent forking and waiting
+        // What the probes cost: the CPU time (user and system) of their
+        // copies, each tap's copy within its state's; and the walk's own
+        // (its main thread's) in forking the copies and waiting for them.
+        // The run's summary line gives both.
+        int64_t childCpuNs = 0;
+        int64_t forkNs = 0;
     };
     const AnswerCounts& Answers() const { return answerCounts_; }
     // What a scene's zone says it is, as its manifest draws it (a sign's
-    // text, a picture's label or text, "way to PLACE"); its name's words
-    // when no manifest tells.
+    // text, a picture's label or text, "way to PLACE" with the place of the
+    // way's target in the way's own chapter, as its sign names it); its
+    // name's words when no manifest tells.
     std::string ZoneLabel(TransformNode* zone);
     // A step failure: "expected <x>, got <y>".
     bool Fail(const std::string& expected, const std::string& got);

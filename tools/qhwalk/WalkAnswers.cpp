@@ -16,6 +16,8 @@
 // log file, log lines and shots go nowhere. At a settled step nothing runs on the walk's
 // other threads but those sleeps and idle pools, so the child holds no lock
 // another thread took.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -189,6 +191,15 @@ qhItem* FirstBarItem() {
     return nullptr;
 }
 
+// The CPU time (user and system) of the walk's ended and reaped children,
+// and theirs in turn: a probe's copies, each reaped by its parent.
+int64_t ChildrenCpuNs() {
+    rusage usage{};
+    if (::getrusage(RUSAGE_CHILDREN, &usage) != 0) return 0;
+    const auto ns = [](const timeval& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_usec * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
 // The log line's verb after its frame ("<frame> text ID" -> "text ID").
 std::string Tail(const std::string& line) { return line.substr(line.find(' ') + 1); }
 
@@ -229,6 +240,8 @@ bool Walk::ProbeAnswers() {
     // One copy of the game for the state: it aims at each zone, and taps in
     // a copy of its own for each hand; a line for each probe, in order.
     std::vector<std::string> lines;
+    const int64_t childrenBefore = ChildrenCpuNs();
+    const int64_t walkBefore = platform::ThreadCpuCounter();
     {
         platform::testing::ForkedChild child([&](platform::testing::ForkedChild& self) {
             ProbeState(probes, self);
@@ -240,6 +253,8 @@ bool Walk::ProbeAnswers() {
         while (lines.size() < probes.size())
             lines.push_back("unprobed the probes' copy ended without a word (exit " + std::to_string(code) + ")");
     }
+    answerCounts_.forkNs += platform::ThreadCpuCounter() - walkBefore;
+    answerCounts_.childCpuNs += ChildrenCpuNs() - childrenBefore;
     for (size_t i = 0; i < probes.size(); ++i) {
         TransformNode* zone = probes[i].zone;
         const bool held = probes[i].held;

@@ -150,9 +150,15 @@ int Walk::RunFile(const std::string& path) {
     options_.log = nullptr;
     if (running_) End();
     options_.log = log;
-    if (options_.answers)
+    if (options_.answers) {
+        char cost[96];
+        std::snprintf(cost, sizeof cost, "; the copies' CPU %.1f s, the walk's forking %.2f s",
+                      static_cast<double>(answerCounts_.childCpuNs) / 1e9,
+                      static_cast<double>(answerCounts_.forkNs) / 1e9);
         out << "answers probed " << answerCounts_.probed << " (" << answerCounts_.heldProbed << " with an item held), "
-            << silentZones_.size() << " answered nothing, " << answerCounts_.unprobed << " could not tap\n";
+            << silentZones_.size() << " answered nothing, " << answerCounts_.unprobed << " could not tap" << cost
+            << "\n";
+    }
     if (options_.report) {
         for (const std::string& line : FrameReportLines()) out << line << "\n";
         for (const std::string& line : ReportLines()) out << line << "\n";

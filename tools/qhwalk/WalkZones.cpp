@@ -130,8 +130,14 @@ std::string Walk::ZoneLabel(TransformNode* zone) {
     if (!manifest) return scenekit::WordsOf(name);
     for (const scenekit::Way& w : manifest->ways) {
         if (w.NodeName() != path) continue;
-        for (const auto& [rel, m] : scenes_->byRel)
-            if (m->name == w.target) return "way to " + scenekit::PlaceOf(*m);
+        // The place its sign names, as the generator finds it: a minigame by
+        // its name, a scene of the way's own chapter (a scene's name comes
+        // back in other chapters, as another place).
+        for (const auto& [rel, m] : scenes_->byRel) {
+            const bool target = w.verb == "gomg" ? m->kind == scenekit::ManifestKind::Minigame
+                                                 : m->kind == scenekit::ManifestKind::Scene && m->chapter == manifest->chapter;
+            if (target && m->name == w.target) return "way to " + scenekit::PlaceOf(*m);
+        }
         return "way to " + scenekit::WordsOf(w.target);
     }
     const scenekit::Node* node = FindManifestNode(*manifest, path);

@@ -179,7 +179,9 @@ TEST_F(AnswersWalk, AZoneThatAnswersNothingFailsTheWalkNamedWithItsLabelAndTheIt
     EXPECT_EQ(run.With("zone_dial \"Dial\" with nothing held: ch1_WalkAnswers/bg_dial shows another frame").size(), 1u);
     EXPECT_EQ(run.With("zone_dial \"Dial\" with ch1_WalkCoin held: text $ID_ZONE_NO_USE").size(), 1u)
         << ::testing::PrintToString(run.With("zone_dial"));
-    EXPECT_EQ(run.With("answers probed 8 (4 with an item held), 2 answered nothing, 0 could not tap").size(), 1u);
+    EXPECT_EQ(run.With("answers probed 8 (4 with an item held), 2 answered nothing, 0 could not tap; "
+                       "the copies' CPU ").size(),
+              1u);
 }
 
 // The probes run in copies of the game: the walk's own lines and frames are
@@ -208,6 +210,10 @@ TEST_F(AnswersWalk, TheWalkGoesOnAsWithoutTheProbesAndTheirCopiesWriteNoFile) {
             if (line.find(" answers ") == std::string::npos) played.log.push_back(line);
         played.frame = walk.FrameNumber();
         EXPECT_EQ(walk.SilentZones().size(), answers ? 2u : 0u);
+        // What the probes cost: their copies' CPU time and the walk's own in
+        // forking and waiting.
+        EXPECT_EQ(walk.Answers().childCpuNs > 0, answers);
+        EXPECT_EQ(walk.Answers().forkNs > 0, answers);
         return played;
     };
     const Played with = play(true);
@@ -217,6 +223,18 @@ TEST_F(AnswersWalk, TheWalkGoesOnAsWithoutTheProbesAndTheirCopiesWriteNoFile) {
     EXPECT_FALSE(with.before.empty());
     EXPECT_EQ(with.after, with.before);
     EXPECT_EQ(without.after, without.before);
+}
+
+// A way is labelled with the place its sign names: its target's in the
+// way's own chapter. The table's search is the "Desk" in chapter 5 and the
+// "Table" in chapters 6 and 7; chapter 7's entrance leads to its table.
+TEST_F(AnswersWalk, AWayIsLabelledWithTheTargetOfItsOwnChapter) {
+    walk::Walk walk(Options(false));
+    ASSERT_TRUE(walk.Start()) << walk.Failure();
+    ASSERT_TRUE(walk.Step("start Entrance 7")) << walk.Failure();
+    TransformNode* way = walk.Find("zone_goto_TableHO");
+    ASSERT_NE(way, nullptr);
+    EXPECT_EQ(walk.ZoneLabel(way), "way to Table");
 }
 
 }  // namespace
