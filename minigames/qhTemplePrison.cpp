@@ -45,30 +45,38 @@ bool InGrid(int32_t column, int32_t row) {
     return column >= 0 && column < qhTemplePrison::kColumns && row >= 0 && row < qhTemplePrison::kRows;
 }
 
-// The cell of a coordinate; one far off the grid for a value no cell holds
-// (a damaged player file's), which no int could take.
+// The cell of a coordinate as a settling bar's landing counts it
+// (truncated); one far off the grid for a value no cell holds (a damaged
+// player file's), which no int could take.
 int32_t Truncated(float v) {
     constexpr float kFar = 1000.0f * qhTemplePrison::kCell;
     if (!(v > -kFar && v < kFar)) return -1000;
     return static_cast<int32_t>(v / qhTemplePrison::kCell);
 }
 
-// The whole cell a coordinate stands on; -1 when it stands between cells
-// or far off (a bar comes to rest only on a whole cell).
-int32_t WholeCell(float v) {
+// The cell a bar's coordinate stands on, for every rule that asks: the
+// whole-cell test of a stored bar, the grid, the overlap check and where
+// the bar is drawn. A coordinate within 1e-3 of a cell line (a stored float
+// a little off its cell) stands on that line's cell, and *whole says so;
+// any other the cell it lies in (truncated), *whole false.
+int32_t CellIndex(float v, bool* whole = nullptr) {
     constexpr float kFar = 1000.0f * qhTemplePrison::kCell;
-    if (!(v > -kFar && v < kFar)) return -1;
-    const float cell = std::round(v / qhTemplePrison::kCell);
-    if (std::fabs(v - cell * qhTemplePrison::kCell) > 1e-3f) return -1;
-    return static_cast<int32_t>(cell);
+    if (whole) *whole = false;
+    if (!(v > -kFar && v < kFar)) return -1000;
+    const float line = std::round(v / qhTemplePrison::kCell);
+    if (std::fabs(v - line * qhTemplePrison::kCell) > 1e-3f) return Truncated(v);
+    if (whole) *whole = true;
+    return static_cast<int32_t>(line);
 }
 
 }  // namespace
 
 bool qhTemplePrison::InFrame(const std::string& name, float x, float y) {
-    const int32_t column = WholeCell(x);
-    const int32_t row = WholeCell(y);
-    if (column < 0 || row < 0) return false;
+    bool wholeColumn = false;
+    bool wholeRow = false;
+    const int32_t column = CellIndex(x, &wholeColumn);
+    const int32_t row = CellIndex(y, &wholeRow);
+    if (!wholeColumn || !wholeRow || column < 0 || row < 0) return false;
     const int32_t length = LengthOf(name);
     const bool vertical = KindOf(name) == 'v';
     return column + (vertical ? 1 : length) <= kColumns && row + (vertical ? length : 1) <= kRows;
@@ -117,7 +125,13 @@ void qhTemplePrison::RestoreState(qhTemplePrison* game) {
                      record.name.c_str(), static_cast<double>(record.x), static_cast<double>(record.y));
             continue;
         }
-        game->bars_[index]->SetPosition(math::vector2(record.x, record.y));
+        // Drawn on the cell every rule below holds it on: a stored float a
+        // little off its cell line lies on that line.
+        math::vector2 at(record.x, record.y);
+        if (!asDealt)
+            at = math::vector2(static_cast<float>(CellIndex(record.x)) * kCell,
+                               static_cast<float>(CellIndex(record.y)) * kCell);
+        game->bars_[index]->SetPosition(at);
     }
 
     // Two bars on one cell are no board a person can slide to: all of it is
@@ -316,8 +330,8 @@ void qhTemplePrison::RefreshRecords() {
 // ---- the occupancy ----
 
 void qhTemplePrison::CellOf(const TransformNode* bar, int32_t& column, int32_t& row) {
-    column = Truncated(bar->GetPosition().x);
-    row = Truncated(bar->GetPosition().y);
+    column = CellIndex(bar->GetPosition().x);
+    row = CellIndex(bar->GetPosition().y);
 }
 
 bool qhTemplePrison::FindInGrid(const TransformNode* bar, int32_t& column, int32_t& row) const {

@@ -73,10 +73,13 @@ public:
     // record naming no bar of the board, or whose position is no number or
     // neither where the panel deals the bar nor where a person can slide it
     // to (InFrame), is passed over with a log line, its bar left where the
-    // panel deals it. The entry then records the board as it lies.
+    // panel deals it. A bar taken by InFrame lies exactly on the cells the
+    // test found (the grid and the overlap check hold it there too); two
+    // bars over one cell deal the whole board anew. The entry then records
+    // the board as it lies.
     static void RestoreState(qhTemplePrison* game);
     // Whether the named bar at that position lies wholly in the frame on
-    // whole cells: where a bar comes to rest.
+    // whole cells (within 1e-3 of their lines): where a bar comes to rest.
     static bool InFrame(const std::string& name, float x, float y);
 
     static constexpr size_t kRecordSize = 15;  // a string and two floats
@@ -115,7 +118,8 @@ protected:
     void Complete() override;
 
 private:
-    // The bar's first cell from its position (truncated).
+    // The bar's first cell from its position: the cell a coordinate within
+    // 1e-3 of a cell line stands on, else the one it lies in (truncated).
     static void CellOf(const TransformNode* bar, int32_t& column, int32_t& row);
     // The first cell the occupancy holds for the bar; false when none.
     bool FindInGrid(const TransformNode* bar, int32_t& column, int32_t& row) const;

@@ -411,5 +411,61 @@ TEST_F(templeprison, AStoredPositionOffTheFramesCellsLeavesItsBarWhereItIsDealt)
     }
 }
 
+// A stored coordinate a float's breadth off a cell line (within 1e-3) is
+// that line's cell for every rule: the bar is drawn there, the grid holds
+// it there, and a bar over it there is an overlap that deals the board anew.
+TEST_F(templeprison, AStoredBarJustOffACellLineLiesOnThatCellForEveryRule) {
+    const float under = 0.0005f;
+    // Alone, on row 2 from just above its line.
+    Layout({});
+    for (Board::Record& record : Board::Records())
+        if (record.name == "bh2") {
+            record.x = 3.0f * kCell;
+            record.y = 2.0f * kCell - under;
+        }
+    ClearLog();
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(LogText().find("sliding blocks:"), std::string::npos) << LogText();
+    EXPECT_EQ(At("bh2").x, 3.0f * kCell);
+    EXPECT_EQ(At("bh2").y, 2.0f * kCell);
+    EXPECT_EQ(RecordOf("bh2")->y, 2.0f * kCell);
+    EXPECT_EQ(game_->BarAt(3, 2), Bar("bh2"));
+    EXPECT_EQ(game_->BarAt(4, 2), Bar("bh2"));
+    EXPECT_EQ(game_->BarAt(3, 1), nullptr);
+    EXPECT_EQ(game_->BarAt(4, 1), nullptr);
+    Leave();
+
+    // Over another bar's cell, along either axis: two bars on one cell.
+    const struct {
+        const char* what;
+        std::map<std::string, std::pair<int, int>> cells;
+        const char* bar;
+        float x, y;
+        const char* line;
+    } cases[] = {
+        {"a row just above the key bar's", {{"bm3", {1, 2}}}, "bh2", 3.0f * kCell, 2.0f * kCell - under,
+         "sliding blocks: the bars bm3 and bh2 stored on one cell (3, 2), the board dealt anew"},
+        {"a column just left of a bar's second cell", {{"bh2", {3, 0}}}, "bv2_1", 4.0f * kCell - under, 0.0f,
+         "stored on one cell (4, 0), the board dealt anew"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout(c.cells);
+        for (Board::Record& record : Board::Records())
+            if (record.name == c.bar) {
+                record.x = c.x;
+                record.y = c.y;
+            }
+        ClearLog();
+        ASSERT_NE(Start(), nullptr);
+        EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
+        for (const auto& [name, cell] : kDealt) {
+            EXPECT_EQ(At(name.c_str()).x, kCell * static_cast<float>(cell.first)) << name;
+            EXPECT_EQ(At(name.c_str()).y, kCell * static_cast<float>(cell.second)) << name;
+        }
+        Leave();
+    }
+}
+
 }  // namespace
 }  // namespace mgtest
