@@ -1,6 +1,7 @@
 #include "minigames/qhPaperCracked.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -103,7 +104,7 @@ void qhPaperCracked::RestoreState(qhPaperCracked* paper) {
             const math::vector2 dealtAt = piece->GetPosition();
             piece->SetParent(board, false);
             piece->SetPosition(math::vector2(record.x, record.y));
-            if (!boards::LiesOnBoard(piece, area)) {
+            if (!ShowsOn(piece, area)) {
                 piece->SetParent(dealtUnder, false);
                 piece->SetPosition(dealtAt);
                 passOver("torn paper: %s stored at (%g, %g), off the board: dealt anew", record.name.c_str(),
@@ -226,6 +227,37 @@ void qhPaperCracked::Scatter() {
 math::vector2 qhPaperCracked::PartCentre(Model* piece) {
     const math::rect box = PartBox(piece);
     return math::vector2((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f);
+}
+
+bool qhPaperCracked::ShowsOn(Model* piece, const math::rect& area) {
+    const int32_t w = piece->GetMaskWidth();
+    const int32_t h = piece->GetMaskHeight();
+    const math::rect& local = piece->GetLocalBounds();
+    const math::matrix3& matrix = piece->GetWorldMatrix();
+    bool masked = false;
+    if (w > 0 && h > 0 && local.min.x < local.max.x && local.min.y < local.max.y) {
+        const float cellW = local.Width() / static_cast<float>(w);
+        const float cellH = local.Height() / static_cast<float>(h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                if (!piece->GetMaskCell(x, y)) continue;
+                masked = true;
+                const math::vector2 from(local.min.x + static_cast<float>(x) * cellW,
+                                         local.min.y + static_cast<float>(y) * cellH);
+                const math::vector2 to(from.x + cellW, from.y + cellH);
+                math::rect cell;
+                cell.SetEmpty();
+                for (const math::vector2& corner : {from, to, math::vector2(from.x, to.y), math::vector2(to.x, from.y)})
+                    cell.Expand(corner.Transform(matrix));
+                // Strictly, as the board's own rule: a cell touching the edge shows nothing.
+                if (std::isfinite(cell.min.x) && std::isfinite(cell.min.y) && std::isfinite(cell.max.x) &&
+                    std::isfinite(cell.max.y) && cell.max.x > area.min.x && cell.min.x < area.max.x &&
+                    cell.max.y > area.min.y && cell.min.y < area.max.y)
+                    return true;
+            }
+    }
+    // Without a mask the picture is all it draws.
+    return !masked && boards::LiesOnBoard(piece, area);
 }
 
 math::rect qhPaperCracked::PartBox(Model* piece) {

@@ -72,8 +72,8 @@ public:
     // placed goes under "rdy" at (0, 0), a loose one under "pp_bg" at its
     // recorded place; each takes its recorded sort and colour. A record
     // naming no piece of the board is passed over; a loose piece whose place
-    // is no number or lies off the board (boards::LiesOnBoard) stays as it
-    // was dealt. Either is named in the log. The records are then what the
+    // is no number or where nothing it draws shows on the board (ShowsOn)
+    // stays as it was dealt. Either is named in the log. The records are then what the
     // board holds.
     static void RestoreState(qhPaperCracked* paper);
 
@@ -100,6 +100,12 @@ public:
     static math::vector2 PartCentre(Model* piece);
     // The world box round what the player sees of the piece (as above).
     static math::rect PartBox(Model* piece);
+    // Whether some of what the piece draws (a set cell of its hit mask;
+    // without a mask, its picture: boards::LiesOnBoard) shows in the area
+    // by more than an edge, where it lies now. A piece is only ever let go
+    // with a drawn point of it under the pointer, so this is where a person
+    // can leave one.
+    static bool ShowsOn(Model* piece, const math::rect& area);
 
 protected:
     void Complete() override;

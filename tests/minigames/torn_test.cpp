@@ -508,6 +508,57 @@ TEST_F(torn, AStoredPlaceOffTheBoardIsDealtAnewWithALineNamingIt) {
     ExpectOnTheNote("pp_5");
 }
 
+// "pp_6" draws only its lower right quarter (50..100 of its 100 x 100
+// box; the board at (20, 10) on the 800 x 600 screen): stored where its box
+// reaches onto the screen but nothing of that quarter does, nothing of it
+// could be seen or taken, and it is dealt anew with its line; ten units of
+// the quarter on the screen are taken.
+TEST_F(torn, AStoredPieceIsTakenOnlyWhereSomethingItDrawsShows) {
+    Start();
+    const auto dealt = Board();
+    Leave();
+    const struct {
+        const char* what;
+        float x, y;
+        bool kept;
+    } cases[] = {
+        {"its box at the right edge, its quarter past it", 740.0f, 300.0f, false},
+        {"its quarter ten units in from the right", 720.0f, 300.0f, true},
+        {"its box at the bottom, its quarter below the screen", 300.0f, 550.0f, false},
+        {"its quarter ten units up from the bottom", 300.0f, 530.0f, true},
+        {"its quarter ten units in from the left", -110.0f, 300.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qhPaperCracked::Records() = {{"pp_6", std::get<3>(dealt.at("pp_6")), c.x, c.y, true, 0xFFBBBBBB}};
+        ClearLog();
+        ASSERT_NE(Start(), nullptr);
+        const bool named = LogText().find("torn paper: pp_6 stored at (") != std::string::npos;
+        EXPECT_EQ(named, !c.kept) << LogText();
+        auto expected = dealt;
+        if (c.kept) {
+            std::get<1>(expected["pp_6"]) = c.x;
+            std::get<2>(expected["pp_6"]) = c.y;
+        }
+        EXPECT_EQ(Board(), expected);
+        Leave();
+    }
+    // Let go by the player with its quarter over the screen's right edge: the
+    // player file brings it back there.
+    Start();
+    LayOut();
+    Down(OnPiece("pp_6"));
+    Up(math::vector2(795.0f, 300.0f));
+    ASSERT_EQ(ParentOf("pp_6"), "pp_bg");
+    const auto left = Board();
+    Leave();
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] { EXPECT_TRUE(qhPaperCracked::Records().empty()); }));
+    ClearLog();
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(LogText().find("torn paper:"), std::string::npos) << LogText();
+    EXPECT_EQ(Board(), left);
+}
+
 // The note shows the safe's numbers, "-1" for one the game has not drawn.
 TEST_F(torn, TheNoteShowsTheSafesNumbers) {
     const struct {
