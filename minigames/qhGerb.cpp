@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "audio/SoundManager.h"
@@ -152,12 +153,21 @@ void qhGerb::SaveState(Saver& stream) { boards::SaveRecords(stream, Records(), &
 void qhGerb::LoadState(Saver& stream) {
     boards::Dropped dropped =
         boards::LoadRecords(stream, Records(), kRecordSize, &Read, [](const Record& r) { return r.name; });
+    // Joined fragments are records as well: the first of a name in a group
+    // wins, over-long names go, and the whole board keeps kMostRecords of
+    // them at most (it has fewer fragments than that), said in the same line.
+    size_t joined = 0;
     for (Record& record : Records()) {
-        const size_t before = record.parts.size();
-        record.parts.erase(std::remove_if(record.parts.begin(), record.parts.end(),
-                                          [](const Part& part) { return part.name.size() > boards::kLongestName; }),
-                           record.parts.end());
-        dropped.tooLong += static_cast<int32_t>(before - record.parts.size());
+        const boards::Dropped parts = boards::KeepFirstOfEach(record.parts, [](const Part& part) { return part.name; });
+        dropped.repeats += parts.repeats;
+        dropped.tooLong += parts.tooLong;
+        dropped.pastMost += parts.pastMost;
+        const size_t room = boards::kMostRecords - std::min(joined, boards::kMostRecords);
+        if (record.parts.size() > room) {
+            dropped.pastMost += static_cast<int32_t>(record.parts.size() - room);
+            record.parts.resize(room);
+        }
+        joined += record.parts.size();
     }
     boards::LogDropped("emblem jigsaw", dropped);
 }
@@ -178,23 +188,6 @@ void qhGerb::RestoreState(qhGerb* game) {
     int32_t clamped = 0;
     int32_t top = -1;
     boards::PassOver passOver("emblem jigsaw");
-    const math::rect area = boards::BoardArea(game->GetMainPane());
-    const std::vector<math::rect> hud = Blockers(game->GetBackZone(), game->GetButtonsZone());
-    // Where a person could have left a fragment: a group where a drop takes
-    // it (its corner on the cloth), a joined fragment anywhere some of it
-    // shows on the cloth; neither under what the HUD shows, where no press
-    // reaches it. Without a cloth, anywhere near the screen.
-    const auto why = [&](Model* fragment, bool joined) -> const char* {
-        if (!game->background_.IsValid()) return boards::LiesOnBoard(fragment, area) ? nullptr : "off the board";
-        const math::rect drawn = fragment->GetWorldBounds();
-        if (Drawn(drawn) && std::any_of(hud.begin(), hud.end(), [&drawn](const math::rect& b) {
-                return drawn.min.x >= b.min.x && drawn.max.x <= b.max.x && drawn.min.y >= b.min.y &&
-                       drawn.max.y <= b.max.y;
-            }))
-            return "under the HUD";
-        if (!joined) return game->OnBackground(fragment) ? nullptr : "off the cloth";
-        return Drawn(drawn) && Overlap(drawn, game->background_->GetWorldBounds()) ? nullptr : "off the cloth";
-    };
     game->groups_.clear();
     for (const Record& record : Records()) {
         Model* group = game->FindFragment(record.name);
@@ -202,39 +195,54 @@ void qhGerb::RestoreState(qhGerb* game) {
             ++skippedGroups;
             continue;
         }
-        const math::vector2 dealt = group->GetWorldPosition();
-        if (Finite(record.x, record.y)) group->SetWorldPosition(math::vector2(record.x, record.y));
-        const char* off = Finite(record.x, record.y) ? why(group, false) : "no number";
-        if (off) {
-            // Its joined fragments stay where they were dealt too, each a group of its own.
-            group->SetWorldPosition(dealt);
-            passOver("emblem jigsaw: %s stored at (%g, %g), %s: dealt anew", record.name.c_str(),
-                     static_cast<double>(record.x), static_cast<double>(record.y), off);
-            continue;
-        }
-        game->groups_.emplace_back(group);
-        placed.emplace_back(group);
+        // Where each fragment of the group was dealt, to go back to when
+        // the group cannot lie as stored; the group's own first.
+        struct Dealt {
+            Model* fragment;
+            TransformNode* under;
+            math::vector2 at;
+        };
+        std::vector<Dealt> dealt = {{group, group->GetParent(), group->GetPosition()}};
+        const auto mine = [&dealt](const Model* fragment) {
+            return std::any_of(dealt.begin(), dealt.end(), [fragment](const Dealt& d) { return d.fragment == fragment; });
+        };
+        const bool finite = Finite(record.x, record.y);
+        if (finite) group->SetWorldPosition(math::vector2(record.x, record.y));
+        std::string off = finite ? "" : "no number";
         for (const Part& part : record.parts) {
             Model* fragment = game->FindFragment(part.name);
             // The group itself or a fragment placed before would make a cycle or take it from its group.
-            if (!fragment || isPlaced(fragment)) {
+            if (!fragment || isPlaced(fragment) || mine(fragment)) {
                 ++skippedParts;
                 continue;
             }
-            TransformNode* dealtUnder = fragment->GetParent();
-            const math::vector2 dealtAt = fragment->GetPosition();
+            dealt.push_back({fragment, fragment->GetParent(), fragment->GetPosition()});
             fragment->SetParent(group, false);
             if (Finite(part.x, part.y)) fragment->SetPosition(math::vector2(part.x, part.y));
-            const char* partOff = Finite(part.x, part.y) ? why(fragment, true) : "no number";
-            if (partOff) {
-                fragment->SetParent(dealtUnder, false);
-                fragment->SetPosition(dealtAt);
-                passOver("emblem jigsaw: %s stored at (%g, %g) beside %s, %s: dealt anew", part.name.c_str(),
-                         static_cast<double>(part.x), static_cast<double>(part.y), record.name.c_str(), partOff);
-                continue;
+            if (!off.empty()) continue;
+            if (!Finite(part.x, part.y) || !game->AtJoinedPlace(fragment, group)) {
+                char why[320];
+                std::snprintf(why, sizeof why, "%s in it at (%g, %g), %s", part.name.c_str(),
+                              static_cast<double>(part.x), static_cast<double>(part.y),
+                              Finite(part.x, part.y) ? "not where it joins" : "no number");
+                off = why;
             }
-            placed.emplace_back(fragment);
         }
+        if (off.empty())
+            if (const char* where = game->WhereNot(group)) off = where;
+        if (!off.empty()) {
+            // The group and every fragment stored in it as they were dealt, each a group of its own.
+            for (auto d = dealt.rbegin(); d != dealt.rend(); ++d) {
+                d->fragment->SetParent(d->under, false);
+                d->fragment->SetPosition(d->at);
+            }
+            passOver("emblem jigsaw: %s stored at (%g, %g), %s: dealt anew%s", record.name.c_str(),
+                     static_cast<double>(record.x), static_cast<double>(record.y), off.c_str(),
+                     dealt.size() > 1 ? " with its joined fragments" : "");
+            continue;
+        }
+        game->groups_.emplace_back(group);
+        for (const Dealt& d : dealt) placed.emplace_back(d.fragment);
         // A layer past the picked one would only push the sorts out of reach.
         const int32_t layer = std::clamp(record.layer, 0, kPickedLayer);
         if (layer != record.layer) ++clamped;
@@ -506,28 +514,98 @@ void qhGerb::PickUp(const math::vector2& at) {
         if (qhGerbPoint* point = PointOf(groups_[i].Get())) point->SetLayer(static_cast<int32_t>(i));
 }
 
-bool qhGerb::OnBackground(Model* group) {
-    Model* background = background_.Get();
-    return background && background->HitTest(group->GetWorldPosition());
+const char* qhGerb::WhereNot(Model* group) const {
+    std::vector<Model*> all = JoinedOf(group);
+    all.push_back(group);
+    if (!background_.IsValid()) {
+        // No cloth takes a drop; a stored group is kept where some of it
+        // shows on the screen, as the panel may have put it.
+        const math::rect area = boards::BoardArea(GetMainPane());
+        return std::any_of(all.begin(), all.end(), [&area](Model* f) { return boards::LiesOnBoard(f, area); })
+                   ? nullptr
+                   : "off the board";
+    }
+    if (!background_->HitTest(group->GetWorldPosition())) return "off the cloth";
+    const std::vector<math::rect> hud = Blockers(GetBackZone(), GetButtonsZone());
+    bool drawn = false;
+    for (Model* fragment : all) {
+        fragment->GetWorldMatrix();
+        const math::rect bounds = fragment->GetWorldBounds();
+        if (!Drawn(bounds)) continue;
+        drawn = true;
+        const bool under = std::any_of(hud.begin(), hud.end(), [&bounds](const math::rect& b) {
+            return bounds.min.x >= b.min.x && bounds.max.x <= b.max.x && bounds.min.y >= b.min.y &&
+                   bounds.max.y <= b.max.y;
+        });
+        if (!under) return nullptr;
+    }
+    return drawn ? "under the HUD" : nullptr;
+}
+
+bool qhGerb::AtJoinedPlace(Model* fragment, Model* group) {
+    qhGerbPoint* own = PointOf(fragment);
+    qhGerbPoint* its = PointOf(group);
+    if (!own || !its) return false;
+    const float d2 = SquaredDistance(own->GetWorldPosition(), its->GetWorldPosition());
+    return d2 <= kJoinedSlack * kJoinedSlack;
 }
 
 void qhGerb::Drop() {
     Model* group = GetCarried();
-    if (!OnBackground(group)) {
+    // Without the cloth no drop is taken.
+    if (!background_.IsValid() || WhereNot(group)) {
         GlideBack(group);
         return;
     }
-    Model* target = FindJoinTarget(group, group);
-    for (Model* joined : JoinedOf(group)) {
-        if (target) break;
-        target = FindJoinTarget(joined, group);
-    }
-    if (target) {
-        Join(group, target);
+    const std::vector<Model*> targets = FindJoinTargets(group);
+    if (!targets.empty()) {
+        // Every group the drop reaches glides onto the first, the dropped one too.
+        Join(group, targets.front());
+        for (size_t i = 1; i < targets.size(); ++i) Join(targets[i], targets.front());
         return;
     }
     group->SetParent(GetMainPane(), true);
     RefreshRecords();
+}
+
+bool qhGerb::Neighbours(Model* a, Model* b) const {
+    std::vector<Model*> as = JoinedOf(a);
+    as.push_back(a);
+    std::vector<Model*> bs = JoinedOf(b);
+    bs.push_back(b);
+    for (Model* x : as) {
+        const int32_t number = NumberOf(x->GetName());
+        if (number < 0) continue;
+        for (Model* y : bs)
+            if (y->GetValue() & (1 << number)) return true;
+    }
+    return false;
+}
+
+std::vector<Model*> qhGerb::FindJoinTargets(Model* carried) const {
+    std::vector<Model*> targets;
+    qhGerbPoint* carriedPoint = PointOf(carried);
+    if (!carried || !carriedPoint) return targets;
+    const math::vector2 p = carriedPoint->GetWorldPosition();
+    // A group joins when it neighbours the dropped group or one it joins:
+    // tried again after every find, so that the order of the groups
+    // decides nothing.
+    for (bool found = true; found;) {
+        found = false;
+        for (const ref<Model>& t : groups_) {
+            Model* target = t.Get();
+            if (!target || target == carried || std::find(targets.begin(), targets.end(), target) != targets.end())
+                continue;
+            qhGerbPoint* point = PointOf(target);
+            if (!point || !(SquaredDistance(point->GetWorldPosition(), p) < kJoinDistance * kJoinDistance)) continue;
+            bool touches = Neighbours(carried, target);
+            for (size_t i = 0; i < targets.size() && !touches; ++i) touches = Neighbours(targets[i], target);
+            if (!touches) continue;
+            targets.push_back(target);
+            found = true;
+        }
+    }
+    return targets;
 }
 
 void qhGerb::GlideBack(Model* group) {
@@ -567,6 +645,7 @@ Model* qhGerb::FindJoinTarget(Model* fragment, Model* carried) const {
 
 void qhGerb::Join(Model* group, Model* target) {
     busy_ = true;
+    ++joining_;
     group->SetParent(target, true);
     const math::vector2 goal =
         group->GetPosition() + (PointOf(target)->GetWorldPosition() - PointOf(group)->GetWorldPosition());
@@ -579,7 +658,8 @@ void qhGerb::Join(Model* group, Model* target) {
 }
 
 void qhGerb::OnJoined(TransformNode* node) {
-    busy_ = false;
+    if (joining_ > 0) --joining_;
+    busy_ = joining_ > 0;
     if (!node) return;
     TransformNode* parent = node->GetParent();
     std::vector<Model*> below;
@@ -595,6 +675,8 @@ void qhGerb::OnJoined(TransformNode* node) {
     for (Model* fragment : below) fragment->SetParent(parent, true);
     for (const ref<Model>& group : groups_)
         if (qhGerbPoint* point = PointOf(group.Get())) point->SetLayer(point->GetStackLayer());
+    // The board is recorded once every glide of the drop has ended.
+    if (busy_) return;
     RefreshRecords();
     if (groups_.size() == 1) Centre();
 }

@@ -7,10 +7,11 @@
 // only on it), the finished emblem "gerb" (hidden) and the fragments
 // "oskolki_NN" (the number at index 8). Each fragment carries a
 // qhGerbPoint at the emblem's centre (400, 300) as the panel lays it out:
-// two groups fit when their points meet. A dropped group joins a group
+// two groups fit when their points meet. A dropped group joins every group
 // whose point lies within 10 units of its own when a fragment of one is a
-// neighbour of a fragment of the other; a group is always one fragment
-// with its joined fragments as direct children, and groups never split.
+// neighbour of a fragment of the other (or of a group it joins); a group is
+// always one fragment with its joined fragments as direct children, and
+// groups never split.
 // One group left, the emblem glides to the centre and half a second later
 // the game goes back to "Reliquaire".
 #pragma once
@@ -70,6 +71,8 @@ public:
 
     static constexpr int32_t kFragments = 23;
     static constexpr float kJoinDistance = 10.0f;
+    // How far a stored joined fragment's mark may lie from its group's.
+    static constexpr float kJoinedSlack = 0.05f;
     static constexpr float kReturnSpeed = 800.0f;
     static constexpr float kJoinSpeed = 400.0f;
     static constexpr float kWinDelay = 0.5f;
@@ -92,17 +95,20 @@ public:
     static std::vector<Record>& Records();
     // Count, then per record name, x, y, layer, part count and per part name, x, y.
     static void SaveState(Saver& stream);
-    // Empties the board, then reads what SaveState wrote.
+    // Empties the board, then reads what SaveState wrote. The joined
+    // fragments are kept as the records are (boards::LoadRecords): the first
+    // of a name in its group, none with an over-long name, kMostRecords of
+    // them over the whole board; what goes is counted in the records' line.
     static void LoadState(Saver& stream);
     // With no minigame: forgets the board (a new game, or before loading).
     static void RestoreState(std::nullptr_t);
     // The groups laid out from the records. A record naming no fragment, a
     // group among its own parts or a fragment named twice is passed over,
-    // counted in one log line; a fragment whose stored place is no number,
-    // off the cloth (a group's corner where no drop is taken, a joined
-    // fragment showing nothing on it) or wholly under what the HUD shows
-    // stays where it was dealt, named in a line of its own (a group's joined
-    // fragments with it).
+    // counted in one log line. A group whose stored place is no number, one
+    // of whose joined fragments is no number or not where it joins
+    // (AtJoinedPlace), or that lies where no drop leaves it (WhereNot)
+    // stays where it was dealt with all its joined fragments, each a group
+    // of its own, named in a line of its own.
     // Fragments no record places stay groups of their own where the deal
     // put them. The records are then what the board holds.
     static void RestoreState(qhGerb* game);
@@ -135,8 +141,24 @@ public:
     // The group the dropped fragment f (of the carried group) joins; null
     // when none.
     Model* FindJoinTarget(Model* fragment, Model* carried) const;
+    // Every group the dropped (carried) group joins: each group whose point
+    // lies within kJoinDistance of its point and neighbours it or a group
+    // found before; empty when none.
+    std::vector<Model*> FindJoinTargets(Model* carried) const;
+    // Whether a fragment of one group is a neighbour of a fragment of the other.
+    bool Neighbours(Model* a, Model* b) const;
     // The group glides onto the target and leaves the list.
     void Join(Model* group, Model* target);
+    // Why the group cannot lie where it is now; null when it can. A drop
+    // takes it, and a restore keeps it, with its corner on the cloth and
+    // some fragment of it not wholly under what the HUD shows (there a
+    // press reaches it again); its joined fragments may reach anywhere.
+    // Without the cloth (where no drop is taken) a stored group is kept
+    // where some of it shows on the board.
+    const char* WhereNot(Model* group) const;
+    // Whether the joined fragment's centre mark lies on its group's (within
+    // kJoinedSlack), as every join leaves it.
+    static bool AtJoinedPlace(Model* fragment, Model* group);
     // Every record rebuilt from the groups as they lie.
     void RefreshRecords();
 
@@ -149,7 +171,6 @@ private:
     void Deal();
     void PickUp(const math::vector2& at);
     void Drop();
-    bool OnBackground(Model* group);
     void GlideBack(Model* group);
     void OnGlideEnd(TransformNode* node);
     void OnJoined(TransformNode* node);
@@ -161,6 +182,8 @@ private:
     std::vector<ref<Model>> groups_;
     ref<Model> background_;
     bool busy_ = false;
+    // The joins of the last drop still gliding.
+    int32_t joining_ = 0;
     ref<Model> hand_;
     float countdown_ = -1.0f;
     math::vector2 pick_;

@@ -224,7 +224,9 @@ void qhMuseumEntrance::TakePliers() {
 void qhMuseumEntrance::Drop(Model* piece) {
     Model* back = back_.Get();
     piece->SetParent(back, true);
-    if (Overlaps(piece, back)) {
+    // Off the picture (under the HUD's strip) it would be dealt anew by the
+    // next entry's restore: it flies back as from the forbidden area.
+    if (Overlaps(piece, back) || !boards::LiesOnBoard(Fresh(piece), boards::BoardArea(GetMainPane()))) {
         Animator* flight = AnimationManager::Instance()->CreateAnimator(piece);
         SetAnimatorThen(flight, &qhMuseumEntrance::OnPieceReturned, this);
         if (piece->StartMover(flight, pickPosition_, kReturnSpeed, -1.0f)) {

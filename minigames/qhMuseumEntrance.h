@@ -1,7 +1,8 @@
 // The material sorting (chapter 5): a pile of wooden, metal and plastic
 // objects covers the pliers. The player drags the objects off the pile onto
-// free space; one dropped so that it touches the forbidden area flies back
-// to where it was taken. A press on the pliers while at most one object
+// free space; one dropped so that it touches the forbidden area, or with
+// nothing of it on the panel's picture (boards::LiesOnBoard, which the
+// restore asks as well), flies back to where it was taken. A press on the pliers while at most one object
 // still lies on them takes them: "ch5pilers" joins the bar and the player is
 // back in "ExpositionLeft". Its board lives in static storage so that
 // leaving, re-entering and the player file resume it.

@@ -493,6 +493,133 @@ TEST_F(gerb, TheBoardComesBackOnReEntryAndFromThePlayerFile) {
     EXPECT_EQ(ParentOf("oskolki_01"), "ch8_GerbMG");
 }
 
+// A group dropped as a person drops it, with its corner on the cloth and a
+// joined fragment reaching past the cloth's edge: the drop takes it, and
+// leaving, the player file and entering again bring it back as it lay.
+TEST_F(gerb, AGroupDroppedAtTheClothsEdgeComesBackWhole) {
+    Layout({{"oskolki_00", 340.0f, 280.0f, {"oskolki_01"}}});
+    ASSERT_NE(Start(), nullptr);
+    Take("oskolki_00");
+    ASSERT_EQ(game_->GetCarried(), Fragment("oskolki_00"));
+    // Its corner from (324, 264) to (390, 264): "oskolki_01" lies at 406..422, wholly past the cloth.
+    DropBy(66, 0);
+    ASSERT_EQ(Text(Fragment("oskolki_00")->GetWorldPosition()), Text(math::vector2(390.0f, 264.0f)));
+    ASSERT_EQ(ParentOf("oskolki_01"), "oskolki_00");
+    const auto left = Snapshot();
+    Leave();
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] { EXPECT_TRUE(Board::Records().empty()); }));
+    ClearLog();
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(LogText().find("emblem jigsaw:"), std::string::npos) << LogText();
+    EXPECT_EQ(Snapshot(), left);
+    EXPECT_EQ(game_->GetGroups().size(), 3u);
+}
+
+// A drop joins every group whose mark lies within 10 units of its own and
+// that neighbours it: "oskolki_01" dropped with its mark on "oskolki_00"'s
+// joins that one and "oskolki_13", whose mark lies 2 units off (0 and 13
+// are no neighbours of each other), in one glide; the board is recorded
+// once, as one group and the parked "oskolki_05".
+TEST_F(gerb, ADropJoinsEveryNeighbourWithinTenUnits) {
+    Layout({{"oskolki_00", 340.0f, 280.0f}, {"oskolki_13", 342.0f, 280.0f}, {"oskolki_01", 360.0f, 280.0f}});
+    ASSERT_NE(Start(), nullptr);
+    Take("oskolki_01");
+    ASSERT_EQ(game_->GetCarried(), Fragment("oskolki_01"));
+    DropBy(-20, 0);
+    ASSERT_EQ(game_->GetGroups().size(), 2u);
+    const std::string top = ParentOf("oskolki_01");
+    EXPECT_EQ(ParentOf("oskolki_13"), top);
+    EXPECT_EQ(top == "oskolki_00" ? ParentOf("oskolki_13") : ParentOf("oskolki_00"), top);
+    for (const char* name : {"oskolki_00", "oskolki_01", "oskolki_13"})
+        EXPECT_LT(Distance(Mark(name), Mark(top.c_str())), 1e-3f) << name;
+    ASSERT_EQ(Board::Records().size(), 2u);
+    size_t parts = 0;
+    for (const Board::Record& r : Board::Records()) parts += r.parts.size();
+    EXPECT_EQ(parts, 2u);
+    EXPECT_EQ(game_->PendingWork(), "");
+}
+
+// A stored group's joined fragments must lie where they join (their marks
+// on the group's): a pile or a row of fragments stored as one group, or a
+// fragment a unit off, deals the whole group anew with a line, and a board
+// stored as one such group does not complete.
+TEST_F(gerb, AStoredGroupWhosePartsDoNotJoinIsDealtAnew) {
+    Start();
+    std::map<std::string, std::string> dealt;
+    for (const char* name : kNames) dealt[name] = Text(Fragment(name)->GetWorldPosition());
+    Leave();
+    const struct {
+        const char* what;
+        std::vector<Board::Part> parts;
+        const char* line;
+    } cases[] = {
+        {"a pile of all four", {{"oskolki_01", 0.0f, 0.0f}, {"oskolki_05", 0.0f, 0.0f}, {"oskolki_13", 0.0f, 0.0f}},
+         "emblem jigsaw: oskolki_00 stored at (330, 260), oskolki_01 in it at (0, 0), not where it joins: dealt "
+         "anew with its joined fragments\n"},
+        {"a row of all four", {{"oskolki_01", 16.0f, 0.0f}, {"oskolki_05", 32.0f, 0.0f}, {"oskolki_13", 48.0f, 0.0f}},
+         "emblem jigsaw: oskolki_00 stored at (330, 260), oskolki_05 in it at (32, 0), not where it joins: dealt "
+         "anew with its joined fragments\n"},
+        {"one a unit off", {{"oskolki_01", 16.0f, 0.0f}, {"oskolki_05", 0.0f, 16.0f}, {"oskolki_13", 17.0f, 16.0f}},
+         "emblem jigsaw: oskolki_00 stored at (330, 260), oskolki_13 in it at (17, 16), not where it joins: dealt "
+         "anew with its joined fragments\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board::Records() = {{"oskolki_00", 330.0f, 260.0f, 0, c.parts}};
+        ClearLog();
+        ASSERT_NE(Start(), nullptr);
+        EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
+        for (const char* name : kNames) {
+            EXPECT_EQ(Text(Fragment(name)->GetWorldPosition()), dealt[name]) << name;
+            EXPECT_EQ(ParentOf(name), "ch8_GerbMG") << name;
+        }
+        EXPECT_EQ(game_->GetGroups().size(), 4u);
+        EXPECT_EQ(Board::Records().size(), 4u);
+        for (int i = 0; i < 50; ++i) Frame(0.05f);
+        EXPECT_FALSE(game_->IsFinished());
+        Leave();
+    }
+}
+
+// The joined fragments of a player file are kept as its records are: 256
+// over the whole board at most, the first of a name in its group, each
+// dropped one counted in the records' line; so a swollen file shrinks at
+// its next save.
+TEST_F(gerb, StoredJoinedFragmentsHaveTheRecordsCap) {
+    Saver out;
+    out.OpenWriteMemory();
+    out.WriteInt(2);
+    for (const char* group : {"oskolki_00", "oskolki_05"}) {
+        out.WriteString(group);
+        out.WriteFloat(330.0f);
+        out.WriteFloat(260.0f);
+        out.WriteInt(0);
+        out.WriteInt(201);
+        for (int i = 0; i < 201; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "stray_%03d", i == 200 ? 0 : i);
+            out.WriteString(name);
+            out.WriteFloat(1.0f);
+            out.WriteFloat(2.0f);
+        }
+    }
+    Saver in;
+    in.OpenReadBytes(out.GetBytes());
+    ClearLog();
+    Board::LoadState(in);
+    ASSERT_EQ(Board::Records().size(), 2u);
+    EXPECT_EQ(Board::Records()[0].parts.size(), 200u);
+    EXPECT_EQ(Board::Records()[1].parts.size(), 56u);
+    EXPECT_NE(LogText().find("emblem jigsaw: 2 later records of a name read before, 0 names longer than 255 bytes and "
+                             "144 records past the first 256 dropped from the player file"),
+              std::string::npos)
+        << LogText();
+    Saver again;
+    again.OpenWriteMemory();
+    Board::SaveState(again);
+    EXPECT_LT(again.GetBytes().size(), out.GetBytes().size() * 2 / 3);
+}
+
 // Records a damaged player file may hold: names of no fragment or named
 // twice passed over, counted in one line; a place far off the board or no
 // number leaves its fragment where it was dealt, named in a line of its
@@ -508,7 +635,7 @@ TEST_F(gerb, BadRecordsArePassedOverInOneLine) {
         {"background", 0.0f, 0.0f, 2, {}},
         {"oskolki_01", 360.0f, 260.0f, 3, {}},
         {"oskolki_13", 1e9f, 300.0f, 4, {}},
-        {"oskolki_05", 360.0f, 280.0f, 1 << 30, {{"oskolki_ab", 0.0f, 0.0f}, {"oskolki_13", 1e30f, std::nanf("")}}},
+        {"oskolki_05", 360.0f, 280.0f, 1 << 30, {{"oskolki_ab", 0.0f, 0.0f}, {"oskolki_00", 1e30f, std::nanf("")}}},
     };
     ClearLog();
     ASSERT_NE(Start(), nullptr);
@@ -516,11 +643,7 @@ TEST_F(gerb, BadRecordsArePassedOverInOneLine) {
     EXPECT_NE(log.find("emblem jigsaw: oskolki_13 stored at (1e+09, 300), off the cloth: dealt anew\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("emblem jigsaw: oskolki_13 stored at (1e+30, nan) beside oskolki_05, no number: dealt "
-                       "anew\n"),
-              std::string::npos)
-        << log;
-    const std::string said = "emblem jigsaw: 3 stored groups and 2 joined fragments passed over (no such fragment, "
+    const std::string said = "emblem jigsaw: 3 stored groups and 3 joined fragments passed over (no such fragment, "
                              "or one named twice), 1 fragments left where dealt, 1 layers brought into 0-25\n";
     const size_t line = log.find(said);
     ASSERT_NE(line, std::string::npos) << log;
@@ -560,9 +683,17 @@ TEST_F(gerb, AStoredFragmentOffTheClothOrUnderTheHudIsDealtAnew) {
         {"a group off the screen", {"oskolki_00", -150.0f, 700.0f, 0, {}}, "oskolki_00",
          "emblem jigsaw: oskolki_00 stored at (-150, 700), off the cloth: dealt anew\n"},
         {"a joined fragment under the skip button", {"oskolki_00", 330.0f, 260.0f, 0, {{"oskolki_01", -290.0f, -60.0f}}},
-         "oskolki_01", "emblem jigsaw: oskolki_01 stored at (-290, -60) beside oskolki_00, under the HUD: dealt anew\n"},
+         "oskolki_01",
+         "emblem jigsaw: oskolki_00 stored at (330, 260), oskolki_01 in it at (-290, -60), not where it joins: dealt "
+         "anew with its joined fragments\n"},
         {"a joined fragment wholly beside the cloth", {"oskolki_00", 330.0f, 260.0f, 0, {{"oskolki_01", 100.0f, 0.0f}}},
-         "oskolki_01", "emblem jigsaw: oskolki_01 stored at (100, 0) beside oskolki_00, off the cloth: dealt anew\n"},
+         "oskolki_01",
+         "emblem jigsaw: oskolki_00 stored at (330, 260), oskolki_01 in it at (100, 0), not where it joins: dealt anew "
+         "with its joined fragments\n"},
+        {"a joined fragment at no number",
+         {"oskolki_00", 330.0f, 260.0f, 0, {{"oskolki_01", 1e30f, std::nanf("")}}}, "oskolki_01",
+         "emblem jigsaw: oskolki_00 stored at (330, 260), oskolki_01 in it at (1e+30, nan), no number: dealt anew "
+         "with its joined fragments\n"},
         {"a group at the cloth's edge, a joined fragment reaching past it",
          {"oskolki_00", 380.0f, 260.0f, 0, {{"oskolki_01", 16.0f, 0.0f}}}, nullptr, ""},
     };

@@ -2,7 +2,8 @@
 // the table "back", a square of 100 at (0, 0), holds the pliers "item"
 // (40 x 20 at (30, 40), sort 10) and three 20 x 20 pieces: "me_a" (plastic,
 // at (35, 35), sort 11) and "me_b" (metal, at (55, 45), sort 12) on the
-// pliers, "me_c" (wood, at (10, 10), sort 8) below everything. Entered
+// pliers, "me_c" (wood, at (10, 10), sort 8) below everything; the
+// picture "bg_back" covers (0..800, 0..500), the HUD's strip below it. Entered
 // through the game manager as the exposition's left room enters it, in
 // chapter 5, whose fixture HUD "Inventory" takes the reward.
 #include <gtest/gtest.h>
@@ -350,6 +351,48 @@ TEST_F(sorting, TheBoardOutlivesLeavingSavingAndLoading) {
     ASSERT_EQ(Sorting::Records().size(), saved.size());
     Start();
     EXPECT_EQ(Board(), expected);
+}
+
+// A piece let go with nothing of it on the picture (in the HUD's strip
+// below 500) would be dealt anew by the next entry: it flies back as from
+// the table; one let go with a few units on the picture stays. Left so,
+// saved and loaded, the board comes back as it lay.
+TEST_F(sorting, APieceLetGoOffThePictureFliesBackAndTheBoardComesBackAsLeft) {
+    Sorting* game = Start();
+    ASSERT_NE(game, nullptr);
+    DragTo("me_b", "floor");
+    // "me_a" taken 5, 2 from its corner and let go with its corner at (295, 588).
+    Hover(40, 37);
+    Press(true);
+    Frame();
+    ASSERT_EQ(game->GetDragged(), Node("me_a"));
+    Hover(300, 590);
+    Press(false);
+    Frame(0.0f);
+    EXPECT_TRUE(game->IsFlyingBack(Node("me_a")));
+    // "me_c" taken 5, 5 from its corner and let go with its corner at (395, 495): 5 units on the picture.
+    Hover(15, 15);
+    Press(true);
+    Frame();
+    ASSERT_EQ(game->GetDragged(), Node("me_c"));
+    Hover(400, 500);
+    Press(false);
+    Frame();
+    Run(0.5f, 0.05f);
+    EXPECT_EQ(Node("me_a")->GetPosition().x, 35.0f);
+    EXPECT_EQ(Node("me_a")->GetPosition().y, 35.0f);
+    EXPECT_EQ(Node("me_c")->GetPosition().x, 395.0f);
+    EXPECT_EQ(Node("me_c")->GetPosition().y, 495.0f);
+    const std::map<std::string, Seen> left = Board();
+    Leave();
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad([] {
+        EXPECT_TRUE(Sorting::Records().empty());
+        SetGlobalFlag("mg_me", 1);
+    }));
+    ClearLog();
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(LogText().find("material sorting:"), std::string::npos) << LogText();
+    EXPECT_EQ(Board(), left);
 }
 
 // A piece stored where no number or nothing of the board is (the screen
