@@ -8,8 +8,11 @@
 // (kMostRecords), each board saying how many in one line; a board's
 // restore names what it passes over in a few lines at most (PassOver).
 // What a load keeps is written back with every save until the board is
-// entered, so a file swollen with records of no board shrinks to a few
-// kilobytes a board at its next save.
+// entered, so a file swollen with records of no board shrinks at its next
+// save to what kMostRecords records with the longest names take: about
+// 70 KB a board (a 255-byte name and its values, 260 to 285 bytes a
+// record), twice that for the lock box (two names a record) and the emblem
+// jigsaw (its joined fragments, kMostRecords of them, as many again).
 #pragma once
 
 #include <cstddef>
