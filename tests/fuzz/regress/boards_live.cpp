@@ -167,6 +167,46 @@ QH_FUZZ_CASE(boards_live, BarsAcrossEachOther) {
     return Bytes(s) + Move(1, 216, 229, 700, 229) + kTemplePrison;
 }
 
+// A bar stored half a thousandth above the key bar's row, across its
+// cells, then a drag of the key bar: once held a row up (drawn over the
+// key bar, no line); now on the key bar's row, two bars on one cell, the
+// board dealt anew.
+QH_FUZZ_CASE(boards_live, BarJustAboveACellLine) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(2);
+    s.WriteString("bm3");
+    s.WriteFloat(0.0f);
+    s.WriteFloat(122.0f);
+    s.WriteString("bh3_1");
+    s.WriteFloat(61.0f);
+    s.WriteFloat(122.0f - 0.0005f);
+    return Bytes(s) + Move(1, 216, 229, 700, 229) + kTemplePrison;
+}
+
+// Loose pieces stored with a sliver of their 300 x 200 box on the screen,
+// at each edge, where their drawn part may lie wholly off it: once taken
+// by the box; now only where some of what a piece draws shows. Then a
+// drag across the desk.
+QH_FUZZ_CASE(boards_live, PiecesShowingASliverOfTheirBox) {
+    Saver s;
+    s.OpenWriteMemory();
+    const struct {
+        const char* name;
+        float x, y;
+    } pieces[] = {{"pp_1", -290.0f, 40.0f}, {"pp_2", 790.0f, 40.0f}, {"pp_3", 40.0f, -190.0f}, {"pp_4", 40.0f, 599.0f}};
+    s.WriteInt(4);
+    for (const auto& p : pieces) {
+        s.WriteString(p.name);
+        s.WriteInt(12);
+        s.WriteFloat(p.x);
+        s.WriteFloat(p.y);
+        s.WriteBool(true);
+        s.WriteUInt(0xFFBBBBBBu);
+    }
+    return Bytes(s) + Move(1, 5, 100, 400, 250) + Move(1, 795, 100, 400, 250) + kPaperCracked;
+}
+
 // Every ring stored locked, turned a radian or more from upright, then a
 // drag round the middle ring (centre (400, 260)): once won on entry.
 QH_FUZZ_CASE(boards_live, RingsLockedAskew) {

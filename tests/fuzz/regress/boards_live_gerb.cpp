@@ -40,8 +40,10 @@ void Group(Saver& s, int top, float x, float y, int32_t layer, const std::vector
 
 }  // namespace
 
-// All 23 fragments one group, left within the last join's glide: once a
-// board that could never be won (nothing left to join); now it completes.
+// All 23 fragments one group, each joined fragment on the group's corner:
+// once a board that could never be won (nothing left to join), then one
+// that completed at once; now, its fragments not where they join, the
+// group is dealt anew.
 QH_FUZZ_CASE(boards_live, GerbOneGroup) {
     Saver s;
     s.OpenWriteMemory();
@@ -90,4 +92,45 @@ QH_FUZZ_CASE(boards_live, GerbAllOnOnePile) {
         drag += static_cast<char>(static_cast<uint16_t>(v) >> 8);
     }
     return Bytes(s) + drag + kGerbMG;
+}
+
+// The group "oskolki_00" + "oskolki_01" (joined 72 units to the right, as
+// the emblem lays them out) stored with its corner at the cloth's right
+// edge and low on it, the joined fragment past the cloth and the screen, as
+// a drop leaves it; then a press on the group and a drag back: once the
+// joined fragment was dealt anew, the group falling apart.
+QH_FUZZ_CASE(boards_live, GerbGroupAtTheClothsEdge) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(2);
+    Group(s, 0, 760.0f, 440.0f, 0, {1}, 72.0f, 0.0f);
+    Group(s, 5, 300.0f, 100.0f, 1, {});
+    std::string drag(1, '\x01');
+    for (int16_t v : {int16_t{780}, int16_t{470}, int16_t{400}, int16_t{300}}) {
+        drag += static_cast<char>(static_cast<uint16_t>(v) & 0xFF);
+        drag += static_cast<char>(static_cast<uint16_t>(v) >> 8);
+    }
+    return Bytes(s) + drag + kGerbMG;
+}
+
+// One group with 300 joined fragments of no name on the board: once all
+// kept and written back with every save; now 256 at most, said in the
+// records' line.
+QH_FUZZ_CASE(boards_live, GerbThreeHundredStrayParts) {
+    Saver s;
+    s.OpenWriteMemory();
+    s.WriteInt(1);
+    s.WriteString(Name(0));
+    s.WriteFloat(300.0f);
+    s.WriteFloat(200.0f);
+    s.WriteInt(0);
+    s.WriteInt(300);
+    for (int i = 0; i < 300; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "stray_fragment_%03d", i);
+        s.WriteString(name);
+        s.WriteFloat(1.0f);
+        s.WriteFloat(1.0f);
+    }
+    return Bytes(s) + kGerbMG;
 }
