@@ -7,6 +7,7 @@
 
 #include "game/GameFlags.h"
 #include "game/qhDiary.h"
+#include "game/qhInventory.h"
 #include "game/qhUnique.h"
 #include "tools/qhwalk/Walk.h"
 #include "tools/qhwalk/WalkInternal.h"
@@ -42,6 +43,9 @@ int32_t SceneFlag(const std::string& scene, int32_t chapter, const std::string& 
     return 0;
 }
 
+// Every part of the item on the bar.
+bool WholeOnTheBar(const std::string& item) { return qhInventory::Exists() && qhInventory::Instance()->IsComplete(item); }
+
 }  // namespace
 
 void Walk::RememberClues() {
@@ -74,6 +78,11 @@ bool Walk::CluesHeldToDeeds() {
             for (const std::vector<scenekit::ClueDeed>& all : clue.done) {
                 unmet.clear();
                 for (const scenekit::ClueDeed& deed : all) {
+                    if (!deed.item.empty()) {
+                        if (WholeOnTheBar(deed.item)) continue;
+                        unmet = "item " + deed.item + " not whole on the bar";
+                        break;
+                    }
                     const int32_t got = deed.scene.empty() ? GetGlobalFlag(deed.flag.c_str())
                                                            : SceneFlag(deed.scene, chapter, deed.flag);
                     if (got >= deed.atLeast) continue;

@@ -554,7 +554,9 @@ public:
             m_.anims.push_back(a);
         } else if (verb == "clue" || verb == "story") {
             Need(w, 3, verb == "clue" ? 4 : 3,
-                 verb == "clue" ? "clue N \"text\" [done=flag:NAME|done=sceneflag:SCENE:NAME]" : "story N \"text\"");
+                 verb == "clue" ? "clue N \"text\" [done=DEED] (DEED: flag:NAME or sceneflag:SCENE:NAME, each with >=N "
+                                   "or not, or item:NAME, joined by & (both) and | (either))"
+                                 : "story N \"text\"");
             ChapterOnly(verb);
             DiaryText t;
             t.line = line;
@@ -567,6 +569,7 @@ public:
                 for (const std::string& either : SplitOn(value, '|')) {
                     std::vector<ClueDeed> all;
                     for (std::string one : SplitOn(either, '&')) {
+                        const std::string written = one;
                         ClueDeed deed;
                         if (const size_t at = one.find(">="); at != std::string::npos) {
                             deed.atLeast = Int(one.substr(at + 2), "done's value", 0, 1000000);
@@ -578,9 +581,13 @@ public:
                         } else if (part.size() == 3 && part[0] == "sceneflag" && !part[1].empty() && !part[2].empty()) {
                             deed.scene = part[1];
                             deed.flag = part[2];
+                        } else if (part.size() == 2 && part[0] == "item" && !part[1].empty() &&
+                                   written.find(">=") == std::string::npos) {
+                            deed.item = part[1];
                         } else {
-                            throw LineFault{"done needs flag:NAME or sceneflag:SCENE:NAME (>=N, & and |), not '" +
-                                            one + "'"};
+                            throw LineFault{
+                                "done needs flag:NAME or sceneflag:SCENE:NAME (>=N), or item:NAME (& and |), not '" +
+                                written + "'"};
                         }
                         all.push_back(deed);
                     }

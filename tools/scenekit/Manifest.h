@@ -208,14 +208,16 @@ struct Anim {
 // text of the diary's clue N (0..19) of the manifest's chapter, or of the
 // chapter's story entry that clue N writes when it is done. A clue's DEED is
 // what its text asks for, as the player's state records it once done:
-// `flag:NAME` (a game flag at 1 or more) or `sceneflag:SCENE:NAME` (a flag of
+// `flag:NAME` (a game flag at 1 or more), `sceneflag:SCENE:NAME` (a flag of
 // that scene of the chapter; `$m_stage` its stage), each with `>=N` for a
-// value of N or more; `A&B` both, `A|B` either (`&` binds first). The game
-// crosses a clue out by its own code; the walks hold it to its deed (no clue
-// crossed out before it).
+// value of N or more, or `item:NAME` (every part of the item on the bar);
+// `A&B` both, `A|B` either (`&` binds first). The game crosses a clue out by
+// its own code; the walks hold it to its deed: no clue crossed out before
+// it, none left open after it or at its chapter's end.
 struct ClueDeed {
-    std::string scene;  // empty: a game flag
+    std::string scene;  // empty: a game flag (or an item)
     std::string flag;
+    std::string item;   // set: the whole item on the bar (scene and flag empty)
     int atLeast = 1;
 };
 struct DiaryText {

@@ -199,6 +199,83 @@ TEST(Manifest, BadLinesNameFileAndLine) {
     }
 }
 
+// A clue's deed: `flag:` or `sceneflag:` parts, each with `>=N`, `&` binding
+// before `|`; the walks hold the game's crossing out to it.
+TEST(Manifest, ClueDeedsReadAsAnyOfAll) {
+    const Manifest m = Parse(
+        "scene S 1\n"
+        "clue 3 \"Light the lamps.\" done=flag:a>=2&sceneflag:Hall:$m_stage>=0|flag:b&item:lamp\n"
+        "clue 4 \"No deed.\"\n");
+    ASSERT_EQ(m.clues.size(), 2u);
+    const DiaryText& clue = m.clues[0];
+    EXPECT_EQ(clue.line, 2);
+    EXPECT_EQ(clue.index, 3);
+    EXPECT_EQ(clue.text, "Light the lamps.");
+    ASSERT_EQ(clue.done.size(), 2u);
+    ASSERT_EQ(clue.done[0].size(), 2u);
+    EXPECT_EQ(clue.done[0][0].scene, "");
+    EXPECT_EQ(clue.done[0][0].flag, "a");
+    EXPECT_EQ(clue.done[0][0].atLeast, 2);
+    EXPECT_EQ(clue.done[0][1].scene, "Hall");
+    EXPECT_EQ(clue.done[0][1].flag, "$m_stage");
+    EXPECT_EQ(clue.done[0][1].atLeast, 0);
+    EXPECT_EQ(clue.done[0][1].item, "");
+    ASSERT_EQ(clue.done[1].size(), 2u);
+    EXPECT_EQ(clue.done[1][0].flag, "b");
+    EXPECT_EQ(clue.done[1][0].atLeast, 1);
+    EXPECT_EQ(clue.done[1][1].item, "lamp");
+    EXPECT_EQ(clue.done[1][1].flag, "");
+    EXPECT_EQ(clue.done[1][1].scene, "");
+    EXPECT_TRUE(m.clues[1].done.empty());
+}
+
+// Each bad deed is one fault at its file and line, with what a deed may be.
+TEST(Manifest, ClueDeedFaults) {
+    const std::string usage =
+        "usage: clue N \"text\" [done=DEED] (DEED: flag:NAME or sceneflag:SCENE:NAME, each with >=N or not, "
+        "or item:NAME, joined by & (both) and | (either))";
+    const std::string kinds = "done needs flag:NAME or sceneflag:SCENE:NAME (>=N), or item:NAME (& and |), not ";
+    struct Case {
+        const char* line;
+        std::string fault;  // the whole text after "ch1/S.scn:3: "
+    };
+    const Case cases[] = {
+        {"clue 0 a done=flag:b extra", usage},
+        {"clue 0", usage},
+        {"clue 0 a when=flag:b", "unknown option 'when' (done)"},
+        {"clue 0 a done=flag:", kinds + "'flag:'"},
+        {"clue 0 a done=flag", kinds + "'flag'"},
+        {"clue 0 a done=bag:b", kinds + "'bag:b'"},
+        {"clue 0 a done=flag:b:c", kinds + "'flag:b:c'"},
+        {"clue 0 a done=sceneflag:Hall", kinds + "'sceneflag:Hall'"},
+        {"clue 0 a done=sceneflag::b", kinds + "'sceneflag::b'"},
+        {"clue 0 a done=sceneflag:Hall:", kinds + "'sceneflag:Hall:'"},
+        {"clue 0 a done=flag:b&", kinds + "''"},
+        {"clue 0 a done=flag:b||flag:c", kinds + "''"},
+        {"clue 0 a done=|flag:b", kinds + "''"},
+        {"clue 0 a done=flag:b>=", "done's value is not a whole number: ''"},
+        {"clue 0 a done=flag:b>=x", "done's value is not a whole number: 'x'"},
+        {"clue 0 a done=flag:b>=1>=2", "done's value is not a whole number: '1>=2'"},
+        {"clue 0 a done=flag:b>=-1", "done's value -1 is outside 0..1000000"},
+        {"clue 0 a done=flag:b>=1000001", "done's value 1000001 is outside 0..1000000"},
+        {"clue 0 a done=>=1", kinds + "'>=1'"},
+        {"clue 0 a done=item:", kinds + "'item:'"},
+        {"clue 0 a done=item:lamp>=2", kinds + "'item:lamp>=2'"},
+        {"clue 0 a done=item:lamp:2", kinds + "'item:lamp:2'"},
+        {"clue 0 a done=", kinds + "''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Manifest m;
+        std::vector<Fault> faults;
+        EXPECT_FALSE(ParseManifest(std::string("scene S 1\n\n") + c.line + "\nclue 1 ok\n", "ch1/S.scn", m, faults));
+        ASSERT_EQ(faults.size(), 1u) << Faults(faults);
+        EXPECT_EQ(faults[0].Text(), "ch1/S.scn:3: " + c.fault);
+        ASSERT_EQ(m.clues.size(), 1u) << "the lines after it are read";
+        EXPECT_EQ(m.clues[0].index, 1);
+    }
+}
+
 TEST(Manifest, HeadFaults) {
     struct Case {
         const char* text;

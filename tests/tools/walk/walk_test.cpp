@@ -109,12 +109,17 @@ protected:
         return path;
     }
     FileRun RunText(const std::string& text, bool report = false) {
+        return RunWalk(WriteFile("case.walk", text), report);
+    }
+    // A walk file played, with the manifests of sceneDirs read for what it checks.
+    FileRun RunWalk(const std::string& file, bool report = false, const std::vector<std::string>& sceneDirs = {}) {
         FileRun run;
-        run.file = WriteFile("case.walk", text);
+        run.file = file;
         std::ostringstream out;
         walk::Options o = Options();
         o.log = &out;
         o.report = report;
+        o.sceneDirs = sceneDirs;
         walk::Walk walk(o);
         run.code = walk.RunFile(run.file);
         EXPECT_FALSE(walk.IsRunning());
@@ -823,6 +828,30 @@ TEST_F(WalkTest, CluesValuesAndTheSavedLocation) {
     ExpectFaults({{"expect saved-location Entrance 1",
                    "step: expect saved-location Entrance 1: expected saved location Entrance 1, got HouseStairs 1"}});
     published::Publish("walk_test.count", nullptr);
+}
+
+// The diary's clues held to the deeds their manifests give: a clue crossed
+// out before its deed fails the walk at the step that crossed it out, naming
+// the clue's line and the deed still to do.
+TEST_F(WalkTest, AClueCrossedOutBeforeItsDeedFailsTheWalk) {
+    const std::string dir = std::string(QH_SOURCE_DIR) + "/tests/tools/walk/clues/";
+    struct Case {
+        const char* fixture;
+        int line;  // the walk's failing line
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"early", 6,
+         "click zone_socket: expected clue 6 of chapter 1 (ch1/DemoRoomClue.scn:5) crossed out only after its deed, "
+         "got crossed out with flag walk_clue_deed at -1 (1 or more)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const FileRun run = RunWalk(dir + c.fixture + ".walk", false, {dir + c.fixture});
+        EXPECT_EQ(run.code, 1);
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_EQ(run.lines.back(), run.At("walk failed @:" + std::to_string(c.line) + ": " + c.failure));
+    }
 }
 
 // A walk that runs past its frames fails at the step that went past them.
