@@ -18,6 +18,25 @@ int64_t NowMs() {
         .count();
 }
 
+// The waits sleep in slices and come back to this code between them: the
+// thread sanitizer can hold a signal that reaches a thread asleep in poll
+// until the call returns (seen: a child that waits for its box process heard
+// the test's SIGTERM only when its 60-second guard ran out), so a child that
+// waits in one long poll would not run its handler while it waits.
+constexpr int kSliceMs = 100;
+
+// poll on fd for input: 1 ready, 0 nothing before end (a hang guard), -1 an error.
+int PollUntil(int fd, int64_t end) {
+    for (;;) {
+        const int64_t left = end - NowMs();
+        if (left <= 0) return 0;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left < kSliceMs ? left : kSliceMs));
+        if (ready > 0) return 1;
+        if (ready < 0 && errno != EINTR) return -1;
+    }
+}
+
 }  // namespace
 
 ForkedChild::ForkedChild(const std::function<int(ForkedChild&)>& body) {
@@ -71,12 +90,7 @@ bool ForkedChild::Hear(std::string* line, int guardMs) {
             buffered_.erase(0, newline + 1);
             return true;
         }
-        const int64_t left = end - NowMs();
-        if (toTest_ < 0 || left <= 0) return false;
-        pollfd p{toTest_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        if (toTest_ < 0 || PollUntil(toTest_, end) <= 0) return false;
         char chunk[256];
         const ssize_t n = ::read(toTest_, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
@@ -95,12 +109,7 @@ int ForkedChild::Wait(int guardMs) {
         // The pipe closes when the child ends: wait for that, then reap.
         const int64_t end = NowMs() + guardMs;
         for (;;) {
-            const int64_t left = end - NowMs();
-            if (left <= 0) return -1;
-            pollfd p{toTest_, POLLIN, 0};
-            const int ready = ::poll(&p, 1, static_cast<int>(left));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return -1;
+            if (PollUntil(toTest_, end) <= 0) return -1;
             char chunk[256];
             const ssize_t n = ::read(toTest_, chunk, sizeof chunk);
             if (n > 0) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ std::atomic<int> g_wakeWrite{-1};
 
 // Set while no box is open, read by the handler while one is.
 pid_t g_pid = 0;
+std::atomic<long> g_tid{0};  // the thread showing the box (read by forks on any thread)
 char g_childrenPath[80];  // "/proc/<pid>/task/<tid>/children" of the thread showing the box
 constexpr int kMaxChildren = 64;
 pid_t g_before[kMaxChildren];
@@ -94,13 +96,33 @@ void EndBoxProcesses() {
     }
 }
 
+// A box process that the box's thread forks after the signal came (SDL forks
+// its box process inside the box call, after the box opened): the handler
+// found no process to end then, so the process ends itself as it starts.
+// The kernel forks either wholly before the handler runs (the child has the
+// handler's mark) or after it (the handler finds the child among the
+// thread's children), never between.
+thread_local bool t_forkingForBox = false;
+
+void BeforeFork() { t_forkingForBox = g_open.load() && ::syscall(SYS_gettid) == g_tid.load(); }
+
+void InForkedChild() {
+    if (t_forkingForBox && g_closed.load()) ::kill(::getpid(), SIGKILL);
+    t_forkingForBox = false;
+}
+
+void AfterForkInParent() { t_forkingForBox = false; }
+
 }  // namespace
 
 OpenBoxScope::OpenBoxScope() {
+    static const bool forkWatched = ::pthread_atfork(&BeforeFork, &AfterForkInParent, &InForkedChild) == 0;
+    (void)forkWatched;
     MakeWakePipe();
     DrainWakePipe();
     g_pid = ::getpid();
     const long tid = ::syscall(SYS_gettid);
+    g_tid.store(tid);
     std::snprintf(g_childrenPath, sizeof g_childrenPath, "/proc/%ld/task/%ld/children", static_cast<long>(g_pid),
                   tid);
     g_beforeCount = ReadChildren(g_before, kMaxChildren);
@@ -131,8 +153,10 @@ void WaitUntilBoxClosed() {
     MakeWakePipe();
     while (!g_closed.load()) {
         pollfd wake{g_wakeRead.load(), POLLIN, 0};
-        // The signal interrupts the poll or writes to the pipe.
-        if (::poll(&wake, 1, -1) < 0 && errno != EINTR) break;
+        // The signal interrupts the poll or writes to the pipe. The poll
+        // comes back now and then all the same: the thread sanitizer can
+        // hold a signal for a thread asleep in a call until the call returns.
+        if (::poll(&wake, 1, 100) < 0 && errno != EINTR) break;
         DrainWakePipe();
     }
 }

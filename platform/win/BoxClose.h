@@ -2,7 +2,8 @@
 // the box as its OK would, so the program goes on to end the way it does after
 // OK. A box that opens after such a signal closes at once. SDL shows its box
 // from a child process that it forks and waits for; the signal ends that
-// process. The headless backend can hold a box open for tests.
+// process, and one the box's thread forks after the signal ends as it starts.
+// The headless backend can hold a box open for tests.
 #pragma once
 
 namespace platform::win {

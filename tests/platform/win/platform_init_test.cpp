@@ -333,12 +333,22 @@ TEST_F(PlatformInit, WithoutSdlTheHeadlessBackendIsTheDefault) {
 
 // A termination signal while a start-up error box is open closes the box as
 // its OK would; the program then ends as it does after OK. Each case runs in
-// a child of the test process, which the test signals.
+// a child of the test process, which the test signals (or which raises the
+// signal itself). No wait here is timed: each lasts until what it waits for
+// happens, however busy the machine; the guard only ends a run that hangs.
+constexpr int kHangGuardMs = 10 * 60 * 1000;
+
+enum class SignalAt {
+    kOpenBox,             // the test signals once the box is open
+    kBeforeTheBox,        // the child raises it before the box opens
+    kBeforeTheBoxProcess  // the child raises it while the box opens, before its process starts
+};
+
 struct BoxCase {
     const char* name;
     int signal;
-    bool boxProcess;    // the box runs in a process of its own that never ends by itself (as SDL's does)
-    bool signalFirst;   // the signal comes before the box opens
+    bool boxProcess;  // the box runs in a process of its own that never ends by itself (as SDL's does)
+    SignalAt at;
     std::vector<std::string> lines;  // what the child says, in order
 };
 
@@ -357,13 +367,20 @@ TEST_P(TerminationAndBoxes, TheSignalClosesTheBoxAsOkDoes) {
                 WaitUntilBoxClosed();
                 return;
             }
-            platform::testing::ForkedChild box([](platform::testing::ForkedChild&) -> int {
+            if (c.at == SignalAt::kBeforeTheBoxProcess) std::raise(c.signal);
+            // The box's process says a word once it runs, then waits to be ended.
+            platform::testing::ForkedChild box([](platform::testing::ForkedChild& boxSelf) -> int {
+                boxSelf.Tell("up");
                 platform::testing::ForkedChild::BlockForever();
             });
-            self.Tell("open");
-            self.Tell(box.Wait() == 128 + SIGKILL ? "box process killed" : "box process not killed");
+            std::string word;
+            const bool ran = box.Hear(&word, kHangGuardMs);
+            if (c.at == SignalAt::kOpenBox) self.Tell("open");
+            // A box process that started after the signal must not run at all.
+            const bool killed = (c.at == SignalAt::kOpenBox || !ran) && box.Wait(kHangGuardMs) == 128 + SIGKILL;
+            self.Tell(killed ? "box process killed" : "box process not killed");
         });
-        if (c.signalFirst) std::raise(c.signal);
+        if (c.at == SignalAt::kBeforeTheBox) std::raise(c.signal);
         const int answer = MessageBox(nullptr, "can't load:Data/config.xml", "Error", MB_OK);
         self.Tell(answer == IDOK ? "ok" : "not ok");
         platform::Shutdown();
@@ -372,20 +389,26 @@ TEST_P(TerminationAndBoxes, TheSignalClosesTheBoxAsOkDoes) {
     ASSERT_TRUE(child.Started());
     std::vector<std::string> heard;
     std::string line;
-    while (child.Hear(&line)) {
+    while (child.Hear(&line, kHangGuardMs)) {
         heard.push_back(line);
         if (line == "open") child.Signal(c.signal);
     }
     EXPECT_EQ(heard, c.lines);
-    EXPECT_EQ(child.Wait(), 0) << "the child ends normally, not by the signal";
+    EXPECT_EQ(child.Wait(kHangGuardMs), 0) << "the child ends normally, not by the signal";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, TerminationAndBoxes,
-    ::testing::Values(BoxCase{"Term", SIGTERM, false, false, {"open", "ok"}},
-                      BoxCase{"Interrupt", SIGINT, false, false, {"open", "ok"}},
-                      BoxCase{"TermEndsTheBoxProcess", SIGTERM, true, false, {"open", "box process killed", "ok"}},
-                      BoxCase{"ABoxAfterTheSignalClosesAtOnce", SIGTERM, false, true, {"ok"}}),
+    ::testing::Values(
+        BoxCase{"Term", SIGTERM, false, SignalAt::kOpenBox, {"open", "ok"}},
+        BoxCase{"Interrupt", SIGINT, false, SignalAt::kOpenBox, {"open", "ok"}},
+        BoxCase{"TermEndsTheBoxProcess", SIGTERM, true, SignalAt::kOpenBox, {"open", "box process killed", "ok"}},
+        BoxCase{"ABoxAfterTheSignalClosesAtOnce", SIGTERM, false, SignalAt::kBeforeTheBox, {"ok"}},
+        BoxCase{"ABoxProcessAfterTheSignalEndsAsItStarts",
+                SIGTERM,
+                true,
+                SignalAt::kBeforeTheBoxProcess,
+                {"box process killed", "ok"}}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
