@@ -237,6 +237,8 @@ bool qhAdventure::Update(float dt) {
     // pointer, closing or not: no press or hover reaches the scene beneath
     // it until the panel is gone.
     if (UnderModalPanel()) {
+        // The panel is answered with the pointer.
+        if (GetHeldItem()) ReleaseHeldItem(true);
         if (hoverActive_) {
             ClearHover();
             Manager()->SetCursor(0);
@@ -404,8 +406,13 @@ bool qhAdventure::PickUpItem(TransformNode* item) {
     return true;
 }
 
+bool qhAdventure::IsCoveredByPanel() const {
+    const PaneObject* panel = coverPanel_.Get();
+    return panel && !panel->IsClosing();
+}
+
 bool qhAdventure::TakeInHand(TransformNode* node, bool animate) {
-    if (held_.IsValid() || releasedThisFrame_ || !node || IsInputLocked()) return false;
+    if (held_.IsValid() || releasedThisFrame_ || !node || IsInputLocked() || IsCoveredByPanel()) return false;
     TransformNode* pointer = Gfx::Instance()->GetCursorNode();
     if (!pointer) {
         LogPrintf("node not found:%s", "cursor");

@@ -154,8 +154,8 @@ public:
     virtual bool PickUpItem(TransformNode* item);
     // The node goes onto the pointer (its "Cursor" point on the pointer's
     // tip, 15000 above in sort) and the cursor hides. Refused while something
-    // is held, in the frame a held node was released, for null and while the
-    // input is locked.
+    // is held, in the frame a held node was released, for null, while the
+    // input is locked and while a panel the scene opened covers it.
     virtual bool TakeInHand(TransformNode* node, bool animate);
     // Put back: the node flies home under the scene panel. Used: it hides.
     // False when nothing is held.
@@ -191,8 +191,12 @@ public:
     // Deactivates the remembered tutorials that exist, then forgets them.
     virtual void StopTutorials();
     // A panel above the scene behind one global pause that the panel releases
-    // (its "resume"); a name no panel has releases the pause again.
+    // (its "resume"); a name no panel has releases the pause again. An item
+    // in hand goes back to the bar first, and none is taken while the panel
+    // is open: it is answered with the pointer.
     virtual void OpenPanel(const std::string& name);
+    // The panel OpenPanel opened is open and not closing.
+    bool IsCoveredByPanel() const;
 
     // ---- not virtual ----
     void HighlightObject(TransformNode* node, bool particle, bool checkFlag, bool forced);
@@ -329,6 +333,7 @@ protected:
     std::vector<LoopSound> loopSounds_;
     std::vector<AmbientSound> ambientSounds_;
     std::vector<std::string> tutorialNames_;
+    ref<PaneObject> coverPanel_;  // the panel OpenPanel opened last
     std::vector<WaySign> waySigns_;
     Signal visibilityConnection_;
 };

@@ -133,6 +133,8 @@ void qhAdventure::StartTutorial(const std::string& name) {
 }
 
 void qhAdventure::StartDialog(const std::string& name) {
+    // The dialog is read with the pointer, not with an item over it.
+    if (GetHeldItem()) ReleaseHeldItem(true);
     CoverScene();
     SetInputLock(true);
     CloseTutorialText();
@@ -151,10 +153,15 @@ void qhAdventure::StopTutorials() {
 }
 
 void qhAdventure::OpenPanel(const std::string& name) {
+    // The panel is answered with the pointer: an item in hand would hide it.
+    if (GetHeldItem()) ReleaseHeldItem(true);
     CoverScene();
     SetGlobalPause(true);
     ref<qhLevel> self(this);
-    if (!PanelManager::Instance()->AddPanel(name.c_str(), nullptr)) {
+    PaneObject* panel = PanelManager::Instance()->AddPanel(name.c_str(), nullptr);
+    if (!self.IsValid()) return;
+    coverPanel_ = panel;
+    if (!panel) {
         // Nothing would ever release the pause: the scene would freeze.
         SetGlobalPause(false);
         LogPrintf("can't open panel:%s", name.c_str());

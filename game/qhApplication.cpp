@@ -14,6 +14,7 @@
 #include "game/GameCallbacks.h"
 #include "game/qhCommon.h"
 #include "game/qhGameManager.h"
+#include "game/qhAdventure.h"
 #include "game/qhInventory.h"
 #include "game/qhLevel.h"
 #include "game/qhUnique.h"
@@ -22,6 +23,7 @@
 #include "platform/base/Text.h"
 #include "platform/shell/Shell.h"
 #include "platform/sys/Fs.h"
+#include "platform/win/Keys.h"
 #include "platform/win/Window.h"
 #include "player/Profile.h"
 #include "scene/AnimationManager.h"
@@ -181,6 +183,12 @@ float qhApplication::GetFrameTime() { return Timer::Instance()->GetRealDelta(); 
 void qhApplication::AddSignals() {
     SignalManager::Instance()->AddSignals(2);
     AnimationManager::Instance()->SetEventTable(kEventTable);
+}
+
+void qhApplication::OnKeyDown(int8_t key) {
+    if (key != platform::win::VK_ESCAPE) return;
+    auto* scene = dynamic_cast<qhAdventure*>(GetCurrentLevel());
+    if (scene && scene->GetHeldItem()) scene->ReleaseHeldItem(true);
 }
 
 void qhApplication::OnKeyUp(int8_t key) {

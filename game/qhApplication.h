@@ -34,6 +34,8 @@ public:
     bool Update() override;
     float GetFrameTime() override;
     void AddSignals() override;
+    // Esc puts an item the scene holds back on the bar.
+    void OnKeyDown(int8_t key) override;
     void OnKeyUp(int8_t key) override;
     // Every live level stores its state (first to last), the profile is
     // saved and the link of "link.txt" is opened.

@@ -65,11 +65,6 @@ bool qhAdvCh1_StairsDoor::TakeInHand(TransformNode* node, bool animate) {
     return qhAdventure::TakeInHand(node, animate);
 }
 
-bool qhAdvCh1_StairsDoor::ReleaseHeldItem(bool putBack) {
-    if (putBack) return false;
-    return qhAdventure::ReleaseHeldItem(false);
-}
-
 bool qhAdvCh1_StairsDoor::OnZoneClick(TransformNode* zone, TransformNode* held) {
     // The lock and the handle are drawn on the door and ringed as its hint:
     // the key goes into the lock, the handle opens it, as the door itself does.

@@ -1,9 +1,8 @@
 // "StairsDoor" (chapter 1): the front door. The first entry asks for the
 // difficulty; every entry draws the safe's two digits anew. The house key
 // goes into the lock ("m_key_on"), then the door opens and the entrance hall
-// follows a second later. A held item here can only be used: every put-back
-// is refused (the game manager's too, when the scene is left; the next scene
-// hands the item back).
+// follows a second later. A held item that a click here refuses goes back to
+// the bar, as in every scene: the tutorial asks for the key from the bar.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +19,6 @@ public:
     // Both tell the data-driven tutorial (signal 13 with 1) first.
     bool PickUpItem(TransformNode* item) override;
     bool TakeInHand(TransformNode* node, bool animate) override;
-    // A put-back does nothing and answers false.
-    bool ReleaseHeldItem(bool putBack) override;
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override;
 
     bool IsKeyOn() const { return keyOn_; }

@@ -165,25 +165,25 @@ TEST_F(StairsDoor, TheDelayedWayInDiesWithTheScene) {
     for (const std::string& line : Trace()) EXPECT_EQ(line.find("StartAdventure pause:true"), std::string::npos);
 }
 
-TEST_F(StairsDoor, APutBackIsRefusedHereAndTheNextSceneHandsTheKeyBack) {
+TEST_F(StairsDoor, APutBackWorksHereAndTheNextSceneHandsTheKeyBack) {
     Difficulty(1);
     auto* door = Go<qhAdvCh1_StairsDoor>("StairsDoor");
     ASSERT_NE(door, nullptr);
     TransformNode* key = HoldFromBar(door, "ch1_Housekey");
     ASSERT_NE(key, nullptr);
-    // The scene's own put-backs: a press at nothing, the bar, the release itself.
-    EXPECT_FALSE(door->ReleaseHeldItem(true));
-    Click(300, 150);
-    Run(0.2f, 0.02f);
-    EXPECT_EQ(door->GetHeldItem(), key);
-    // The game manager's, when the scene is left: the key stays in hand here...
-    manager_->ReleaseHeldItem();
-    EXPECT_EQ(door->GetHeldItem(), key);
-    EXPECT_EQ(manager_->GetHeldItemName(), "ch1_Housekey");
-
-    // ... and is in hand in the next scene, once.
+    // The scene's own put-back returns the key to the bar, as in every scene.
+    EXPECT_TRUE(door->ReleaseHeldItem(true));
+    EXPECT_EQ(door->GetHeldItem(), nullptr);
+    Run(1.0f, 0.02f);
+    EXPECT_EQ(NodesNamed("ch1_Housekey"), 1u);
+    EXPECT_TRUE(Has("ch1_Housekey"));
+    key = HoldFromBar(door, "ch1_Housekey");
+    ASSERT_NE(key, nullptr);
+    // Left with the key in hand: the game manager puts it back and
+    // remembers it, and it is in hand in the next scene, once.
     ClickZone(door, "zone_goto_HouseStairs");
     Run(0.6f, 0.02f);
+    EXPECT_EQ(manager_->GetHeldItemName(), "ch1_Housekey");
     auto* stairs = dynamic_cast<qhAdvCh1_Stairs*>(Current());
     ASSERT_NE(stairs, nullptr);
     Run(1.0f, 0.02f);
@@ -192,7 +192,6 @@ TEST_F(StairsDoor, APutBackIsRefusedHereAndTheNextSceneHandsTheKeyBack) {
     EXPECT_STREQ(held->GetName(), "ch1_Housekey");
     EXPECT_EQ(NodesNamed("ch1_Housekey"), 1u);
     EXPECT_TRUE(Has("ch1_Housekey"));
-    // There a put-back works again.
     EXPECT_TRUE(stairs->ReleaseHeldItem(true));
     Run(1.0f, 0.02f);
     EXPECT_EQ(NodesNamed("ch1_Housekey"), 1u);
