@@ -74,6 +74,7 @@ void qhAdventure::Enter(std::string scene, int32_t chapter, std::string) {
     SetChapter(chapter);
     SelectSceneFlags(scene.c_str(), chapter);
     stage_ = GetSceneFlag("$m_stage");
+    foundBefore_ = std::max(0, GetSceneFlag("$m_found"));
 
     PanelManager* panels = PanelManager::Instance();
     ref<qhLevel> self(this);
@@ -171,6 +172,8 @@ void qhAdventure::Enter(std::string scene, int32_t chapter, std::string) {
 void qhAdventure::OnPaneDestroy() {
     SelectSceneFlags(GetSceneName().c_str(), GetChapter());
     SetSceneFlag("$m_stage", stage_);
+    // Counted before the states are stored: only a running search keeps its count.
+    SetSceneFlag("$m_found", IsSearching() ? foundBefore_ + FoundThisVisit() : 0);
     if (listObjects_.empty() && !entries_.empty()) ResetList();
     // A found object stays found, also while it was on its way to its label.
     for (const ListEntry& entry : entries_) {

@@ -203,9 +203,12 @@ public:
     void HighlightMiddle(TransformNode* node, bool follow, bool checkFlag, bool forced);
     void HighlightStrong(TransformNode* node, bool follow, bool checkFlag, bool forced);
     void RemoveHighlight(TransformNode* node, bool setFlag);
-    // Shows what is left ("Items_left", "Items_total" of the HUD) and
+    // Shows what is left ("Items_left") of the whole search ("Items_total":
+    // the running kind's objects, found ones of earlier visits included) and
     // completes the search when nothing is; returns what is left.
     int32_t UpdateItemCounter();
+    // The running search's objects found (or on their way) since this visit began.
+    int32_t FoundThisVisit() const;
     // The first control below root (default: the scene panel) matching the pattern.
     PanelControl* FindNode(const char* pattern, TransformNode* root = nullptr);
     // Every control below the scene panel named "shadow_<node's name>".
@@ -247,6 +250,7 @@ public:
     const std::vector<ref<TransformNode>>& GetListObjects() const { return listObjects_; }
     int32_t GetSpareEntryCount() const { return spareEntryCount_; }
     int32_t GetObjectTotal() const { return objectTotal_; }
+    int32_t GetFoundBefore() const { return foundBefore_; }
     std::vector<std::string>& GetExcludedKeys() { return excludedKeys_; }
     const std::vector<std::unique_ptr<ShapeRecord>>& GetShapes() const { return shapes_; }
     const std::vector<ShapeRecord*>& GetActiveShapes() const { return activeShapes_; }
@@ -311,6 +315,10 @@ protected:
     int32_t spareEntryCount_ = 0;
     std::vector<std::string> excludedKeys_;
     int32_t objectTotal_ = 0;
+    // The running search's objects found on earlier visits ("$m_found"): a
+    // later visit rebuilds the search from what is still to find only, and
+    // the counter's total still counts the whole search.
+    int32_t foundBefore_ = 0;
     std::vector<std::unique_ptr<ShapeRecord>> shapes_;  // held by pointer: the active list points at them
     std::vector<ShapeRecord*> activeShapes_;
     std::vector<ref<TransformNode>> parts_;

@@ -47,6 +47,15 @@ size_t Pick(size_t count) { return static_cast<size_t>(platform::Rand()) % count
 
 bool IsControl(TransformNode* node) { return dynamic_cast<PanelControl*>(node) != nullptr; }
 
+// The HUD's list: the strip between its "Menu" button and its counter,
+// where the labels and the silhouettes show what is left to find. A
+// silhouette is centred on the row.
+constexpr float kSearchListLeft = 116.0f;
+constexpr float kSearchListWidth = 460.0f;
+constexpr float kSearchListRowY = 569.0f;
+constexpr float kSearchListHeight = 56.0f;
+constexpr float kSearchListGap = 6.0f;
+
 // Where the node would have to stand, in the object's parent's space, to be
 // on top of the target (labels live in the HUD, objects in the scene).
 math::vector2 TargetFor(TransformNode* object, TransformNode* target) {
@@ -322,11 +331,23 @@ bool qhAdventure::AddShapeTarget(TransformNode* object) {
 
 void qhAdventure::StartShapeSearch() {
     ReleaseHeldItem(true);
+    // The silhouettes share the HUD's list in equal columns, each shrunk
+    // where it is wider than its column or taller than the strip allows.
+    const float column = kSearchListWidth / static_cast<float>(std::max<size_t>(1, activeShapes_.size()));
     for (size_t i = 0; i < activeShapes_.size(); ++i) {
         ShapeRecord* shape = activeShapes_[i];
         if (TransformNode* silhouette = shape->silhouette.Get()) {
             silhouette->SetVisible(true);
-            silhouette->SetPosition(math::vector2(175.0f + 91.0f * static_cast<float>(i), 569.0f));
+            silhouette->SetPosition(
+                math::vector2(kSearchListLeft + column * (static_cast<float>(i) + 0.5f), kSearchListRowY));
+            float scale = 1.0f;
+            if (auto* model = dynamic_cast<Model*>(silhouette)) {
+                const math::rect& box = model->GetLocalBounds();
+                const float w = box.max.x - box.min.x, h = box.max.y - box.min.y;
+                if (w > column - kSearchListGap) scale = std::min(scale, (column - kSearchListGap) / w);
+                if (h > kSearchListHeight) scale = std::min(scale, kSearchListHeight / h);
+            }
+            silhouette->SetScale(math::vector2(scale, scale));
             silhouette->SetSort(10001, true, false);
         }
         if (TransformNode* object = shape->object.Get()) object->SetValue(1);
@@ -487,7 +508,10 @@ int32_t qhAdventure::UpdateItemCounter() {
             if (TransformNode* silhouette = shape->silhouette.Get(); silhouette && silhouette->IsVisible(false)) ++left;
     }
     for (const ListEntry& entry : entries_) left += entry.remaining;
-    objectTotal_ = static_cast<int32_t>(listObjects_.size() + activeShapes_.size());
+    // What the running search holds: the silhouettes chosen ahead for a later
+    // search are no part of a list search's count.
+    objectTotal_ = foundBefore_ + static_cast<int32_t>(listObjects_.size()) +
+                   (shapeSearchOn_ ? static_cast<int32_t>(activeShapes_.size()) : 0);
     if (PaneObject* hud = GetHudPanel()) {
         if (auto* text = hud->FindChild<PanelControl>("Items_left")) text->SetText(StrFormat("%i", left));
         if (auto* text = hud->FindChild<PanelControl>("Items_total")) text->SetText(StrFormat("%i", objectTotal_));
@@ -496,9 +520,23 @@ int32_t qhAdventure::UpdateItemCounter() {
     return left;
 }
 
+int32_t qhAdventure::FoundThisVisit() const {
+    int32_t found = 0;
+    if (listSearchOn_) {
+        for (const ref<TransformNode>& object : listObjects_)
+            if (TransformNode* node = object.Get(); node && node->GetValue() <= 0) ++found;
+    }
+    if (shapeSearchOn_) {
+        for (ShapeRecord* shape : activeShapes_)
+            if (TransformNode* node = shape->object.Get(); node && node->GetValue() == 0) ++found;
+    }
+    return found;
+}
+
 void qhAdventure::OnSearchComplete() {
     listSearchOn_ = false;
     shapeSearchOn_ = false;
+    foundBefore_ = 0;
     SearchManager()->SwitchHud("Gameplay", "Inventory", 0.5f, false);
 }
 

@@ -216,6 +216,62 @@ TEST_F(search, TheCounterReachesZeroOnlyAtTheEndAndCompletesOnce) {
     EXPECT_EQ(scene->searchCompletes, 1);
 }
 
+// The counter's total is the whole search on every visit: a later visit
+// rebuilds the search from what is still to find, and the total still counts
+// what was found before; a list search does not count the silhouettes chosen
+// ahead for a later search.
+TEST_F(search, TheTotalIsTheWholeSearchOnEveryVisit) {
+    struct Case {
+        const char* name;
+        bool shapes;  // the silhouettes' search, else the list's
+        Strings order;
+        const char* ahead;  // silhouettes chosen for a later search (null: none)
+    };
+    const Case cases[] = {{"list", false, {"pen", "coin", "ring"}, "lamp"},
+                          {"silhouettes", true, {"lamp", "clock", "vase"}, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Strings& order = c.order;
+        KitScene* scene = EnterKit();
+        ASSERT_NE(scene, nullptr);
+        for (const std::string& name : order) {
+            if (c.shapes) scene->AddShapeTarget(Node(scene, name.c_str()));
+            else scene->AddListObject(Node(scene, name.c_str()));
+        }
+        // Silhouettes chosen ahead are no part of a list search's count.
+        if (c.ahead) scene->AddShapeTarget(Node(scene, c.ahead));
+        if (c.shapes) scene->StartShapeSearch();
+        else scene->StartListSearch("label_?");
+        for (size_t visit = 0; visit < order.size(); ++visit) {
+            SCOPED_TRACE(visit);
+            ASSERT_NE(scene, nullptr);
+            EXPECT_EQ(LabelText(HudText("Items_left")), std::to_string(order.size() - visit));
+            EXPECT_EQ(LabelText(HudText("Items_total")), std::to_string(order.size()));
+            ASSERT_TRUE(scene->FindObject(Node(scene, order[visit].c_str()), c.shapes, false));
+            Play(2.0f);
+            if (visit + 1 == order.size()) break;
+            // Left and entered again, as a way out and back does.
+            Open("ch1_Kit")->Release();
+            Open("Main_ch1_Kit")->Release();
+            if (PaneObject* hud = Open("KitHud")) hud->Release();
+            Run(0.1f);
+            scene = EnterKit();
+            ASSERT_NE(scene, nullptr);
+            if (c.shapes) scene->StartShapeSearch();
+            else scene->StartListSearch("label_?");
+        }
+        EXPECT_EQ(scene->searchCompletes, 1);
+        Open("ch1_Kit")->Release();
+        Open("Main_ch1_Kit")->Release();
+        if (PaneObject* hud = Open("KitHud")) hud->Release();
+        Run(0.1f);
+        SelectSceneFlags("Kit", 1);
+        // A finished search leaves no count for the next one.
+        EXPECT_EQ(GetSceneFlag("$m_found"), 0);
+        for (const char* name : {"lamp", "clock", "vase", "pen", "coin", "ring"}) SetKitFlag(name, -1);
+    }
+}
+
 TEST_F(search, AFoundObjectFliesToItsLabelAndBlocksTheInput) {
     KitScene* scene = StartList({"cup", "pen"}, "label_?");
     PanelControl* cup = Node(scene, "cup_1");
@@ -338,7 +394,8 @@ TEST_F(search, SilhouettesLineUpAlongTheBottomAndCountWhileShown) {
         SCOPED_TRACE(i);
         const auto* shape = scene->GetActiveShapes()[i];
         EXPECT_TRUE(shape->silhouette->IsOwnVisible());
-        EXPECT_VEC2(shape->silhouette->GetPosition(), 175.0f + 91.0f * static_cast<float>(i), 569.0f);
+        // Two columns of the HUD's list (116..576), each silhouette in the middle of its own.
+        EXPECT_VEC2(shape->silhouette->GetPosition(), 231.0f + 230.0f * static_cast<float>(i), 569.0f);
         EXPECT_EQ(shape->silhouette->GetSort(true, false), 10001);
         EXPECT_EQ(shape->object->GetValue(), 1);
     }
@@ -349,7 +406,7 @@ TEST_F(search, SilhouettesLineUpAlongTheBottomAndCountWhileShown) {
     TransformNode* silhouette = scene->GetActiveShapes()[0]->silhouette.Get();
     ASSERT_TRUE(scene->FindObject(lamp, true, true));
     EXPECT_EQ(lamp->GetValue(), 0);
-    EXPECT_VEC2(lamp->GetMover()->GetTarget(), 175, 569);
+    EXPECT_VEC2(lamp->GetMover()->GetTarget(), 231, 569);
     EXPECT_EQ(scene->UpdateItemCounter(), 2);  // its silhouette is still shown
     Run(1.2f);
     EXPECT_FALSE(silhouette->IsOwnVisible());
