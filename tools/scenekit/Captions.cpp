@@ -41,9 +41,10 @@ std::vector<std::pair<int, std::string>> RecipeTexts(const std::string& recipe) 
     return texts;
 }
 
-// The English of the game: the words of every text a person wrote.
-std::set<std::string> Vocabulary(const CaptionInput& in) {
-    std::set<std::string> words;
+// The English of the game: the word list's words and the words of every
+// sentence a person wrote for it (Captions.h). False when the list cannot
+// be read.
+bool Vocabulary(const CaptionInput& in, std::set<std::string>& words) {
     auto add = [&](const std::string& text) {
         for (const std::string& w : LetterWords(text)) words.insert(w);
     };
@@ -62,13 +63,19 @@ std::set<std::string> Vocabulary(const CaptionInput& in) {
         for (const DiaryText& d : m.clues) add(d.text);
         for (const DiaryText& d : m.stories) add(d.text);
         for (const SlideStep& s : m.slides) add(s.text);
-        for (const Node& n : m.nodes) add(n.label + " " + n.sign + " " + n.say);
-        for (const Pool& p : m.pools)
-            for (const std::string& thing : p.things) add(thing);
-        for (const Use& u : m.uses) add(u.title);
-        add(m.place);
+        for (const Node& n : m.nodes) add(n.say);
     }
-    return words;
+    if (!fs::is_regular_file(in.words, ec)) return false;
+    std::istringstream list(ReadAll(in.words));
+    for (std::string line; std::getline(list, line);) add(line);
+    return true;
+}
+
+// The first word of a text that is not of the game's English; "" when all are.
+std::string StrangeWord(const std::set<std::string>& english, const std::string& text) {
+    for (const std::string& w : LetterWords(text))
+        if (!english.count(w)) return w;
+    return "";
 }
 
 }  // namespace captions
@@ -78,9 +85,10 @@ std::string CaptionFault(const std::string& text) {
     if (text.find('_') != std::string::npos) return "it holds '_', as ids do";
     if (text.compare(0, 3, "ID_") == 0 || text.compare(0, 4, "$ID_") == 0) return "it is a text's key";
     if (text.find('[') != std::string::npos || text.find(']') != std::string::npos) return "it names files";
-    for (const char* ext : {".png", ".jpg", ".ogv", ".ogg", ".wav", ".xml"}) {
+    const std::string lowered = Lowered(text);
+    for (const char* ext : {".png", ".jpg", ".jpeg", ".tga", ".ogv", ".ogg", ".wav", ".xml"}) {
         const size_t n = std::char_traits<char>::length(ext);
-        if (text.size() >= n && text.compare(text.size() - n, n, ext) == 0) return "it is a file's name";
+        if (lowered.size() >= n && lowered.compare(lowered.size() - n, n, ext) == 0) return "it is a file's name";
     }
     for (size_t i = 1; i < text.size(); ++i) {
         const char a = text[i - 1], b = text[i];
@@ -97,16 +105,25 @@ void CheckCaptions(const CaptionInput& in, std::vector<Fault>& faults) {
     using namespace captions;
     const Tree& tree = *in.tree;
     const Output& out = *in.out;
-    // What every picture and clip says.
+    std::set<std::string> english;
+    if (!Vocabulary(in, english))
+        faults.push_back({in.words, 0, "the English word list cannot be read (Debian's wamerican installs it): "
+                                       "no drawn text's words can be checked"});
+    const std::string noWord = " is no English word nor a word of the game's texts";
+    // What every picture and clip says; a hand-written recipe's words are the game's English too.
+    auto checkRecipe = [&](const std::string& file, const std::string& what, const std::string& recipe, bool handWritten) {
+        for (const auto& [line, text] : RecipeTexts(recipe)) {
+            const std::string why = CaptionFault(text);
+            const std::string strange = handWritten && why.empty() ? StrangeWord(english, text) : std::string();
+            if (!why.empty())
+                faults.push_back({file, handWritten ? line : 0, what + " " + CapQuote(text) + ", which reads as no words: " + why});
+            else if (!strange.empty())
+                faults.push_back({file, line, what + " " + CapQuote(text) + ", and " + CapQuote(strange) + noWord});
+        }
+    };
     for (const std::vector<RecipeJob>* jobs : {&out.pictures, &out.clips})
         for (const RecipeJob& j : *jobs)
-            for (const auto& [line, text] : RecipeTexts(j.recipe)) {
-                const std::string why = CaptionFault(text);
-                if (why.empty()) continue;
-                faults.push_back({j.source.empty() ? j.path : tree.display + "/" + j.source,
-                                  j.source.empty() ? 0 : line,
-                                  CapQuote(j.path) + " says " + CapQuote(text) + ", which reads as no words: " + why});
-            }
+            checkRecipe(j.source.empty() ? j.path : j.source, CapQuote(j.path) + " says", j.recipe, !j.source.empty());
     std::error_code ec;
     if (!in.sources.empty() && fs::is_directory(in.sources, ec)) {
         std::vector<fs::path> recipes;
@@ -116,23 +133,44 @@ void CheckCaptions(const CaptionInput& in, std::vector<Fault>& faults) {
                 recipes.push_back(it->path());
         }
         std::sort(recipes.begin(), recipes.end());
-        for (const fs::path& p : recipes)
-            for (const auto& [line, text] : RecipeTexts(ReadAll(p))) {
-                const std::string why = CaptionFault(text);
-                if (!why.empty())
-                    faults.push_back({p.string(), line, "it says " + CapQuote(text) + ", which reads as no words: " + why});
-            }
+        for (const fs::path& p : recipes) checkRecipe(p.string(), "it says", ReadAll(p), true);
+    }
+
+    // What a manifest writes for a picture to say.
+    for (const Manifest& m : tree.manifests) {
+        auto written = [&](int line, const std::string& what, const std::string& text) {
+            const std::string strange = StrangeWord(english, text);
+            if (!strange.empty())
+                faults.push_back({m.file, line, what + " " + CapQuote(text) + ": " + CapQuote(strange) + noWord});
+        };
+        if (!m.place.empty()) written(m.line, "the place", m.place);
+        for (const Node& n : m.nodes) {
+            if (!n.label.empty()) written(n.line, CapQuote(n.path) + "'s label", n.label);
+            if (!n.sign.empty()) written(n.line, CapQuote(n.path) + "'s sign", n.sign);
+        }
+        for (const Frames& f : m.frames)
+            if (!f.labels.empty()) written(f.line, CapQuote(f.node) + "'s frames' label", f.labels);
+        for (const Use& u : m.uses)
+            if (!u.title.empty()) written(u.line, CapQuote(u.name) + "'s title", u.title);
+        for (const Pool& p : m.pools)
+            for (const std::string& thing : p.things) written(p.line, "the decoy", thing);
     }
 
     // Captions made from names: the game's English only.
-    const std::set<std::string> english = Vocabulary(in);
     for (const MadeCaption& c : out.madeCaptions) {
         if (!CaptionFault(c.caption).empty()) continue;  // said above
-        // A name's first word of one or two letters is a code ("me1", "bv3_1"), not a word.
+        // A name's first word of one or two letters is a code ("me1", "bv3_1"), not a word;
+        // a name's number tells its copies apart, and says nothing of what it shows.
         std::string strange;
         const std::vector<std::string> words = LetterWords(c.caption);
         for (size_t i = 0; i < words.size() && strange.empty(); ++i)
             if ((i == 0 && words[i].size() < 3) || !english.count(words[i])) strange = words[i];
+        for (size_t i = 0; i < c.caption.size() && strange.empty(); ++i)
+            if (IsDigitChar(c.caption[i])) {
+                size_t j = i;
+                while (j < c.caption.size() && IsDigitChar(c.caption[j])) ++j;
+                strange = c.caption.substr(i, j - i);
+            }
         if (strange.empty()) continue;
         faults.push_back({c.file, c.line, CapQuote(c.picture) + " says " + CapQuote(c.caption) + ", made from its name, and " +
                                               CapQuote(strange) +

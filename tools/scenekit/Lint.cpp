@@ -947,13 +947,14 @@ int LintTree(const LintInput& input, std::ostream& out) {
         // An allowance lets pass only the kind of fault it is for, by the
         // name that fault is about: a zone allowed as a name the code reads
         // is still faulted when it is not drawn.
-        bool pass = false;
+        // An allowed fault takes no line's place: another fault on its line
+        // is still named.
         if (!f.allow.empty() && allowed.count(f.allow)) {
             used.insert(f.allow);
-            pass = true;
+            continue;
         }
         if (f.line > 0 && !lines.insert(f.file + ":" + std::to_string(f.line)).second) continue;
-        if (!pass) kept.push_back(f);
+        kept.push_back(f);
     }
     // An allowance no fault needs any more would let a later fault of that name pass unseen.
     for (const auto& [name, line] : allowLines)

@@ -966,6 +966,18 @@ TEST_F(Lint, AnAllowanceLetsPassOnlyItsKindOfFault) {
         << out;
 }
 
+// An allowed fault takes no line's place: a name no manifest makes, read on
+// the line of an allowed flag, is still named.
+TEST_F(Lint, AnAllowedFaultHidesNoOtherFaultOfItsLine) {
+    Put("code/scenes/ch1/Hall.cpp",
+        std::string(kHallCode) + "void X() {\n    if (GetSceneFlag(\"m_ghost\") > 0) ShowHintText(\"$ID_HALL_GONE\", 1);\n}\n");
+    Put("m/lint-allow.txt", "\"m_ghost\": written by the save file\n");
+    std::string out;
+    EXPECT_EQ(Run(out), 1) << out;
+    EXPECT_NE(out.find("scenes/ch1/Hall.cpp:17: \"$ID_HALL_GONE\" is in no manifest"), std::string::npos) << out;
+    EXPECT_EQ(out.find("m_ghost"), std::string::npos) << out;
+}
+
 // A pool's silhouettes count for the refill as "Shape_" nodes do.
 TEST_F(Lint, PoolSilhouettesFillTheRefill) {
     Replace("m/ch1/Hall.scn", "node Shape_vase 0 0 56 56 shape=disc\n", "");
@@ -1041,11 +1053,28 @@ TEST_F(Lint, EveryCaptionReadsAsWords) {
          "\"ch1_Hall/decoy1\" says \"Decoy 1\", made from its name"},
         {"a movie named by its id", "uses movie Intro9 1.2 \"title=The hall at night\"", "uses movie Intro9 1.2",
          "\"video/Intro9\" says \"Intro 9\", made from its name"},
+        {"copies told apart by a number", "node zone_bell", "node bg_key_0 20 300 40 60\nnode zone_bell",
+         "/ch1/Hall.scn:7: \"ch1_Hall/bg_key_0\" says \"Key 0\", made from its name, and \"0\" is no word"},
+        {"a label makes no word of a name", "node bg_rug 200 380 300 80 shape=disc",
+         "node bg_rug 200 380 300 80 shape=disc label=Reshetka\nnode bg_reshetka 20 300 100 60",
+         "/ch1/Hall.scn:5: \"ch1_Hall/bg_reshetka\" says \"Reshetka\", made from its name, and \"reshetka\" is no word"},
+        {"a label in no English", "node bg_rug 200 380 300 80 shape=disc",
+         "node bg_rug 200 380 300 80 shape=disc label=Fonarik",
+         "/ch1/Hall.scn:4: \"bg_rug\"'s label \"Fonarik\": \"fonarik\" is no English word nor a word of the game's texts"},
+        {"a decoy in no English", "\"names=Tin cup,Spoon\"", "\"names=Tin cup,Oskolki\"",
+         "/ch1/Hall.scn:18: the decoy \"Oskolki\": \"oskolki\" is no English word"},
+        {"a movie's title in no English", "\"title=The hall at night\"", "\"title=The fonarik at night\"",
+         "/ch1/Hall.scn:26: \"Intro9\"'s title \"The fonarik at night\": \"fonarik\" is no English word"},
+        {"a hand-written recipe in no English", "", "",
+         "/ch1/note.png.img:2: \"data/scenes/ch1/note.png\" says \"Oskolki here\", and \"oskolki\" is no English word"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        Replace("m/ch1/Hall.scn", c.from, c.to);
+        if (*c.from)
+            Replace("m/ch1/Hall.scn", c.from, c.to);
+        else
+            Put("m/ch1/note.png.img", "size 80 20\ntext 40 4 12 center FFFFFFFF \"Oskolki here\"\n");
         std::string out;
         Run(out);
         EXPECT_NE(out.find(c.fault), std::string::npos) << out;
@@ -1063,7 +1092,8 @@ TEST(CaptionFault, IdsKeysAndFileNamesAreNoWords) {
         {"OK", true}, {"Intro, part 1", true}, {"3D glasses", true},
         {"vampire_drinks", false}, {"ID_CH1_X", false}, {"$ID_X", false}, {"4 water doun [00 11]", false},
         {"shadow.png", false}, {"LotokOpen", false}, {"GameLoading", false}, {"LCDay", false}, {"me1", false},
-        {"bv3", false}, {"ch6", false}, {"intro.ogv", false},
+        {"bv3", false}, {"ch6", false}, {"intro.ogv", false}, {"SHADOW.PNG", false}, {"Wall.Jpg", false},
+        {"wall.tga", false}, {"photo.jpeg", false}, {"Night.OGG", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -1136,6 +1166,19 @@ TEST(Captions, EveryWaysSignNamesItsPlaceAndPointsAsTheReadmeSays) {
         else
             EXPECT_NE(text.find(c.fault), std::string::npos) << text;
     }
+}
+
+// The words cannot be checked without the word list: that is a fault, not a pass.
+TEST(Captions, AWordListThatCannotBeReadIsAFault) {
+    Tree tree;
+    Output out;
+    std::vector<Fault> found;
+    CaptionInput in{&tree, &out, std::string()};
+    in.words = "/nonexistent/words";
+    CheckCaptions(in, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Text(), "/nonexistent/words: the English word list cannot be read (Debian's wamerican installs "
+                               "it): no drawn text's words can be checked");
 }
 
 #endif
