@@ -77,12 +77,17 @@ void LogoObject::SetAlpha(float alpha) {
 
 void LogoObject::Update() {
     clock_ += Timer::Instance()->GetRealDelta();
+    // The logo's button is shown while it fades in and out too, taking no
+    // input then: the hold's first frame takes a tap as any later one does,
+    // and a press begun before the logo showed stays held.
     if (clock_ < fadeInEnd_) {
+        if (button_) button_->StepWithoutInput();
         SetAlpha(clock_ / fadeInEnd_);
     } else if (clock_ < holdEnd_) {
         if (button_) button_->ProcessMouse();
         SetAlpha(1.0f);
     } else if (clock_ < totalTime_) {
+        if (button_) button_->StepWithoutInput();
         SetAlpha(1.0f - (clock_ - holdEnd_) / (totalTime_ - holdEnd_));
     } else {
         ref<LogoObject> self(this);

@@ -117,14 +117,27 @@ TutorialCD* PaneObject::GetTutorial() const { return dynamic_cast<TutorialCD*>(c
 
 // ---- per-frame step ----
 
+namespace {
+// Every control from first on notes that it is shown, taking no input (the
+// paths of the pane's update on which its controls take none).
+void StepControlsWithoutInput(TransformNode* first) {
+    for (TransformNode* c = first; c; c = c->GetNextSibling())
+        if (auto* control = dynamic_cast<PanelControl*>(c)) control->StepWithoutInput();
+}
+}  // namespace
+
 void PaneObject::Update() {
     const float dt = Timer::Instance()->GetRealDelta();
     if (inputLock_ > 0.0f) inputLock_ -= dt;
+    ref<PaneObject> self(this);
     if (exposure_ >= 0.0f) {
         exposure_ -= dt;
         if (exposure_ < 0.0f) {
             if (auto* button = FindChild<PanelControlButton>("exposure")) {
-                if (!button->Click()) return;
+                if (!button->Click()) {
+                    if (self.IsValid()) StepControlsWithoutInput(GetFirstChild());
+                    return;
+                }
             }
         }
     }
@@ -134,8 +147,7 @@ void PaneObject::Update() {
     if (!IsInteractive(true)) {
         // Its buttons are seen all the same: one shown now was there to be
         // aimed at once the panel takes input again.
-        for (TransformNode* c = GetFirstChild(); c; c = c->GetNextSibling())
-            if (auto* control = dynamic_cast<PanelControl*>(c)) control->StepWithoutInput();
+        StepControlsWithoutInput(GetFirstChild());
         return;
     }
 
@@ -143,6 +155,7 @@ void PaneObject::Update() {
     if (dragging_) {
         if (mouse->IsButtonDown(0)) {
             SetPosition(mouse->GetRawPosition() + dragOffset_);
+            StepControlsWithoutInput(GetFirstChild());
             return;
         }
         const math::vector2 moved = GetPosition() - dragStart_;
@@ -150,12 +163,17 @@ void PaneObject::Update() {
         dragging_ = false;
     }
 
-    // Newest child first; a control that answers false may have ended the pane.
+    // Newest child first; a control that answers false may have ended the
+    // pane. The controls after it still note that they are shown, when the
+    // pane lives on.
     ref<TransformNode> next(GetFirstChild());
     while (TransformNode* c = next.Get()) {
         next = c->GetNextSibling();
         if (auto* control = dynamic_cast<PanelControl*>(c)) {
-            if (!control->ProcessMouse()) return;
+            if (!control->ProcessMouse()) {
+                if (self.IsValid()) StepControlsWithoutInput(next.Get());
+                return;
+            }
         }
     }
 

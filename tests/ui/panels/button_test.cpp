@@ -380,6 +380,44 @@ TEST_F(ButtonTest, AnActionThatReleasesItsPanelEndsTheWalk) {
     EXPECT_EQ(Panels()->GetPanelCount(), 0u);
 }
 
+// A button whose click releases it ends its panel's step, but the panel
+// lives on: the buttons stepped after it still note that they are shown, so
+// that a tap on one of them in the next frame is its tap, not a press held
+// from before it came up.
+void ReleaseSelf(PanelControl* control) {
+    StandInRecord("act release self");
+    control->Release();
+}
+
+TEST_F(ButtonTest, AButtonStepsAsShownInTheFrameAnotherOfItsPanelGoes) {
+    Functors::Instance()->AddAction("release_self", &ReleaseSelf);
+    BUTTON_DESCRIPTOR* gone = ButtonAt("gone", 20, 20);
+    gone->AddAction(Functors::Instance()->FindAction("release_self"), nullptr);
+    BUTTON_DESCRIPTOR* stay = ButtonAt("stay", 120, 20);
+    // Children stand in the order given: "gone" is stepped first.
+    Define("P", {gone, stay});
+    ref<PaneObject> pane(Panels()->AddPanel("P", nullptr));
+    MoveTo(kInX, kInY);
+    Step();
+    Press(true);
+    Step();
+    Press(false);
+    Step();
+    ASSERT_TRUE(pane.IsValid());
+    ASSERT_EQ(pane->FindChild<PanelControlButton>("gone"), nullptr) << "the click released its button";
+    Events();
+    // A tap on the other button in the very next frame.
+    MoveTo(140, 30);
+    Press(true);
+    Step();
+    Press(false);
+    Step();
+    const Trace events = Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "sig2 stay"), 1) << "the tap";
+    pane->Release();
+    Step();
+}
+
 // A button outside any pane (as under a particle control) clicks without a
 // timer to stop, and "close" does nothing for it.
 TEST_F(ButtonTest, AClickOutsideAnyPane) {
