@@ -27,8 +27,6 @@ constexpr float kSlotSpeed = 1200.0f;
 constexpr float kFlySpeed = 520.0f;
 constexpr float kCenterSpeed = 250.0f;
 constexpr float kInfoSpeed = 500.0f;
-// A sprite's draw key is its layer times this plus its sort.
-constexpr int32_t kSortsPerLayer = 2000;
 constexpr float kBlockMargin = 0.05f;
 
 bool StartsWith(const char* name, const char* prefix) {
@@ -562,7 +560,7 @@ bool qhInventory::AddWithInfo(const std::string& name) {
     // while it sits on the panel its sort is lifted past the panel's whole
     // layer, or the panel's frame would hide the very thing it presents.
     const int32_t barLayer = panel_.Get() ? panel_.Get()->GetLayer() : 0;
-    const int32_t lift = info ? std::max(0, info->GetLayer() + 1 - barLayer) * kSortsPerLayer : 0;
+    const int32_t lift = info ? std::max(0, info->GetLayer() + 1 - barLayer) * Sprite::kSortsPerLayer : 0;
     if (lift) item->OffsetSort(lift, true);
     ref<qhItem> itemRef(item);
     ref<qhItem> oldRef(old);

@@ -82,7 +82,7 @@ math::rect Sprite::GetTextureRect() {
 }
 
 void Sprite::SetLayer(int32_t layer) {
-    layerTerm_ = static_cast<int32_t>(static_cast<uint32_t>(layer) * 2000u);
+    layerTerm_ = static_cast<int32_t>(static_cast<uint32_t>(layer) * static_cast<uint32_t>(kSortsPerLayer));
     baseKey_ = drawKey_ = AddWrapping(layerTerm_, sort_);
     if (owner_) owner_->MarkDirty();
 }

@@ -64,7 +64,9 @@ public:
     virtual bool IsOnScreen() { return true; }
 
     // ---- draw key ----
-    // Draw key = layer * 2000 + sort (not clamped). Both mark the owner dirty.
+    // Draw key = layer * kSortsPerLayer + sort (not clamped). Both mark the
+    // owner dirty.
+    static constexpr int32_t kSortsPerLayer = 2000;
     void SetLayer(int32_t layer);
     void SetSort(int32_t sort);
     int32_t GetSort() const { return sort_; }

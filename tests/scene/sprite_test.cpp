@@ -62,9 +62,10 @@ TEST_F(DrawKeyTest, LayerTimesTwoThousandPlusSortAndTheWorldYWhenDynamic) {
     byNode.TransformQuad(Translation(0.0f, -3.9f));
     EXPECT_EQ(byNode.GetDrawKey(), 6002) << "truncated toward zero";
 
-    // Sorts are not clamped into their layer.
+    // Sorts are not clamped into their layer: a sort of a whole layer's
+    // span reaches the next layer, the span that others lift sorts by.
     Sprite late(node), early(node);
-    late.SetSort(2000);
+    late.SetSort(Sprite::kSortsPerLayer);
     early.SetLayer(1);
     EXPECT_EQ(late.GetDrawKey(), early.GetDrawKey());
 }
