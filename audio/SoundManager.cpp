@@ -69,7 +69,12 @@ bool SoundManager::Init() {
         if (!ok) device->Release();
     }
     if (!ok) {
-        if (!reportedNoDevice_) LogPrintf("no sound device");
+        if (!reportedNoDevice_) {
+            LogPrintf("no sound device");
+            // Why, as the sound library said it (its first lines).
+            for (const std::string& line : platform::dsound::TakeLibraryErrors())
+                LogPrintf("sound library: %s", line.c_str());
+        }
         reportedNoDevice_ = true;
         return false;
     }

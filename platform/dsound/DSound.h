@@ -232,6 +232,15 @@ void SetOutputFactory(std::function<std::unique_ptr<IAudioOutput>()> factory);
 // The open output, or null (tests reach their NullOutput through it).
 IAudioOutput* CurrentOutput();
 
+// The sound library's own error lines (ALSA's, under SDL's output): every
+// line goes to the debug output, and the first kKeptLibraryErrors of the
+// process are kept besides for the game's log, which takes them with its
+// line that no sound device opened. Any thread.
+constexpr size_t kKeptLibraryErrors = 5;
+void NoteLibraryError(const std::string& line);
+// The kept lines not taken yet, in order; they are taken once.
+std::vector<std::string> TakeLibraryErrors();
+
 // Layer start-up and shut-down (platform::Init and Shutdown).
 // QH_AUDIO names a row of the outputs' table (Outputs.h; unset: the default
 // row; another value: a line on stderr and the default) and starts what that

@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "platform/dsound/Internal.h"
 #include "platform/base/Rows.h"
 #include "platform/dsound/Outputs.h"
+#include "platform/sys/Diag.h"
 
 namespace platform::dsound {
 
@@ -25,6 +27,17 @@ struct OutputLayer {
 OutputLayer& Layer() {
     static OutputLayer* layer = new OutputLayer;
     return *layer;
+}
+
+struct LibraryErrors {
+    std::mutex mutex;
+    size_t noted = 0;  // every line so far, kept or not
+    std::vector<std::string> kept;
+};
+
+LibraryErrors& Errors() {
+    static LibraryErrors* errors = new LibraryErrors;
+    return *errors;
 }
 
 // Under the layer mutex.
@@ -152,6 +165,19 @@ void ReportUnusedCapture() {
 }
 
 }  // namespace
+
+void NoteLibraryError(const std::string& line) {
+    DebugOutput((line + "\n").c_str());
+    LibraryErrors& e = Errors();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    if (e.noted++ < kKeptLibraryErrors) e.kept.push_back(line);
+}
+
+std::vector<std::string> TakeLibraryErrors() {
+    LibraryErrors& e = Errors();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    return std::exchange(e.kept, {});
+}
 
 void InitFromEnvironment() {
     OutputLayer& l = Layer();

@@ -2,6 +2,7 @@
 // track that does not loop, and the slots' buffers across track changes. The
 // music is stepped by hand (Update(0.02)); the thread's own tests are in
 // thread_test.cpp.
+#include "platform/sys/Diag.h"
 #include "tests/audio/AudioTestUtil.h"
 
 #include "core/Signal.h"
@@ -242,6 +243,38 @@ TEST_F(MusicTest, WithoutADeviceNothingPlaysAndTheLogSaysSoOnce) {
     for (size_t at = log.find("no sound device"); at != std::string::npos; at = log.find("no sound device", at + 1))
         ++count;
     EXPECT_EQ(count, 1u);
+}
+
+// The sound library's own lines (a card that fails says why through them)
+// reach the game's log with its "no sound device": the first few of them,
+// once; every line still goes to the debug output.
+TEST_F(MusicTest, WithoutADeviceTheLogGivesTheSoundLibrarysFirstLines) {
+    ASSERT_TRUE(platform::dsound::TakeLibraryErrors().empty()) << "no line of the library came before the test's";
+    std::string debug;
+    platform::SetDebugSink([&debug](const char* text) { debug += text; });
+    const size_t lines = platform::dsound::kKeptLibraryErrors + 2;
+    for (size_t i = 1; i <= lines; ++i) platform::dsound::NoteLibraryError("ALSA lib line " + std::to_string(i));
+    platform::SetDebugSink(nullptr);
+    platform::dsound::SetOutputFactory(nullptr);
+    ASSERT_TRUE(LoadTracks());
+    EXPECT_EQ(Sounds()->GetDevice(), nullptr);
+    Sounds()->Init();
+    const std::string log = log_.Text();
+    const size_t noDevice = log.find("no sound device");
+    ASSERT_NE(noDevice, std::string::npos);
+    size_t at = noDevice;
+    for (size_t i = 1; i <= lines; ++i) {
+        SCOPED_TRACE(i);
+        const std::string line = "sound library: ALSA lib line " + std::to_string(i);
+        const size_t found = log.find(line, at);
+        EXPECT_EQ(found != std::string::npos, i <= platform::dsound::kKeptLibraryErrors) << log;
+        if (found != std::string::npos) at = found;
+        EXPECT_NE(debug.find("ALSA lib line " + std::to_string(i) + "\n"), std::string::npos);
+    }
+    EXPECT_EQ(log.find("sound library:", log.rfind("sound library: ALSA lib line " +
+                                                   std::to_string(platform::dsound::kKeptLibraryErrors)) + 1),
+              std::string::npos)
+        << "each line once";
 }
 
 struct FakeSlider {

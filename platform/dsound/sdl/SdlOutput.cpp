@@ -70,7 +70,8 @@ private:
 // ALSA's library writes its own errors to stderr: a machine without a sound
 // card gets a dozen lines at each open SDL tries ("cannot find card '0'",
 // "Unknown PCM default"), where the game only runs silent and its log says
-// so. They go to the debug output instead (on the terminal with QH_DEBUG=1).
+// so. They go to the debug output instead (on the terminal with QH_DEBUG=1),
+// and the first few to the game's log with its "no sound device".
 using AlsaLocalHandler = void (*)(const char* file, int line, const char* function, int err, const char* format,
                                   va_list args);
 // ALSA's own way to silence a stretch of its work on one thread (the device
@@ -97,7 +98,7 @@ void AlsaError(const char* file, int line, const char* function, int err, const 
     std::string out = std::string("ALSA lib ") + (file ? file : "?") + ":" + std::to_string(line) + ":(" +
                       (function ? function : "?") + ") " + text;
     if (err != 0) out += " (error " + std::to_string(err) + ")";
-    DebugOutput((out + "\n").c_str());
+    NoteLibraryError(out);
 }
 
 // SDL loads ALSA's library when it starts its audio (when it was built to);
