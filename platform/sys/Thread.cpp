@@ -16,6 +16,7 @@
 
 #include "platform/sys/Clock.h"
 #include "platform/sys/Diag.h"
+#include "platform/sys/Parking.h"
 
 namespace platform {
 
@@ -116,6 +117,12 @@ int UsableCores() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// Every build: a thread waiting for work while it holds one is not parked
+// (platform/sys/Parking.h).
+thread_local int t_enteredSections = 0;
+
+int HeldCriticalSections() { return t_enteredSections; }
+
 CriticalSection::CriticalSection(int rank, const char* name) : rank_(rank), name_(name) {}
 
 CriticalSection::~CriticalSection() = default;
@@ -124,10 +131,12 @@ void CriticalSection::Enter() {
     CheckLockOrder(*this);
     mutex_.lock();
     NoteEntered(*this);
+    ++t_enteredSections;
 }
 
 void CriticalSection::Leave() {
     NoteLeft(*this);
+    --t_enteredSections;
     mutex_.unlock();
 }
 
@@ -135,6 +144,7 @@ bool CriticalSection::TryEnter() {
     CheckLockOrder(*this);
     if (!mutex_.try_lock()) return false;
     NoteEntered(*this);
+    ++t_enteredSections;
     return true;
 }
 

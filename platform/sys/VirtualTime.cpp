@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sys/Clock.h"
+#include "platform/sys/Parking.h"
 
 namespace platform {
 
@@ -42,7 +43,7 @@ public:
         Sleeper sleeper{now.load() + ns, nextOrder_++, &self, std::this_thread::get_id()};
         waiting_.push_back(&sleeper);
         cv_.notify_all();  // for WaitUntilAsleep
-        cv_.wait(lock, [&] { return sleeper.released || closed_ || (stop && stop->load()); });
+        site_.Wait(lock, cv_, [&] { return sleeper.released || closed_ || (stop && stop->load()); });
         if (sleeper.released) return true;
         waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &sleeper));
         return !(stop && stop->load());
@@ -139,6 +140,8 @@ private:
     std::mutex advanceMutex_;  // one advance at a time
     std::mutex mutex_;
     std::condition_variable cv_;
+    // A sleeper waits parked (a forked copy of the process has it not).
+    ParkSite site_{mutex_, "fixed-step clock"};
     std::vector<Sleeper*> waiting_;
     uint64_t nextOrder_ = 0;
     const SleeperThread* running_ = nullptr;  // the thread whose turn it is

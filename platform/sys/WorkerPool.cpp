@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/sys/Diag.h"
+#include "platform/sys/Parking.h"
 #include "platform/sys/Thread.h"
 
 namespace platform {
@@ -116,9 +117,11 @@ void WorkerPool::Worker(int index) {
     uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     std::condition_variable& wake = *wakes_[static_cast<size_t>(index) - 1];
+    // Idle, the thread waits parked for a run.
+    ParkSite site(mutex_, name_.c_str());
     for (;;) {
         // A run that needs fewer threads neither wakes nor waits for this one.
-        wake.wait(lock, [&] { return quit_ || (generation_ != seen && index < count_); });
+        site.Wait(lock, wake, [&] { return quit_ || (generation_ != seen && index < count_); });
         if (quit_) return;
         seen = generation_;
         const std::function<void(int)>* job = job_;

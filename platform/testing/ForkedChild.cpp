@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,10 +40,11 @@ int PollUntil(int fd, int64_t end) {
 
 }  // namespace
 
-ForkedChild::ForkedChild(const std::function<int(ForkedChild&)>& body) {
+ForkedChild::ForkedChild(const std::function<int(ForkedChild&)>& body, Kin kin) : kin_(kin) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -50,6 +52,13 @@ ForkedChild::ForkedChild(const std::function<int(ForkedChild&)>& body) {
         return;
     }
     if (pid == 0) {
+        if (kin == Kin::Own) {
+            ::setpgid(0, 0);
+            // Ended with the parent; a parent gone before this took hold
+            // leaves the child another parent.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(1);
+        }
         ::close(fds[0]);
         toChild_ = fds[1];
         int code = body(*this);
@@ -57,13 +66,15 @@ ForkedChild::ForkedChild(const std::function<int(ForkedChild&)>& body) {
         ::_exit(code);
     }
     ::close(fds[1]);
+    // Both sides set the group, so that it stands before either goes on.
+    if (kin == Kin::Own) ::setpgid(pid, pid);
     pid_ = pid;
     toTest_ = fds[0];
 }
 
 ForkedChild::~ForkedChild() {
     if (pid_ > 0 && !ended_) {
-        ::kill(pid_, SIGKILL);
+        Kill();
         while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
         }
     }
@@ -99,6 +110,12 @@ bool ForkedChild::Hear(std::string* line, int guardMs) {
     }
 }
 
+void ForkedChild::Kill() {
+    // Its group while it is not reaped (the group's number is its own).
+    if (kin_ == Kin::Own) ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+}
+
 void ForkedChild::Signal(int signalNumber) {
     if (pid_ > 0 && !ended_) ::kill(pid_, signalNumber);
 }
@@ -108,8 +125,16 @@ int ForkedChild::Wait(int guardMs) {
     if (!ended_) {
         // The pipe closes when the child ends: wait for that, then reap.
         const int64_t end = NowMs() + guardMs;
+        // A hang: the child is killed (with its group) and reaped.
+        const auto hung = [this] {
+            Kill();
+            while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+            }
+            ended_ = true;
+            return -1;
+        };
         for (;;) {
-            if (PollUntil(toTest_, end) <= 0) return -1;
+            if (PollUntil(toTest_, end) <= 0) return hung();
             char chunk[256];
             const ssize_t n = ::read(toTest_, chunk, sizeof chunk);
             if (n > 0) {

@@ -16,7 +16,13 @@ public:
     // while none holds a lock the child may take (a process whose other
     // threads sleep on the fixed-step clock or wait in idle pools: the walk
     // driver's probes, tools/qhwalk/WalkAnswers.cpp).
-    explicit ForkedChild(const std::function<int(ForkedChild&)>& body);
+    //
+    // Kin::Own: the child leads a process group of its own, is killed with
+    // its group (so whatever it forked into that group goes with it), and
+    // ends when its parent does (a copy the parent cannot guard any more
+    // would be left running).
+    enum class Kin { Shared, Own };
+    explicit ForkedChild(const std::function<int(ForkedChild&)>& body, Kin kin = Kin::Shared);
     // A child still running is killed and reaped.
     ~ForkedChild();
     ForkedChild(const ForkedChild&) = delete;
@@ -40,7 +46,10 @@ public:
     [[noreturn]] static void BlockForever();
 
 private:
+    void Kill();
+
     int pid_ = -1;
+    Kin kin_ = Kin::Shared;
     int toTest_ = -1;   // the test reads lines here
     int toChild_ = -1;  // the child writes lines here
     std::string buffered_;

@@ -79,7 +79,8 @@
 //   answers   at every settled step, each shown zone of the current scene
 //             that is labelled (drawn for what it is: its sign, its `drawn=`
 //             pictures or its namesake, shown now; a way by its sign) and not
-//             yet probed for (scene, zone, an item held or not) is tapped in
+//             yet probed for (scene, zone, an item held or not, the zone's
+//             state: it and what shows it, shown, value, frame) is tapped in
 //             a copy of the game (a forked child; the walk goes on from its
 //             exact state), aimed at as the walk aims: once with nothing
 //             held, once with the first item the bar offers taken from the
@@ -91,7 +92,10 @@
 //             showing another frame of its picture);
 //             else the probe is logged ("answers <scene> ZONE "<label>" with
 //             ITEM|nothing held: answers nothing") and the walk's verdict is
-//             "walk failed" with their count and the first of them.
+//             "walk failed" with their count and the first of them. A probe
+//             that cannot check (nothing to aim at, a copy that hung or
+//             ended without a word: "... could not probe: WHY") fails the
+//             walk alike; no item on the bar is only a note.
 // After each step but `wait` the driver settles: it runs frames until no
 // fade, queued or pending command, open movie, input block, delayed call of
 // the game manager (unless the game is paused), texture loading, animation
@@ -113,6 +117,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -167,6 +172,11 @@ struct Options {
     bool keepGoing = false;
     // Every shown, labelled zone answers a tap: see the comment at the top.
     bool answers = false;
+    // How long (real time) the walk waits for each probe's word from the
+    // state's copy before the copy counts as hung (it is then killed with its
+    // group and the walk fails); a tap's copy is given half of it by the
+    // state's copy, so that a tap that hangs is told as one first.
+    int probeGuardMs = 120000;
 };
 
 class Walk {
@@ -250,10 +260,14 @@ public:
     // ("<scene> PANEL/ZONE "<label>" with ITEM|nothing held: answers
     // nothing ..."), and the counts of the probes so far.
     const std::vector<std::string>& SilentZones() const { return silentZones_; }
+    // With Options::answers: the probes that could not check ("<scene>
+    // PANEL/ZONE "<label>" with ITEM|nothing held: could not probe: WHY":
+    // nothing to aim at, a copy that hung or ended without a word).
+    const std::vector<std::string>& ProbeFailures() const { return probeFailures_; }
     struct AnswerCounts {
         int probed = 0;      // probes that tapped (with an item held: heldProbed of them)
         int heldProbed = 0;
-        int unprobed = 0;    // probes that could not tap (nothing to aim at, no item taken)
+        int unprobed = 0;    // probes the game gave no case for (no item on the bar): a note
         // What the probes cost: the CPU time (user and system) of their
         // copies, each tap's copy within its state's; and the walk's own
         // (its main thread's) in forking the copies and waiting for them.
@@ -335,23 +349,26 @@ private:
     struct Probe {
         TransformNode* zone = nullptr;
         bool held = false;
+        std::string state;  // the zone's, as a person sees it (WalkAnswers.cpp)
     };
     // In the state's forked copy: each zone aimed at, each probe's tap in a
     // copy of its own; a line to the walk for each probe, in order.
     void ProbeState(const std::vector<Probe>& probes, platform::testing::ForkedChild& parent);
     // In a tap's copy: the tap at the point (after taking the bar's first
     // item when held) and what answered: "answered HOW", "silent [...]" or
-    // "unprobed WHY".
+    // "unprobed WHY" (a reason in the game: no item on the bar) or "failed
+    // WHY" (the check could not check).
     std::string ProbeTap(TransformNode* zone, const math::vector2& point, bool held);
     struct ProbeKey {
         std::string scene, zone;
         bool held = false;
+        std::string state;
         bool operator<(const ProbeKey& o) const {
-            return scene != o.scene ? scene < o.scene : zone != o.zone ? zone < o.zone : held < o.held;
+            return std::tie(scene, zone, held, state) < std::tie(o.scene, o.zone, o.held, o.state);
         }
     };
-    std::map<ProbeKey, int> probed_;  // key -> the probes made (tapped: kProbeDone)
-    std::vector<std::string> silentZones_;
+    std::set<ProbeKey> probed_;  // made, whatever came of them
+    std::vector<std::string> silentZones_, probeFailures_;
     AnswerCounts answerCounts_;
     void Frame();
     void RunFrame();

@@ -13,9 +13,13 @@
 // child ends; the software device's bands and the texture loading helpers
 // run on the child's one thread), its files are not written (every step of
 // a file's replacement refused: the player's files stay the walk's), and its
-// log file, log lines and shots go nowhere. At a settled step nothing runs on the walk's
-// other threads but those sleeps and idle pools, so the child holds no lock
-// another thread took.
+// log file, log lines and shots go nowhere. A copy is made only while every
+// other thread waits parked with no lock held (platform::OthersParked: those
+// sleeps and idle pools), so the child finds no lock another thread took;
+// else the step fails. Each copy leads a process group of its own, is
+// killed with it, and ends with its parent: none outlives the walk. A probe
+// that cannot check (nothing to aim at, a copy that hung or ended without a
+// word) fails the walk; a zone is probed again when its state changes.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -34,6 +38,7 @@
 #include "gfx/Gfx.h"
 #include "platform/d3d/D3D.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Parking.h"
 #include "platform/sys/ReplaceFile.h"
 #include "platform/testing/ForkedChild.h"
 #include "tools/qhwalk/Walk.h"
@@ -48,15 +53,12 @@ namespace walk {
 
 namespace {
 
-// probed_'s count once a probe tapped; a key whose probes could not tap
-// (nothing to aim at, no item taken) is tried again at most kProbeTries times.
-constexpr int kProbeDone = 1000;
-constexpr int kProbeTries = 3;
 // How long a probe watches after its tap at most (game time): a tap that
 // answers is seen at once, a silent one settles within a few frames.
 constexpr double kProbeSeconds = 5.0;
-// Only a child that hangs reaches this (real time).
-constexpr int kProbeGuardMs = 120000;
+// After a copy's silence (Options::probeGuardMs), how long an end it
+// already met has to show (real time) before the copy counts as hung.
+constexpr int kEndGraceMs = 2000;
 
 bool RefuseWrite(platform::WriteStep, const std::string&) { return false; }
 
@@ -97,6 +99,22 @@ void AddNodes(TransformNode* node, std::map<const TransformNode*, NodeSeen>* out
         (*out)[node] = SeenOf(node);
         AddNodes(node->GetFirstChild(), out);
     }
+}
+
+// A zone's state as a person sees it: the zone and the pictures that show
+// it, each shown or not, its value and its frames. A zone is probed again,
+// with each hand, when its state changes.
+std::string ZoneState(TransformNode* zone, const std::vector<TransformNode*>& pictures) {
+    std::string state;
+    auto add = [&state](TransformNode* node) {
+        const NodeSeen seen = SeenOf(node);
+        state += (seen.shown ? "s" : "h") + std::to_string(seen.value);
+        for (const int64_t frame : seen.frames) state += "," + std::to_string(frame);
+        state += ";";
+    };
+    add(zone);
+    for (TransformNode* picture : pictures) add(picture);
+    return state;
 }
 
 // The text popup's opening and closing is a line, not an act: it is told by
@@ -224,7 +242,7 @@ bool Walk::ProbeAnswers() {
     const qhItem* item = FirstBarItem();
     // Shown, and drawn for what it is by a picture shown now (a zone a click
     // on which only says a line, `look`, is no labelled thing); the hands it
-    // is not yet probed with.
+    // is not yet probed with in its state.
     std::vector<Probe> probes;
     for (const ref<TransformNode>& entry : scene->GetZones()) {
         TransformNode* zone = entry.Get();
@@ -232,9 +250,10 @@ bool Walk::ProbeAnswers() {
         std::vector<TransformNode*> pictures;
         if (ZonePictures(zone, &pictures) != ZoneSight::Drawn) continue;
         if (std::none_of(pictures.begin(), pictures.end(), [](TransformNode* p) { return Shown(p); })) continue;
+        const std::string state = ZoneState(zone, pictures);
         for (const bool held : {false, true})
-            if ((!held || item) && probed_[ProbeKey{sceneName, NodeLabel(zone), held}] < kProbeTries)
-                probes.push_back({zone, held});
+            if ((!held || item) && !probed_.count(ProbeKey{sceneName, NodeLabel(zone), held, state}))
+                probes.push_back({zone, held, state});
     }
     if (probes.empty()) return true;
     // One copy of the game for the state: it aims at each zone, and taps in
@@ -243,15 +262,30 @@ bool Walk::ProbeAnswers() {
     const int64_t childrenBefore = ChildrenCpuNs();
     const int64_t walkBefore = platform::ThreadCpuCounter();
     {
-        platform::testing::ForkedChild child([&](platform::testing::ForkedChild& self) {
-            ProbeState(probes, self);
-            return 0;
-        });
+        // The copy has none of the walk's other threads: each must wait
+        // parked, no lock held, as the fork is made.
+        platform::OthersParked parked;
+        if (!parked.Held())
+            return Fail("every other thread of the walk parked with no lock held, to copy the game for the probes of " +
+                            sceneName,
+                        parked.Why());
+        platform::testing::ForkedChild child(
+            [&](platform::testing::ForkedChild& self) {
+                parked.ReleaseInCopy();
+                ProbeState(probes, self);
+                return 0;
+            },
+            platform::testing::ForkedChild::Kin::Own);
+        parked.Release();
         if (!child.Started()) return Fail("the probes of " + sceneName + " in a child process", "none started");
-        for (std::string line; lines.size() < probes.size() && child.Hear(&line, kProbeGuardMs);) lines.push_back(line);
-        const int code = child.Wait(kProbeGuardMs);
+        const int guard = options_.probeGuardMs;
+        for (std::string line; lines.size() < probes.size() && child.Hear(&line, guard);) lines.push_back(line);
+        const int code = child.Wait(lines.size() < probes.size() ? kEndGraceMs : guard);
         while (lines.size() < probes.size())
-            lines.push_back("unprobed the probes' copy ended without a word (exit " + std::to_string(code) + ")");
+            lines.push_back(code == -1 ? "failed the probes' copy hung (no word in " + std::to_string(guard / 1000) +
+                                             " s): killed"
+                                       : "failed the probes' copy ended without a word (exit " + std::to_string(code) +
+                                             ")");
     }
     answerCounts_.forkNs += platform::ThreadCpuCounter() - walkBefore;
     answerCounts_.childCpuNs += ChildrenCpuNs() - childrenBefore;
@@ -263,14 +297,21 @@ bool Walk::ProbeAnswers() {
         const std::string how = line.find(' ') == std::string::npos ? std::string() : line.substr(line.find(' ') + 1);
         const std::string what = sceneName + " " + NodeLabel(zone) + " \"" + ZoneLabel(zone) + "\" with " +
                                  (held ? item->GetName() : std::string("nothing")) + " held";
-        int& tries = probed_[ProbeKey{sceneName, NodeLabel(zone), held}];
+        // Whatever came of it, the probe is not made again in this state.
+        probed_.insert(ProbeKey{sceneName, NodeLabel(zone), held, probes[i].state});
         if (verdict == "unprobed") {
-            ++tries;
+            // A reason in the game (no item on the bar): a note.
             ++answerCounts_.unprobed;
             Note("answers " + what + ": not probed: " + how);
             continue;
         }
-        tries = kProbeDone;
+        if (verdict == "failed") {
+            // The check could not check: it fails.
+            const std::string failure = what + ": could not probe: " + how;
+            Note("answers " + failure);
+            probeFailures_.push_back(failure);
+            continue;
+        }
         ++answerCounts_.probed;
         if (held) ++answerCounts_.heldProbed;
         if (verdict == "answered") {
@@ -312,7 +353,7 @@ void Walk::ProbeState(const std::vector<Probe>& probes, platform::testing::Forke
         if (!Settle("probe")) why = "the scene did not settle: " + failure_;
     }
     if (!why.empty()) {
-        for (size_t i = 0; i < probes.size(); ++i) tell("unprobed " + why);
+        for (size_t i = 0; i < probes.size(); ++i) tell("failed " + why);
         return;
     }
     // Each zone aimed at once, as the walk aims (by sight: in a frame drawn
@@ -333,7 +374,7 @@ void Walk::ProbeState(const std::vector<Probe>& probes, platform::testing::Forke
             }
         }
         if (!aimFailure.empty()) {
-            tell("unprobed " + aimFailure);
+            tell("failed " + aimFailure);
             continue;
         }
         // The last tap needs no copy of its own: this copy ends after it.
@@ -341,14 +382,33 @@ void Walk::ProbeState(const std::vector<Probe>& probes, platform::testing::Forke
             tell(ProbeTap(probe.zone, point, probe.held));
             continue;
         }
+        // Within the walk's guard for this line: a tap that hangs is told
+        // as one before the walk would count this copy hung.
+        const int guard = options_.probeGuardMs / 2;
         std::string line;
         {
-            platform::testing::ForkedChild tap([&](platform::testing::ForkedChild& self) {
-                self.Tell(ProbeTap(probe.zone, point, probe.held));
-                return 0;
-            });
-            if (!tap.Started() || !tap.Hear(&line, kProbeGuardMs)) line = "unprobed the tap's copy ended without a word";
-            tap.Wait(kProbeGuardMs);
+            platform::OthersParked parked;
+            if (!parked.Held()) {
+                tell("failed no copy for the tap: not every other thread parked: " + parked.Why());
+                continue;
+            }
+            platform::testing::ForkedChild tap(
+                [&](platform::testing::ForkedChild& self) {
+                    parked.ReleaseInCopy();
+                    self.Tell(ProbeTap(probe.zone, point, probe.held));
+                    return 0;
+                },
+                platform::testing::ForkedChild::Kin::Own);
+            parked.Release();
+            if (!tap.Started()) {
+                line = "failed no copy for the tap started";
+            } else if (!tap.Hear(&line, guard)) {
+                const int code = tap.Wait(kEndGraceMs);
+                line = code == -1 ? "failed the tap's copy hung (no word in " + std::to_string(guard / 1000) + " s): killed"
+                                  : "failed the tap's copy ended without a word (exit " + std::to_string(code) + ")";
+            } else {
+                tap.Wait(guard);
+            }
         }
         tell(line);
     }
@@ -368,9 +428,9 @@ std::string Walk::ProbeTap(TransformNode* zone, const math::vector2& point, bool
         // Taken at a point of it its hit test takes: the bar is never covered
         // where its items show (the walk's `use` steps take them by sight).
         math::vector2 at;
-        if (!PointOn(item, &at)) return "unprobed no point on " + name + " on the bar takes a click";
-        if (!TapAt(at) || !Settle("probe")) return "unprobed taking " + name + ": " + failure_;
-        if (!scene->GetHeldItem()) return "unprobed " + name + " not in hand after a tap on the bar";
+        if (!PointOn(item, &at)) return "failed no point on " + name + " on the bar takes a click";
+        if (!TapAt(at) || !Settle("probe")) return "failed taking " + name + ": " + failure_;
+        if (!scene->GetHeldItem()) return "failed " + name + " not in hand after a tap on the bar";
         holding = Look();
     }
     const ref<TransformNode> target(zone);

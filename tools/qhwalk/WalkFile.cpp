@@ -140,6 +140,11 @@ int Walk::RunFile(const std::string& path) {
                    " answered nothing, the first " + silentZones_.front();
         ok = false;
     }
+    if (ok && !probeFailures_.empty()) {
+        failure_ = std::to_string(probeFailures_.size()) + (probeFailures_.size() == 1 ? " probe" : " probes") +
+                   " could not check, the first " + probeFailures_.front();
+        ok = false;
+    }
     if (ok && !sightFailures_.empty()) {
         // Played on past them (keep-going): the walk still fails.
         failure_ = std::to_string(sightFailures_.size()) + " steps failed by sight, the first " + sightFailures_.front();
@@ -156,7 +161,8 @@ int Walk::RunFile(const std::string& path) {
                       static_cast<double>(answerCounts_.childCpuNs) / 1e9,
                       static_cast<double>(answerCounts_.forkNs) / 1e9);
         out << "answers probed " << answerCounts_.probed << " (" << answerCounts_.heldProbed << " with an item held), "
-            << silentZones_.size() << " answered nothing, " << answerCounts_.unprobed << " could not tap" << cost
+            << silentZones_.size() << " answered nothing, " << probeFailures_.size() << " could not probe, "
+            << answerCounts_.unprobed << " not probed (a note)" << cost
             << "\n";
     }
     if (options_.report) {
@@ -168,6 +174,7 @@ int Walk::RunFile(const std::string& path) {
     } else {
         for (const std::string& line : sightFailures_) out << "sight " << line << "\n";
         for (const std::string& line : silentZones_) out << "answers " << line << "\n";
+        for (const std::string& line : probeFailures_) out << "answers " << line << "\n";
         out << "walk failed " << failure_ << "\n";
         for (const std::string& miss : misses_) out << "miss " << miss << "\n";
     }

@@ -47,7 +47,7 @@ const char kUsage[] =
     "  --keep-going    with sight: report a step that fails by sight, play it as without, go on\n"
     "  --answers       at each settled step, tap every shown labelled zone not yet probed (in a forked\n"
     "                  copy of the game), with nothing held and with the bar's first item; fail the\n"
-    "                  walk for each that answers nothing\n";
+    "                  walk for each that answers nothing or cannot be probed\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

@@ -17,12 +17,20 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "game/SceneFactory.h"
 #include "game/qhAdventure.h"
 #include "game/qhGameManager.h"
 #include "game/qhInventory.h"
 #include "scene/Model.h"
 #include "scene/SpriteAnim.h"
+#include "platform/testing/ForkedChild.h"
 #include "tests/common/TempDir.h"
 #include "tools/qhwalk/Walk.h"
 
@@ -72,6 +80,74 @@ private:
 
 qhAdventure* MakeAnswersScene() { return new AnswersScene(); }
 SceneRegistration answersRow("WalkAnswers", 1, &MakeAnswersScene);
+
+// The lever: a tap on it never ends (only a probe's copy ever taps it).
+class ProbesScene : public qhAdventure {
+public:
+    bool OnZoneClick(TransformNode* zone, TransformNode* held) override {
+        if (zone && std::string(zone->GetName()) == "zone_lever") platform::testing::ForkedChild::BlockForever();
+        return qhAdventure::OnZoneClick(zone, held);
+    }
+};
+
+qhAdventure* MakeProbesScene() { return new ProbesScene(); }
+SceneRegistration probesRow("WalkProbes", 1, &MakeProbesScene);
+
+// The lamp: unlit, a click lights it; lit, the scene takes a click and
+// does nothing.
+class LampScene : public qhAdventure {
+public:
+    void Enter(std::string scene, int32_t chapter, std::string extra) override {
+        qhAdventure::Enter(std::move(scene), chapter, std::move(extra));
+        if (SpriteAnim* frames = Lamp()) {
+            frames->SetPlaying(false);
+            frames->SetFrame(0);
+        }
+    }
+    bool OnZoneClick(TransformNode* zone, TransformNode* held) override {
+        if (zone && std::string(zone->GetName()) == "zone_lamp" && !held) {
+            if (SpriteAnim* frames = Lamp(); frames && frames->GetCurrentFrame() == 0) frames->SetFrame(1);
+            return true;
+        }
+        return qhAdventure::OnZoneClick(zone, held);
+    }
+
+private:
+    SpriteAnim* Lamp() const {
+        PaneObject* pane = GetMainPane();
+        auto* lamp = pane ? pane->FindChild<Model>("bg_lamp") : nullptr;
+        return lamp ? dynamic_cast<SpriteAnim*>(lamp->GetSprite(0)) : nullptr;
+    }
+};
+
+qhAdventure* MakeLampScene() { return new LampScene(); }
+SceneRegistration lampRow("WalkLamp", 1, &MakeLampScene);
+
+// This process's children left running (those of its children that ended
+// before them come to it too: it is made their reaper). Ended ones are
+// reaped; a killed one may take a moment to end.
+std::vector<std::string> LiveChildren() {
+    std::vector<std::string> live;
+    for (int tries = 0; tries < 100; ++tries) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        live.clear();
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            // pid (comm) state ppid ...
+            std::istringstream rest(line.substr(line.rfind(')') + 2));
+            char state = 0;
+            long ppid = 0;
+            rest >> state >> ppid;
+            if (ppid == ::getpid() && state != 'Z') live.push_back(entry.path().filename().string());
+        }
+        if (live.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return live;
+}
 
 std::string AnswersRun() { return std::string(QH_BINARY_DIR) + "/fixtures/scenes/walk_porch"; }
 
@@ -179,9 +255,46 @@ TEST_F(AnswersWalk, AZoneThatAnswersNothingFailsTheWalkNamedWithItsLabelAndTheIt
     EXPECT_EQ(run.With("zone_dial \"Dial\" with nothing held: ch1_WalkAnswers/bg_dial shows another frame").size(), 1u);
     EXPECT_EQ(run.With("zone_dial \"Dial\" with ch1_WalkCoin held: text $ID_ZONE_NO_USE").size(), 1u)
         << ::testing::PrintToString(run.With("zone_dial"));
-    EXPECT_EQ(run.With("answers probed 8 (4 with an item held), 2 answered nothing, 0 could not tap; "
-                       "the copies' CPU ").size(),
+    EXPECT_EQ(run.With("answers probed 8 (4 with an item held), 2 answered nothing, 0 could not probe, "
+                       "0 not probed (a note); the copies' CPU ").size(),
               1u);
+}
+
+// A probe that cannot check fails the walk, named with why: a tap whose
+// copy hangs (killed, with whatever it forked, by the copy of the state
+// that made it) and a zone whose sign lies under another picture (nothing
+// to aim at). No copy is left running, by the walk's end or ever after.
+TEST_F(AnswersWalk, AProbeThatHangsOrCannotAimFailsTheWalkAndLeavesNoProcess) {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    walk::Options options = Options(true);
+    options.probeGuardMs = 30000;
+    const FileRun run = Run(options, "start WalkProbes 1\nexpect level WalkProbes 1\n");
+    EXPECT_EQ(LiveChildren(), std::vector<std::string>());
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_EQ(run.code, 1);
+    std::vector<std::string> listed;
+    for (const std::string& line : run.lines)
+        if (line.rfind("answers WalkProbes", 0) == 0) listed.push_back(line);
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "answers WalkProbes 1 ch1_WalkProbes/zone_lever \"Lever\" with nothing held: could not probe: "
+                          "the tap's copy hung (no word in 15 s): killed",
+                          "answers WalkProbes 1 ch1_WalkProbes/zone_plate \"Plate\" with nothing held: could not probe: "
+                          "expected ch1_WalkProbes/zone_plate drawn, got ch1_WalkProbes/bg_slab at (379.5, 119.5)",
+                      }));
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "walk failed 2 probes could not check, the first " + listed.front().substr(8));
+}
+
+// A zone is probed again when its state changes: the lamp answers a click
+// while unlit (it lights), and once lit answers nothing, which fails the walk.
+TEST_F(AnswersWalk, AZoneThatFallsSilentAfterItsStateChangesIsReported) {
+    const FileRun run = Run(Options(true), "start WalkLamp 1\nclick zone_lamp\nexpect level WalkLamp 1\n");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.With("zone_lamp \"Lamp\" with nothing held: ch1_WalkLamp/bg_lamp shows another frame").size(), 1u);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(),
+              "walk failed 1 zone answered nothing, the first WalkLamp 1 ch1_WalkLamp/zone_lamp \"Lamp\" with nothing "
+              "held: answers nothing");
 }
 
 // The probes run in copies of the game: the walk's own lines and frames are
