@@ -30,17 +30,6 @@
 
 namespace {
 
-// The gallery's two-movie buttons: the number from the fourth character of
-// the button's name picks the pair.
-const char* const kGalleryPairs[][2] = {
-    {"Main_Intro1", "Main_Intro2"},
-    {"Main_Cementery", "Main_Cementery_Phone_Call"},
-    {"Main_Mine", "Main_mine_knockout"},
-    {"Main_talisman", "Main_TempleOpens"},
-    {"Main_Vampire_explains", "Main_temple_presentation"},
-};
-constexpr int32_t kGalleryPairCount = static_cast<int32_t>(sizeof kGalleryPairs / sizeof kGalleryPairs[0]);
-
 qhLevel* CurrentLevel() { return qhApplication::Exists() ? qhApplication::Instance()->GetCurrentLevel() : nullptr; }
 
 void CollectInto(TransformNode* node, Wildcard& pattern, bool recursive, std::vector<PanelControlButton*>& out) {
@@ -59,6 +48,17 @@ PaneObject* PanelOf(TransformNode* node) {
 }
 
 }  // namespace
+
+const std::vector<GalleryPair>& GalleryPairs() {
+    static const std::vector<GalleryPair> pairs = {
+        {"Main_Intro1", "Main_Intro2"},
+        {"Main_Cementery", "Main_Cementery_Phone_Call"},
+        {"Main_Mine", "Main_mine_knockout"},
+        {"Main_talisman", "Main_TempleOpens"},
+        {"Main_Vampire_explains", "Main_temple_presentation"},
+    };
+    return pairs;
+}
 
 std::vector<PanelControlButton*> CollectButtons(TransformNode* node, const char* pattern, bool recursive) {
     std::vector<PanelControlButton*> out;
@@ -147,11 +147,13 @@ void CutscenesAction(PanelControl* button) {
         // A name too short for a number, or a number outside the pairs: the click is ignored.
         if (name.size() < 4) return;
         const int32_t pair = StrToInt(name.c_str() + 3);
-        if (pair < 0 || pair >= kGalleryPairCount) return;
+        // The number from the fourth character of the name picks the pair.
+        const std::vector<GalleryPair>& pairs = GalleryPairs();
+        if (pair < 0 || pair >= static_cast<int32_t>(pairs.size())) return;
         manager->SetReturnToGallery(true);
-        auto second = std::make_unique<GameCommand>("StartMovie", kGalleryPairs[pair][1], -1, 0.3f, -1.0f,
+        auto second = std::make_unique<GameCommand>("StartMovie", pairs[pair].second, -1, 0.3f, -1.0f,
                                                     GameCommand::KIND_FADE);
-        manager->StartMovieThen(kGalleryPairs[pair][0], -1, std::move(second), true, true);
+        manager->StartMovieThen(pairs[pair].first, -1, std::move(second), true, true);
     } else {
         manager->SetReturnToGallery(true);
         manager->StartMovie(name, -1, true, true);

@@ -27,6 +27,14 @@ std::vector<PanelControlButton*> CollectButtons(TransformNode* node, const char*
 // chapter 8 opens all).
 int32_t GalleryLimit(int32_t savedChapter);
 
+// The gallery's two-movie buttons: "sm_<N>" plays pair N's first movie, then
+// its second.
+struct GalleryPair {
+    const char* first;
+    const char* second;
+};
+const std::vector<GalleryPair>& GalleryPairs();
+
 // The gallery panel's helper: while the pointer is over one of the "zone"
 // controls, the caption "name" shows that cut-scene's title.
 class CutHelper : public CustomData, public IUpdate {

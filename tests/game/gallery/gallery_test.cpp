@@ -83,17 +83,18 @@ TEST_F(GalleryTest, EveryButtonPlaysBackToTheGalleryAndLeavesThePlayerAlone) {
             EXPECT_TRUE(command.rfind("StartMovie ", 0) == 0 || command == "NewPanel MainMenu -1") << command;
             if (command.rfind("StartMovie ", 0) == 0) movies.push_back(command.substr(11));
         }
-        // The pairs' two movies, each once.
-        const std::map<std::string, std::vector<std::string>> pairs{
-            {"sm_1", {"Main_Cementery -1", "Main_Cementery_Phone_Call -1"}},
-            {"sm_2", {"Main_Mine -1", "Main_mine_knockout -1"}},
-            {"sm_3", {"Main_talisman -1", "Main_TempleOpens -1"}},
-            {"sm_4", {"Main_Vampire_explains -1", "Main_temple_presentation -1"}}};
+        // The pairs' two movies, each once, as the game pairs them.
+        const std::vector<GalleryPair>& pairs = GalleryPairs();
+        const bool paired = button.rfind("sm_", 0) == 0;
+        const size_t pair = paired ? std::stoul(button.substr(3)) : 0;
+        if (paired) ASSERT_LT(pair, pairs.size()) << "a pair button the game has no pair for";
         if (button == "sm_0") {
             // The intro's pair, then its last movie under the rain.
-            EXPECT_EQ(movies, (std::vector<std::string>{"Main_Intro1 -1", "Main_Intro2 -1", "Main_Intro4 -1"}));
-        } else if (pairs.count(button)) {
-            EXPECT_EQ(movies, pairs.at(button));
+            EXPECT_EQ(movies, (std::vector<std::string>{std::string(pairs[0].first) + " -1",
+                                                        std::string(pairs[0].second) + " -1", "Main_Intro4 -1"}));
+        } else if (paired) {
+            EXPECT_EQ(movies, (std::vector<std::string>{std::string(pairs[pair].first) + " -1",
+                                                        std::string(pairs[pair].second) + " -1"}));
         } else {
             EXPECT_EQ(movies, std::vector<std::string>{button + " -1"});
         }

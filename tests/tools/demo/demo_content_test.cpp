@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/FrontEnd.h"
 #include "game/GameCallbacks.h"
 #include "platform/base/Text.h"
 #include "platform/dsound/DSound.h"
@@ -601,11 +602,7 @@ TEST_F(DemoContent, MoviesLastAsLongAsTheirPanelsAndEndThroughTheirFadeIn) {
 // pairs', each button labelled and each hover zone captioned.
 TEST_F(DemoContent, TheGalleryOffersEveryMovie) {
     // The gallery's pairs: "sm_<N>" plays pair N's two movies.
-    const char* const pairs[][2] = {{"Main_Intro1", "Main_Intro2"},
-                                    {"Main_Cementery", "Main_Cementery_Phone_Call"},
-                                    {"Main_Mine", "Main_mine_knockout"},
-                                    {"Main_talisman", "Main_TempleOpens"},
-                                    {"Main_Vampire_explains", "Main_temple_presentation"}};
+    const std::vector<GalleryPair>& pairs = GalleryPairs();
     std::set<std::string> movies;
     for (const auto& [name, element] : panels_)
         if (std::string(Attr(element.first, "animFunc")) == "OnVideoOver") movies.insert(name);
@@ -629,9 +626,9 @@ TEST_F(DemoContent, TheGalleryOffersEveryMovie) {
         EXPECT_GE(value, 1) << name;
         if (name.rfind("sm_", 0) == 0) {
             const int pair = std::atoi(name.c_str() + 3);
-            ASSERT_TRUE(pair >= 0 && pair < 5) << name;
-            offered.insert(pairs[pair][0]);
-            offered.insert(pairs[pair][1]);
+            ASSERT_TRUE(pair >= 0 && pair < static_cast<int>(pairs.size())) << name;
+            offered.insert(pairs[pair].first);
+            offered.insert(pairs[pair].second);
         } else {
             offered.insert(name);
         }
