@@ -12,6 +12,7 @@
 #include "core/Signal.h"
 #include "game/PlayAnimationThen.h"
 #include "game/qhDiary.h"
+#include "game/qhGameManager.h"
 #include "gfx/ModelDescriptor.h"
 #include "scene/Model.h"
 #include "scene/SpriteAnim.h"
@@ -249,8 +250,22 @@ void qhDiaryNS::LayoutStory() {
     storyPageCount = 0;
     PanelControl* side = storyPages.GetChecked();
     if (!side) return;
-    const bool chapterOk = storyChapter >= 0 && storyChapter < kStoryChapters;
+    bool chapterOk = storyChapter >= 0 && storyChapter < kStoryChapters;
     if (!chapterOk) LogPrintf("diary: no story chapter %i", storyChapter);
+    // A chapter with nothing written would open on blank pages, the entries
+    // behind a tab: the side opens on the current chapter's story when it
+    // has entries, else on the first chapter that has.
+    if (!chapterOk || story[static_cast<size_t>(storyChapter)].empty()) {
+        const int32_t current = qhDiary::StoryChapterOf(qhGameManager::Instance()->GetChapter());
+        int32_t written = current >= 0 && !story[static_cast<size_t>(current)].empty() ? current : -1;
+        for (int32_t c = 0; c < kStoryChapters && written < 0; ++c)
+            if (!story[static_cast<size_t>(c)].empty()) written = c;
+        if (written >= 0) {
+            storyChapter = written;
+            storyPage = 0;
+            chapterOk = true;
+        }
+    }
     for (TransformNode* c = side->GetFirstChild(); c; c = c->GetNextSibling()) {
         const char* name = c->GetName();
         if (name[0] == 'd') {
@@ -281,6 +296,9 @@ void qhDiaryNS::LayoutStory() {
         const int32_t number = NumberInName(page->GetName(), 2, INT_MAX);
         if (number + 1 > storyPageCount) storyPageCount = number + 1;
     }
+    // A page the chapter does not have (another chapter's, after a tab)
+    // would leave every page as it was: the chapter opens on its first.
+    if (storyPage < 0 || storyPage >= storyPageCount) storyPage = 0;
     SelectPage(storyPage, storyPageCount, storyPage, container);
 }
 

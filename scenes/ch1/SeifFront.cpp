@@ -14,6 +14,10 @@
 
 namespace {
 
+// The diary's clue of the torn note's numbers (learned as the note is pieced
+// together): settled as they open the safe.
+constexpr int32_t kNoteClue = 5;
+
 qhAdventure* MakeSeifFront() { return new qhAdvCh1_SeifFront(); }
 
 SceneClassRegistration s_qhAdvCh1_SeifFront("qhAdvCh1_SeifFront", &MakeSeifFront);
@@ -98,6 +102,8 @@ bool qhAdvCh1_SeifFront::Update(float dt) {
                 if (Digit(angle_[0]) == number_[0] && Digit(angle_[1]) == number_[1]) {
                     opened_ = true;
                     SetGlobalFlag("ch1_seif_open", 1);
+                    // The torn note's clue: its two numbers opened the safe.
+                    qhDiary::Instance()->DeactivateClue(kNoteClue, false);
                     qhGameManager::Instance()->StartAdventure("Seif1", GetChapter(), true);
                     PlaySoundEffect("ch1_open_seif", -1.0f);
                     return false;

@@ -55,6 +55,9 @@ bool qhAdvCh2_Portrait_zoom2::OnZoneClick(TransformNode* zone, TransformNode* he
     OpenWallClues();
     SetGlobalFlag("ch2_highlight_window", 1);
     if (wall && ch2::Named(held, kKit)) {
+        // The kit takes the paint off: both of the wall's clues are settled.
+        ch2::ClueDone(9);
+        ch2::ClueDone(10);
         // Back to the bar, not used up: until the end empties the
         // inventory, a game left meanwhile still has the kit.
         ReleaseHeldItem(true);

@@ -17,6 +17,9 @@ constexpr const char* kStorage = "zone_goto_Storage";
 constexpr const char* kDoor = "bg_open_door";
 constexpr float kDoorSeconds = 1.0f;
 constexpr float kDoorLock = 1.1f;
+// The diary's clue of the camera in the locker (learned in "Koridor2"):
+// settled as the camera is taken.
+constexpr int32_t kCameraClue = 8;
 
 }  // namespace
 
@@ -67,4 +70,5 @@ void qhAdvCh3_Lockers::OnResume() {
 void qhAdvCh3_Lockers::OnDoorOpened(TransformNode*) {
     GiveInventoryItem("Photocamera", false);
     ch3::SetOwnFlag(this, "ch3_camera_finded", 1);
+    ch3::ClueDone(kCameraClue);
 }

@@ -25,7 +25,7 @@ constexpr int32_t kStep = 40;
 constexpr int32_t kTurn = 9 * kStep;
 // The top dial's digit; the bottom one's is the painting's bird count.
 constexpr int32_t kTopTarget = 2;
-// The safe's diary clue, learned on entering.
+// The safe's diary clue, learned on entering, settled as it opens.
 constexpr int32_t kSafeClue = 3;
 // How the two signs' letters are laid over the door.
 constexpr uint32_t kSignBlend = 0x090C0008u;
@@ -110,6 +110,7 @@ bool qhAdvCh4_Seif::Update(float dt) {
                 if (Position(angle_[0]) == target_[0] && Position(angle_[1]) == target_[1]) {
                     solved_ = true;
                     SetGlobalFlag("ch4_seif_open", 1);
+                    ch4::ClueDone(kSafeClue);
                     PlaySoundEffect("ch4_open_seif", -1.0f);
                     SetGlobalFlag("ch4_complete", 1);
                     qhGameManager::Instance()->StartAdventure("Office", GetChapter(), true);

@@ -4,6 +4,7 @@
 #include "game/GameFlags.h"
 #include "game/PlayAnimationThen.h"
 #include "game/SceneFactory.h"
+#include "game/qhDiary.h"
 #include "game/qhGameManager.h"
 #include "scene/AnimationManager.h"
 #include "scene/ParticleEmitter.h"
@@ -21,6 +22,9 @@ constexpr const char* kBox = "zone_box";
 constexpr int32_t kInner = 0;
 constexpr int32_t kMiddle = 1;
 constexpr int32_t kOuter = 2;
+// The diary's clue of the scroll of three chests (learned in "Corridor1"):
+// settled as the last chest opens, also when the scroll is read after.
+constexpr int32_t kScrollClue = 2;
 // Where the torch's smoke and fire start, and where the fire reaches the lock.
 constexpr float kFireX = 390.0f;
 constexpr float kFireY = 360.0f;
@@ -198,6 +202,7 @@ void qhAdvCh6_TubeLeft::OnInnerChestOpened(int32_t) {
     ch6::PlayOn(this, "bg_close0", "fadeout", 1.0f);
     ch6::Sound("ch2_door4");
     ch6::ClueDone(5);
+    qhDiary::Instance()->DeactivateClue(kScrollClue, false);
 }
 
 // With nothing held: the inner chest gives the cross, an open chest shows

@@ -6,6 +6,7 @@
 #include "game/GameCallbacks.h"
 #include "game/GameFlags.h"
 #include "game/SceneFactory.h"
+#include "game/qhDiary.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
 #include "game/qhInventory.h"
@@ -41,6 +42,11 @@ constexpr const char* kDeath = "Main_drink_dead";
 
 // The diary: the armour, learned when looked at, settled when it falls.
 constexpr int32_t kArmourClue = 8;
+// The diary's clues of the library's book of the vampire (settled by its
+// death) and of the legend of the knight (settled as the armour falls),
+// learned elsewhere: settled also when learned after.
+constexpr int32_t kBookClue = 6;
+constexpr int32_t kLegendClue = 10;
 
 // The close-up's cursor: a look while the vampire lives, a hand on its key.
 constexpr int32_t kLookCursor = 2;
@@ -144,6 +150,7 @@ void qhAdvCh6_VampireGuard::OnPanelAnimComplete(PaneObject* panel) {
     } else if (Is(panel, kDeath) && !vampireDead_) {
         vampireDead_ = true;
         SetGlobalFlag("ch6VampireDead", 1);
+        qhDiary::Instance()->DeactivateClue(kBookClue, false);
         ch6::Sound("ch6_vompire_burn");
         ch6::ShowNode(this, kLetters, true);
         ch6::ShowNode(this, "zone_writing", false);
@@ -186,6 +193,7 @@ bool qhAdvCh6_VampireGuard::ToppleArmour(TransformNode* zone) {
     ch6::ClueDone(kArmourClue);
     armourFallen_ = true;
     SetGlobalFlag("ch6ArmorFallen", 1);
+    qhDiary::Instance()->DeactivateClue(kLegendClue, false);
     ch6::PlayOn(this, "bg_Knight", "fadeout", 0.5f);
     ch6::ShowNode(this, "bg_KnightBroken", true);
     ch6::ShowNode(this, "zone_fallen", true);

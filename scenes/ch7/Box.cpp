@@ -17,8 +17,9 @@ SceneClassRegistration s_qhAdvCh7_Box("qhAdvCh7_Box", &MakeBox);
 constexpr const char* kLock = "zone_lock";
 constexpr const char* kLid = "bg_open";
 
-// The diary: the box, learned on entering; the box opened settles the way
-// to it and opens the lamp's and the wire's parts.
+// The diary: the box, learned on entering; the box opened settles it and the
+// way to it and opens the lamp's and the wire's parts (each settled once
+// the whole item is on the bar, ch7::SettleWholeItems).
 constexpr int32_t kBoxClue = 1;
 constexpr int32_t kWayClue = 3;
 constexpr int32_t kLampClue = 4;
@@ -63,6 +64,7 @@ bool qhAdvCh7_Box::OpenBox(TransformNode* zone) {
     ch7::Sound("ch7_lock");
     ReleaseHeldItem(false);
     qhDiary* diary = qhDiary::Instance();
+    diary->DeactivateClue(kBoxClue, true);
     diary->DeactivateClue(kWayClue, true);
     diary->ActivateClue(kLampClue);
     diary->ActivateClue(kWireClue);

@@ -2,6 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "game/qhAdventure.h"
+#include "game/qhDiary.h"
 #include "game/qhInventory.h"
 #include "ui/PanelControl.h"
 
@@ -24,6 +25,15 @@ void NotYet(qhAdventure* scene, const char* node) {
     if (!found) return;
     found->SetValue(-1);
     scene->RemoveHighlight(found, false);
+}
+
+void SettleWholeItems() {
+    constexpr struct {
+        const char* item;
+        int32_t clue;
+    } kWhole[] = {{"ch7_lamp", 4}, {"ch7_wire", 5}};
+    for (const auto& whole : kWhole)
+        if (qhInventory::Instance()->IsComplete(whole.item)) qhDiary::Instance()->DeactivateClue(whole.clue, false);
 }
 
 }  // namespace ch7

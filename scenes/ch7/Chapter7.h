@@ -41,4 +41,9 @@ void Loop(qhAdventure* scene, const char* name, float volume);
 // Nothing when the scene has no such node.
 void NotYet(qhAdventure* scene, const char* node);
 
+// The diary's clues of the lamp's and the wire's parts (4 and 5, learned as
+// the box opens) are settled as the last part of that item reaches the bar;
+// called wherever a part is picked up or given.
+void SettleWholeItems();
+
 }  // namespace ch7

@@ -107,6 +107,12 @@ void qhAdvCh7_Coffeetable::Enter(std::string scene, int32_t chapter, std::string
     if (lampsOn_ || wireOn_) ch7::Highlight(this, kLampWay);
 }
 
+bool qhAdvCh7_Coffeetable::PickUpItem(TransformNode* item) {
+    const bool picked = qhAdventure::PickUpItem(item);
+    ch7::SettleWholeItems();
+    return picked;
+}
+
 bool qhAdvCh7_Coffeetable::OnZoneClick(TransformNode* zone, TransformNode* held) {
     if (!held) {
         if (lampsOn_ && Contains(zone, kLampWay)) return OpenLamp(zone, held);

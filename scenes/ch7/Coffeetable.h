@@ -19,6 +19,7 @@ public:
 
     void Enter(std::string scene, int32_t chapter, std::string extra) override;
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override;
+    bool PickUpItem(TransformNode* item) override;
 
     bool IsWire1Cut() const { return wire1Cut_; }
     bool IsWire2Cut() const { return wire2Cut_; }

@@ -87,7 +87,9 @@ void qhAdvCh7_Elevator::Enter(std::string scene, int32_t chapter, std::string ex
 bool qhAdvCh7_Elevator::PickUpItem(TransformNode* item) {
     if (ch7::Named(item, kBottlePart)) SetGlobalFlag("ch7_bottle2_finded", 1);
     if (ch7::Named(item, kExtinguisher)) SetGlobalFlag("ch7_fire_extinguisher_finded", 1);
-    return qhAdventure::PickUpItem(item);
+    const bool picked = qhAdventure::PickUpItem(item);
+    ch7::SettleWholeItems();
+    return picked;
 }
 
 bool qhAdvCh7_Elevator::OnZoneClick(TransformNode* zone, TransformNode* held) {

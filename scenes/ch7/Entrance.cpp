@@ -81,7 +81,9 @@ void qhAdvCh7_Entrance::ShowSearchWay() {
 bool qhAdvCh7_Entrance::PickUpItem(TransformNode* item) {
     // The same part lies in the elevator: it goes there too.
     if (ch7::Named(item, kBottle2)) SetGlobalFlag("ch7_bottle2_finded", 1);
-    return qhAdventure::PickUpItem(item);
+    const bool picked = qhAdventure::PickUpItem(item);
+    ch7::SettleWholeItems();
+    return picked;
 }
 
 bool qhAdvCh7_Entrance::OnZoneClick(TransformNode* zone, TransformNode* held) {

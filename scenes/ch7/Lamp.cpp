@@ -55,6 +55,7 @@ bool qhAdvCh7_Lamp::CutWire(TransformNode* zone, const Wire& wire) {
     // The scissors stay in hand for the other wire.
     if (wire1Cut_ && wire2Cut_) ReleaseHeldItem(false);
     GiveItemFromNode(wire.part, zone, 1.0f);
+    ch7::SettleWholeItems();
     return true;
 }
 

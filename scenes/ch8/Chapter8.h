@@ -78,7 +78,7 @@ enum ChapterClue : int32_t {
     kClueWeb = 13,            // entering "Secret"; the web swept
     kClueDishes = 14,         // entering "Secret"; both dishes filled
     kClueSecretOil = 15,      // entering "Secret"; oil taken from the press
-    kClueBehindWeb = 16,      // the web swept; never settled
+    kClueBehindWeb = 16,      // the web swept; the text read
 };
 
 // The chapter's words for its click tables: a hint (two variants, cycling),

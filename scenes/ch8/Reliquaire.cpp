@@ -254,6 +254,8 @@ bool qhAdvCh8_Reliquaire::ClickText(TransformNode* zone) {
 
 // Read as often as wished: the mirror stays in hand.
 bool qhAdvCh8_Reliquaire::ReadFirstText(TransformNode* zone) {
+    // Kept as the second text's is: what settles the texts' clues.
+    ch8::SetOwnFlag(this, "m_text1_read", 1);
     ch8::ClueDone(ch8::kClueWallText);
     ch8::ClueDone(ch8::kClueUnreadText);
     ShowHintText("$ID_CH8_Reliq_Text1", 3, true);

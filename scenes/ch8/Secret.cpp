@@ -167,6 +167,7 @@ bool qhAdvCh8_Secret::FetchFire(TransformNode* zone) {
 void qhAdvCh8_Secret::ReadText(TransformNode* zone) {
     if (!secretRead_) Highlight(this, kEmblemPlace);
     ch8::Text(this, "$ID_CH8_Secr_Text");
+    ch8::ClueDone(ch8::kClueBehindWeb);
     secretRead_ = true;
     SetGlobalFlag("ch8_secret_readed", 1);
     SetGlobalFlag("ch8_ReliquaireHO2_unloked", 1);

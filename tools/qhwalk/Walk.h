@@ -376,7 +376,8 @@ private:
     void TakeMisses();
     bool MissFails();
     // No diary clue crossed out before the deed its manifest gives
-    // (`clue N "text" done=...`), and none crossed out without one; false
+    // (`clue N "text" done=...`), none crossed out without one, none learned
+    // and left open once its deed is done or its chapter has ended; false
     // with the failure set (WalkClues.cpp). Only clues crossed out since the
     // last look count: a player's file may bring others.
     bool CluesHeldToDeeds();

@@ -414,6 +414,49 @@ TEST_F(diary, TheStorySideShowsItsChapterAndTabs) {
     EXPECT_FALSE(Shown("story_open"));
 }
 
+// The story side opens on written entries: a story chapter with none (the
+// one a new diary starts on, or one left behind) gives way to the current
+// chapter's story, else to the first chapter that has one, on its first
+// page; a chapter with entries stays as it was.
+TEST_F(diary, TheStorySideOpensOnWrittenEntries) {
+    struct Case {
+        const char* name;
+        int32_t gameChapter;
+        std::vector<int32_t> story1, story2;
+        int32_t storyChapter, storyPage;
+        int32_t shownChapter, shownPage;
+    };
+    const Case cases[] = {
+        {"the current chapter's", 2, {}, {1}, 1, 0, 2, 0},
+        {"the first written, the current one empty", 5, {}, {1}, 1, 0, 2, 0},
+        {"the current one before the first", 2, {1, 0, 1}, {1}, 0, 0, 2, 0},
+        {"a page the chapter does not have", 1, {1}, {1}, 2, 1, 2, 0},
+        {"written: kept", 2, {1, 0, 1}, {1}, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qhDiary::Instance()->Reset();
+        Chapter(c.gameChapter);
+        State().story[1] = c.story1;
+        State().story[2] = c.story2;
+        State().storyChapter = c.storyChapter;
+        State().storyPage = c.storyPage;
+        State().view = 1;
+        OpenSettled();
+        EXPECT_EQ(State().storyChapter, c.shownChapter);
+        EXPECT_EQ(State().storyPage, c.shownPage);
+        const std::string chapter = "story_open/" + std::to_string(c.shownChapter);
+        const std::string page = chapter + "/pg" + std::to_string(c.shownPage);
+        EXPECT_TRUE(Shown(chapter.c_str()));
+        EXPECT_TRUE(Shown(page.c_str()));
+        EXPECT_TRUE(Shown((page + (c.shownPage == 0 ? "/st_0" : "/st_2")).c_str()));
+        EXPECT_FALSE(Shown(("story_open/diary_" + std::to_string(c.shownChapter)).c_str()));
+        Press("bg_note_close");
+        Advance(2.0f);
+        ASSERT_EQ(DiaryPanel(), nullptr);
+    }
+}
+
 // The close button: its hover ends (signal 4), the contents and the
 // backdrop fade, the book closes backwards, fading out 0.15 s before its end
 // while the HUD's book comes back; then the panel goes.

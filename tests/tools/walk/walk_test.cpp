@@ -832,8 +832,9 @@ TEST_F(WalkTest, CluesValuesAndTheSavedLocation) {
 
 // The diary's clues held to the deeds their manifests give: a clue crossed
 // out before its deed fails the walk at the step that crossed it out, naming
-// the clue's line and the deed still to do.
-TEST_F(WalkTest, AClueCrossedOutBeforeItsDeedFailsTheWalk) {
+// the clue's line and the deed still to do; one left open fails it at the
+// step that did its deed, naming the deed, or at its chapter's end.
+TEST_F(WalkTest, AClueCrossedOutBeforeItsDeedOrNeverFailsTheWalk) {
     const std::string dir = std::string(QH_SOURCE_DIR) + "/tests/tools/walk/clues/";
     struct Case {
         const char* fixture;
@@ -844,6 +845,12 @@ TEST_F(WalkTest, AClueCrossedOutBeforeItsDeedFailsTheWalk) {
         {"early", 6,
          "click zone_socket: expected clue 6 of chapter 1 (ch1/DemoRoomClue.scn:5) crossed out only after its deed, "
          "got crossed out with flag walk_clue_deed at -1 (1 or more)"},
+        {"open", 8,
+         "use DemoKey zone_hatch: expected clue 6 of chapter 1 (ch1/DemoRoomClue.scn:5) crossed out at its deed, "
+         "got it still open with sceneflag DemoRoom m_hatch_open at 1 (1 or more)"},
+        {"end", 5,
+         "start Hall 5: expected clue 6 of chapter 1 (ch1/DemoRoomClue.scn:4) crossed out by its chapter's end, "
+         "got it still open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
