@@ -1,0 +1,128 @@
+// Plates over a scene are solid, played through the walk driver with the
+// real game and data: the plate that shows a new item. Each is read twice,
+// over the scene and with everything else hidden: where the plate lies the
+// two pictures are the same, so nothing of the scene shows through it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/qhInventory.h"
+#include "gfx/Gfx.h"
+#include "platform/testing/Image.h"
+#include "platform/win/Window.h"
+#include "scene/Model.h"
+#include "scene/TransformNode.h"
+#include "tests/common/WalkFixture.h"
+#include "tools/qhwalk/Walk.h"
+#include "ui/PaneObject.h"
+
+namespace {
+
+class FlowPlates : public testutil::FlowWalkTest {
+protected:
+    FlowPlates() { drawEveryFrame_ = true; }
+
+    // Everything drawn but the plate and what must stay with it (its
+    // parents, what lies below it, and `keep`: a way's zone, with which
+    // the scene shows and hides its sign).
+    static std::vector<TransformNode*> HideAllBut(TransformNode* plate, const std::vector<TransformNode*>& keep) {
+        std::set<TransformNode*> path;
+        for (TransformNode* kept : keep)
+            for (TransformNode* p = kept; p; p = p->GetParent()) path.insert(p);
+        for (TransformNode* p = plate; p; p = p->GetParent()) path.insert(p);
+        std::vector<TransformNode*> hidden;
+        std::vector<TransformNode*> stack{TransformNode::GetSceneRoot()};
+        while (!stack.empty()) {
+            TransformNode* n = stack.back();
+            stack.pop_back();
+            for (TransformNode* c = n->GetFirstChild(); c; c = c->GetNextSibling()) {
+                if (c == plate || std::find(keep.begin(), keep.end(), c) != keep.end()) continue;
+                if (path.count(c)) stack.push_back(c);
+                else if (c->IsOwnVisible()) hidden.push_back(c);
+            }
+        }
+        for (TransformNode* n : hidden) n->SetVisible(false);
+        return hidden;
+    }
+
+    // Two pixels alike but for rounding: a fade's last step may leave a
+    // picture's alpha a step short of full (254: at most one unit of the
+    // scene in a channel), where a see-through plate (alpha 232 and less)
+    // lets eight units and more of it through over the scene's colours.
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+            if (d > 2 || d < -2) return false;
+        }
+        return true;
+    }
+
+    // The area (game units) of the picture over the scene against the same
+    // with everything else hidden, its edge pixels left out: no pixel of it
+    // may differ, while hiding the rest changes the picture around it.
+    void ExpectSolid(const std::string& name, TransformNode* plate, const math::rect& area,
+                     const std::vector<TransformNode*>& keep = {}) {
+        ASSERT_TRUE(walk_->Frames(1));
+        const platform::testing::Image over = platform::win::LastPresented();
+        const std::vector<TransformNode*> hidden = HideAllBut(plate, keep);
+        const bool ran = walk_->Frames(1);
+        const platform::testing::Image alone = platform::win::LastPresented();
+        for (TransformNode* n : hidden) n->SetVisible(true);
+        ASSERT_TRUE(ran);
+        ASSERT_EQ(over.width, alone.width);
+        ASSERT_EQ(over.height, alone.height);
+        const float sx = static_cast<float>(over.width) / 800.0f, sy = static_cast<float>(over.height) / 600.0f;
+        const int x0 = static_cast<int>(std::ceil(area.min.x * sx)) + 2, x1 = static_cast<int>(area.max.x * sx) - 2;
+        const int y0 = static_cast<int>(std::ceil(area.min.y * sy)) + 2, y1 = static_cast<int>(area.max.y * sy) - 2;
+        ASSERT_GT(x1 - x0, 20) << name;
+        ASSERT_GT(y1 - y0, 10) << name;
+        int differing = 0, changedOutside = 0;
+        for (int y = 0; y < over.height; ++y)
+            for (int x = 0; x < over.width; ++x) {
+                const bool same = Near(over.At(x, y), alone.At(x, y));
+                if (x >= x0 && x < x1 && y >= y0 && y < y1) {
+                    if (!same && differing == 0)
+                        ADD_FAILURE() << name << ": at (" << x << ", " << y << ") " << std::hex << over.At(x, y)
+                                      << " over the scene, " << alone.At(x, y) << " alone";
+                    differing += !same;
+                }
+                else changedOutside += !same;
+            }
+        EXPECT_GT(changedOutside, 1000) << name << ": hiding the rest changed nothing: the comparison shows nothing";
+        EXPECT_EQ(differing, 0) << name << ": pixels of the plate that show the scene under it";
+    }
+
+    // Frames until the panel is open, then `seconds` more of its showing.
+    void OpenFor(const char* panel, float seconds) {
+        for (int guard = 0; guard < 600 && !Open(panel); ++guard) ASSERT_TRUE(walk_->Frames(1));
+        ASSERT_NE(Open(panel), nullptr) << panel << " never opened";
+        ASSERT_TRUE(walk_->Frames(static_cast<int>(seconds * 1000.0f / 16.0f)));
+        ASSERT_NE(Open(panel), nullptr) << panel << " closed too soon";
+    }
+};
+
+// The plate that shows a search's reward before it flies to the bar.
+TEST_F(FlowPlates, TheNewItemsPlateHidesTheSceneUnderIt) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "start Back 2", "expect level Back 2", "move 400 590"});
+    ASSERT_FALSE(HasFatalFailure());
+    // As a search gives its reward (qhAdventure::GiveInventoryItem with its info).
+    qhInventory::Instance()->AddWithInfo("lom");
+    OpenFor("InvInfo", 0.5f);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* frame = dynamic_cast<Model*>(walk_->Find("InvInfo/frame"));
+    ASSERT_NE(frame, nullptr);
+    // Beside the item it shows in its middle (a node of the bar, lifted
+    // over it): its left and right parts.
+    const math::rect box = frame->GetWorldBounds();
+    const float third = (box.max.x - box.min.x) / 3.0f;
+    ExpectSolid("reward_plate_left", frame, math::rect(box.min.x, box.min.y, box.min.x + third, box.max.y));
+    ExpectSolid("reward_plate_right", frame, math::rect(box.max.x - third, box.min.y, box.max.x, box.max.y));
+}
+
+}  // namespace
