@@ -18,8 +18,8 @@ class FlowMinigames : public testutil::FlowWalkTest {};
 
 // Each board from the test buttons' start, with what its story gives it
 // first; solved (the solver's last move not settled, so the won board is
-// still there), then one frame: the skip is over while the HUD shows, and
-// the game then goes on.
+// still there), then one frame (and the torn paper its note's fade-in): the HUD still shows, its skip over, on
+// every board; the game then goes on.
 TEST_F(FlowMinigames, AWonBoardsSkipIsOver) {
     StartWalk();
     ASSERT_FALSE(HasFatalFailure());
@@ -29,11 +29,14 @@ TEST_F(FlowMinigames, AWonBoardsSkipIsOver) {
         const char* name;
         int chapter;
         std::vector<std::string> given;
+        // How long the board's win plays before its skip is over (the torn
+        // paper's note fades in first); its HUD shows longer than that.
+        const char* wait = "wait 0";
     } boards[] = {
         // First, dealt as its own walk deals it (its solver joins what that deal lays out).
         {"GerbMG", 8, {}},
         {"LockBox", 1, {"given flag ch1_EntranceHO1_finished 1"}},
-        {"PaperCracked", 1, {}},
+        {"PaperCracked", 1, {}, "wait 0.8"},
         {"MuseumCorridor", 5, {"given flag ch5_colors_finded 1", "given flag ch5_brush_finded 1"}},
         {"MuseumEntrance", 5, {}},
         {"PuzzleCircle", 5, {}},
@@ -55,14 +58,18 @@ TEST_F(FlowMinigames, AWonBoardsSkipIsOver) {
         Step(std::string("solve ") + board.name + " &");
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(walk_->Frames(1));
+        Step(board.wait);
+        ASSERT_FALSE(HasFatalFailure());
+        // Every board is checked: a HUD or skip that is not there to look at fails its case.
         PaneObject* hud = Open("MinigameMenu");
-        auto* timer = hud ? hud->FindChild<qhHintSkipTimer>("hs") : nullptr;
-        if (timer && hud->IsVisible(false)) {
-            EXPECT_TRUE(timer->IsDisabled()) << "the skip still offered on the won board";
-            PanelControlButton* skip = timer->GetReadyButton();
-            ASSERT_NE(skip, nullptr);
-            EXPECT_TRUE(skip->IsVisible(false) && !skip->IsEnabled()) << "not shown dim and crossed out";
-        }
+        ASSERT_NE(hud, nullptr) << "no HUD on the won board";
+        ASSERT_TRUE(hud->IsVisible(false)) << "the HUD gone before its skip could be looked at";
+        auto* timer = hud->FindChild<qhHintSkipTimer>("hs");
+        ASSERT_NE(timer, nullptr) << "no skip timer in the HUD";
+        EXPECT_TRUE(timer->IsDisabled()) << "the skip still offered on the won board";
+        PanelControlButton* skip = timer->GetReadyButton();
+        ASSERT_NE(skip, nullptr);
+        EXPECT_TRUE(skip->IsVisible(false) && !skip->IsEnabled()) << "not shown dim and crossed out";
         Step("settle");
         ASSERT_FALSE(HasFatalFailure());
         // The rotating icons wait for their fork to be taken.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene/TransformNode.h"
+#include "tests/minigames/solvers/Won.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
@@ -59,7 +60,11 @@ bool SolveLockBox(Walk& walk) {
         TransformNode* b = board();
         return b ? b->FindChild<TransformNode>(name.c_str()) : nullptr;
     };
-    auto click = [&walk](TransformNode* node) { return walk.ClickNode(node) && walk.Settle("solve LockBox"); };
+    // The click that wins is not settled: the won board is left to the walk,
+    // as the other solvers leave it (its win countdown then its way back).
+    auto click = [&walk](TransformNode* node) {
+        return walk.ClickNode(node) && solvers::SettleUnlessWon(walk, "solve LockBox");
+    };
     TransformNode* background = board();
     if (!background) return walk.Fail("the board LockBox/Background", "none");
     std::vector<std::string> switches, slots;
@@ -94,9 +99,8 @@ bool SolveLockBox(Walk& walk) {
     };
     for (const std::string& name : slots) {
         for (int tries = 0;; ++tries) {
-            // The last piece placed wins the board, and settling runs on
-            // through the win's countdown and the way back: the board is gone.
-            if (!pane()) return true;
+            // The last piece placed wins the board: the rest is the walk's.
+            if (!pane() || solvers::BoardWon()) return true;
             TransformNode* slot = named(name);
             if (!slot) return walk.Fail("slot " + name, "none");
             const int32_t wanted = Plain(slot->GetValue());

@@ -10,6 +10,7 @@
 
 #include "scene/Model.h"
 #include "scene/TransformNode.h"
+#include "tests/minigames/solvers/Won.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
@@ -43,7 +44,7 @@ Model* PotOf(TransformNode* shadow, int digit) {
     return nullptr;
 }
 
-bool Click(Walk& walk, TransformNode* node) { return walk.ClickNode(node) && walk.Settle(kStep); }
+bool Click(Walk& walk, TransformNode* node) { return walk.ClickNode(node) && solvers::SettleUnlessWon(walk, kStep); }
 
 bool SolveMuseumCorridor(Walk& walk) {
     if (!Pane()) return walk.Fail("the board MuseumCorridor", "none");
@@ -51,7 +52,7 @@ bool SolveMuseumCorridor(Walk& walk) {
     // painted); a board of n spots needs at most about 4n.
     for (int round = 0; round < 200; ++round) {
         PaneObject* pane = Pane();
-        if (!pane) return true;
+        if (!pane || solvers::BoardWon()) return true;
         auto* mask = pane->FindByPath<TransformNode>("mask");
         TransformNode* stroke = mask ? mask->FindByPath<TransformNode>("stroke") : nullptr;
         // The tools are the hand's while in use: looked for anywhere below the panel.

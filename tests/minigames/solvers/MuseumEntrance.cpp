@@ -13,6 +13,7 @@
 #include "minigames/qhMuseumEntrance.h"
 #include "scene/Model.h"
 #include "scene/TransformNode.h"
+#include "tests/minigames/solvers/Won.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
@@ -106,7 +107,7 @@ bool SolveMuseumEntrance(Walk& walk) {
         Model* item = back ? back->FindByPath<Model>("item") : nullptr;
         if (!item) return walk.Fail("back and back/item", "not both");
         // The pliers faded away: the board is won and waits for the way back.
-        if (!item->IsVisible(true)) return walk.Settle(kStep);
+        if (!item->IsVisible(true)) return solvers::SettleUnlessWon(walk, kStep);
         std::vector<Model*> pieces = back->FindChildren<Model>("me*", false);
         std::vector<Model*> all = pieces;
         all.push_back(item);
@@ -120,7 +121,8 @@ bool SolveMuseumEntrance(Walk& walk) {
         math::vector2 from;
         if (onItem < 2) {
             if (!UncoveredPoint(item, all, &from)) return walk.Fail("a bare spot of the pliers", "none");
-            if (!walk.ClickAt(from) || !walk.Settle(kStep)) return false;
+            if (!walk.ClickAt(from) || !solvers::SettleUnlessWon(walk, kStep)) return false;
+            if (solvers::BoardWon()) return true;
             if (Pane() && item->IsVisible(true) && item->GetColor() >> 24 == 0xFF)
                 return walk.Fail("the pliers taken", "still on the table");
             return true;
@@ -151,7 +153,7 @@ bool SolveMuseumEntrance(Walk& walk) {
         // A press that only closes the instructions leaves the board as it
         // was (or, the button held, takes what the pointer then crosses):
         // the next round looks again.
-        if (!walk.DragBetween(from, from + delta) || !walk.Settle(kStep)) return false;
+        if (!walk.DragBetween(from, from + delta) || !solvers::SettleUnlessWon(walk, kStep)) return false;
     }
     return walk.Fail("the pliers taken", "still on the table after 100 moves");
 }

@@ -6,6 +6,7 @@
 
 #include "scene/Model.h"
 #include "scene/TransformNode.h"
+#include "tests/minigames/solvers/Won.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
@@ -86,8 +87,7 @@ bool PressPoint(Model* piece, const std::vector<Model*>& above, const std::vecto
 // The torn paper: the loose pieces, the top of the stack (the greatest
 // value) first, each pressed on its part and dragged by the way from its
 // origin to the place "pp_bg/rdy", where the pieces make the note. The last
-// one wins the paper, and settling runs on through the note's fade-in and
-// the way back.
+// one wins the paper; the note's fade-in and the way back are the walk's.
 bool SolvePaperCracked(Walk& walk) {
     if (!Pane()) return walk.Fail("the board PaperCracked", "none");
     // Each round places one piece or fails.
@@ -98,7 +98,7 @@ bool SolvePaperCracked(Walk& walk) {
         auto* place = pane->FindByPath<TransformNode>("pp_bg/rdy");
         if (!board || !place) return walk.Fail("pp_bg and pp_bg/rdy", "none");
         std::vector<Model*> loose = LoosePieces(board, place);
-        if (loose.empty()) return walk.Settle("solve PaperCracked");
+        if (loose.empty()) return solvers::SettleUnlessWon(walk, "solve PaperCracked");
         Model* top = loose.front();
         for (Model* piece : loose)
             if (piece->GetValue() > top->GetValue()) top = piece;
@@ -110,7 +110,7 @@ bool SolvePaperCracked(Walk& walk) {
             return walk.Fail("a free point on " + std::string(top->GetName()), "none");
         const math::vector2 to = from + (place->GetWorldPosition() - top->GetWorldPosition());
         const std::string name = top->GetName();
-        if (!walk.DragBetween(from, to) || !walk.Settle("solve PaperCracked")) return false;
+        if (!walk.DragBetween(from, to) || !solvers::SettleUnlessWon(walk, "solve PaperCracked")) return false;
         // The last piece placed ends the board: it is gone once settled.
         pane = Pane();
         if (!pane) return true;

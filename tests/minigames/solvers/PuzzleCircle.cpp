@@ -12,6 +12,7 @@
 #include "core/Math.h"
 #include "scene/Model.h"
 #include "scene/TransformNode.h"
+#include "tests/minigames/solvers/Won.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
@@ -66,9 +67,8 @@ bool SolvePuzzleCircle(Walk& walk) {
     std::string last;
     for (;;) {
         PaneObject* pane = Pane();
-        // The last lock wins the board, and settling runs on through the
-        // reward's flight and the way back: the board is gone.
-        if (!pane) return true;
+        // The last lock wins the board: its reward's flight and the way back are the walk's.
+        if (!pane || solvers::BoardWon()) return true;
         auto* back = pane->FindByPath<TransformNode>("back");
         if (!back) return walk.Fail("the board's \"back\"", "none");
         const std::vector<Model*> rings = Rings(back);
@@ -90,7 +90,7 @@ bool SolvePuzzleCircle(Walk& walk) {
         const math::vector2 centre = ring->GetWorldPosition();
         math::vector2 arm = from - centre;
         arm.Rotate(-ring->GetRotation());
-        if (!walk.DragBetween(from, centre + arm) || !walk.Settle(kStep)) return false;
+        if (!walk.DragBetween(from, centre + arm) || !solvers::SettleUnlessWon(walk, kStep)) return false;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "minigames/qhTemplePrison.h"
 #include "scene/Model.h"
+#include "tests/minigames/solvers/Won.h"
 #include "tools/qhwalk/Walk.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelManager.h"
@@ -143,7 +144,7 @@ bool SolveTemplePrison(Walk& walk) {
         const math::vector2 p = bar.node->GetPosition();
         const float by = static_cast<float>(place) * Board::kCell - (bar.vertical ? p.y : p.x);
         const math::vector2 to = grip + (bar.vertical ? math::vector2(0.0f, by) : math::vector2(by, 0.0f));
-        if (!walk.DragBetween(grip, to) || !walk.Settle(kStep)) return false;
+        if (!walk.DragBetween(grip, to) || !solvers::SettleUnlessWon(walk, kStep)) return false;
     }
     return true;
 }
