@@ -260,6 +260,8 @@ public:
     // ("<scene> PANEL/ZONE "<label>" with ITEM|nothing held: answers
     // nothing ..."), and the counts of the probes so far.
     const std::vector<std::string>& SilentZones() const { return silentZones_; }
+    // The captioned pictures (no zone's) that answered nothing, alike.
+    const std::vector<std::string>& SilentPictures() const { return silentPictures_; }
     // With Options::answers: the probes that could not check ("<scene>
     // PANEL/ZONE "<label>" with ITEM|nothing held: could not probe: WHY":
     // nothing to aim at, a copy that hung or ended without a word).
@@ -267,6 +269,11 @@ public:
     struct AnswerCounts {
         int probed = 0;      // probes that tapped (with an item held: heldProbed of them)
         int heldProbed = 0;
+        int pictures = 0;    // of them, on a captioned picture no zone stands for
+        // What answered: a thing's own line (text or tutorial), the game's
+        // line for what has none ("Nothing to do there now.", "That does not
+        // work here."), any other act; the rest answered nothing.
+        int ownLines = 0, genericLines = 0, acts = 0;
         int unprobed = 0;    // probes the game gave no case for (no item on the bar): a note
         // What the probes cost: the CPU time (user and system) of their
         // copies, each tap's copy within its state's; and the walk's own
@@ -350,7 +357,12 @@ private:
         TransformNode* zone = nullptr;
         bool held = false;
         std::string state;  // the zone's, as a person sees it (WalkAnswers.cpp)
+        bool picture = false;  // a captioned picture no zone stands for
     };
+    // The current scene's captioned pictures shown (scenekit::ShowsCaption,
+    // and its items) but those a zone stands for, its backdrop and a
+    // search's things to find (WalkZones.cpp).
+    std::vector<TransformNode*> CaptionedPictures();
     // In the state's forked copy: each zone aimed at, each probe's tap in a
     // copy of its own; a line to the walk for each probe, in order.
     void ProbeState(const std::vector<Probe>& probes, platform::testing::ForkedChild& parent);
@@ -368,7 +380,7 @@ private:
         }
     };
     std::set<ProbeKey> probed_;  // made, whatever came of them
-    std::vector<std::string> silentZones_, probeFailures_;
+    std::vector<std::string> silentZones_, silentPictures_, probeFailures_;
     AnswerCounts answerCounts_;
     void Frame();
     void RunFrame();

@@ -253,7 +253,15 @@ bool Walk::ProbeAnswers() {
         const std::string state = ZoneState(zone, pictures);
         for (const bool held : {false, true})
             if ((!held || item) && !probed_.count(ProbeKey{sceneName, NodeLabel(zone), held, state}))
-                probes.push_back({zone, held, state});
+                probes.push_back({zone, held, state, false});
+    }
+    // Every captioned picture shown that no zone stands for: a person reads
+    // it as a thing and clicks it.
+    for (TransformNode* picture : CaptionedPictures()) {
+        const std::string state = ZoneState(picture, {});
+        for (const bool held : {false, true})
+            if ((!held || item) && !probed_.count(ProbeKey{sceneName, NodeLabel(picture), held, state}))
+                probes.push_back({picture, held, state, true});
     }
     if (probes.empty()) return true;
     // One copy of the game for the state: it aims at each zone, and taps in
@@ -300,7 +308,8 @@ bool Walk::ProbeAnswers() {
         // Whatever came of it, the probe is not made again in this state.
         probed_.insert(ProbeKey{sceneName, NodeLabel(zone), held, probes[i].state});
         if (verdict == "unprobed") {
-            // A reason in the game (no item on the bar): a note.
+            // A reason in the game (no item on the bar; a picture that
+            // shows nowhere a click reaches it, as others cover it): a note.
             ++answerCounts_.unprobed;
             Note("answers " + what + ": not probed: " + how);
             continue;
@@ -314,12 +323,20 @@ bool Walk::ProbeAnswers() {
         }
         ++answerCounts_.probed;
         if (held) ++answerCounts_.heldProbed;
+        if (probes[i].picture) ++answerCounts_.pictures;
         if (verdict == "answered") {
-            Note("answers " + what + ": " + how);
+            // The game's own lines for what has none of its own, apart from
+            // a thing's own lines and its acts.
+            const bool generic = how == "text $ID_ZONE_NOTHING" || how == "text $ID_ZONE_NO_USE" ||
+                                 how == "text ID_ZONE_NOTHING" || how == "text ID_ZONE_NO_USE";
+            if (generic) ++answerCounts_.genericLines;
+            else if (how.rfind("text ", 0) == 0 || how.rfind("tutorial ", 0) == 0) ++answerCounts_.ownLines;
+            else ++answerCounts_.acts;
+            Note("answers " + what + ": " + how + (generic ? " (the game's line)" : ""));
         } else {
             const std::string failure = what + ": answers nothing" + (how.empty() ? "" : " (" + how + ")");
             Note("answers " + failure);
-            silentZones_.push_back(failure);
+            (probes[i].picture ? silentPictures_ : silentZones_).push_back(failure);
         }
     }
     return !quit_;
@@ -374,7 +391,8 @@ void Walk::ProbeState(const std::vector<Probe>& probes, platform::testing::Forke
             }
         }
         if (!aimFailure.empty()) {
-            tell("failed " + aimFailure);
+            // A picture no person sees (others cover it) is no thing to click.
+            tell((probe.picture ? "unprobed not seen: " : "failed ") + aimFailure);
             continue;
         }
         // The last tap needs no copy of its own: this copy ends after it.

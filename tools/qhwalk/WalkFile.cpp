@@ -160,10 +160,12 @@ int Walk::RunFile(const std::string& path) {
         std::snprintf(cost, sizeof cost, "; the copies' CPU %.1f s, the walk's forking %.2f s",
                       static_cast<double>(answerCounts_.childCpuNs) / 1e9,
                       static_cast<double>(answerCounts_.forkNs) / 1e9);
-        out << "answers probed " << answerCounts_.probed << " (" << answerCounts_.heldProbed << " with an item held), "
-            << silentZones_.size() << " answered nothing, " << probeFailures_.size() << " could not probe, "
-            << answerCounts_.unprobed << " not probed (a note)" << cost
-            << "\n";
+        out << "answers probed " << answerCounts_.probed << " (" << answerCounts_.heldProbed << " with an item held, "
+            << answerCounts_.pictures << " on pictures): " << answerCounts_.ownLines << " own lines, "
+            << answerCounts_.genericLines << " the game's lines, " << answerCounts_.acts << " acts, "
+            << silentZones_.size() + silentPictures_.size() << " answered nothing (" << silentPictures_.size()
+            << " pictures), " << probeFailures_.size() << " could not probe, " << answerCounts_.unprobed
+            << " not probed (a note)" << cost << "\n";
     }
     if (options_.report) {
         for (const std::string& line : FrameReportLines()) out << line << "\n";

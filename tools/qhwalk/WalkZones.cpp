@@ -6,12 +6,15 @@
 // qhdatagen lays them), read once. A zone its scene renamed (no zone of its
 // manifest) is shown by the sign the scene keeps with it (qhAdventure).
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tools/qhwalk/Walk.h"
 #include "tools/qhwalk/WalkInternal.h"
 #include "game/qhAdventure.h"
+#include "tools/scenekit/Captioned.h"
+#include "tools/scenekit/Generate.h"
 #include "tools/scenekit/Manifest.h"
 #include "tools/scenekit/ZonesDrawn.h"
 #include "ui/PaneObject.h"
@@ -116,6 +119,38 @@ Walk::ZoneSight Walk::ZonePictures(TransformNode* zone, std::vector<TransformNod
     return ZoneSight::Drawn;
 }
 
+std::vector<TransformNode*> Walk::CaptionedPictures() {
+    std::vector<TransformNode*> out;
+    qhAdventure* scene = CurrentScene();
+    PaneObject* pane = scene ? scene->GetMainPane() : nullptr;
+    if (!pane || !pane->GetName() || !ReadScenes().empty()) return out;
+    const auto it = scenes_->byPanel.find(pane->GetName());
+    if (it == scenes_->byPanel.end()) return out;
+    const scenekit::Manifest& m = *it->second;
+    // What shows a zone is tapped as the zone: the zone lies over it.
+    std::set<std::string> showZones;
+    for (const scenekit::Node& n : m.nodes)
+        if (!n.main && n.Name().compare(0, 5, "zone_") == 0)
+            for (const std::string& p : scenekit::ZonePictures(m, n.path, nullptr)) showZones.insert(p);
+    // A picture as large as most of the scene's is its backdrop, whose
+    // click stays silent.
+    const int backdrop = m.closeup ? 532 * 398 : 800 * 520;
+    auto add = [&](PaneObject* owner, const std::string& path) {
+        if (!owner) return;
+        if (TransformNode* node = owner->FindByPath<TransformNode>(path.c_str()); node && Shown(node))
+            out.push_back(node);
+    };
+    for (const scenekit::Node& n : m.nodes) {
+        if (showZones.count(n.path) || !scenekit::ShowsCaption(m, n) || 4 * n.w * n.h >= 3 * backdrop) continue;
+        // A search's things answer by being found (its walk's `find` taps them).
+        if (scenekit::IsSearchObject(m, n)) continue;
+        add(n.main ? scene->GetMainPanel() : pane, n.path);
+    }
+    // An item shows its text: a tap takes it.
+    for (const scenekit::Item& item : m.items) add(pane, "item_" + item.name);
+    return out;
+}
+
 std::string Walk::ZoneLabel(TransformNode* zone) {
     const std::string name = zone && zone->GetName() ? zone->GetName() : "";
     std::string path;
@@ -142,6 +177,17 @@ std::string Walk::ZoneLabel(TransformNode* zone) {
     }
     const scenekit::Node* node = FindManifestNode(*manifest, path);
     if (node && !node->sign.empty()) return node->sign;
+    // A picture (no zone): what it says.
+    if (node && name.compare(0, 5, "zone_") != 0) {
+        if (!node->label.empty()) return node->label;
+        if (!node->text.empty())
+            for (const auto& [rel, m] : scenes_->byRel)
+                for (const scenekit::Text& t : m->texts)
+                    if (t.id == node->text) return t.value;
+    }
+    if (name.compare(0, 5, "item_") == 0)
+        for (const scenekit::Text& t : manifest->texts)
+            if (t.id == "ID_" + name.substr(5)) return t.value;
     // The first picture that says something: its label, its text's line, its art.
     for (const std::string& p : scenekit::ZonePictures(*manifest, path, nullptr)) {
         const scenekit::Node* shown = FindManifestNode(*manifest, p);

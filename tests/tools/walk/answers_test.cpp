@@ -255,9 +255,16 @@ TEST_F(AnswersWalk, AZoneThatAnswersNothingFailsTheWalkNamedWithItsLabelAndTheIt
     EXPECT_EQ(run.With("zone_dial \"Dial\" with nothing held: ch1_WalkAnswers/bg_dial shows another frame").size(), 1u);
     EXPECT_EQ(run.With("zone_dial \"Dial\" with ch1_WalkCoin held: text $ID_ZONE_NO_USE").size(), 1u)
         << ::testing::PrintToString(run.With("zone_dial"));
-    EXPECT_EQ(run.With("answers probed 8 (4 with an item held), 2 answered nothing, 0 could not probe, "
-                       "0 not probed (a note); the copies' CPU ").size(),
-              1u);
+    // The figures: the coin, an item and so a captioned picture no zone
+    // stands for, is probed too (taken); the dial's refusal is the game's
+    // line, the bell's text its own.
+    const std::vector<std::string> summary = run.With("answers probed ");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].substr(0, summary[0].find(';')),
+              "answers probed 9 (4 with an item held, 1 on pictures): 1 own lines, 1 the game's lines, 5 acts, "
+              "2 answered nothing (0 pictures), 0 could not probe, 0 not probed (a note)");
+    EXPECT_NE(summary[0].find("; the copies' CPU "), std::string::npos);
+    EXPECT_EQ(run.With("with ch1_WalkCoin held: text $ID_ZONE_NO_USE (the game's line)").size(), 1u);
 }
 
 // A probe that cannot check fails the walk, named with why: a tap whose
@@ -291,6 +298,10 @@ TEST_F(AnswersWalk, AZoneThatFallsSilentAfterItsStateChangesIsReported) {
     const FileRun run = Run(Options(true), "start WalkLamp 1\nclick zone_lamp\nexpect level WalkLamp 1\n");
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.With("zone_lamp \"Lamp\" with nothing held: ch1_WalkLamp/bg_lamp shows another frame").size(), 1u);
+    // The vase, a captioned picture no zone stands for, is probed too (once:
+    // its state does not change), and counted apart.
+    EXPECT_EQ(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_vase \"Vase\" with nothing held: ").size(), 1u);
+    EXPECT_EQ(run.With("answers probed 3 (0 with an item held, 1 on pictures): ").size(), 1u);
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(),
               "walk failed 1 zone answered nothing, the first WalkLamp 1 ch1_WalkLamp/zone_lamp \"Lamp\" with nothing "
