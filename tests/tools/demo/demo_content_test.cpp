@@ -1421,6 +1421,18 @@ TEST_F(DemoContent, EveryTextAPlayerIsShownReadsAsWords) {
     }
 }
 
+// The chapters' loading screens show their picture and nothing a player
+// would read as the game's own note to itself ("Loading: day").
+TEST_F(DemoContent, TheLoadingScreensSayNothing) {
+    for (const char* recipe : {"lc_day.png.img", "lc_night.png.img"}) {
+        SCOPED_TRACE(recipe);
+        const std::string text =
+            testutil::ReadFile(std::string(QH_SOURCE_DIR) + "/data/data/gfx/chapters/" + recipe);
+        ASSERT_NE(text.find("size 800 600"), std::string::npos);
+        EXPECT_EQ(text.find("\ntext "), std::string::npos) << text;
+    }
+}
+
 // Every text a picture or clip of the demo says reads as words (no id, key
 // or file name): the hand-written recipes' and those the scene kit makes
 // from the manifests (captions, backdrops, ways' signs, clips' titles).
