@@ -11,6 +11,7 @@
 #include "game/GameFlags.h"
 #include "game/qhApplication.h"
 #include "game/qhGameManager.h"
+#include "game/SceneLook.h"
 #include "game/qhInventory.h"
 #include "gfx/Gfx.h"
 #include "scene/SpriteText.h"
@@ -294,13 +295,19 @@ bool qhAdventure::Update(float dt) {
         // a zone may use it up and still answer false.
         TransformNode* heldBefore = GetHeldItem();
         const std::string textBefore = GetShownText();
+        const SceneLook before = LookAt(*this);
         bool shownHit = false;  // a zone the player sees was under the press
         std::string line;       // the first such zone's own line, if the data has one
         for (size_t i = 0; i < zones_.size(); ++i) {
             TransformNode* zone = zones_[i].Get();
             if (!zone || !Hits(zone, at)) continue;
             const bool shown = zone->IsVisible(false);
-            if (OnZoneClick(zone, GetHeldItem())) return true;
+            if (OnZoneClick(zone, GetHeldItem())) {
+                // A shown zone its scene took and did nothing with answers
+                // all the same: its own line, or the game's.
+                if (self.IsValid() && shown && LookAt(*this) == before) AnswerPress(true, ZoneLine(zones_[i].Get()));
+                return true;
+            }
             if (!self.IsValid()) return true;
             // A zone the click hid, or released, did something.
             zone = zones_[i].Get();
@@ -312,13 +319,15 @@ bool qhAdventure::Update(float dt) {
         // said a line of its own or locked the input for what it plays.
         const bool acted = GetHeldItem() != heldBefore || IsTextAnimating() || GetShownText() != textBefore ||
                            IsInputLocked();
-        const bool say = shownHit && !acted;
-        if (say && line.empty()) line = GetHeldItem() ? "$ID_ZONE_NO_USE" : "$ID_ZONE_NOTHING";
-        if (GetHeldItem()) ReleaseHeldItem(true);
-        // Everything the player sees answers a click: a line of its own, or
-        // the game's refusal of the held item, or that nothing is to be done.
-        if (say && !IsTextAnimating()) ShowTutorialText(line);
-        else if (!IsTextAnimating()) CloseTutorialText();
+        // A picture the player sees answers as a zone does; the backdrop,
+        // the scene itself, stays silent.
+        if (!shownHit && !acted) {
+            if (TransformNode* picture = PictureAt(at)) {
+                shownHit = true;
+                line = ZoneLine(picture);
+            }
+        }
+        AnswerPress(shownHit && !acted, line);
         if (IsSearching()) PlaySoundEffect("ho_wrong", -1.0f);
         wrongClicks_ += 1.0f;
         if (IsSearching()) CheckWrongClicks();
@@ -486,6 +495,40 @@ bool qhAdventure::OnZoneClick(TransformNode* zone, TransformNode* held) {
         return true;
     }
     return false;
+}
+
+void qhAdventure::AnswerPress(bool say, std::string line) {
+    if (say && line.empty()) line = GetHeldItem() ? "$ID_ZONE_NO_USE" : "$ID_ZONE_NOTHING";
+    if (GetHeldItem()) ReleaseHeldItem(true);
+    // Everything the player sees answers a click: a line of its own, or
+    // the game's refusal of the held item, or that nothing is to be done.
+    if (say && !IsTextAnimating()) ShowTutorialText(line);
+    else if (!IsTextAnimating()) CloseTutorialText();
+}
+
+TransformNode* qhAdventure::PictureAt(const math::vector2& at) const {
+    // The backdrop's place: a picture that covers it all is the scene too
+    // (a room's walls, a dark overlay), not a thing in it.
+    auto* back = GetMainPane() ? GetMainPane()->FindChild<Model>("bg_back") : nullptr;
+    const math::rect scene = back ? back->GetWorldBounds() : math::rect();
+    auto coversScene = [&](Model* node) {
+        if (!back) return false;
+        const math::rect& bounds = node->GetWorldBounds();
+        return bounds.min.x <= scene.min.x + 1.0f && bounds.min.y <= scene.min.y + 1.0f &&
+               bounds.max.x >= scene.max.x - 1.0f && bounds.max.y >= scene.max.y - 1.0f;
+    };
+    // The "Main_" panel lies over the scene's.
+    for (PaneObject* pane : {GetMainPanel(), GetMainPane()}) {
+        if (!pane || !pane->IsVisible(false)) continue;
+        for (Model* node : pane->FindChildren<Model>("*", true)) {
+            const char* name = node->GetName();
+            if (!name || node == back || Contains(name, "zone_")) continue;
+            if (node->GetSpriteCount() == 0 || !node->IsVisible(true) || !node->HitTest(at) || coversScene(node))
+                continue;
+            return node;
+        }
+    }
+    return nullptr;
 }
 
 std::string qhAdventure::ZoneLine(TransformNode* zone) const {

@@ -170,10 +170,17 @@ public:
     virtual bool ShowItemHelp(const std::string& item);
     // A shown zone's own line, "$ID_<panel>_<zone>" (the scene panel's name
     // and the zone's: "$ID_ch3_Cooler_zone_cold"), when the texts have it;
-    // empty otherwise. A press on a shown zone that no OnZoneClick took and
-    // that did nothing says it, else the game's general line: with an item
-    // in hand "$ID_ZONE_NO_USE", without "$ID_ZONE_NOTHING".
+    // empty otherwise. A press on a shown zone or picture (PictureAt) that
+    // did nothing a player sees (game/SceneLook.h) says it, else the game's
+    // general line: with an item in hand "$ID_ZONE_NO_USE", without
+    // "$ID_ZONE_NOTHING"; so does a shown zone whose OnZoneClick took the
+    // press and did nothing. A press on the backdrop alone stays silent.
     std::string ZoneLine(TransformNode* zone) const;
+    // A picture of the scene's panels under the point that a player sees
+    // for a thing: shown and not see-through, with a picture, not a zone
+    // and not the backdrop ("bg_back", the scene itself, or a picture that
+    // covers all of it); null when none.
+    TransformNode* PictureAt(const math::vector2& at) const;
     virtual void OnSearchComplete();
     virtual void OnEntryObjectActivated(TransformNode* object);
     virtual TransformNode* GetHeldItem() const;
@@ -281,6 +288,10 @@ protected:
     void CoverScene();
     // A modal panel blocks the scene's panels (the diary, a note over it).
     bool UnderModalPanel() const;
+    // The answer to a press: with say, the line (empty: the game's line for
+    // the hand); a held item goes back to the bar; without say, a text on
+    // show closes.
+    void AnswerPress(bool say, std::string line);
     void StepAmbientSounds(float dt);
     // A hit of a live model node at the point.
     static bool Hits(TransformNode* node, const math::vector2& at);

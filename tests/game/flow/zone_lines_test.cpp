@@ -4,7 +4,8 @@
 // says its own line; an item in hand on the armour, which wants only the
 // stone, gets the game's refusal and flies back to the bar, from where it
 // can be taken again; a tap beside every zone, or on a way still hidden,
-// says nothing. The places players once found silent each say their own line.
+// says nothing. The places players once found silent each say their own line,
+// and so does every captioned picture and every zone a scene takes silently.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,6 +119,51 @@ TEST_F(ZoneLines, ATapBesideEveryZoneOrOnAHiddenOneSaysNothing) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(TapAt(c.at.x, c.at.y), "");
         EXPECT_EQ(SceneName(), "VampireGuard");
+    }
+}
+
+// A click on anything drawn with a caption answers it, whatever takes the
+// press: a picture no zone lies on, a zone its scene takes and does nothing
+// with (the line, and a held item back in the bar); the backdrop stays
+// silent.
+TEST_F(ZoneLines, EveryCaptionedThingAnswersATapAndTheBackdropStaysSilent) {
+    const struct {
+        const char* what;
+        std::vector<const char*> given;  // set-up steps with the scene's start
+        const char* item;                // taken from the bar first; null: nothing in hand
+        const char* node;                // tapped on a point of it; null: at `at`
+        math::vector2 at;
+        const char* line;                // the text shown after, "" for none
+    } cases[] = {
+        {"a captioned picture without a zone", {"start Bathroom 1"}, nullptr, "bg_tiles", {}, "$ID_ZONE_NOTHING"},
+        {"the same with an item in hand", {"start Bathroom 1", "given item ch1_Screwdriver"}, "ch1_Screwdriver",
+         "bg_tiles", {}, "$ID_ZONE_NO_USE"},
+        {"a zone its scene takes silently, with an item in hand",
+         {"given sceneflag LockBox 1 screw1 1", "start LockBox 1", "given item ch1_Screwdriver"}, "ch1_Screwdriver",
+         "zone_screw_1", {}, "$ID_ZONE_NO_USE"},
+        {"a zone its scene takes silently, with nothing in hand",
+         {"given sceneflag Reliquaire 8 m_vedro 1", "given sceneflag Reliquaire 8 m_olives 1", "start Reliquaire 8"},
+         nullptr, "zone_davilka", {}, "$ID_ZONE_NOTHING"},
+        {"the backdrop", {"start Corridor 1"}, nullptr, nullptr, {400, 300}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        walk::Options o;
+        o.taps = true;
+        ASSERT_NO_FATAL_FAILURE(StartWalk(o));
+        // A new game each: the player's file keeps what the last case gave.
+        Step("new-game");
+        for (const char* line : c.given) Step(line);
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.item) ASSERT_NO_FATAL_FAILURE(TakeFromBar(c.item));
+        if (c.item) ASSERT_EQ(Held(), c.item);
+        const std::string scene = SceneName();
+        EXPECT_EQ(c.node ? TapOn(c.node) : TapAt(c.at.x, c.at.y), c.line);
+        Step("settle");
+        EXPECT_EQ(SceneName(), scene);
+        EXPECT_EQ(Held(), "") << "a refused item goes back to the bar";
+        if (c.item) EXPECT_NE(qhInventory::Instance()->FindItemNode(c.item), nullptr) << "in the bar";
+        walk_.reset();
     }
 }
 

@@ -574,11 +574,10 @@ TEST_F(HouseDoor, TheKeyAndTheHandleGoOnAndAreUsedUp) {
     EXPECT_TRUE(Visible(door, "bg_handle"));
     EXPECT_EQ(Count(Sounds(), "ch1_set_handle"), 1u);
 
-    // Both on: the lock has nothing more to say.
+    // Both on: the lock has nothing more to do, and the game says so.
     Run(0.5f, 0.02f);
-    const std::string before = door->GetShownText();
     ClickZone(door, "zone_lock");
-    EXPECT_EQ(door->GetShownText(), before);
+    EXPECT_EQ(door->GetShownText(), "$ID_ZONE_NOTHING");
     EXPECT_TRUE(Sounds().empty());
 
     // The next visit shows both.

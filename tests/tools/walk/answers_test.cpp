@@ -39,8 +39,8 @@ namespace {
 // The bell: a line with nothing held; a coin held is used up. The dial: its
 // next digit with nothing held (a coin held goes to the game, which refuses
 // it with its line). The gate: the yard at once, the player's file saved.
-// The box: taken by the scene, which then does nothing (a click the game's
-// own refusal never sees).
+// The box: taken by the scene, which only tints its see-through zone (the
+// game takes that for an act and says nothing; a player sees nothing).
 class AnswersScene : public qhAdventure {
 public:
     void Enter(std::string scene, int32_t chapter, std::string extra) override {
@@ -62,7 +62,10 @@ public:
             if (SpriteAnim* frames = Dial()) frames->SetFrame(static_cast<uint32_t>(frames->GetCurrentFrame() + 1) % 10);
             return true;
         }
-        if (name == "zone_box") return true;
+        if (name == "zone_box") {
+            zone->SetColor(zone->GetColor() ^ 0x00010101u, 1);
+            return true;
+        }
         if (name == "zone_gate") {
             qhGameManager::Instance()->StartAdventure("WalkYard", GetChapter(), false);
             return true;
@@ -94,7 +97,7 @@ qhAdventure* MakeProbesScene() { return new ProbesScene(); }
 SceneRegistration probesRow("WalkProbes", 1, &MakeProbesScene);
 
 // The lamp: unlit, a click lights it; lit, the scene takes a click and
-// does nothing.
+// only tints its see-through zone (an act to the game, nothing to a player).
 class LampScene : public qhAdventure {
 public:
     void Enter(std::string scene, int32_t chapter, std::string extra) override {
@@ -107,6 +110,7 @@ public:
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override {
         if (zone && std::string(zone->GetName()) == "zone_lamp" && !held) {
             if (SpriteAnim* frames = Lamp(); frames && frames->GetCurrentFrame() == 0) frames->SetFrame(1);
+            else zone->SetColor(zone->GetColor() ^ 0x00010101u, 1);
             return true;
         }
         return qhAdventure::OnZoneClick(zone, held);
