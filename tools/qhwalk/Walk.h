@@ -96,6 +96,10 @@
 //             that cannot check (nothing to aim at, a copy that hung or
 //             ended without a word: "... could not probe: WHY") fails the
 //             walk alike; no item on the bar is only a note.
+// After each settled step a running hidden-object search is held to its HUD
+// (WalkSearch.cpp): what is left to find named in its list, inside the list
+// and clear of the counter, in the scene's picture, and a counter whose total
+// stays the whole search's on every visit; a walk fails where it is not.
 // After each step but `wait` the driver settles: it runs frames until no
 // fade, queued or pending command, open movie, input block, delayed call of
 // the game manager (unless the game is paused), texture loading, animation
@@ -396,6 +400,18 @@ private:
     void RememberClues();
     int32_t cluesChapter_ = -1;
     std::array<int32_t, 20> cluesBefore_{};
+    // The search on show tells what is left to find, in its list and clear
+    // of its counter, with what it asks for in the scene's picture, and its
+    // counter's total the same on every visit; false with the failure set
+    // (WalkSearch.cpp).
+    bool SearchHeldToItsList();
+    struct SearchCount {
+        int32_t total = 0;
+        int32_t left = 0;
+    };
+    // Each search met (scene, chapter, stage, kind) by what its counter said
+    // last; a new game forgets them.
+    std::map<std::string, SearchCount> searchCounts_;
     std::string LevelText() const;
 
     Options options_;

@@ -82,6 +82,7 @@ bool Walk::Step(const std::string& raw, const std::string& where) {
     if (!Run(verb, words, &settle)) return false;
     if (settle && verb != "wait" && !Settle(line)) return false;
     if (!CluesHeldToDeeds()) return false;
+    if (settle && verb != "wait" && !SearchHeldToItsList()) return false;
     if (options_.maxFrames && frame_ > options_.maxFrames)
         return Fail("the walk within " + std::to_string(options_.maxFrames) + " frames", std::to_string(frame_));
     if (MissFails()) return false;
@@ -302,6 +303,7 @@ bool Walk::Given(const std::vector<std::string>& a) {
 }
 
 bool Walk::NewGame() {
+    searchCounts_.clear();
     if (qhUnique::Current()) {
         // A HOME that already has a player (an earlier walk's): chapter 1's
         // own button starts that player's game afresh, and the difficulty is

@@ -9,7 +9,9 @@
 // player to click, for the lint (GenerateLayout.cpp).
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <sstream>
@@ -46,6 +48,9 @@ const int kMinigameLayer = 7, kTutorialLayer = 8, kModalLayer = 10;
 // The search HUD's list of captions: the strip between "Menu" and the
 // counters (data/panels/game.xml, "Gameplay").
 const int kListLeft = 116, kListWidth = 460;
+// The search HUD's hint button, over the scene's lower left corner
+// (data/panels/game.xml, "GM_hint_button").
+const int kHintX = 4, kHintY = 448, kHintW = 64, kHintH = 64;
 // A pool's object: 40 high, 56 wide or as wide as its caption needs.
 const int kPoolObjectH = 40;
 int PoolObjectWidth(const std::string& caption);
@@ -202,21 +207,50 @@ struct Placer {
     // Boxes already taken in a scene: pool objects are put clear of them.
     std::vector<std::array<int, 4>> taken;
     int areaW = kScreenW, areaH = kSceneH;  // the scene's picture (a close-up's is smaller)
+    // Where the search's things lie (SetBoard): the scene's picture below
+    // its title unless the scene has a board.
+    int boardX = 16, boardY = kBelowTitle, boardW = kScreenW - 32, boardH = kSceneH - kBelowTitle - 16;
+    void SetBoard(int x, int y, int w, int h) {
+        boardX = std::max(x + 16, 16);
+        boardY = std::max(y + 16, kBelowTitle);
+        boardW = std::min(x + w - 16, areaW - 16) - boardX;
+        boardH = std::min(y + h - 16, areaH - 16) - boardY;
+    }
     bool Free(int x, int y, int w, int h) const {
         for (const auto& b : taken)
             if (x < b[0] + b[2] + 4 && b[0] < x + w + 4 && y < b[1] + b[3] + 4 && b[1] < y + h + 4) return false;
         return true;
     }
+    // With a board, its things are scattered over it (a search hides them
+    // about its picture, not in rows); the scatter's state makes the same
+    // manifest lay them out the same way.
+    bool scatter = false;
+    uint32_t seed = 1;
+    uint32_t Next() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    }
+    // A free spot inside the board: scattered, else the first free one.
     bool Place(int w, int h, int& x, int& y) {
-        for (int yy = kBelowTitle; yy + h <= areaH - 16; yy += 8)
-            for (int xx = 16; xx + w <= areaW - 16; xx += 8)
-                if (Free(xx, yy, w, h)) {
-                    x = xx;
-                    y = yy;
-                    taken.push_back({x, y, w, h});
-                    return true;
-                }
+        if (scatter && w <= boardW && h <= boardH) {
+            const uint32_t spanX = static_cast<uint32_t>(boardW - w) / 4 + 1;
+            const uint32_t spanY = static_cast<uint32_t>(boardH - h) / 4 + 1;
+            for (int tries = 0; tries < 400; ++tries) {
+                const int xx = boardX + static_cast<int>(Next() % spanX) * 4;
+                const int yy = boardY + static_cast<int>(Next() % spanY) * 4;
+                if (Free(xx, yy, w, h)) return Take(xx, yy, w, h, x, y);
+            }
+        }
+        for (int yy = boardY; yy + h <= boardY + boardH; yy += 8)
+            for (int xx = boardX; xx + w <= boardX + boardW; xx += 8)
+                if (Free(xx, yy, w, h)) return Take(xx, yy, w, h, x, y);
         return false;
+    }
+    bool Take(int xx, int yy, int w, int h, int& x, int& y) {
+        x = xx;
+        y = yy;
+        taken.push_back({x, y, w, h});
+        return true;
     }
 };
 
@@ -289,7 +323,8 @@ private:
     void Scene(const Manifest& m);
     void Pools(ModelSet& set, const Manifest& m, const std::string& panel, Placer& placer,
                std::vector<Control>& controls);
-    void PoolSilhouette(ModelSet& set, const std::string& panel, const std::string& name, int x, int y, int w, int h,
+    void PoolSilhouette(ModelSet& set, const std::string& panel, const std::string& name, const std::string& caption,
+                        int x, int y, int w, int h,
                         std::vector<Control>& controls);
     void SearchTexts(const Manifest& m);
     void DecorationRule(const Manifest& m);

@@ -29,6 +29,29 @@ void Generator::Scene(const Manifest& m) {
 
     Placer placer;
     if (m.closeup) placer.areaW = kCloseupW, placer.areaH = kCloseupH;
+    placer.SetBoard(0, 0, placer.areaW, placer.areaH);
+    // The search's board: the largest picture the scene lays out under its
+    // things (a table, shelves), when it fills a good part of the scene but
+    // is no backdrop over all of it; its things lie scattered on it, never
+    // over its edges.
+    const Node* board = nullptr;
+    for (const Node& n : m.nodes)
+        if (!n.main && n.Parent().empty() && !n.hidden && KindOf(n.Name(), !n.actions.empty()) == Kind::Decoration &&
+            n.w * n.h * 3 >= placer.areaW * placer.areaH && n.w * n.h < placer.areaW * placer.areaH &&
+            (!board || n.w * n.h > board->w * board->h))
+            board = &n;
+    if (board) {
+        placer.SetBoard(board->x, board->y, board->w, board->h);
+        placer.scatter = true;
+        for (const char c : m.name) placer.seed = (placer.seed ^ static_cast<uint8_t>(c)) * 16777619u;
+        placer.taken.push_back({kHintX, kHintY, kHintW, kHintH});
+        // The scene's smaller pictures on it (a drawer, a tool to use) stay in sight.
+        for (const Node& n : m.nodes)
+            if (!n.main && n.Parent().empty() && n.w > 0 && n.h > 0 && &n != board &&
+                KindOf(n.Name(), !n.actions.empty()) == Kind::Decoration &&
+                n.w * n.h * 3 < placer.areaW * placer.areaH)
+                placer.taken.push_back({n.x, n.y, n.w, n.h});
+    }
     for (const Node& n : m.nodes)
         if (!n.main && n.Parent().empty() && KindOf(n.Name(), !n.actions.empty()) != Kind::Decoration &&
             KindOf(n.Name(), !n.actions.empty()) != Kind::Label)
@@ -155,7 +178,13 @@ void Generator::Pools(ModelSet& set, const Manifest& m, const std::string& panel
             c.hide = p.hidden;
             controls.push_back(c);
             placed_[&m][name] = {x, y, w, h};
-            if (p.shapes) PoolSilhouette(set, panel, p.ShapeName(i), x, y, w, h, controls);
+            if (p.shapes) {
+                // It names its object as the list would: the text the list shows for its key.
+                const size_t cut = name.find('_');
+                const std::string key = cut == std::string::npos || cut == 0 ? name : name.substr(0, cut);
+                PoolSilhouette(set, panel, p.ShapeName(i), "$ID_CH" + std::to_string(m.chapter) + "_" + m.name + "_" + key,
+                               x, y, w, h, controls);
+            }
         }
     }
 }
@@ -168,10 +197,12 @@ int PoolObjectWidth(const std::string& caption) {
 }
 
 // A pool object's silhouette "Shape_<object>" beside it: the object's
-// size in grey, centred on the object and hidden (the silhouette search
-// shows the ones it chooses along the bottom of the screen).
-void Generator::PoolSilhouette(ModelSet& set, const std::string& panel, const std::string& name, int x, int y, int w,
-                               int h, std::vector<Control>& controls) {
+// size in grey with the object's name on it (grey boxes alone would not
+// tell one thing from another), centred on the object and hidden (the
+// silhouette search shows the ones it chooses in the HUD's list).
+void Generator::PoolSilhouette(ModelSet& set, const std::string& panel, const std::string& name,
+                               const std::string& caption, int x, int y, int w, int h,
+                               std::vector<Control>& controls) {
     const std::string id = panel + "." + name;
     const std::string texture = set.Picture(PanelFolder(panel), name, SilhouetteRecipe(w, h, Shape::Rect, 0, {}));
     set.Add(id, set.Sprite(texture, w, h, DefaultSort(Kind::Silhouette), -w / 2, -h / 2));
@@ -181,6 +212,8 @@ void Generator::PoolSilhouette(ModelSet& set, const std::string& panel, const st
     c.x = x + w / 2;
     c.y = y + h / 2;
     c.hide = true;
+    c.text = caption;
+    c.align = "Center";  // one line across the middle, as the object's own caption
     controls.push_back(c);
 }
 

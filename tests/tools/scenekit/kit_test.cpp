@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,55 @@ size_t Count(const std::string& text, const std::string& part) {
 // writes new ones in place for a look.
 TEST(KitOptions, FixtureMakesTheExpectedFilesTwice) {
     scenekit_test::ExpectGeneratedTwice(&GenerateKit, kKit + "/expected");
+}
+
+// A search's things lie scattered on its board (the largest picture under
+// them), never over its edges nor over the scene's smaller pictures; a
+// silhouette says what its object is.
+TEST(KitOptions, ASearchsThingsLieOnItsBoard) {
+    testutil::TempDir dir;
+    WriteFile(dir.path() / "ch1" / "Den.scn",
+              "scene Den 1\n"
+              "node bg_table 100 80 600 400\n"
+              "node bg_drawer 300 300 120 60 label=Drawer\n"
+              "pool labels label_ 8\n"
+              "pool object cup 1 shapes\n"
+              "pool decoys 14 \"names=Thimble,Button,Marble,Feather,Ribbon,Pencil,Teaspoon,Domino,Acorn,"
+              "Seashell,Whistle,Compass,Spool,Dice\"\n");
+    Tree tree;
+    std::vector<Fault> faults;
+    ASSERT_TRUE(ParseTree(dir.str(), tree, faults, "data/scenes")) << FaultText(faults);
+    Output out;
+    ASSERT_TRUE(Generate(tree, ReadKnown(kKit + "/src", true), out, faults)) << FaultText(faults);
+    const std::string panels = Made(out, "data/scenes/ch1/panels.xml");
+    const std::string models = Made(out, "data/scenes/ch1/models.xml");
+    int things = 0;
+    std::set<int> rows;
+    for (size_t at = panels.find("<PanelControl name=\""); at != std::string::npos;
+         at = panels.find("<PanelControl name=\"", at + 1)) {
+        const std::string control = panels.substr(at, panels.find('>', at) - at);
+        const size_t nameAt = control.find('"') + 1;
+        const std::string name = control.substr(nameAt, control.find('"', nameAt) - nameAt);
+        if (name.rfind("bg_", 0) == 0 || name.rfind("label_", 0) == 0 || name.rfind("Shape_", 0) == 0 ||
+            name.rfind("zone_", 0) == 0 || control.find("mdl_idx=\"ch1_Den.") == std::string::npos)
+            continue;
+        SCOPED_TRACE(name);
+        ++things;
+        const int x = std::atoi(control.c_str() + control.find(" x=\"") + 4);
+        const int y = std::atoi(control.c_str() + control.find(" y=\"") + 4);
+        const std::string sprite = Element(models, "<Model id=\"ch1_Den." + name + "\">", "/>");
+        const int w = std::atoi(sprite.c_str() + sprite.find(" w=\"") + 4);
+        const int h = std::atoi(sprite.c_str() + sprite.find(" h=\"") + 4);
+        EXPECT_TRUE(x >= 100 && y >= 80 && x + w <= 700 && y + h <= 480) << control << " " << w << "x" << h;
+        EXPECT_FALSE(x < 420 && 300 < x + w && y < 360 && 300 < y + h) << control << " over the drawer";
+        rows.insert(y);
+    }
+    EXPECT_EQ(things, 15);
+    // Hidden about the board, not laid out in rows from its corner.
+    EXPECT_GT(rows.size(), 6u);
+    EXPECT_NE(Element(panels, "<PanelControl name=\"Shape_cup\"", "</PanelControl>").find("$ID_CH1_Den_cup"),
+              std::string::npos)
+        << panels;
 }
 
 // What each option stands for, beyond the bytes above.
