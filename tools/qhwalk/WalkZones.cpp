@@ -127,11 +127,15 @@ std::vector<TransformNode*> Walk::CaptionedPictures() {
     const auto it = scenes_->byPanel.find(pane->GetName());
     if (it == scenes_->byPanel.end()) return out;
     const scenekit::Manifest& m = *it->second;
-    // What shows a zone is tapped as the zone: the zone lies over it.
+    // What shows a zone is tapped as the zone: the zone lies over it. A
+    // hidden zone is tapped by nobody: what lies under it is a picture.
     std::set<std::string> showZones;
-    for (const scenekit::Node& n : m.nodes)
-        if (!n.main && n.Name().compare(0, 5, "zone_") == 0)
-            for (const std::string& p : scenekit::ZonePictures(m, n.path, nullptr)) showZones.insert(p);
+    for (const scenekit::Node& n : m.nodes) {
+        if (n.main || n.Name().compare(0, 5, "zone_") != 0) continue;
+        TransformNode* zone = pane->FindByPath<TransformNode>(n.path.c_str());
+        if (!zone || !zone->IsVisible(false)) continue;
+        for (const std::string& p : scenekit::ZonePictures(m, n.path, nullptr)) showZones.insert(p);
+    }
     // A picture as large as most of the scene's is its backdrop, whose
     // click stays silent.
     const int backdrop = m.closeup ? 532 * 398 : 800 * 520;

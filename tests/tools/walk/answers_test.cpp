@@ -108,6 +108,8 @@ public:
         }
     }
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override {
+        // The jug's hidden zone: taken, nothing done.
+        if (zone && std::string(zone->GetName()) == "zone_jug") return true;
         if (zone && std::string(zone->GetName()) == "zone_lamp" && !held) {
             if (SpriteAnim* frames = Lamp(); frames && frames->GetCurrentFrame() == 0) frames->SetFrame(1);
             else zone->SetColor(zone->GetColor() ^ 0x00010101u, 1);
@@ -305,10 +307,24 @@ TEST_F(AnswersWalk, AZoneThatFallsSilentAfterItsStateChangesIsReported) {
     // The vase, a captioned picture no zone stands for, is probed too (once:
     // its state does not change), and counted apart.
     EXPECT_EQ(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_vase \"Vase\" with nothing held: ").size(), 1u);
-    EXPECT_EQ(run.With("answers probed 3 (0 with an item held, 1 on pictures): ").size(), 1u);
+    EXPECT_EQ(run.With("answers probed 4 (0 with an item held, 2 on pictures): ").size(), 1u);
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(),
               "walk failed 1 zone answered nothing, the first WalkLamp 1 ch1_WalkLamp/zone_lamp \"Lamp\" with nothing "
+              "held: answers nothing");
+    // The jug, a captioned picture that answers nothing, is listed with the
+    // failures as the silent zone is.
+    EXPECT_FALSE(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing held: answers nothing").empty());
+}
+
+// A captioned picture that answers nothing fails the walk on its own: the
+// lamp is left unlit (it answers by lighting), so only the jug is silent.
+TEST_F(AnswersWalk, ACaptionedPictureThatAnswersNothingFailsTheWalk) {
+    const FileRun run = Run(Options(true), "start WalkLamp 1\nexpect level WalkLamp 1\n");
+    EXPECT_EQ(run.code, 1);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(),
+              "walk failed 1 picture answered nothing, the first WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing "
               "held: answers nothing");
 }
 
