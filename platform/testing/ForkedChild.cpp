@@ -3,10 +3,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
+#include <sstream>
+#include <fstream>
+#include <filesystem>
 #include <chrono>
 #include <cstdio>
 
@@ -155,6 +160,38 @@ int ForkedChild::Wait(int guardMs) {
 
 void ForkedChild::BlockForever() {
     for (;;) ::pause();
+}
+
+int64_t ForkedChild::ReapedChildrenCpuNs() {
+    rusage usage{};
+    if (::getrusage(RUSAGE_CHILDREN, &usage) != 0) return 0;
+    const auto ns = [](const timeval& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_usec * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
+bool ForkedChild::AdoptOrphans(bool on) { return ::prctl(PR_SET_CHILD_SUBREAPER, on ? 1 : 0) == 0; }
+
+std::vector<std::string> ForkedChild::LiveChildren() {
+    std::vector<std::string> live;
+    for (int tries = 0; tries < 100; ++tries) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        live.clear();
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            // pid (comm) state ppid ...
+            std::istringstream rest(line.substr(line.rfind(')') + 2));
+            char state = 0;
+            long ppid = 0;
+            rest >> state >> ppid;
+            if (ppid == ::getpid() && state != 'Z') live.push_back(entry.path().filename().string());
+        }
+        if (live.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return live;
 }
 
 }  // namespace platform::testing

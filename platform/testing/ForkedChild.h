@@ -4,8 +4,10 @@
 // that would otherwise hang.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform::testing {
 
@@ -44,6 +46,16 @@ public:
     // In a child: blocks until a signal ends the process (a stand-in for a
     // process that never ends by itself).
     [[noreturn]] static void BlockForever();
+
+    // The CPU time (user and system) of this process's ended and reaped
+    // children, and theirs in turn, in nanoseconds.
+    static int64_t ReapedChildrenCpuNs();
+    // Makes this process the reaper of its descendants' orphans (on), or
+    // stops it (off); false where the system refuses.
+    static bool AdoptOrphans(bool on);
+    // This process's children still running, by pid: ended ones are reaped
+    // first, and a killed one is given a moment to end.
+    static std::vector<std::string> LiveChildren();
 
 private:
     void Kill();

@@ -125,6 +125,13 @@ protected:
         AnimationManager::Instance()->Update();
         GetWinMouse()->EndFrame();
     }
+    // A click where the pointer stands: pressed in one frame, let go in the next.
+    void Click() {
+        Press(true);
+        Step();
+        Press(false);
+        Step();
+    }
     // The trace recorded since the last call.
     Trace Events() {
         Trace out = TraceOf(StandInCalls());

@@ -158,6 +158,12 @@ protected:
     }
     std::string ParentOf(const char* name) const { return Fragment(name)->GetParent()->GetName(); }
     // Every fragment's parent and world position, by name.
+    // Every fragment's world position, by name: where the board dealt them.
+    std::map<std::string, std::string> Places() const {
+        std::map<std::string, std::string> out;
+        for (const char* name : kNames) out[name] = Text(Fragment(name)->GetWorldPosition());
+        return out;
+    }
     std::map<std::string, std::string> Snapshot() const {
         std::map<std::string, std::string> out;
         for (const char* name : kNames) out[name] = ParentOf(name) + " " + Text(Fragment(name)->GetWorldPosition());
@@ -545,8 +551,7 @@ TEST_F(gerb, ADropJoinsEveryNeighbourWithinTenUnits) {
 // stored as one such group does not complete.
 TEST_F(gerb, AStoredGroupWhosePartsDoNotJoinIsDealtAnew) {
     Start();
-    std::map<std::string, std::string> dealt;
-    for (const char* name : kNames) dealt[name] = Text(Fragment(name)->GetWorldPosition());
+    const std::map<std::string, std::string> dealt = Places();
     Leave();
     const struct {
         const char* what;
@@ -570,7 +575,7 @@ TEST_F(gerb, AStoredGroupWhosePartsDoNotJoinIsDealtAnew) {
         ASSERT_NE(Start(), nullptr);
         EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
         for (const char* name : kNames) {
-            EXPECT_EQ(Text(Fragment(name)->GetWorldPosition()), dealt[name]) << name;
+            EXPECT_EQ(Text(Fragment(name)->GetWorldPosition()), dealt.at(name)) << name;
             EXPECT_EQ(ParentOf(name), "ch8_GerbMG") << name;
         }
         EXPECT_EQ(game_->GetGroups().size(), 4u);
@@ -667,8 +672,7 @@ TEST_F(gerb, BadRecordsArePassedOverInOneLine) {
 // button lies at (40..56, 200..216).)
 TEST_F(gerb, AStoredFragmentOffTheClothOrUnderTheHudIsDealtAnew) {
     Start();
-    std::map<std::string, std::string> dealt;
-    for (const char* name : kNames) dealt[name] = Text(Fragment(name)->GetWorldPosition());
+    const std::map<std::string, std::string> dealt = Places();
     Leave();
     const struct {
         const char* what;
@@ -705,7 +709,7 @@ TEST_F(gerb, AStoredFragmentOffTheClothOrUnderTheHudIsDealtAnew) {
         const std::string log = LogText();
         if (c.moved) {
             EXPECT_NE(log.find(c.line), std::string::npos) << log;
-            EXPECT_EQ(Text(Fragment(c.moved)->GetWorldPosition()), dealt[c.moved]);
+            EXPECT_EQ(Text(Fragment(c.moved)->GetWorldPosition()), dealt.at(c.moved));
             EXPECT_EQ(ParentOf(c.moved), "ch8_GerbMG");
         } else {
             EXPECT_EQ(log.find("dealt anew"), std::string::npos) << log;

@@ -55,6 +55,14 @@ protected:
                 {name, kCell * static_cast<float>(cell.first), kCell * static_cast<float>(cell.second)});
         }
     }
+    // The stored board with one bar moved off its cell to (x, y).
+    static void StoreBarAt(const char* bar, float x, float y) {
+        for (Board::Record& record : Board::Records())
+            if (record.name == bar) {
+                record.x = x;
+                record.y = y;
+            }
+    }
     static const Board::Record* RecordOf(const char* name) {
         for (const Board::Record& r : Board::Records())
             if (r.name == name) return &r;
@@ -370,11 +378,7 @@ TEST_F(templeprison, AStoredPositionOffTheFramesCellsLeavesItsBarWhereItIsDealt)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.bar) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
         Layout({});
-        for (Board::Record& record : Board::Records())
-            if (record.name == c.bar) {
-                record.x = c.x;
-                record.y = c.y;
-            }
+        StoreBarAt(c.bar, c.x, c.y);
         ClearLog();
         ASSERT_NE(Start(), nullptr);
         const bool named =
@@ -451,11 +455,7 @@ TEST_F(templeprison, AStoredBarJustOffACellLineLiesOnThatCellForEveryRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Layout(c.cells);
-        for (Board::Record& record : Board::Records())
-            if (record.name == c.bar) {
-                record.x = c.x;
-                record.y = c.y;
-            }
+        StoreBarAt(c.bar, c.x, c.y);
         ClearLog();
         ASSERT_NE(Start(), nullptr);
         EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();

@@ -399,6 +399,9 @@ private:
     bool CluesHeldToDeeds();
     void RememberClues();
     int32_t cluesChapter_ = -1;
+    // A flag set by a `given` step: the deeds it stands for were done by no
+    // one, so the walk's clues are not held to their deeds from then on.
+    bool flagsGiven_ = false;
     std::array<int32_t, 20> cluesBefore_{};
     // The search on show tells what is left to find, in its list and clear
     // of its counter, with what it asks for in the scene's picture, and its

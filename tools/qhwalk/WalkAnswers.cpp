@@ -20,7 +20,6 @@
 // killed with it, and ends with its parent: none outlives the walk. A probe
 // that cannot check (nothing to aim at, a copy that hung or ended without a
 // word) fails the walk; a zone is probed again when its state changes.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <map>
@@ -209,15 +208,6 @@ qhItem* FirstBarItem() {
     return nullptr;
 }
 
-// The CPU time (user and system) of the walk's ended and reaped children,
-// and theirs in turn: a probe's copies, each reaped by its parent.
-int64_t ChildrenCpuNs() {
-    rusage usage{};
-    if (::getrusage(RUSAGE_CHILDREN, &usage) != 0) return 0;
-    const auto ns = [](const timeval& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_usec * 1000; };
-    return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
-
 // The log line's verb after its frame ("<frame> text ID" -> "text ID").
 std::string Tail(const std::string& line) { return line.substr(line.find(' ') + 1); }
 
@@ -267,7 +257,7 @@ bool Walk::ProbeAnswers() {
     // One copy of the game for the state: it aims at each zone, and taps in
     // a copy of its own for each hand; a line for each probe, in order.
     std::vector<std::string> lines;
-    const int64_t childrenBefore = ChildrenCpuNs();
+    const int64_t childrenBefore = platform::testing::ForkedChild::ReapedChildrenCpuNs();
     const int64_t walkBefore = platform::ThreadCpuCounter();
     {
         // The copy has none of the walk's other threads: each must wait
@@ -296,7 +286,7 @@ bool Walk::ProbeAnswers() {
                                              ")");
     }
     answerCounts_.forkNs += platform::ThreadCpuCounter() - walkBefore;
-    answerCounts_.childCpuNs += ChildrenCpuNs() - childrenBefore;
+    answerCounts_.childCpuNs += platform::testing::ForkedChild::ReapedChildrenCpuNs() - childrenBefore;
     for (size_t i = 0; i < probes.size(); ++i) {
         TransformNode* zone = probes[i].zone;
         const bool held = probes[i].held;

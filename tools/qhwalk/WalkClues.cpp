@@ -117,12 +117,22 @@ void Walk::RememberClues() {
 
 bool Walk::CluesHeldToDeeds() {
     if (!qhDiary::Exists() || options_.sceneDirs.empty()) return true;
+    // A walk that set the game's state by hand (`given`) has deeds done by
+    // no one and clues learned over them: it is not held to them.
+    if (flagsGiven_) {
+        RememberClues();
+        return true;
+    }
     const qhDiaryNS& state = qhDiary::Instance()->GetState();
     const int32_t chapter = GameChapterOfDiary(state.chapter);
     ReadScenes();
-    // Another chapter starts from a clean list; the one before had ended.
+    // Another chapter starts from a clean list; the one before had ended,
+    // unless the walk left it for a board of its own or the menu (the test
+    // buttons, a new game), which ends no chapter a player played.
     if (state.chapter != cluesChapter_) {
-        const std::string open = OpenClue(scenes_->byRel, GameChapterOfDiary(cluesChapter_), cluesBefore_);
+        const bool jumped = lastVerb_ == "start-mg" || lastVerb_ == "new-game" || lastVerb_ == "menu";
+        const std::string open =
+            jumped ? std::string() : OpenClue(scenes_->byRel, GameChapterOfDiary(cluesChapter_), cluesBefore_);
         if (!open.empty()) return Fail(open, "it still open");
         cluesBefore_.fill(0);
     }

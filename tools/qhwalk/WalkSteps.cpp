@@ -276,6 +276,7 @@ bool Walk::Given(const std::vector<std::string>& a) {
     if (a[0] == "flag") {
         if (a.size() != 3 || !ToInt(a[2], &v)) return Fail("given flag F V", step_);
         SetGlobalFlag(a[1].c_str(), v);
+        flagsGiven_ = true;
         return true;
     }
     if (a[0] == "sceneflag") {
@@ -287,6 +288,7 @@ bool Walk::Given(const std::vector<std::string>& a) {
         player->SelectSceneFlags(a[1], n);
         player->SetSceneFlag(a[3], v);
         if (!wasScene.empty()) player->SelectSceneFlags(wasScene, wasChapter);
+        flagsGiven_ = true;
         return true;
     }
     if (a[0] == "item") {

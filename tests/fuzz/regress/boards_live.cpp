@@ -6,6 +6,7 @@
 // data/scenes/ch2/Corridor2.scn).
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "player/Saver.h"
@@ -78,17 +79,15 @@ QH_FUZZ_CASE(boards_live, SafeAngleAtTheIntsEnd) {
     return Bytes(s) + Move(0, 400, 105) + Move(0, 400, 295) + kSafe;
 }
 
-// Loose pieces stored at no number and far off, then a drag across the
-// desk: once kept and written back.
-QH_FUZZ_CASE(boards_live, PiecesOffTheBoard) {
-    Saver s;
-    s.OpenWriteMemory();
-    s.WriteInt(3);
-    const struct {
-        const char* name;
-        float x, y;
-    } pieces[] = {{"pp_5", std::nanf(""), 40.0f}, {"pp_3", 1e9f, 40.0f}, {"pp_1", 40.0f, -INFINITY}};
-    for (const auto& p : pieces) {
+// The torn paper's loose pieces as its save writes them: a count, then
+// each piece's name, sort, place, loose flag and colour.
+struct LoosePiece {
+    const char* name;
+    float x, y;
+};
+void WriteLoosePieces(Saver& s, std::initializer_list<LoosePiece> pieces) {
+    s.WriteInt(static_cast<int32_t>(pieces.size()));
+    for (const LoosePiece& p : pieces) {
         s.WriteString(p.name);
         s.WriteInt(12);
         s.WriteFloat(p.x);
@@ -96,6 +95,14 @@ QH_FUZZ_CASE(boards_live, PiecesOffTheBoard) {
         s.WriteBool(true);
         s.WriteUInt(0xFFBBBBBBu);
     }
+}
+
+// Loose pieces stored at no number and far off, then a drag across the
+// desk: once kept and written back.
+QH_FUZZ_CASE(boards_live, PiecesOffTheBoard) {
+    Saver s;
+    s.OpenWriteMemory();
+    WriteLoosePieces(s, {{"pp_5", std::nanf(""), 40.0f}, {"pp_3", 1e9f, 40.0f}, {"pp_1", 40.0f, -INFINITY}});
     return Bytes(s) + Move(1, 400, 250, 100, 100) + Move(1, 400, 250, 700, 400) + kPaperCracked;
 }
 
@@ -191,19 +198,7 @@ QH_FUZZ_CASE(boards_live, BarJustAboveACellLine) {
 QH_FUZZ_CASE(boards_live, PiecesShowingASliverOfTheirBox) {
     Saver s;
     s.OpenWriteMemory();
-    const struct {
-        const char* name;
-        float x, y;
-    } pieces[] = {{"pp_1", -290.0f, 40.0f}, {"pp_2", 790.0f, 40.0f}, {"pp_3", 40.0f, -190.0f}, {"pp_4", 40.0f, 599.0f}};
-    s.WriteInt(4);
-    for (const auto& p : pieces) {
-        s.WriteString(p.name);
-        s.WriteInt(12);
-        s.WriteFloat(p.x);
-        s.WriteFloat(p.y);
-        s.WriteBool(true);
-        s.WriteUInt(0xFFBBBBBBu);
-    }
+    WriteLoosePieces(s, {{"pp_1", -290.0f, 40.0f}, {"pp_2", 790.0f, 40.0f}, {"pp_3", 40.0f, -190.0f}, {"pp_4", 40.0f, 599.0f}});
     return Bytes(s) + Move(1, 5, 100, 400, 250) + Move(1, 795, 100, 400, 250) + kPaperCracked;
 }
 

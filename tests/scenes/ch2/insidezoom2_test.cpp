@@ -142,7 +142,7 @@ TEST_F(InsideZoom2, TheKitEndsTheChapterAfterASecond) {
     EXPECT_TRUE(wall->IsInputLocked());
     EXPECT_NEAR(wall->GetUnlockCountdown(), 1.3f, 0.03f) << "1.5 s from the click";
     EXPECT_EQ(Lines("PlaySoundEffect ch2_clear").size(), 1u);
-    EXPECT_EQ(Clue(9), 1);
+    EXPECT_EQ(Clue(9), 3) << "crossed out at the kit's use, its deed";
 
     Run(0.76f, 0.02f);  // 0.96 s from the click
     EXPECT_EQ(FadeCommand(), "");

@@ -174,7 +174,7 @@ TEST_F(TableHO, AFeatherCountsOnceAndOnlyTheThreeFeathersNameOne) {
         Run(0.2f, 0.02f);
         ASSERT_EQ(HeldName(search), name);
         ClickZone(search, "zone_helmet");
-        EXPECT_EQ(HeldName(search), name) << "refused, still in hand";
+        EXPECT_EQ(HeldName(search), "") << "refused, back in the bar";
         EXPECT_FALSE(search->IsFeatherAdded(2));
         EXPECT_LE(Flag("m_feather_added2"), 0);
         EXPECT_TRUE(NeedsAction(search, "helmet"));

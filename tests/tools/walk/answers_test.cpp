@@ -17,9 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -129,31 +126,7 @@ private:
 qhAdventure* MakeLampScene() { return new LampScene(); }
 SceneRegistration lampRow("WalkLamp", 1, &MakeLampScene);
 
-// This process's children left running (those of its children that ended
-// before them come to it too: it is made their reaper). Ended ones are
-// reaped; a killed one may take a moment to end.
-std::vector<std::string> LiveChildren() {
-    std::vector<std::string> live;
-    for (int tries = 0; tries < 100; ++tries) {
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
-        live.clear();
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            std::ifstream stat(entry.path() / "stat");
-            std::string line;
-            if (!std::getline(stat, line)) continue;
-            // pid (comm) state ppid ...
-            std::istringstream rest(line.substr(line.rfind(')') + 2));
-            char state = 0;
-            long ppid = 0;
-            rest >> state >> ppid;
-            if (ppid == ::getpid() && state != 'Z') live.push_back(entry.path().filename().string());
-        }
-        if (live.empty()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return live;
-}
+using platform::testing::ForkedChild;
 
 std::string AnswersRun() { return std::string(QH_BINARY_DIR) + "/fixtures/scenes/walk_porch"; }
 
@@ -278,12 +251,12 @@ TEST_F(AnswersWalk, AZoneThatAnswersNothingFailsTheWalkNamedWithItsLabelAndTheIt
 // that made it) and a zone whose sign lies under another picture (nothing
 // to aim at). No copy is left running, by the walk's end or ever after.
 TEST_F(AnswersWalk, AProbeThatHangsOrCannotAimFailsTheWalkAndLeavesNoProcess) {
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_TRUE(ForkedChild::AdoptOrphans(true));
     walk::Options options = Options(true);
     options.probeGuardMs = 30000;
     const FileRun run = Run(options, "start WalkProbes 1\nexpect level WalkProbes 1\n");
-    EXPECT_EQ(LiveChildren(), std::vector<std::string>());
-    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_EQ(ForkedChild::LiveChildren(), std::vector<std::string>());
+    ForkedChild::AdoptOrphans(false);
     EXPECT_EQ(run.code, 1);
     std::vector<std::string> listed;
     for (const std::string& line : run.lines)

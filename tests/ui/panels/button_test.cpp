@@ -203,10 +203,7 @@ TEST_F(ButtonTest, AHiddenButtonIgnoresThePointerAndItsShortcut) {
     Events();
     MoveTo(kInX, kInY);
     Step();
-    Press(true);
-    Step();
-    Press(false);
-    Step();
+    Click();
     EXPECT_FALSE(control->HandleKey(27));
     EXPECT_EQ(Events(), Trace{});
     control->SetVisible(true);
@@ -261,10 +258,7 @@ TEST_F(ButtonTest, APressBegunBeforeItsPanelOpenedIsNoTapOfItsButtons) {
         Step();
         Events();
         MoveTo(kInX, kInY);
-        Press(true);
-        Step();
-        Press(false);
-        Step();
+        Click();
         const Trace events = Events();
         EXPECT_EQ(std::count(events.begin(), events.end(), "sig2 b"), 1) << "the next tap";
         pane->Release();
@@ -336,10 +330,7 @@ TEST_F(ButtonTest, AButtonThatComesUpInAPresssFrameTakesItAsHeld) {
         Step();
         Events();
         MoveTo(kInX, kInY);
-        Press(true);
-        Step();
-        Press(false);
-        Step();
+        Click();
         const Trace events = Events();
         EXPECT_EQ(std::count(events.begin(), events.end(), "sig2 b"), 1) << "the next tap";
         pane->Release();
@@ -399,19 +390,13 @@ TEST_F(ButtonTest, AButtonStepsAsShownInTheFrameAnotherOfItsPanelGoes) {
     ref<PaneObject> pane(Panels()->AddPanel("P", nullptr));
     MoveTo(kInX, kInY);
     Step();
-    Press(true);
-    Step();
-    Press(false);
-    Step();
+    Click();
     ASSERT_TRUE(pane.IsValid());
     ASSERT_EQ(pane->FindChild<PanelControlButton>("gone"), nullptr) << "the click released its button";
     Events();
     // A tap on the other button in the very next frame.
     MoveTo(140, 30);
-    Press(true);
-    Step();
-    Press(false);
-    Step();
+    Click();
     const Trace events = Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "sig2 stay"), 1) << "the tap";
     pane->Release();
