@@ -285,20 +285,17 @@ TEST_F(AnswersWalk, AZoneThatFallsSilentAfterItsStateChangesIsReported) {
     EXPECT_EQ(run.lines.back(),
               "walk failed 1 zone answered nothing, the first WalkLamp 1 ch1_WalkLamp/zone_lamp \"Lamp\" with nothing "
               "held: answers nothing");
-    // The jug, a captioned picture that answers nothing, is listed with the
-    // failures as the silent zone is.
+    // The jug, a captioned picture that answers nothing, is named too.
     EXPECT_FALSE(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing held: answers nothing").empty());
 }
 
-// A captioned picture that answers nothing fails the walk on its own: the
-// lamp is left unlit (it answers by lighting), so only the jug is silent.
-TEST_F(AnswersWalk, ACaptionedPictureThatAnswersNothingFailsTheWalk) {
+// A captioned picture that answers nothing is counted and named apart from
+// the zones: the lamp is left unlit (it answers by lighting), so only the
+// jug, under a hidden zone its scene takes silently, is silent.
+TEST_F(AnswersWalk, ACaptionedPictureThatAnswersNothingIsCountedApart) {
     const FileRun run = Run(Options(true), "start WalkLamp 1\nexpect level WalkLamp 1\n");
-    EXPECT_EQ(run.code, 1);
-    ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(),
-              "walk failed 1 picture answered nothing, the first WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing "
-              "held: answers nothing");
+    EXPECT_EQ(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing held: answers nothing").size(), 1u);
+    EXPECT_EQ(run.With("1 answered nothing (1 pictures)").size(), 1u);
 }
 
 // The probes run in copies of the game: the walk's own lines and frames are
