@@ -45,6 +45,9 @@ void qhAdvCh2_EBox::Enter(std::string scene, int32_t chapter, std::string extra)
     ch2::ShowNode(this, "bg_Background_01", !basementLight_);
     ch2::ShowNode(this, "bg_lock", !lockOff_);
     ch2::ShowNode(this, "bg_close", !opened_);
+    // The switches are reached only through the open door.
+    ch2::ShowNode(this, "zone_left", opened_);
+    ch2::ShowNode(this, "zone_right", opened_);
     // Both switches as their lights stand.
     ShowSwitch(true, yardLight_, false);
     ShowSwitch(false, basementLight_, false);
@@ -86,6 +89,8 @@ bool qhAdvCh2_EBox::OnZoneClick(TransformNode* zone, TransformNode* held) {
     if (NameContains(zone, "zone_door") && lockOff_ && !opened_) {
         ch2::PlayOn(this, "bg_close", "fadeout", 0.5f);
         opened_ = true;
+        ch2::ShowNode(this, "zone_left", true);
+        ch2::ShowNode(this, "zone_right", true);
         SetGlobalFlag("ch2_EBox_opened", 1);
         PlaySoundEffect("ch2_door4", -1.0f);
         return true;

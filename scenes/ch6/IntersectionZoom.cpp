@@ -39,7 +39,8 @@ void qhAdvCh6_IntersectionZoom::Enter(std::string scene, int32_t chapter, std::s
     ch6::ShowNode(this, "bg_close", !brickOpen_);
     ch6::ShowNode(this, kBrick, !brickOpen_);
     ch6::ShowNode(this, "bg_papir", !legendOff_);
-    ch6::ShowNode(this, kLegend, !legendOff_);
+    // The paper is reached only once the brick is out.
+    ch6::ShowNode(this, kLegend, brickOpen_ && !legendOff_);
 }
 
 bool qhAdvCh6_IntersectionZoom::OnZoneClick(TransformNode* zone, TransformNode* held) {
@@ -60,6 +61,7 @@ bool qhAdvCh6_IntersectionZoom::OpenBrick(TransformNode* zone) {
     PanelControl* brick = FindNode("bg_close");
     if (brick && !PlayAnimationByNameThen(brick, "fadeout", 0.5f, &HideWhenFaded)) HideWhenFaded(brick);
     zone->SetVisible(false);
+    ch6::ShowNode(this, kLegend, !legendOff_);
     ch6::Sound("ch6_secret_stone");
     return true;
 }

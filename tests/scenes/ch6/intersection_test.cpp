@@ -152,7 +152,7 @@ TEST_F(IntersectionZoom, ReEntriesShowWhatIsLeftAndTheStoredCountNeverGoesNegati
         EXPECT_EQ(Visible(zoom, "bg_close"), c.closed);
         EXPECT_EQ(Visible(zoom, "zone_brick"), c.closed);
         EXPECT_EQ(Visible(zoom, "bg_papir"), c.paper);
-        EXPECT_EQ(Visible(zoom, "zone_legend"), c.paper);
+        EXPECT_EQ(Visible(zoom, "zone_legend"), c.paper && !c.closed) << "reached only once the brick is out";
     }
 }
 
