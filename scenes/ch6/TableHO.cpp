@@ -50,6 +50,9 @@ void qhAdvCh3_TableHO::Enter(std::string scene, int32_t chapter, std::string ext
     }
     for (const char* zone : {"zone_skull", "zone_pliers", "zone_lighter", "zone_candle", "zone_helmet"})
         ch6::ShowNode(this, zone, false);
+    // A tool used up on its thing is gone from the table for good.
+    ch6::ShowNode(this, kCutters, !skullCracked_);
+    ch6::ShowNode(this, kLighter, !candleOn_);
 
     // The first entry after the laboratory's first burning starts the second search.
     if (GetGlobalFlag("ch6_TableHO2_unloked") > 0 && GetStage() == kFirstDone) {
@@ -66,12 +69,10 @@ void qhAdvCh3_TableHO::Enter(std::string scene, int32_t chapter, std::string ext
         RefillList(20, 0);
         SetStage(kFirst);
     }
-    // The first search done, the candle and the helmet were found: neither
-    // the flame nor the feathers are left on the table.
-    if (GetStage() > kFirst) {
-        HideWhatWentWith(kCandle);
-        HideWhatWentWith(kHelmet);
-    }
+    // A candle or helmet found (in a search left before its end, or the
+    // first search done) takes its flame or feathers with it.
+    if (GetStage() > kFirst || WasFound(kCandle)) HideWhatWentWith(kCandle);
+    if (GetStage() > kFirst || WasFound(kHelmet)) HideWhatWentWith(kHelmet);
     if (GetStage() == kSecond) {
         StartListSearch("label_ho2_*");
     } else if (firstOpen && GetStage() == kFirst) {
@@ -79,6 +80,12 @@ void qhAdvCh3_TableHO::Enter(std::string scene, int32_t chapter, std::string ext
         if (!self.IsValid()) return;
         AddActions();
     }
+}
+
+bool qhAdvCh3_TableHO::WasFound(const char* thing) {
+    // A found thing's stored value is 0 (never stored: -1, still to find: above 0).
+    TransformNode* node = FindNode(thing);
+    return node && node->GetValue() == 0;
 }
 
 void qhAdvCh3_TableHO::HideWhatWentWith(const char* thing) {

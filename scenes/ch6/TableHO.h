@@ -43,6 +43,8 @@ private:
     void AddActions();
     // Hides what was drawn on a thing once it is found (its flame, its feathers).
     void HideWhatWentWith(const char* thing);
+    // Whether the thing was found on an earlier visit.
+    bool WasFound(const char* thing);
     bool AllFeathersAdded() const;
     bool ClickEmptyHanded(TransformNode* zone);
     bool LightCandle();

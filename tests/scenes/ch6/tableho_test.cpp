@@ -209,6 +209,9 @@ TEST_F(TableHO, TheDeedsDoneStayDoneOnTheNextVisit) {
         EXPECT_EQ(NeedsAction(search, "candle"), c.candleWanted);
         EXPECT_EQ(NeedsAction(search, "helmet"), c.helmetWanted);
         EXPECT_EQ(Visible(search, "bg_cnd_fire"), !c.candleWanted);
+        // A used tool is gone from the table.
+        EXPECT_EQ(Visible(search, "bg_wire-cutters"), c.skull <= 0) << "the cutters, used on the skull";
+        EXPECT_EQ(Visible(search, "bg_lighter"), c.candle <= 0) << "the lighter, used on the candle";
         for (int32_t k = 0; k < 3; ++k) {
             const std::string n = std::to_string(k);
             EXPECT_EQ(Visible(search, ("bg_feather_" + n).c_str()), c.feathers[k] > 0) << k;
@@ -218,6 +221,39 @@ TEST_F(TableHO, TheDeedsDoneStayDoneOnTheNextVisit) {
         // A helmet with its feathers is an ordinary thing: no zone over it.
         if (!c.helmetWanted) { EXPECT_FALSE(Visible(search, "zone_helmet")); }
     }
+}
+
+// The helmet and the candle found, the search left before its end: on the
+// next visit their feathers and flame are not left on the table, nor the
+// tools used on them.
+TEST_F(TableHO, WhatWentWithAFoundThingStaysGoneOnTheNextVisit) {
+    auto* search = FreshWithAllThree();
+    ASSERT_NE(search, nullptr);
+    Run(0.6f, 0.02f);
+    ClickZone(search, "zone_lighter");
+    ClickZone(search, "zone_candle");
+    for (const char* feather : {"zone_feather0", "zone_feather1", "zone_feather2"}) {
+        ClickZone(search, feather);
+        ClickZone(search, "zone_helmet");
+    }
+    ASSERT_FALSE(NeedsAction(search, "candle"));
+    ASSERT_FALSE(NeedsAction(search, "helmet"));
+    for (const char* thing : {"candle", "helmet"}) {
+        ref<qhLevel> alive(search);
+        search->FindObject(search->FindNode(thing), false, true);
+        ASSERT_TRUE(alive.IsValid());
+        Play(2.0f);
+    }
+    ASSERT_TRUE(search->IsListSearchOn()) << "the tooth is still to find";
+    for (const char* gone : {"candle", "helmet"}) ASSERT_LE(ValueOf(search, gone), 0) << gone << " found";
+
+    search = Enter();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->GetStage(), 0);
+    for (const char* gone : {"candle", "helmet", "bg_cnd_fire", "bg_feather_0", "bg_feather_1", "bg_feather_2",
+                             "bg_lighter", "bg_feather_hidden0", "bg_feather_hidden1", "bg_feather_hidden2"})
+        EXPECT_FALSE(Visible(search, gone)) << gone;
+    EXPECT_TRUE(Visible(search, "bg_wire-cutters")) << "not used yet";
 }
 
 TEST_F(TableHO, TheStagesRunFromTheYellowTubeToTheCountedLogsAndStayDone) {
