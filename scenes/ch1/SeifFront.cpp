@@ -57,10 +57,13 @@ void qhAdvCh1_SeifFront::Enter(std::string scene, int32_t chapter, std::string e
         number_[i] = GetGlobalFlag(kNumberFlags[i]);
         angle_[i] = GetSceneFlag(StrFormat("m_angle_%i", i));
         if (angle_[i] < 0) {
-            // A fresh safe never shows its own digit.
+            // A fresh safe never shows its own digit. The drawn start is
+            // kept at once: a dial the player left alone shows the same
+            // digit when the safe is seen again.
             do {
                 angle_[i] = (platform::Rand() % 10) * kStep;
             } while (Digit(angle_[i]) == number_[i]);
+            StoreAngle(i);
         } else {
             // A whole turn (nine steps) shows the same digit: the stored
             // angle, however large, is taken within one turn, so that the
@@ -84,6 +87,10 @@ void qhAdvCh1_SeifFront::TurnDial(int32_t i) {
     if (!FindLoopSound("ch1_turn")) PlayLoopSound("ch1_turn", -1.0f);
     angle_[i] += kStep;
     turning_[i] = true;
+    StoreAngle(i);
+}
+
+void qhAdvCh1_SeifFront::StoreAngle(int32_t i) {
     SetLevelFlag(StrFormat("m_angle_%i", i), angle_[i], GetSceneName().c_str(), GetChapter());
 }
 

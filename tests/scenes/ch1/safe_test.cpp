@@ -5,6 +5,7 @@
 // bathroom, the bath, the office and the safe.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <string>
@@ -117,10 +118,38 @@ TEST_F(SeifFront, AFreshSafeNeverShowsItsOwnDigits) {
         if (qhAdvCh1_SeifFront::Digit(safe->GetAngle(0)) == number2 ||
             qhAdvCh1_SeifFront::Digit(safe->GetAngle(1)) == number1)
             ++showsTheOthers;
-        // Nothing is stored before a dial turns.
-        EXPECT_EQ(SceneFlag("SeifFront", "m_angle_0"), -1);
+        // The drawn start is kept at once, as a turn's target is.
+        EXPECT_EQ(SceneFlag("SeifFront", "m_angle_0"), safe->GetAngle(0));
+        EXPECT_EQ(SceneFlag("SeifFront", "m_angle_1"), safe->GetAngle(1));
     }
     EXPECT_GT(showsTheOthers, 0) << "the other dial's digit may show";
+}
+
+// A dial the player left alone (the lower one, without its handle) or
+// turned shows the same digit on the next visit, however the generator
+// runs meanwhile.
+TEST_F(SeifFront, EveryDialShowsOnTheNextVisitWhatItShowedWhenLeft) {
+    Difficulty(1);
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        platform::Srand(seed);
+        auto* safe = Safe(2, 5, -1, -1, false);
+        ASSERT_NE(safe, nullptr);
+        EXPECT_TRUE(Click(safe, "zone_up"));
+        Run(1.0f, 0.02f);
+        ASSERT_FALSE(safe->IsTurning(0));
+        const int32_t left[2] = {qhAdvCh1_SeifFront::Digit(safe->GetAngle(0)),
+                                 qhAdvCh1_SeifFront::Digit(safe->GetAngle(1))};
+        const float lower = Rotation(safe, "bg_BottomNumbers");
+        LeaveScenes();
+        platform::Srand(seed * 7919u + 3u);
+        auto* again = Go<qhAdvCh1_SeifFront>("SeifFront");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(qhAdvCh1_SeifFront::Digit(again->GetAngle(0)), left[0]);
+        EXPECT_EQ(qhAdvCh1_SeifFront::Digit(again->GetAngle(1)), left[1]) << "the dial left alone";
+        // The same ring position, a whole turn apart or not.
+        EXPECT_NEAR(std::remainder(Rotation(again, "bg_BottomNumbers") - lower, 2.0 * M_PI), 0.0, 1e-4);
+    }
 }
 
 TEST_F(SeifFront, TheFirstVisitWithoutThePaperSaysSo) {
