@@ -130,7 +130,7 @@ void Generator::Finish() {
                                                "block 0x200), made from the scene manifests")});
         out_.early.push_back(dir + "/items.xml");
     }
-    if (!anims_.empty() || !defaultAnims_.empty()) {
+    if (!anims_.empty() || !defaultAnims_.empty() || !panelFades_.empty()) {
         std::map<std::string, Anim> all = anims_;
         for (const std::string& name : defaultAnims_) {
             if (all.count(name)) continue;
@@ -151,6 +151,12 @@ void Generator::Finish() {
                                             (a.loop ? A("loop", "true") : std::string()) + ">\n  " + Spline(a) +
                                             "\n</Splines>\n"});
         }
+        for (const auto& [name, ms] : panelFades_) {
+            const std::string file = dir + "/anim/" + name + ".xml";
+            list << "  <Animation" << A("name", file) << "/>\n";
+            out_.files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Splines>\n  " +
+                                            PanelFadeSpline(ms) + "\n</Splines>\n"});
+        }
         list << "</Animations>\n";
         out_.files.push_back({dir + "/anims.xml", list.str()});
         out_.late.push_back(dir + "/anims.xml");
@@ -166,7 +172,7 @@ void Generator::Finish() {
             char col[16];
             std::snprintf(col, sizeof col, "%02X%02X%02X", c.r, c.g, c.b);
             x << "  <Particle" << A("name", name) << A("limit", burst ? 40 : 60) << A("intensity", burst ? 400 : 40)
-              << A("blend", "ADDITIVE") << A("texture", dot) << A("sort", 12010) << ">\n";
+              << A("blend", "ADDITIVE") << A("texture", dot) << A("sort", kParticleSort) << ">\n";
             x << "    <begin time=\"0.1\" color=\"FF" << col << "\" size=\"8\"/>\n";
             x << "    <middle time=\"0.5\" color=\"C0" << col << "\" size=\"10\"/>\n";
             x << "    <end time=\"0.9\" color=\"60" << col << "\" size=\"6\"/>\n";
@@ -242,6 +248,18 @@ std::string Generator::Spline(const Anim& a) {
                    A("x", Num(a.deg * 3.14159265358979 / 180.0)) + "/></Spline>";
     }
     return std::string();
+}
+
+// A panel's opening fade of `ms` milliseconds: solid after its first
+// quarter second (or at its end, if shorter), then held, so that what the
+// panel shows over a scene stays see-through only as it comes in, however
+// long the panel waits on its fade's end.
+std::string Generator::PanelFadeSpline(long long ms) {
+    const double solid = ms > kPanelFadeInMs ? static_cast<double>(kPanelFadeInMs) / static_cast<double>(ms) : 1.0;
+    std::string spline = "<Spline type=\"color\" clrtype=\"alpha\"" + A("time", Num(static_cast<double>(ms) / 1000.0)) +
+                         "><Point t=\"0\" x=\"00FFFFFF\"/><Point" + A("t", Num(solid)) + " x=\"FFFFFFFF\"/>";
+    if (solid < 1.0) spline += "<Point t=\"1\" x=\"FFFFFFFF\"/>";
+    return spline + "</Spline>";
 }
 
 // What `uses anim NAME` makes when the data lacks it: a 1-s pulse, but

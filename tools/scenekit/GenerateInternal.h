@@ -41,10 +41,14 @@ const unsigned kSharedBlock = 0x200;
 const int kCloseupW = 532, kCloseupH = 398;
 const char kCloseupFrame[] = "Minigame";
 // Panel layers (a sprite draws at layer x 2000 + its sort): the scenes at 0
-// (their highlights and found objects' flights up to 12010), the minigames
-// above all of that, the text popup and the tutorials at 8, modal panels at
-// 10 and the movies at 31.
+// (found objects' flights up to 12010), the minigames above all of that,
+// the text popup and the tutorials at 8, modal panels at 10 and the movies
+// at 31.
 const int kMinigameLayer = 7, kTutorialLayer = 8, kModalLayer = 10;
+// The made particles' sort: above every picture of the panel that emits
+// them, within its layer, so that a panel laid over it (a close-up's frame,
+// a picture over the scene) hides its sparkles as it hides its pictures.
+const int kParticleSort = 1990;
 // The search HUD's list of captions: the strip between "Menu" and the
 // counters (data/panels/game.xml, "Gameplay").
 const int kListLeft = 116, kListWidth = 460;
@@ -297,7 +301,8 @@ private:
     std::string TextValue(const std::string& id, const std::string& fallback) const;
     std::string SearchCaption(const Manifest& m, const std::string& object) const;
     static std::string KeyWords(const Manifest& m, const std::string& key);
-    int CaptionPlace(const Manifest& m, const Node& n, const std::string& label, int w, int h, Rect2& at);
+    int CaptionPlace(const Manifest& m, const Node& n, const std::string& label, int w, int h, int sort, Rect2& at);
+    std::map<std::string, int> PanelSorts(const Manifest& m, bool main);
     void MadeCaption(const std::string& file, int line, const std::string& picture, const std::string& caption,
                      const std::string& name);
     // The same for a picture of w x h, which may be too small to say anything.
@@ -383,6 +388,10 @@ private:
     std::set<std::string> madePanels_, madeTutorials_, plainPanels_;
     std::set<std::string> sounds_, defaultAnims_;
     std::map<std::string, Anim> anims_;
+    // The panels' opening fades by name, with their lengths in milliseconds.
+    std::map<std::string, long long> panelFades_;
+    static constexpr long long kPanelFadeInMs = 250;
+    static std::string PanelFadeSpline(long long ms);
     std::map<std::string, std::string> animWhere_;
     std::map<std::string, bool> particles_;
     std::vector<std::string> tutorials_;
@@ -392,6 +401,8 @@ private:
     // The pictures the last Controls laid at the top of their panel: x, y, w, h
     // and sort (a pool object placed over one draws above it).
     std::vector<std::array<int, 5>> painted_;
+    // The sorts of the panel whose controls are being made (PanelSorts).
+    std::map<std::string, int> panelSorts_;
 };
 
 }  // namespace scenekit::gen

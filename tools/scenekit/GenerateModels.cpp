@@ -100,7 +100,7 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
                         Labelled(n, m) && !(kind == Kind::Decoration && n.label.empty() && !LabelFits(label, w, h));
                     // Clear of the ways' signs over it: else a sign would hide it.
                     Rect2 at;
-                    const int place = labelled && !n.main ? CaptionPlace(m, n, label, w, h, at) : 0;
+                    const int place = labelled && !n.main ? CaptionPlace(m, n, label, w, h, sort, at) : 0;
                     if (labelled && place < 2) CheckLabel(m.file, n.line, panel + "/" + n.path, label, w, h);
                     if (labelled && place < 2 && n.label.empty())
                         MadeCaption(m.file, n.line, panel + "/" + n.path, label, n.Name(), w, h);
@@ -152,29 +152,56 @@ std::string Generator::LabelOf(const Node& n, const Manifest& m) const {
     return WordsOf(n.Name());
 }
 
-// Where a node's caption goes on its picture, for a scene's node under a
-// way: 0 its middle (no way's arrow, glass or plate lies over it there),
-// 1 the part of the picture `at` beside the way's box that holds it
-// clear of every sign (the largest), 2 nowhere (the sign over it, which
-// names the place, says it). Each caption drawn is handed to the lint.
-int Generator::CaptionPlace(const Manifest& m, const Node& n, const std::string& label, int w, int h, Rect2& at) {
-    if (m.kind != ManifestKind::Scene || m.ways.empty()) return 0;
-    int nx = n.x, ny = n.y;
-    for (std::string parent = n.Parent(); !parent.empty();) {
-        const Node* p = nullptr;
-        for (const Node& o : m.nodes)
-            if (!o.main && o.path == parent) p = &o;
-        if (!p) break;
-        nx += p->x, ny += p->y;
-        parent = p->Parent();
+// Where a node's caption goes on its picture: 0 its middle (nothing drawn
+// over it hides it there), 1 the part of the picture `at` beside what is
+// drawn over it that holds it clear of all of that (the largest), 2 nowhere
+// (a way's sign over it, which names the place, says it). Drawn over it:
+// a scene's ways' arrows, glasses and plates, and the pictures of its panel
+// that draw above it, shown or still hidden (a picture laid over the whole
+// of it stands in its place, and hides no part of it alone). Each caption
+// drawn is handed to the lint.
+int Generator::CaptionPlace(const Manifest& m, const Node& n, const std::string& label, int w, int h, int sort,
+                            Rect2& at) {
+    if (m.kind != ManifestKind::Scene && m.kind != ManifestKind::Minigame) return 0;
+    std::map<std::string, const Node*> byPath;
+    for (const Node& o : m.nodes)
+        if (!o.main) byPath[o.path] = &o;
+    auto place = [&](const Node& o) {
+        Rect2 r{o.x, o.y, o.w, o.h};
+        for (auto p = byPath.find(o.Parent()); p != byPath.end(); p = byPath.find(p->second->Parent()))
+            r.x += p->second->x, r.y += p->second->y;
+        if (o.pivotCenter) r.x -= o.w / 2, r.y -= o.h / 2;
+        return r;
+    };
+    const Rect2 self = place(n);
+    const int nx = self.x, ny = self.y;
+    // What is drawn over it, relative to the picture; the ways' marks first.
+    std::vector<Rect2> marks, covers;
+    if (m.kind == ManifestKind::Scene)
+        for (const Way& way : m.ways) {
+            Rect2 mark, plate;
+            WaySignMarks(way.w, way.h, mark, plate);
+            for (Rect2 r : {mark, plate})
+                if (r.w > 0) marks.push_back({r.x + way.x - nx, r.y + way.y - ny, r.w, r.h});
+        }
+    const size_t wayMarks = marks.size();
+    for (const Node& o : m.nodes) {
+        if (o.main || &o == &n || o.w <= 0 || o.h <= 0) continue;
+        const Kind kind = KindOf(o.Name(), !o.actions.empty());
+        if (kind == Kind::Zone || (kind == Kind::Label && o.text.empty()) || kind == Kind::Silhouette) continue;
+        const auto s = panelSorts_.find(o.path);
+        if (s == panelSorts_.end() || s->second <= sort) continue;
+        const Rect2 r = place(o);
+        if (!r.Meets(self)) continue;
+        if (r.x <= self.x && r.y <= self.y && r.x + r.w >= self.x + self.w && r.y + r.h >= self.y + self.h) continue;
+        marks.push_back({r.x - nx, r.y - ny, r.w, r.h});
+        covers.push_back(marks.back());
     }
-    // The signs' marks, relative to the picture.
-    std::vector<Rect2> marks;
-    for (const Way& way : m.ways) {
-        Rect2 mark, plate;
-        WaySignMarks(way.w, way.h, mark, plate);
-        for (Rect2 r : {mark, plate})
-            if (r.w > 0) marks.push_back({r.x + way.x - nx, r.y + way.y - ny, r.w, r.h});
+    for (const Item& item : m.items) {
+        const Rect2 r{item.x, item.y, kItemIconSize, kItemIconSize};
+        if (DefaultSort(Kind::Item) <= sort || !r.Meets(self)) continue;
+        marks.push_back({r.x - nx, r.y - ny, r.w, r.h});
+        covers.push_back(marks.back());
     }
     auto clear = [&](const Rect2& area) {
         for (const Rect2& r : marks)
@@ -189,11 +216,16 @@ int Generator::CaptionPlace(const Manifest& m, const Node& n, const std::string&
         if (LabelArea(label, w, h, area)) report(area);
         return 0;
     }
-    // The bands of the picture beside each way's box, the largest first.
+    // The bands of the picture beside each way's box and each picture over
+    // it, the largest first.
+    std::vector<Rect2> boxes;
+    if (m.kind == ManifestKind::Scene)
+        for (const Way& way : m.ways) boxes.push_back({way.x - nx, way.y - ny, way.w, way.h});
+    boxes.insert(boxes.end(), covers.begin(), covers.end());
     std::vector<Rect2> bands;
-    for (const Way& way : m.ways) {
-        const int l = way.x - nx, t = way.y - ny, r = l + way.w, b = t + way.h;
-        if (!Rect2{0, 0, w, h}.Meets({l, t, way.w, way.h})) continue;
+    for (const Rect2& box : boxes) {
+        const int l = box.x, t = box.y, r = l + box.w, b = t + box.h;
+        if (!Rect2{0, 0, w, h}.Meets(box)) continue;
         bands.push_back({0, 0, w, std::max(0, std::min(h, t))});
         bands.push_back({0, std::max(0, b), w, h - std::max(0, b)});
         bands.push_back({0, 0, std::max(0, std::min(w, l)), h});
@@ -208,7 +240,13 @@ int Generator::CaptionPlace(const Manifest& m, const Node& n, const std::string&
         report(area);
         return 1;
     }
-    return 2;
+    // Under a way's sign only, the sign says it; else its middle, as before.
+    bool underWay = false;
+    LabelArea(label, w, h, area);
+    for (size_t i = 0; i < wayMarks; ++i) underWay = underWay || area.Meets(marks[i]);
+    if (underWay) return 2;
+    report(area);
+    return 0;
 }
 
 // A caption made from a name, for the lint to hold to the texts' words.
@@ -259,6 +297,33 @@ void Generator::TextInBox(const Manifest& m, int line, const std::string& panel,
     out_.textBoxes.push_back({m.file, line, panel, control, key, font, w, h, wrap});
 }
 
+// Each node's sort in one panel (main or not): `sort=`, else its kind's, a
+// child one above its parent; pictures and decorations laid before: a later
+// one without a sort of its own draws above those it overlaps, as the
+// manifest lists them.
+std::map<std::string, int> Generator::PanelSorts(const Manifest& m, bool main) {
+    std::map<std::string, int> sorts;
+    struct Laid {
+        int x, y, w, h, sort;
+    };
+    std::vector<Laid> laid;
+    for (const Node& n : m.nodes) {
+        if (n.main != main) continue;
+        const std::string parent = n.Parent();
+        const bool underControl = !parent.empty();
+        const Kind kind = KindOf(n.Name(), !n.actions.empty());
+        int base = underControl ? sorts[parent] + 1 : DefaultSort(kind);
+        const bool painted = !underControl && (kind == Kind::Object || kind == Kind::Decoration);
+        if (painted && !n.hasSort)
+            for (const Laid& l : laid)
+                if (Overlap(n.x, n.y, n.w, n.h, l.x, l.y, l.w, l.h)) base = std::max(base, l.sort + 1);
+        const int sort = n.hasSort ? n.sort : base;
+        if (painted) laid.push_back({n.x, n.y, n.w, n.h, sort});
+        sorts[n.path] = sort;
+    }
+    return sorts;
+}
+
 // The controls of one panel from the manifest's nodes (main or not).
 std::vector<Control> Generator::Controls(ModelSet& set, const Manifest& m, const std::string& panel, bool main) {
     std::vector<Control> top;
@@ -272,28 +337,16 @@ std::vector<Control> Generator::Controls(ModelSet& set, const Manifest& m, const
         std::string path;
     };
     std::vector<Flat> flat;
-    // Pictures and decorations laid before: a later one without a sort of
-    // its own draws above those it overlaps, as the manifest lists them.
-    struct Laid {
-        int x, y, w, h, sort;
-    };
-    std::vector<Laid> laid;
     painted_.clear();
+    panelSorts_ = PanelSorts(m, main);
     for (const Node& n : m.nodes) {
         if (n.main != main) continue;
         const std::string parent = n.Parent();
         const bool underControl = !parent.empty();
         const Kind kind = KindOf(n.Name(), !n.actions.empty());
-        int base = underControl ? sorts[parent] + 1 : DefaultSort(kind);
         const bool painted = !underControl && (kind == Kind::Object || kind == Kind::Decoration);
-        if (painted && !n.hasSort)
-            for (const Laid& l : laid)
-                if (Overlap(n.x, n.y, n.w, n.h, l.x, l.y, l.w, l.h)) base = std::max(base, l.sort + 1);
-        const int sort = n.hasSort ? n.sort : base;
-        if (painted) {
-            laid.push_back({n.x, n.y, n.w, n.h, sort});
-            painted_.push_back({n.x, n.y, n.w, n.h, sort});
-        }
+        const int sort = panelSorts_[n.path];
+        if (painted) painted_.push_back({n.x, n.y, n.w, n.h, sort});
         sorts[n.path] = sort;
         const std::pair<int, int> at = underControl ? origin[parent] : std::make_pair(0, 0);
         Control c;

@@ -39,9 +39,14 @@ void Generator::UiPanel(const Manifest& m) {
                                            ") but its destroy function is \"" + destroy + "\", not \"resume\""});
             }
     out.attrs = PanelAttrs(m, destroy);
-    if (m.hasFade)
-        out.transitions = "<Transitions><FadeIn" + A("name", "fadein") +
-                          A("duration", static_cast<long long>(m.fade * 1000 + 0.5)) + "/></Transitions>";
+    if (m.hasFade) {
+        // Its own fade: solid soon after it opens (PanelFadeSpline), where
+        // the data's "fadein" would leave it see-through for the whole wait.
+        const long long ms = static_cast<long long>(m.fade * 1000 + 0.5);
+        const std::string fade = "panel_fadein_" + std::to_string(ms);
+        panelFades_[fade] = ms;
+        out.transitions = "<Transitions><FadeIn" + A("name", fade) + A("duration", ms) + "/></Transitions>";
+    }
     out.controls = Controls(shared_, m, m.name, false);
     if (!m.title.empty()) AddTitle(m, out.controls);
     madeControls_[&m] = out.controls;

@@ -300,13 +300,14 @@ std::string ZonePictureRecipe(int w, int h, Shape shape, int ring, const std::ve
 std::string WaySignRecipe(int w, int h, bool down, bool search, const std::string& place) {
     std::string r = Size(w, h);
     if (w >= 8 && h >= 8)
-        r += "frame 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 3 C0E8D8A8\n";
-    // The place's plate along the bottom, the arrow or glass above it.
+        r += "frame 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 3 FFE8D8A8\n";
+    // The place's plate along the bottom, the arrow or glass above it; all of
+    // it solid, so that nothing of the scene behind reads through the sign.
     int top = h;
     if (!place.empty() && w >= 40 && h >= 48) {
         const int ph = std::min(20, h / 3);
         top = h - ph - 3;
-        r += "rect 3 " + std::to_string(top) + " " + std::to_string(w - 6) + " " + std::to_string(ph) + " E0302418\n";
+        r += "rect 3 " + std::to_string(top) + " " + std::to_string(w - 6) + " " + std::to_string(ph) + " FF302418\n";
         r += Label(place, 3, top, w - 6, ph, "FFE8D8A8");
     }
     if (search && w >= 16 && top >= 16) {
@@ -315,11 +316,11 @@ std::string WaySignRecipe(int w, int h, bool down, bool search, const std::strin
         // The handle first, from the lens's lower right outwards.
         const int a = rad * 7 / 10, b = a + s * 2 / 3, d = std::max(1, t * 7 / 10);
         auto pt = [&](int px, int py) { return " " + std::to_string(px) + "," + std::to_string(py); };
-        r += "poly E0302418" + pt(cx + a - d, cy + a + d) + pt(cx + a + d, cy + a - d) + pt(cx + b + d, cy + b - d) +
+        r += "poly FF302418" + pt(cx + a - d, cy + a + d) + pt(cx + a + d, cy + a - d) + pt(cx + b + d, cy + b - d) +
              pt(cx + b - d, cy + b + d) + "\n";
         r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(rad + t / 2) +
-             " E0302418\n";
-        r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(rad) + " E0E8D8A8\n";
+             " FF302418\n";
+        r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(rad) + " FFE8D8A8\n";
         r += "blend copy\ncircle " + std::to_string(cx) + " " + std::to_string(cy) + " " +
              std::to_string(std::max(1, rad - t)) + " 00000000\nblend normal\n";
         return r;
@@ -330,11 +331,11 @@ std::string WaySignRecipe(int w, int h, bool down, bool search, const std::strin
         auto at = [&](int dx, int dy) { return " " + std::to_string(cx + dx) + "," + std::to_string(cy + d * dy); };
         const std::string arrow = at(0, -s) + at(s, 0) + at(s / 3, 0) + at(s / 3, s) + at(-s / 3, s) + at(-s / 3, 0) +
                                   at(-s, 0) + "\n";
-        r += "poly E0302418" + arrow;
+        r += "poly FF302418" + arrow;
         // The same arrow a little smaller in the light colour: a dark edge round it.
         const int t = std::max(1, s / 8);
         auto in = [&](int dx, int dy) { return " " + std::to_string(cx + dx) + "," + std::to_string(cy + d * dy); };
-        r += "poly E0E8D8A8" + in(0, -s + 2 * t) + in(s - 2 * t, -t) + in(s / 3 - t, -t) + in(s / 3 - t, s - t) +
+        r += "poly FFE8D8A8" + in(0, -s + 2 * t) + in(s - 2 * t, -t) + in(s / 3 - t, -t) + in(s / 3 - t, s - t) +
              in(-s / 3 + t, s - t) + in(-s / 3 + t, -t) + in(-s + 2 * t, -t) + "\n";
     }
     return r;

@@ -1,7 +1,8 @@
 // Plates over a scene are solid, played through the walk driver with the
-// real game and data: the plate that shows a new item. Each is read twice,
-// over the scene and with everything else hidden: where the plate lies the
-// two pictures are the same, so nothing of the scene shows through it.
+// real game and data: a way's sign, the plate that shows a new item, and a
+// picture a scene lays over itself as it fades in. Each is read twice, over
+// the scene and with everything else hidden: where the plate lies the two
+// pictures are the same, so nothing of the scene shows through it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +106,21 @@ protected:
     }
 };
 
+// A way's sign: the plate along its bottom that names the place.
+TEST_F(FlowPlates, AWaysPlateHidesTheSceneUnderIt) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "start Corridor1 6", "expect level Corridor1 6", "move 400 590"});
+    ASSERT_FALSE(HasFatalFailure());
+    auto* sign = dynamic_cast<Model*>(walk_->Find("bg_way_goto_Prison"));
+    ASSERT_NE(sign, nullptr);
+    const math::rect box = sign->GetWorldBounds();
+    const float plate = std::min(20.0f, std::floor((box.max.y - box.min.y) / 3.0f));
+    ExpectSolid("way_plate", sign,
+                math::rect(box.min.x + 3.0f, box.max.y - 3.0f - plate, box.max.x - 3.0f, box.max.y - 3.0f),
+                {walk_->Find("zone_goto_Prison")});
+}
+
 // The plate that shows a search's reward before it flies to the bar.
 TEST_F(FlowPlates, TheNewItemsPlateHidesTheSceneUnderIt) {
     StartWalk();
@@ -123,6 +139,22 @@ TEST_F(FlowPlates, TheNewItemsPlateHidesTheSceneUnderIt) {
     const float third = (box.max.x - box.min.x) / 3.0f;
     ExpectSolid("reward_plate_left", frame, math::rect(box.min.x, box.min.y, box.min.x + third, box.max.y));
     ExpectSolid("reward_plate_right", frame, math::rect(box.max.x - third, box.min.y, box.max.x, box.max.y));
+}
+
+// A picture a scene lays over itself with a fade: solid soon after it
+// opens, though the fade lasts until the scene goes on ("Solved" over the
+// letter wheels, a second).
+TEST_F(FlowPlates, APictureFadingInOverTheSceneIsSolidSoon) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "given flag ch6_Blood_Translated 1", "start BloodMG 6", "click zone_l0", "click zone_l0",
+           "click zone_l1", "click zone_l1", "click zone_l2", "click zone_l2 &", "move 400 590 &"});
+    ASSERT_FALSE(HasFatalFailure());
+    OpenFor("Main_ch6_puzzle-base-mini-game", 0.5f);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* solved = dynamic_cast<Model*>(walk_->Find("Main_ch6_puzzle-base-mini-game/bg_solved"));
+    ASSERT_NE(solved, nullptr);
+    ExpectSolid("solved", solved, solved->GetWorldBounds());
 }
 
 }  // namespace
