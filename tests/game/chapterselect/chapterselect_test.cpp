@@ -3,19 +3,23 @@
 // entered twice around its pause panel, the room's path and what the
 // player's file keeps of it, the name asked for first without a player,
 // chapter 1's first scene, chapter 2's loading screen, and the lock box
-// under the minigame HUD.
+// under the minigame HUD; the page's help beside its buttons.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/qhApplication.h"
 #include "game/qhLevel.h"
+#include "gfx/GfxQuad.h"
 #include "scene/AnimationManager.h"
+#include "scene/SpriteText.h"
 #include "scene/TransformNode.h"
 #include "tests/common/WalkFixture.h"
 #include "ui/PaneObject.h"
+#include "ui/PanelControl.h"
 
 namespace {
 
@@ -208,6 +212,65 @@ TEST_F(ChapterSelect, TheLockBoxOpensUnderTheMinigameHudAndBurstsForANewPlayer) 
     const std::string log = GameLog();
     for (const char* fault : {"not found", "not built yet", "unknown minigame"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << " in\n" << log;
+}
+
+}  // namespace
+
+namespace {
+
+// The page's help names every button that is no chapter of the story, each
+// at the start of its own line ("Lamps: ..."), and no button lies over a
+// letter of it; the page as drawn.
+TEST_F(ChapterSelect, TheHelpNamesEveryButtonButTheChaptersAndNoButtonCoversIt) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Step("click MainMenu/chapters");
+    Step("move 0 0");
+    ASSERT_FALSE(HasFatalFailure());
+    UntilStill("ChapterSelect");
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectShotMatches("chapter_select", "tests/golden/game/chapter_select.png");
+    PaneObject* page = Open("ChapterSelect");
+    ASSERT_NE(page, nullptr);
+    auto* help = page->FindByPath<PanelControl>("explained");
+    ASSERT_NE(help, nullptr);
+    SpriteText* text = help->GetTextSprite();
+    ASSERT_NE(text, nullptr);
+    // The drawn lines: a letter drawn lower than the one before starts a line.
+    const std::vector<char16_t>& codes = text->GetCharCodes();
+    GfxQuad* quads = text->GetCharQuads();
+    ASSERT_NE(quads, nullptr);
+    ASSERT_EQ(codes.size(), text->GetCharCount());
+    std::u16string lines;
+    for (uint32_t i = 0; i < text->GetCharCount(); ++i) {
+        if (i == 0 || quads[i].v[0].y > quads[i - 1].v[0].y + 4.0f) lines += u'\n';
+        lines += codes[i];
+    }
+    const char* const buttons[] = {"StartMG_LockBox", "StartMG_PrisonMine", "StartMG_Lamps", "StartMG_Reset",
+                                   "TE1_DemoRoom"};
+    for (const char* name : buttons) {
+        SCOPED_TRACE(name);
+        auto* button = page->FindByPath<PanelControl>(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->GetTextSprite(), nullptr);
+        const std::vector<char16_t>& own = button->GetTextSprite()->GetCharCodes();
+        const std::u16string caption(own.begin(), own.end());
+        ASSERT_FALSE(caption.empty());
+        EXPECT_NE(lines.find(u"\n" + caption + u":"), std::u16string::npos) << "no line for the button in " << std::string(lines.begin(), lines.end());
+    }
+    // Every letter's centre, as last drawn, lies on no button of the page.
+    for (const char* name : {"Start1", "Start2", "Start3", "Start4", "Start5", "Start6", "Start7", "Start8",
+                             "StartMG_LockBox", "StartMG_PrisonMine", "StartMG_Lamps", "StartMG_Reset", "TE1_DemoRoom",
+                             "close"}) {
+        auto* button = page->FindByPath<PanelControl>(name);
+        ASSERT_NE(button, nullptr) << name;
+        SCOPED_TRACE(button->GetName());
+        for (uint32_t i = 0; i < text->GetCharCount(); ++i) {
+            const GfxQuad& q = quads[i];
+            const math::vector2 centre((q.v[0].x + q.v[2].x) * 0.5f, (q.v[0].y + q.v[2].y) * 0.5f);
+            EXPECT_FALSE(button->HitTest(centre)) << "letter " << i << " at (" << centre.x << ", " << centre.y << ")";
+        }
+    }
 }
 
 }  // namespace
