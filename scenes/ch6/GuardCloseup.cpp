@@ -38,7 +38,9 @@ void qhAdvCh6_GuardCloseup::Enter(std::string scene, int32_t chapter, std::strin
     if (!self.IsValid()) return;
     armourFallen_ = GetGlobalFlag("ch6ArmorFallen") > 0;
     glassFull_ = GetSceneFlag("m_glas_full") > 0;
+    // Risen from its seat, the guard leaves no picture and no zone there.
     ch6::ShowNode(this, "bg_vamp", !armourFallen_);
+    ch6::ShowNode(this, kGuard, !armourFallen_);
     ch6::ShowNode(this, "bg_glass_ful", glassFull_);
     ch6::ShowNode(this, "bg_glass_empty", !glassFull_);
 }

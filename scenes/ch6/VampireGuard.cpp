@@ -154,6 +154,8 @@ void qhAdvCh6_VampireGuard::OnPanelAnimComplete(PaneObject* panel) {
         ch6::Sound("ch6_vompire_burn");
         ch6::ShowNode(this, kLetters, true);
         ch6::ShowNode(this, "zone_writing", false);
+        // Its shadow on the wall goes with it, as on a later entry.
+        ch6::ShowNode(this, "bg_Hero", false);
         qhGameManager::Instance()->UnblockInput();
         SetInputLock(false);
         if (PanelControl* closeup = FindNode(kCloseup)) closeup->SetValue(kTakeCursor);
@@ -195,6 +197,9 @@ bool qhAdvCh6_VampireGuard::ToppleArmour(TransformNode* zone) {
     SetGlobalFlag("ch6ArmorFallen", 1);
     qhDiary::Instance()->DeactivateClue(kLegendClue, false);
     ch6::PlayOn(this, "bg_Knight", "fadeout", 0.5f);
+    // The standing armour's zone goes with it: left, it would outline an
+    // empty place on hover.
+    ch6::ShowNode(this, kArmour, false);
     ch6::ShowNode(this, "bg_KnightBroken", true);
     ch6::ShowNode(this, "zone_fallen", true);
     ch6::PlayOn(this, "bg_KnightBroken", "fadeins", 0.5f);

@@ -53,6 +53,8 @@ TEST_F(GuardCloseup, TheGuardAndTheGlassAnswerPerHeldThingAndArmour) {
         auto* scene = Enter(c.fallen);
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(Visible(scene, "bg_vamp"), c.fallen < 0);
+        // Risen from its seat, the guard leaves no zone to outline on hover there.
+        EXPECT_EQ(Visible(scene, "zone_guard"), c.fallen < 0);
         TransformNode* held = c.held ? HoldFromBar(scene, c.held) : nullptr;
         if (c.held) { ASSERT_NE(held, nullptr); }
         EXPECT_EQ(scene->OnZoneClick(scene->FindNode(c.zone), held), c.handled);

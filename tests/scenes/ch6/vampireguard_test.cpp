@@ -112,6 +112,8 @@ TEST_F(VampireGuard, TheArmourLooksThenFallsToTheStoneAndTheVampireRisesWhenItsD
         EXPECT_EQ(Played(calls, "ch6_stone"), 1u);
         EXPECT_EQ(Played(calls, "ch6_armor_1"), 1u);
         EXPECT_TRUE(Visible(guard, "bg_KnightBroken"));
+        // Nothing answers, nor outlines itself on hover, where it stood.
+        EXPECT_FALSE(Visible(guard, "zone_armor")) << "the standing armour's zone";
 
         Run(0.1f, 0.05f);
         if (drinking) {
@@ -157,6 +159,7 @@ TEST_F(VampireGuard, HolyWaterInItsGlassKillsItOnTheNextEntryWhileThePlayerIsHel
     EXPECT_EQ(GetGlobalFlag("ch6VampireDead"), 1);
     EXPECT_EQ(Played(Calls(), "ch6_vompire_burn"), 1u);
     EXPECT_TRUE(Visible(guard, "zone_goto_BloodMG"));
+    EXPECT_FALSE(Visible(guard, "bg_Hero")) << "the dead vampire's shadow on the wall";
     EXPECT_LE(manager_->GetInputBlockTimer(), 0.0f);
     EXPECT_FALSE(guard->IsInputLocked());
     EXPECT_EQ(ValueOf(guard, "zone_goto_GuardCloseup"), 3);
