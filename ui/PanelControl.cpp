@@ -300,7 +300,21 @@ bool PanelControlButton::LeftByPress() {
 bool PanelControlButton::CanTakeOverForPress(PanelControl* owner) {
     if (!owner || CanTakeOver(owner)) return true;
     auto* other = dynamic_cast<PanelControlButton*>(owner);
-    return other && other != this && other->LeftByPress();
+    if (!other || other == this) return false;
+    // A button under this one took the press only because its step came
+    // first in the frame the press began (a tap gives the hover no frame of
+    // its own): the press is this one's, as it would be had the pointer
+    // rested here before it. A press-mode owner has clicked already.
+    if (other->GetSort() < GetSort() && other->phase_ == PHASE_PRESSED_INSIDE && Mouse::Exists() &&
+        other->pressedNowFrame_ == Mouse::Instance()->GetFrameCount())
+        return true;
+    return other->LeftByPress();
+}
+
+void PanelControlButton::EnterPressedInside(bool pressedNow) {
+    phase_ = PHASE_PRESSED_INSIDE;
+    SetVisualState(STATE_PRESSED);
+    pressedNowFrame_ = pressedNow && Mouse::Exists() ? Mouse::Instance()->GetFrameCount() : kNotShown;
 }
 
 bool PanelControlButton::HoverForTap() {
@@ -324,8 +338,7 @@ bool PanelControlButton::ProcessClickMode() {
             // The hover comes first, then the press, as when the pointer
             // rests before it presses.
             if (!HoverForTap()) return false;
-            phase_ = PHASE_PRESSED_INSIDE;
-            SetVisualState(STATE_PRESSED);
+            EnterPressedInside(true);
             return true;
         }
         if (!p.hit || (owner && !CanTakeOver(owner))) {
@@ -359,8 +372,7 @@ bool PanelControlButton::ProcessClickMode() {
             return true;
         case PHASE_HOVER:
             if (p.hit && p.down) {
-                phase_ = PHASE_PRESSED_INSIDE;
-                SetVisualState(STATE_PRESSED);
+                EnterPressedInside(p.pressedNow);
             } else if (LeftByPress()) {
                 // Pressed elsewhere in the frame the pointer left.
             } else if (!p.hit && p.down) {

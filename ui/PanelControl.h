@@ -154,8 +154,13 @@ protected:
 private:
     // Whether this button may take the pointer from the owner.
     bool CanTakeOver(PanelControl* owner) const;
-    // For a press in this frame: also from an owner the press left (LeftByPress).
+    // For a press in this frame: also from an owner the press left
+    // (LeftByPress), and from a lower-sort owner that took this same press
+    // in this frame only because its step came first.
     bool CanTakeOverForPress(PanelControl* owner);
+    // Pressed inside: the press's own frame noted, so that a button over it
+    // stepped later in that frame may still take the press.
+    void EnterPressedInside(bool pressedNow);
     // The owner's hover ends when the button went down in this frame with the
     // pointer off it; true when it did.
     bool LeftByPress();
@@ -185,6 +190,9 @@ private:
     static constexpr uint64_t kNotShown = ~uint64_t{0};
     uint64_t madeFrame_ = 0;
     uint64_t lastShownFrame_ = kNotShown;
+    // The mouse's frame in which a press begun in that frame pressed the
+    // button (kNotShown: none).
+    uint64_t pressedNowFrame_ = kNotShown;
     std::optional<std::string> text_;
     std::optional<std::u16string> textW_;
 };

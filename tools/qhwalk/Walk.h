@@ -252,6 +252,9 @@ public:
     // in one frame (the window layer hands the release to the game in the
     // next); runs the frames it takes.
     bool TapAt(const math::vector2& point, int button = 0);
+    // A key pressed and let go (its press in one frame, its release in the
+    // next), as a person taps it; runs the frames it takes.
+    bool TapKey(int vk) { return Key(vk, u""); }
     // By sight: the point to press on the node in the frame a person sees (one
     // frame is run and drawn to see it); "" with the point, else why not, and
     // what was expected ("seen", or "drawn" for a zone nothing shows).

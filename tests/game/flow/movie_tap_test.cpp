@@ -6,10 +6,12 @@
 // when the skip button is gone from where it stood.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/Application.h"
 #include "game/qhGameManager.h"
+#include "platform/win/Keys.h"
 #include "tests/common/WalkFixture.h"
 
 namespace {
@@ -73,6 +75,43 @@ TEST_F(MovieTap, ATapOnTheSkipNeverOpensTheSceneThatFollowsPaused) {
         EXPECT_EQ(GetGlobalPauseCount(), 0);
         walk_.reset();
     }
+}
+
+// A tap on the skip button ends the movie as Esc does: each, given at the
+// same frame of the movie, ends it within the same few frames.
+TEST_F(MovieTap, ATapOnTheSkipAndEscEachEndTheMovieWithinTheSameFewFrames) {
+    ASSERT_NO_FATAL_FAILURE(StartMovie());
+    int shownAt = 0;
+    math::vector2 skipAt;
+    for (; MovieOn() && shownAt < 2000; ++shownAt) {
+        TransformNode* skip = walk_->Find("Movie_widescreen/VideoSkip");
+        if (skip && skip->IsVisible(false) && walk_->PointOn(skip, &skipAt)) break;
+        ASSERT_TRUE(walk_->Frames(1));
+    }
+    ASSERT_TRUE(MovieOn()) << "the skip button showed while the movie played";
+    walk_.reset();
+
+    // Frames from the tap or the key to the movie's end, both given a few
+    // frames after the skip button showed.
+    auto framesToEnd = [&](bool tap) {
+        int frames = -1;
+        StartMovie();
+        if (HasFatalFailure() || !walk_->Frames(shownAt + 5)) return frames;
+        if (!MovieOn()) return frames;
+        if (!(tap ? walk_->TapAt(skipAt) : walk_->TapKey(platform::win::VK_ESCAPE))) return frames;
+        for (frames = 0; MovieOn() && frames < 600; ++frames)
+            if (!walk_->Frames(1)) return -1;
+        walk_.reset();
+        return frames;
+    };
+    const int byTap = framesToEnd(true);
+    const int byEsc = framesToEnd(false);
+    ASSERT_GE(byTap, 0) << "the tap was given while the movie played";
+    ASSERT_GE(byEsc, 0) << "Esc was given while the movie played";
+    // A few frames: far fewer than the movie has left (hundreds).
+    EXPECT_LE(byTap, 30);
+    EXPECT_LE(byEsc, 30);
+    EXPECT_LE(std::abs(byTap - byEsc), 3) << "the tap took " << byTap << " frames, Esc " << byEsc;
 }
 
 }  // namespace

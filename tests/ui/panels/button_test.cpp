@@ -163,6 +163,48 @@ TEST_F(ButtonTest, APressedOwnerIsNotTakenOver) {
     EXPECT_EQ(PanelControl::GetMouseOwner(), pane->FindChild<PanelControl>("low"));
 }
 
+// A tap (the move and the press in one frame, the release in the next) on
+// the overlap, with the lower button hovered before and stepped first: the
+// higher one takes the press as it takes the hover, and only it clicks.
+// From either side, and whether or not the lower one held the pointer.
+TEST_F(ButtonTest, ATapOnTheOverlapClicksTheHigherSortWhicheverStepsFirst) {
+    const struct {
+        const char* name;
+        bool lowFirst;      // the lower button is stepped first
+        bool lowHoveredBefore;
+    } cases[] = {
+        {"lower stepped first, hovered before", true, true},
+        {"lower stepped first, nothing hovered before", true, false},
+        {"higher stepped first, lower hovered before", false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BUTTON_DESCRIPTOR* low = ButtonAt("low", 20, 20, 1);
+        BUTTON_DESCRIPTOR* high = ButtonAt("high", 60, 20, 2);
+        const std::string name = "Tap" + std::to_string(n++);
+        if (c.lowFirst) Define(name.c_str(), {low, high});
+        else Define(name.c_str(), {high, low});
+        PaneObject* pane = Panels()->AddPanel(name.c_str(), nullptr);
+        ASSERT_NE(pane, nullptr);
+        MoveTo(c.lowHoveredBefore ? 30 : 200, c.lowHoveredBefore ? 30 : 200);  // low only, or neither
+        Step();
+        Events();
+        MoveTo(70, 30);  // both
+        Press(true);
+        Step();
+        Press(false);
+        Step();
+        const Trace events = Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "sig2 high"), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "sig2 low"), 0);
+        pane->Release();
+        MoveTo(200, 200);
+        Step();
+        Events();
+    }
+}
+
 // Disabled while hovered: the Disabled style and the B_DISABLED picture at
 // once; the next step gives up the pointer with signal 4.
 TEST_F(ButtonTest, DisabledWhileHovered) {
