@@ -54,11 +54,10 @@ void qhAdvCh8_Reliquaire::Enter(std::string scene, int32_t chapter, std::string 
 
     olives_ = GetSceneFlag("m_olives");
     bucket_ = GetSceneFlag("m_vedro");
-    emblemGameWon_ = GetGlobalFlag("ch8_EmblemMG_Complete") > 0;
     emblemGlued_ = GetSceneFlag("m_gerb_clued") > 0;
     LightTorch("fakel1_", false);
 
-    if (emblemGameWon_ && GetSceneFlag("m_mg_complete_hint") == -1) {
+    if (GetGlobalFlag("ch8_EmblemMG_Complete") > 0 && GetSceneFlag("m_mg_complete_hint") == -1) {
         ch8::Text(this, "$ID_CH8_Reliq_AfterMG");
         ch8::SetOwnFlag(this, "m_mg_complete_hint", 1);
     }
@@ -99,18 +98,21 @@ void qhAdvCh8_Reliquaire::RefreshEmblem(bool animate) {
     const bool before = emblemOnFloor_;
     emblemOnFloor_ = GetGlobalFlag("ch8_gerb_on_floor") > 0;
     emblemTaken_ = GetGlobalFlag("ch8_gerb_taken") > 0;
+    // Read with the rest of the emblem's state, so that whatever way the
+    // scene comes back after the jigsaw, the emblem takes the eggs at once.
+    emblemGameWon_ = GetGlobalFlag("ch8_EmblemMG_Complete") > 0;
     bool fallSeen = true;
     if (emblemOnFloor_) {
         fallSeen = GetSceneFlag("bgerb_fall") > 0;
         if (!fallSeen) {
             if (!PanelManager::Instance()->AddPanel(kFallPanel, nullptr)) LogPrintf("panel not found:%s", kFallPanel);
             qhGameManager::Instance()->CallLater(kFallBlock, 0, &qhAdvCh8_Reliquaire::OnEmblemFallen, this);
+            // Input waits while the fall plays; once it has been seen, a
+            // visit takes the player's first click (the eggs on the emblem).
+            qhGameManager::Instance()->BlockInput(kFallBlock);
+            LockInputFor(kFallBlock);
         }
-        // Every entry while the emblem lies there waits as the first did,
-        // also once it was taken.
         ch8::SetOwnFlag(this, "bgerb_fall", 1);
-        qhGameManager::Instance()->BlockInput(kFallBlock);
-        LockInputFor(kFallBlock);
     }
     const bool onWall = !emblemOnFloor_ && !emblemTaken_;
     const bool onFloor = emblemOnFloor_ && !emblemTaken_;

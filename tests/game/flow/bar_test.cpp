@@ -2,7 +2,8 @@
 // driver with the real game and data: an item put back by a click that
 // also adds a needed item stays live on the bar; the dynamite asked for in
 // the temple counts its missing sticks on the name plate; the name plate
-// hides the scene under it.
+// hides the scene under it; the eggs glue the fallen emblem on a visit's
+// first try.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "game/GameFlags.h"
+#include "game/qhGameManager.h"
 #include "game/qhInventory.h"
 #include "platform/testing/Png.h"
 #include "scene/SpriteText.h"
@@ -191,6 +193,37 @@ TEST_F(FlowBar, TheNamePlateHidesTheSceneUnderIt) {
     }
     EXPECT_GT(changedOutside, 1000) << "hiding the scene changed nothing: the comparison shows nothing";
     EXPECT_EQ(differing, 0) << "pixels of the plate that show the scene under it";
+}
+
+// The reliquary entered again after the emblem's fall was seen and its
+// jigsaw won: once the way's fade is over, a person's first taps (the eggs
+// from the bar, then the fallen emblem) glue it.
+TEST_F(FlowBar, TheEggsGlueTheFallenEmblemOnTheFirstTryOfAVisit) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "given flag ch8_gerb_on_floor 1", "given flag ch8_EmblemMG_Complete 1",
+           "given sceneflag Reliquaire 8 bgerb_fall 1", "given sceneflag Reliquaire 8 m_mg_complete_hint 1",
+           "given item ch8_eggs", "start Entrance 8", "expect level Entrance 8", "click zone_goto_Reliquaire &"});
+    ASSERT_FALSE(HasFatalFailure());
+    for (int frame = 0; frame < 600 && (SceneName() != "Reliquaire" || qhGameManager::Instance()->GetFadeCommand());
+         ++frame)
+        ASSERT_TRUE(walk_->Frames(1));
+    ASSERT_EQ(SceneName(), "Reliquaire");
+    // The way's fade (0.3 s) over, a person's first look at the scene.
+    ASSERT_TRUE(walk_->Frames(32));
+    PanelControl* eggs = SlotOf("ch8_eggs");
+    ASSERT_NE(eggs, nullptr);
+    math::vector2 at;
+    ASSERT_TRUE(walk_->PointOn(eggs, &at));
+    ASSERT_TRUE(walk_->TapAt(at));
+    ASSERT_EQ(Held(), "ch8_eggs") << "the first tap on the bar takes the eggs";
+    // Onto the pointer, as the hand moves on.
+    ASSERT_TRUE(walk_->Settle("the eggs in hand"));
+    TransformNode* emblem = walk_->Find("zone_emblem");
+    ASSERT_NE(emblem, nullptr);
+    ASSERT_TRUE(walk_->PointOn(emblem, &at));
+    ASSERT_TRUE(walk_->TapAt(at));
+    EXPECT_EQ(GetGlobalFlag("ch8_gerb_taken"), 1) << "glued on the first try";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // (scenes.ch8.ReliquaireGerb.*): the press in every order of olives,
 // bucket and stone; the wall texts with and without the mirror; the
 // emblem knocked down once both texts are read, its fall shown once and
-// every entry while it lies there blocked for two seconds; the jigsaw
+// that entry alone blocked for two seconds; the jigsaw
 // before the eggs; the search's way.
 #include <gtest/gtest.h>
 
@@ -187,7 +187,7 @@ TEST_F(Reliquaire, TheWallTextsAreReadWithTheMirrorTheSecondUsingItUp) {
     EXPECT_EQ(HighlightOf(reliquary, "zone_text2"), nullptr);
 }
 
-TEST_F(Reliquaire, TheFallShowsOnceAndEveryEntryWhileTheEmblemLiesThereWaits) {
+TEST_F(Reliquaire, TheFallShowsOnceAndOnlyItsEntryWaits) {
     auto* reliquary = Enter();
     ASSERT_NE(reliquary, nullptr);
     EXPECT_TRUE(Visible(reliquary, "bg_gerb wall"));
@@ -220,8 +220,8 @@ TEST_F(Reliquaire, TheFallShowsOnceAndEveryEntryWhileTheEmblemLiesThereWaits) {
     EXPECT_LT(manager_->GetInputBlockTimer(), 0.0f);
     EXPECT_FALSE(reliquary->IsInputLocked());
 
-    // Later entries wait too, without the fall; so they do once the emblem
-    // was taken.
+    // Later entries neither show the fall nor wait for it: the first click
+    // of a visit counts, with the emblem on the floor or taken.
     for (int32_t taken : {-1, 1}) {
         SCOPED_TRACE(taken);
         SetGlobalFlag("ch8_gerb_taken", taken);
@@ -229,12 +229,14 @@ TEST_F(Reliquaire, TheFallShowsOnceAndEveryEntryWhileTheEmblemLiesThereWaits) {
         if (PaneObject* fall = Open("Main_ch8_gerb")) fall->Close(false, true);
         Run(0.1f, 0.05f);
         manager_->StartAdventure("Reliquaire", 8, true);
-        for (int frame = 0; frame < 40 && (!Current() || manager_->GetInputBlockTimer() < 0.0f); ++frame)
+        for (int frame = 0; frame < 40 && (!Current() || Current()->GetSceneName() != "Reliquaire"); ++frame)
             Run(0.02f, 0.02f);
         reliquary = dynamic_cast<qhAdvCh8_Reliquaire*>(Current());
         ASSERT_NE(reliquary, nullptr);
-        EXPECT_GT(manager_->GetInputBlockTimer(), 1.5f);
-        EXPECT_TRUE(reliquary->IsInputLocked());
+        // Past the way's fade (0.3 s), well within the fall's two seconds.
+        Run(0.5f, 0.05f);
+        EXPECT_LT(manager_->GetInputBlockTimer(), 0.0f);
+        EXPECT_FALSE(reliquary->IsInputLocked());
         EXPECT_EQ(Open("Main_ch8_gerb"), nullptr);
         EXPECT_EQ(Visible(reliquary, "bg_gerb floor"), taken < 0);
         EXPECT_EQ(Visible(reliquary, "zone_gomg_GerbMG"), taken < 0);
@@ -255,7 +257,6 @@ TEST_F(Reliquaire, TheEggsGlueTheEmblemOnlyOnceTheJigsawIsWon) {
     reliquary->ReleaseHeldItem(true);
     Inv()->Clear();
     Calls();
-    // A return to the reliquary (a level above it gone) waits as an entry.
     for (int frame = 0; frame < 150 && manager_->GetInputBlockTimer() > 0.0f; ++frame) Run(0.02f, 0.02f);
     ASSERT_TRUE(Click(reliquary, "zone_gomg_GerbMG"));
     Run(1.0f, 0.02f);
