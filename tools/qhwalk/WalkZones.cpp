@@ -139,9 +139,12 @@ std::vector<TransformNode*> Walk::CaptionedPictures() {
     // A picture as large as most of the scene's is its backdrop, whose
     // click stays silent.
     const int backdrop = m.closeup ? 532 * 398 : 800 * 520;
+    // A picture faded out to nothing (shown, its alpha gone) draws neither
+    // itself nor its caption: no person reads it as a thing.
     auto add = [&](PaneObject* owner, const std::string& path) {
         if (!owner) return;
-        if (TransformNode* node = owner->FindByPath<TransformNode>(path.c_str()); node && Shown(node))
+        if (TransformNode* node = owner->FindByPath<TransformNode>(path.c_str());
+            node && Shown(node) && node->IsVisible(true))
             out.push_back(node);
     };
     for (const scenekit::Node& n : m.nodes) {

@@ -103,6 +103,9 @@ public:
             frames->SetPlaying(false);
             frames->SetFrame(0);
         }
+        // The cup as a fade-out leaves a thing taken away: shown, its alpha gone.
+        if (PaneObject* pane = GetMainPane())
+            if (auto* cup = pane->FindChild<Model>("bg_cup")) cup->SetColor(cup->GetColor() & 0x00FFFFFFu, 0);
     }
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override {
         // The jug's hidden zone: taken, nothing done.
@@ -296,6 +299,16 @@ TEST_F(AnswersWalk, ACaptionedPictureThatAnswersNothingIsCountedApart) {
     const FileRun run = Run(Options(true), "start WalkLamp 1\nexpect level WalkLamp 1\n");
     EXPECT_EQ(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing held: answers nothing").size(), 1u);
     EXPECT_EQ(run.With("1 answered nothing (1 pictures)").size(), 1u);
+}
+
+// A picture faded out to nothing (the cup: shown, its alpha gone, as a thing
+// taken away is left) draws neither itself nor its caption: it is not
+// probed, and so not counted silent.
+TEST_F(AnswersWalk, APictureFadedOutToNothingIsNotProbed) {
+    const FileRun run = Run(Options(true), "start WalkLamp 1\nexpect level WalkLamp 1\n");
+    EXPECT_EQ(run.With("bg_cup"), std::vector<std::string>());
+    // The vase beside it, drawn, is probed.
+    EXPECT_EQ(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_vase \"Vase\" with nothing held: ").size(), 1u);
 }
 
 // The probes run in copies of the game: the walk's own lines and frames are
