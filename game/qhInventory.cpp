@@ -53,6 +53,21 @@ void SettleInSlot(TransformNode* item) {
     }
 }
 
+// The bar's click guard: while it lives, a click on a slot takes nothing
+// (the row under the pointer has just changed).
+void GuardClicks(PaneObject* bar) {
+    Model* guard = Model::Create(bar);
+    guard->SetName("gnuso");
+    guard->PlayAnimationIdNotify(-1, 0.15f, &ReleaseNodeCallback);
+}
+
+// Whether node lies below ancestor.
+bool IsBelow(const TransformNode* node, const TransformNode* ancestor) {
+    for (const TransformNode* n = node ? node->GetParent() : nullptr; n; n = n->GetParent())
+        if (n == ancestor) return true;
+    return false;
+}
+
 // The item on a slot button: its first qhItem child.
 qhItem* ItemOn(TransformNode* button) { return button ? button->GetChild<qhItem>("*") : nullptr; }
 
@@ -655,14 +670,16 @@ void qhInventory::ReturnToSlot(qhItem* item) {
     Layout();
     SettleInSlot(item);
     // The click that put the item back must not take it again at once.
-    Model* guard = Model::Create(bar);
-    guard->SetName("gnuso");
-    guard->PlayAnimationIdNotify(-1, 0.15f, &ReleaseNodeCallback);
+    GuardClicks(bar);
 }
 
 void qhInventory::UseItem(qhItem* item) {
     if (!item) return;
     const std::string name = item->GetName();
+    // An item used up from the bar itself (not from the hand: a straw gone
+    // out) may leave under a click on its slot, where the next item slides:
+    // that click takes nothing.
+    const bool fromTheBar = IsBelow(item, panel_.Get());
     for (auto it = records_.begin(); it != records_.end(); ++it) {
         if (it->name == name) {
             records_.erase(it);
@@ -678,6 +695,7 @@ void qhInventory::UseItem(qhItem* item) {
     }
     item->Release();
     if (!bar) return;
+    if (fromTheBar) GuardClicks(bar);
     Layout();
     // The row slides back so that no slot stays empty.
     for (size_t guard = 0; guard <= records_.size(); ++guard) {

@@ -151,6 +151,8 @@ public:
     // ---- taking and giving back ----
     void OnSlotClicked(PanelControl* button);
     void ReturnToSlot(qhItem* item);
+    // Used up: the record goes and the row closes up; used up from the bar
+    // (not the hand), a click on a slot takes nothing for a moment.
     void UseItem(qhItem* item);
     void RemoveByName(const std::string& name);
     // The page buttons: -1 next page, +1 previous page.

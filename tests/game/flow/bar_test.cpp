@@ -3,7 +3,7 @@
 // also adds a needed item stays live on the bar; the dynamite asked for in
 // the temple counts its missing sticks on the name plate; the name plate
 // hides the scene under it; the eggs glue the fallen emblem on a visit's
-// first try.
+// first try; a tap on a straw going out takes nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "game/qhGameManager.h"
 #include "game/qhInventory.h"
 #include "platform/testing/Png.h"
+#include "scenes/ch8/Chapter8.h"
 #include "scene/SpriteText.h"
 #include "tests/common/WalkFixture.h"
 #include "tools/qhwalk/Walk.h"
@@ -224,6 +225,34 @@ TEST_F(FlowBar, TheEggsGlueTheFallenEmblemOnTheFirstTryOfAVisit) {
     ASSERT_TRUE(walk_->PointOn(emblem, &at));
     ASSERT_TRUE(walk_->TapAt(at));
     EXPECT_EQ(GetGlobalFlag("ch8_gerb_taken"), 1) << "glued on the first try";
+}
+
+// A burning straw on the bar goes out in the frame a tap lands on its
+// slot: the items after it close up, and the tap takes none of them; the
+// page stays where it was.
+TEST_F(FlowBar, ATapOnAStrawThatGoesOutTakesNothing) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "given item ch8_knife", "given item ch8_eggs", "given item ch8_burning_straw",
+           "given item ch8_broom", "given item ch8_mirror"});
+    ASSERT_FALSE(HasFatalFailure());
+    // Lit just now: the next scene is the straw's one scene.
+    ch8::SetStrawClock(0.0f, -1);
+    Steps({"start Entrance 8", "expect level Entrance 8"});
+    ASSERT_FALSE(HasFatalFailure());
+    PanelControl* slot = SlotOf("ch8_burning_straw");
+    ASSERT_NE(slot, nullptr) << "still burning";
+    const int32_t page = Inv()->GetPageOffset();
+    // The straw's last moment.
+    ch8::SetStrawClock(ch8::kStrawSeconds - 0.001f, 0);
+    math::vector2 at;
+    ASSERT_TRUE(walk_->PointOn(slot, &at));
+    ASSERT_TRUE(walk_->TapAt(at));
+    ASSERT_TRUE(walk_->Settle("the straw out"));
+    EXPECT_EQ(Inv()->FindRecord("ch8_burning_straw"), nullptr) << "gone out";
+    EXPECT_EQ(Held(), "") << "the tap took another item";
+    EXPECT_EQ(Inv()->GetPageOffset(), page);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"ch8_knife", "ch8_eggs", "ch8_broom", "ch8_mirror"}));
 }
 
 }  // namespace
