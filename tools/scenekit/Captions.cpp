@@ -191,6 +191,11 @@ void CheckCaptions(const CaptionInput& in, std::vector<Fault>& faults) {
         way.target = s.target;
         const std::string who = "the sign of " + CapQuote(s.zone) + " of " + CapQuote(s.panel);
         const bool back = WayLeadsBack(tree, m, way), search = WayOpensSearch(tree, m, way);
+        if (!WaySignHasPlate(s.w, s.h))
+            faults.push_back({s.file, s.line, who + " (" + std::to_string(s.w) + " x " + std::to_string(s.h) +
+                                                  ") has no room for the plate naming its place: a way's box is at "
+                                                  "least " + std::to_string(kWayPlateMinW) + " x " +
+                                                  std::to_string(kWayPlateMinH)});
         if (s.search != search)
             faults.push_back({s.file, s.line, who + (search ? " shows no glass, while the way opens a search"
                                                             : " shows a glass, while the way opens no search")});

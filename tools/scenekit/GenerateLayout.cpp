@@ -45,6 +45,17 @@ void Generator::Layout(const Manifest& m, const std::vector<Way>& ways, const st
                     layout.clicks.push_back({m.file, p.line, c.name, c.x, c.y,
                                              PoolObjectWidth(SearchCaption(m, c.name)), kPoolObjectH});
     }
+    // An overlay the scene opens over itself (a panel of its own, neither
+    // modal nor a pause, one layer up) draws its pictures over the scene's
+    // ways and things: the vampire at its glass, a fallen emblem.
+    for (const Use& u : m.uses) {
+        if (u.kind != UseKind::Panel || u.pause || m.kind != ManifestKind::Scene) continue;
+        const Manifest* over = tree_.Find(ManifestKind::Panel, u.name);
+        if (!over || over->modal) continue;
+        for (const Node& n : over->nodes)
+            if (!n.main && !n.hidden && n.Parent().empty() && n.w > 0 && n.h > 0)
+                layout.covers.push_back({over->file, n.line, over->name + "/" + n.Name(), n.x, n.y, n.w, n.h});
+    }
     for (const Use& u : m.uses)
         if (u.kind == UseKind::Tutorial && u.wait && !known_.tutorials.count(u.name))
             layout.covers.push_back(

@@ -418,7 +418,7 @@ void Generator::AddZoneControl(ModelSet& set, const std::string& panel, const Ma
     const Manifest* target = way.verb == "gomg" ? tree_.Find(ManifestKind::Minigame, way.target)
                                                 : tree_.FindScene(way.target, m.chapter);
     const std::string place = target ? PlaceOf(*target) : WordsOf(way.target);
-    if (w >= 40 && h >= 48) {
+    if (WaySignHasPlate(w, h)) {
         // The plate as WaySignRecipe draws it.
         if (!target || target->place.empty()) MadeCaption(m.file, way.line, panel + "/" + WaySignName(name), place, way.target);
         CheckLabel(m.file, way.line, panel + "/" + WaySignName(name), place, w - 6, std::min(20, h / 3));

@@ -232,10 +232,12 @@ std::string ShapePictureRecipe(const std::string& name, int w, int h, Shape shap
     return r;
 }
 
+bool WaySignHasPlate(int w, int h) { return w >= kWayPlateMinW && h >= kWayPlateMinH; }
+
 void WaySignMarks(int w, int h, Rect2& mark, Rect2& plate) {
     plate = Rect2();
     int top = h;
-    if (w >= 40 && h >= 48) {
+    if (WaySignHasPlate(w, h)) {
         const int ph = std::min(20, h / 3);
         top = h - ph - 3;
         plate = {3, top, w - 6, ph};
@@ -304,7 +306,7 @@ std::string WaySignRecipe(int w, int h, bool down, bool search, const std::strin
     // The place's plate along the bottom, the arrow or glass above it; all of
     // it solid, so that nothing of the scene behind reads through the sign.
     int top = h;
-    if (!place.empty() && w >= 40 && h >= 48) {
+    if (!place.empty() && WaySignHasPlate(w, h)) {
         const int ph = std::min(20, h / 3);
         top = h - ph - 3;
         r += "rect 3 " + std::to_string(top) + " " + std::to_string(w - 6) + " " + std::to_string(ph) + " FF302418\n";

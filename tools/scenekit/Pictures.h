@@ -37,6 +37,11 @@ struct Rect2 {
     int x = 0, y = 0, w = 0, h = 0;
     bool Meets(const Rect2& o) const { return w > 0 && h > 0 && o.w > 0 && o.h > 0 && x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
 };
+// The smallest way's box whose sign has room for the plate naming its
+// place under the arrow or glass: the ways back along a scene's bottom
+// edge are 46 high, and each of them says where it leads.
+inline constexpr int kWayPlateMinW = 40, kWayPlateMinH = 46;
+bool WaySignHasPlate(int w, int h);
 // What a way's sign of w x h draws over its box (relative to it): its
 // arrow or glass, and its plate (none, w 0, where the box is too small).
 void WaySignMarks(int w, int h, Rect2& mark, Rect2& plate);

@@ -25,10 +25,24 @@ bool IsSearch(const Manifest& m) {
     return false;
 }
 
+// A way hidden at both its ends (the scene it leads to hides its way back
+// too): a passage the story opens between two places the player has
+// already reached by other ways, such as a window opened from inside. It
+// brings neither place nearer the chapter's start.
+bool OpenedLater(const Tree& tree, const Manifest& m, const Way& way) {
+    if (!way.hidden || way.verb != "goto") return false;
+    const Manifest* target = tree.FindScene(way.target, m.chapter);
+    if (!target) return false;
+    for (const Way& w : target->ways)
+        if (w.verb == "goto" && w.target == m.name && w.hidden) return true;
+    return false;
+}
+
 // How many ways lie between each scene of a chapter and the chapter's
 // start: its scenes no way leads into (searches aside: the code opens them
 // from where the player stands), or where none is, the scene of its first
-// walkthrough slide. Scenes out of reach are left out.
+// walkthrough slide; ways opened later between reached places aside.
+// Scenes out of reach are left out.
 std::map<std::string, int> Depths(const Tree& tree, int chapter) {
     std::map<std::string, std::vector<std::string>> next;
     std::set<std::string> entered, scenes;
@@ -36,7 +50,7 @@ std::map<std::string, int> Depths(const Tree& tree, int chapter) {
         if (m.kind != ManifestKind::Scene || m.chapter != chapter) continue;
         scenes.insert(m.name);
         for (const Way& w : m.ways)
-            if (w.verb != "gomg") {
+            if (w.verb != "gomg" && !OpenedLater(tree, m, w)) {
                 next[m.name].push_back(w.target);
                 if (w.target != m.name) entered.insert(w.target);
             }

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "tools/scenekit/Pictures.h"
+
 namespace scenekit {
 
 namespace {
@@ -133,6 +135,26 @@ void CheckZonesDrawn(const Tree& tree, std::vector<Fault>& faults) {
                     faults.push_back({m.file, z.line, "zone " + InQuotes(z.Name()) + " of " + InQuotes(m.PanelName()) +
                                                           " lies under the way " + InQuotes(w.NodeName()) +
                                                           ": a click at its middle goes through the way"});
+        }
+        // A zone over a way's arrow, glass or plate takes the click a person
+        // gives the sign (both shown as the scene opens; the walk by sight
+        // checks the states the scene shows later).
+        for (const Node& z : m.nodes) {
+            if (z.main || !BeginsWith(z.Name(), "zone_") || IsWayName(z.Name()) || !panel.ShownAtStart(z)) continue;
+            int ax = 0, ay = 0;
+            panel.Place(z, &ax, &ay);
+            const Rect2 box{ax, ay, z.w, z.h};
+            for (const Way& w : m.ways) {
+                if (w.hidden) continue;
+                Rect2 mark, plate;
+                WaySignMarks(w.w, w.h, mark, plate);
+                const bool overMark = box.Meets({w.x + mark.x, w.y + mark.y, mark.w, mark.h});
+                if (overMark || box.Meets({w.x + plate.x, w.y + plate.y, plate.w, plate.h}))
+                    faults.push_back({m.file, z.line, "zone " + InQuotes(z.Name()) + " of " + InQuotes(m.PanelName()) +
+                                                          " lies over the " + (overMark ? "arrow" : "plate") +
+                                                          " of the way " + InQuotes(w.NodeName()) +
+                                                          ": it takes the click a person gives the way's sign"});
+            }
         }
     }
 }

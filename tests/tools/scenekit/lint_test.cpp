@@ -830,6 +830,30 @@ TEST_F(Lint, NothingToClickLiesUnderATipATextBoxOrTheHud) {
         else
             EXPECT_NE(out.find(c.fault), std::string::npos) << out;
     }
+    // An overlay the scene opens over itself draws over its way's sign; a
+    // picture it hides until the code shows it (the code's own state) and a
+    // modal dialog, under which nothing is clicked, do not count.
+    const struct {
+        const char* what;
+        const char* overlay;
+        bool fault;
+    } overlays[] = {
+        {"a way under an overlay's picture", "panel Over layer=1\nnode shade 660 20 60 60\n", true},
+        {"an overlay's picture beside the way", "panel Over layer=1\nnode shade 560 20 60 60\n", false},
+        {"an overlay's hidden picture", "panel Over layer=1\nnode shade 660 20 60 60 hidden\n", false},
+        {"a modal dialog", "panel Over modal\nnode shade 660 20 60 60\n", false},
+    };
+    for (const auto& c : overlays) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Put("m/ui/Over.scn", c.overlay);
+        Replace("m/ch1/Hall.scn", "uses panel Ask pause", "uses panel Ask pause\nuses panel Over");
+        std::string out;
+        Run(out);
+        const std::string fault = "/ch1/Hall.scn:11: \"zone_goto_Attic\" (680, 40, 100 x 200) of \"ch1_Hall\" lies under "
+                                  "\"Over/shade\" (660, 20, 60 x 60): a player must click it";
+        EXPECT_EQ(out.find(fault) != std::string::npos, c.fault) << out;
+    }
     // A close-up's nodes lie in its pane, which the frame "Minigame" at
     // (400, 300) puts at (134, 101): its item at (10, 320) lies under the popup.
     SetUp();
@@ -946,6 +970,36 @@ TEST_F(Lint, AZoneUnderAShownWayIsAFault) {
         const std::string fault = "/ch1/Hall.scn:7: zone \"zone_bell\" of \"ch1_Hall\" lies under the way "
                                   "\"zone_goto_Attic\": a click at its middle goes through the way";
         EXPECT_EQ(out.find(fault) != std::string::npos, c.fault) << out;
+    }
+}
+
+// A zone lying over a way's arrow or plate takes the click a person gives
+// the sign, whatever it shows or says.
+TEST_F(Lint, AZoneOverAWaysSignIsAFault) {
+    struct Case {
+        const char* what;
+        const char* zone;
+        const char* fault;  // after "zone \"zone_curtain\" of \"ch1_Hall\" lies over the "; empty: none
+    };
+    const Case cases[] = {
+        {"over the plate", "node zone_curtain 680 200 100 40 look", "plate of the way \"zone_goto_Attic\""},
+        {"over the arrow", "node zone_curtain 700 60 40 40 look", "arrow of the way \"zone_goto_Attic\""},
+        {"beside the sign", "node zone_curtain 560 200 100 40 look", ""},
+        {"hidden as the scene opens", "node zone_curtain 680 200 100 40 hidden look", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Replace("m/ch1/Hall.scn", "goto Attic 680 40 100 200", std::string(c.zone) + "\ngoto Attic 680 40 100 200");
+        std::string out;
+        Run(out);
+        if (*c.fault == 0)
+            EXPECT_EQ(out.find("lies over the"), std::string::npos) << out;
+        else
+            EXPECT_NE(out.find("/ch1/Hall.scn:11: zone \"zone_curtain\" of \"ch1_Hall\" lies over the " +
+                               std::string(c.fault) + ": it takes the click a person gives the way's sign"),
+                      std::string::npos)
+                << out;
     }
 }
 
@@ -1140,6 +1194,13 @@ TEST(Captions, EveryWaysSignNamesItsPlaceAndPointsAsTheReadmeSays) {
          "ch1/Hall.scn:2: the sign of \"zone_goto_Porch\" of \"ch1_Hall\" points up (on), while the way leads back"},
         {"a search drawn as an arrow", [](Output& o) { o.waySigns[1].search = false; },
          "ch1/Hall.scn:3: the sign of \"zone_goto_Find\" of \"ch1_Hall\" shows no glass, while the way opens a search"},
+        {"a way back as low as those along a scene's bottom", [](Output& o) { o.waySigns[0].h = kWayPlateMinH; }, ""},
+        {"a way too low for its plate",
+         [](Output& o) { o.waySigns[0].y = 300, o.waySigns[0].w = 100, o.waySigns[0].h = 30; },
+         "ch1/Hall.scn:2: the sign of \"zone_goto_Porch\" of \"ch1_Hall\" (100 x 30) has no room for the plate naming "
+         "its place: a way's box is at least 40 x 46"},
+        {"a way too narrow for its plate", [](Output& o) { o.waySigns[1].w = 36; },
+         "the sign of \"zone_goto_Find\" of \"ch1_Hall\" (36 x 200) has no room for the plate"},
         {"a sign naming the scene by its id", [](Output& o) { o.waySigns[0].place = "Porch"; },
          "says \"Porch\", not the place it leads to, \"Front porch\""},
         {"a caption under the arrow",
@@ -1165,6 +1226,70 @@ TEST(Captions, EveryWaysSignNamesItsPlaceAndPointsAsTheReadmeSays) {
             EXPECT_EQ(text, "");
         else
             EXPECT_NE(text.find(c.fault), std::string::npos) << text;
+    }
+}
+
+// A passage the story opens later between two places already reached (a
+// window opened from inside, hidden at both ends) brings neither nearer the
+// start: the way on into the room stays on, the window out of it leads back.
+TEST(Captions, AWayOpenedLaterAtBothEndsLeavesWhereThePlayerCameFrom) {
+    Tree tree;
+    std::vector<Fault> faults;
+    const std::pair<const char*, const char*> manifests[] = {
+        {"ch1/Porch.scn", "scene Porch 1\ngoto Yard 300 100 100 200\ngoto Cellar 500 100 100 200\n"
+                          "slide 1 \"Go in.\" mark=zone_goto_Cellar\n"},
+        {"ch1/Yard.scn", "scene Yard 1\ngoto Room 300 100 100 200 hidden\ngoto Porch 340 460 120 46\n"},
+        {"ch1/Cellar.scn", "scene Cellar 1\ngoto Stairs 300 100 100 200\ngoto Porch 340 460 120 46\n"},
+        {"ch1/Stairs.scn", "scene Stairs 1\ngoto Hall 300 100 100 200\ngoto Cellar 340 460 120 46\n"},
+        {"ch1/Hall.scn", "scene Hall 1\ngoto Room 300 100 100 200\ngoto Stairs 340 460 120 46\n"},
+        {"ch1/Room.scn", "scene Room 1\ngoto Yard 600 60 150 200 hidden\ngoto Hall 340 460 120 46\n"},
+    };
+    for (const auto& [file, text] : manifests) {
+        Manifest m;
+        ASSERT_TRUE(ParseManifest(text, file, m, faults)) << file;
+        m.rel = file;
+        tree.manifests.push_back(m);
+    }
+    struct Case {
+        const char* from;
+        size_t way;
+        bool back;
+    };
+    const Case cases[] = {
+        {"Hall", 0, false},  // on into the room, whatever the window opens later
+        {"Room", 1, true},   // back to the hall the player came from
+        {"Room", 0, true},   // out of the window to the yard, near the start
+        {"Yard", 0, false},  // in through the window
+        {"Hall", 1, true},
+    };
+    for (const Case& c : cases) {
+        const Manifest& m = *tree.FindScene(c.from);
+        SCOPED_TRACE(std::string(c.from) + " to " + m.ways[c.way].target);
+        EXPECT_EQ(WayLeadsBack(tree, m, m.ways[c.way]), c.back);
+    }
+}
+
+// A way's sign names its place on a plate wherever its box is no smaller
+// than the ways along a scene's bottom edge, and the plate's box (which the
+// lint keeps captions out of) is where the recipe writes the place.
+TEST(Captions, AWaysSignNamesItsPlaceDownToTheWaysAlongTheBottom) {
+    struct Case {
+        int w, h;
+        bool plate;
+    };
+    const Case cases[] = {{120, 46, true}, {80, 46, true}, {160, 56, true}, {150, 320, true},
+                          {100, 30, false}, {120, 45, false}, {36, 200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        Rect2 mark, plate;
+        WaySignMarks(c.w, c.h, mark, plate);
+        EXPECT_EQ(plate.w > 0, c.plate);
+        EXPECT_EQ(WaySignRecipe(c.w, c.h, true, false, "Hall").find("\"Hall\"") != std::string::npos, c.plate);
+        EXPECT_GT(mark.w, 0);  // the arrow shows either way
+        if (c.plate) {
+            EXPECT_FALSE(mark.Meets(plate));
+            EXPECT_LE(plate.y + plate.h, c.h);
+        }
     }
 }
 
