@@ -53,7 +53,8 @@ struct CaptionInput {
 //   decoys' `names=`);
 // - every way's sign points down exactly when the way leads back
 //   (WayLeadsBack), shows a glass exactly when it opens a search, and says
-//   its target's place (PlaceOf);
+//   its target's place (PlaceOf) on a plate its box has room for
+//   (WaySignHasPlate);
 // - no picture's caption of a scene lies under a way's arrow, glass or
 //   plate (the way's sign would hide it).
 void CheckCaptions(const CaptionInput& in, std::vector<Fault>& faults);

@@ -16,8 +16,9 @@
 //     made) lies on its picture as the game places it, kCaptionMargin clear
 //     of either side, every way of a scene has its sign drawn at all times
 //     beside its zone, every other zone a player must click is drawn
-//     (ZonesDrawn.h), and nothing a player must click lies under a text
-//     box, a tip, the HUD or another way's sign; every caption a picture or
+//     (ZonesDrawn.h) and lies over no way's arrow or plate, and nothing a
+//     player must click lies under a text box, a tip, the HUD, a picture of
+//     an overlay the scene opens over itself or another way's sign; every caption a picture or
 //     clip shows reads as words and every way's sign names its place and
 //     points as the README says (Captions.h);
 //   - in scenes/ and minigames/ every string literal that names a node, a

@@ -17,7 +17,9 @@ namespace scenekit {
 // sign's text, `label=` that reads as words, not as an id) or is a picture of
 // its own (`art=`), a text box or a dial whose frames say its digits
 // (`frames ... digits`). A fault names the scene's panel and the
-// zone. (A way's sign is the lint's WaysDrawn.)
+// zone. Every zone shown from the start, `look` too, lies over no shown
+// way's arrow, glass or plate (WaySignMarks), whose click it would take.
+// (A way's sign is the lint's WaysDrawn.)
 void CheckZonesDrawn(const Tree& tree, std::vector<Fault>& faults);
 
 // Whether a picture is too large to show a zone: more than eight times its
