@@ -303,6 +303,8 @@ private:
     static std::string KeyWords(const Manifest& m, const std::string& key);
     int CaptionPlace(const Manifest& m, const Node& n, const std::string& label, int w, int h, int sort, Rect2& at);
     std::map<std::string, int> PanelSorts(const Manifest& m, bool main);
+    static bool CoversBackdrop(const Manifest& m, const Node& n);
+    bool TitleClear(const Manifest& m, const Node& n, int sort) const;
     void MadeCaption(const std::string& file, int line, const std::string& picture, const std::string& caption,
                      const std::string& name);
     // The same for a picture of w x h, which may be too small to say anything.

@@ -93,6 +93,23 @@ std::string Generator::NodeModel(ModelSet& set, const std::string& panel, const 
                         inner = set.Sprite(texture, w, h, sort, dx, dy) + TextArea(dx, dy, w, h, sort + 1);
                         break;
                     }
+                    if (kind == Kind::Decoration && CoversBackdrop(m, n)) {
+                        // A picture over the whole backdrop is the scene's
+                        // ground, no thing in it: it says the scene's title
+                        // at the top, as the backdrop it hides would.
+                        // A title that a picture drawn over it would cut
+                        // (a board laid near the top) is left out: the
+                        // ground then says nothing.
+                        const std::string place = PlaceOf(m);
+                        const bool titled = TitleClear(m, n, sort);
+                        if (titled && m.place.empty() && HoldsCaption(w, h))
+                            MadeCaption(m.file, n.line, panel + "/" + n.path, place, m.name);
+                        texture = set.Picture(PanelFolder(panel), n.path,
+                                              ShapePictureRecipe(n.Name(), w, h, n.shape, n.ring, n.poly, false, "") +
+                                                  (titled ? TitleLine(place, w, h) : std::string()));
+                        inner = set.Sprite(texture, w, h, sort, dx, dy);
+                        break;
+                    }
                     const std::string label = LabelOf(n, m);
                     // A decoration too small for its name shows none (the name
                     // says nothing to a player); anything else must hold its label.
@@ -129,6 +146,38 @@ std::string Generator::TextArea(int x, int y, int w, int h, int sort, bool padde
     const int padX = padded ? PadX(w) : 0, padY = padded ? PadY(h) : 0;
     return "<Rect" + A("xmin", x + padX) + A("ymin", y + padY) + A("xmax", x + w - padX) +
            A("ymax", y + h - padY) + A("sort", sort) + "/>";
+}
+
+// Whether a scene's or minigame's node (not a child of another) covers the
+// whole of its panel's backdrop: 800 x 520, a close-up's 532 x 398.
+bool Generator::CoversBackdrop(const Manifest& m, const Node& n) {
+    if (m.kind != ManifestKind::Scene && m.kind != ManifestKind::Minigame) return false;
+    if (!n.Parent().empty() || n.pivotCenter || n.shape != Shape::Rect) return false;
+    const int w = m.closeup ? kCloseupW : kScreenW, h = m.closeup ? kCloseupH : kSceneH;
+    return n.x <= 0 && n.y <= 0 && n.x + n.w >= w && n.y + n.h >= h;
+}
+
+// Whether the title line across the top of a picture over the whole
+// backdrop (TitleLine) lies clear of every picture of its panel drawn above
+// it, shown or still hidden.
+bool Generator::TitleClear(const Manifest& m, const Node& n, int sort) const {
+    const Rect2 title{n.x, n.y + kTitleTop, n.w, kTitleHeight};
+    std::map<std::string, const Node*> byPath;
+    for (const Node& o : m.nodes)
+        if (o.main == n.main) byPath[o.path] = &o;
+    for (const Node& o : m.nodes) {
+        if (o.main != n.main || &o == &n || o.w <= 0 || o.h <= 0) continue;
+        const Kind kind = KindOf(o.Name(), !o.actions.empty());
+        if (kind == Kind::Zone || (kind == Kind::Label && o.text.empty()) || kind == Kind::Silhouette) continue;
+        const auto s = panelSorts_.find(o.path);
+        if (s == panelSorts_.end() || s->second <= sort) continue;
+        Rect2 r{o.x, o.y, o.w, o.h};
+        for (auto p = byPath.find(o.Parent()); p != byPath.end(); p = byPath.find(p->second->Parent()))
+            r.x += p->second->x, r.y += p->second->y;
+        if (o.pivotCenter) r.x -= o.w / 2, r.y -= o.h / 2;
+        if (r.Meets(title)) return false;
+    }
+    return true;
 }
 
 // A node's picture carries its name unless the node shows a caption, or

@@ -404,9 +404,13 @@ std::string BackdropRecipe(const std::string& name, const std::string& caption, 
     r += "vramp 0 0 " + std::to_string(w) + " " + std::to_string(h) + " " + Hex(0xFF, dark) + " " +
          Hex(0xFF, Darker(dark)) + "\n";
     r += "frame 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 4 " + Hex(0xFF, c) + "\n";
-    if (w >= 160 && h >= 60)
-        r += "text " + std::to_string(w / 2) + " 12 16 center C0FFFFFF " + Quote(caption) + "\n";
-    return r;
+    return r + TitleLine(caption, w, h);
+}
+
+std::string TitleLine(const std::string& caption, int w, int h) {
+    if (w < 160 || h < 60) return std::string();
+    return "text " + std::to_string(w / 2) + " " + std::to_string(kTitleTop) + " 16 center C0FFFFFF " +
+           Quote(caption) + "\n";
 }
 
 std::string ParticleRecipe() { return "size 16 16\ncircle 8 8 8 60FFFFFF\ncircle 8 8 4 FFFFFFFF\n"; }

@@ -88,6 +88,12 @@ std::string FramesPictureRecipe(const std::string& name, int w, int h, int n, co
 // A scene's or panel's backdrop, coloured by its name, saying the caption
 // (the place) across its top.
 std::string BackdropRecipe(const std::string& name, const std::string& caption, int w, int h);
+// The backdrop's caption line across the top of a picture w x h (nothing
+// where the picture is too small for it): the title a scene's backdrop
+// says, also on a picture that covers the whole backdrop.
+std::string TitleLine(const std::string& caption, int w, int h);
+// Where that line lies: from kTitleTop down, kTitleHeight high.
+const int kTitleTop = 12, kTitleHeight = 18;
 // A particle's soft dot (16 x 16).
 std::string ParticleRecipe();
 

@@ -225,7 +225,8 @@ TEST(Generate, LayoutOfTheGeneratedData) {
         {"ch1/Search2.scn", "scene Search2 1\nplace \"Back door\"\ngoto Close 40 40 100 100\n"},
         {"ch1/Porch.scn", "scene Porch 1\ngoto Search2 40 40 100 100\n"},  // where the chapter starts
         {"mg/Box.scn", "minigame Box 1\nnode board 600 40 100 400 action=lockbox\nnode card 100 100 200 100\n"
-                       "node card/label_sum 10 10 80 30 text=ID_SUM\n"},
+                       "node card/label_sum 10 10 80 30 text=ID_SUM\nnode bg_ground 0 0 800 520 sort=-5\n"},
+        {"mg/Tray.scn", "minigame Tray 1\nnode bg_ground 0 0 800 520 sort=-5\nnode tray 100 20 600 400\n"},
         {"ui/Ask.scn", "panel Ask modal title=ID_ASK_TITLE\nnode bg_back 200 150 400 240\n"},
         {"ui/Own.scn", "panel Own modal layer=3\n"},
     };
@@ -307,6 +308,13 @@ TEST(Generate, LayoutOfTheGeneratedData) {
          "poly"},
         {"a way into a search shows a magnifying glass, no arrow", recipe(gfx + "bg_way_goto_search.png"),
          "circle ", "poly FFE8D8A8"},
+        {"a picture over the whole backdrop is the scene's ground: the place's title at its top, no word in its "
+         "middle",
+         recipe(ch1 + "gfx/box/bg_ground.png"), "\nrect 0 0 800 520 ", "\"Ground\""},
+        {"... titled at its top where nothing is drawn over the title", recipe(ch1 + "gfx/box/bg_ground.png"),
+         "\"Box\"\n", ""},
+        {"... and nothing where a picture over it would cut the title", recipe(ch1 + "gfx/tray/bg_ground.png"),
+         "\nrect 0 0 800 520 ", "text "},
         {"a minigame above every scene", file(ch1 + "panels.xml"), "<Panel name=\"Box\" layer=\"7\">", ""},
         {"a modal panel above the highlights", file("data/scenes/ui.xml"),
          "<Panel name=\"Ask\" modal=\"true\" layer=\"10\">", ""},
