@@ -303,9 +303,14 @@ bool qhAdventure::Update(float dt) {
             if (!zone || !Hits(zone, at)) continue;
             const bool shown = zone->IsVisible(false);
             if (OnZoneClick(zone, GetHeldItem())) {
-                // A shown zone its scene took and did nothing with answers
-                // all the same: its own line, or the game's.
-                if (self.IsValid() && shown && LookAt(*this) == before) AnswerPress(true, ZoneLine(zones_[i].Get()));
+                // A zone its scene took and did nothing with answers all the
+                // same: a shown one with its own line or the game's, a hidden
+                // one as the picture a player sees where it lies (none: the
+                // backdrop, silent).
+                if (self.IsValid() && LookAt(*this) == before) {
+                    if (shown) AnswerPress(true, ZoneLine(zones_[i].Get()));
+                    else if (TransformNode* picture = PictureAt(at)) AnswerPress(true, ZoneLine(picture));
+                }
                 return true;
             }
             if (!self.IsValid()) return true;

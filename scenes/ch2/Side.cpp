@@ -156,8 +156,8 @@ bool qhAdvCh2_Side::OnClickHeld(TransformNode* zone, TransformNode* held) {
         ReleaseHeldItem(false);
         return true;
     }
-    // Until the way down is ready the doorway takes nothing else: the item
-    // stays in hand.
+    // Until the way down is ready the doorway takes nothing else (a press
+    // there gets the game's refusal, and the item goes back to the bar).
     if (ch2::Named(zone, kDoorway) && doorOpened_ && !WayDown()) return true;
     return qhAdventure::OnZoneClick(zone, held);
 }

@@ -144,6 +144,11 @@ TEST_F(ZoneLines, EveryCaptionedThingAnswersATapAndTheBackdropStaysSilent) {
         {"a zone its scene takes silently, with nothing in hand",
          {"given sceneflag Reliquaire 8 m_vedro 1", "given sceneflag Reliquaire 8 m_olives 1", "start Reliquaire 8"},
          nullptr, "zone_davilka", {}, "$ID_ZONE_NOTHING"},
+        {"a picture under a hidden zone its scene takes silently, with an item in hand",
+         {"given sceneflag Side 2 m_doski_0 1", "given sceneflag Side 2 m_doski_1 1", "given sceneflag Side 2 m_doski_2 1",
+          "given sceneflag Side 2 m_doski_3 1", "given sceneflag Side 2 m_door_opened 1", "start Side 2",
+          "given item fonarik"},
+         "fonarik", "bg_Basement_open", {}, "$ID_ZONE_NO_USE"},
         {"the backdrop", {"start Corridor 1"}, nullptr, nullptr, {400, 300}, ""},
     };
     for (const auto& c : cases) {

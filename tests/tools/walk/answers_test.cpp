@@ -108,8 +108,12 @@ public:
             if (auto* cup = pane->FindChild<Model>("bg_cup")) cup->SetColor(cup->GetColor() & 0x00FFFFFFu, 0);
     }
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override {
-        // The jug's hidden zone: taken, nothing done.
-        if (zone && std::string(zone->GetName()) == "zone_jug") return true;
+        // The jug's hidden zone: taken, and only its own tint changed (an
+        // act to the game, nothing to a player).
+        if (zone && std::string(zone->GetName()) == "zone_jug") {
+            zone->SetColor(zone->GetColor() ^ 0x00010101u, 1);
+            return true;
+        }
         if (zone && std::string(zone->GetName()) == "zone_lamp" && !held) {
             if (SpriteAnim* frames = Lamp(); frames && frames->GetCurrentFrame() == 0) frames->SetFrame(1);
             else zone->SetColor(zone->GetColor() ^ 0x00010101u, 1);
@@ -294,7 +298,7 @@ TEST_F(AnswersWalk, AZoneThatFallsSilentAfterItsStateChangesIsReported) {
 
 // A captioned picture that answers nothing is counted and named apart from
 // the zones: the lamp is left unlit (it answers by lighting), so only the
-// jug, under a hidden zone its scene takes silently, is silent.
+// jug, under a hidden zone its scene only tints, is silent.
 TEST_F(AnswersWalk, ACaptionedPictureThatAnswersNothingIsCountedApart) {
     const FileRun run = Run(Options(true), "start WalkLamp 1\nexpect level WalkLamp 1\n");
     EXPECT_EQ(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing held: answers nothing").size(), 1u);
