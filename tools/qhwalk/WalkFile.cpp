@@ -140,6 +140,12 @@ int Walk::RunFile(const std::string& path) {
                    " answered nothing, the first " + silentZones_.front();
         ok = false;
     }
+    // A captioned picture is clicked as a zone is: one that answers nothing fails as a zone does.
+    if (ok && !silentPictures_.empty()) {
+        failure_ = std::to_string(silentPictures_.size()) + (silentPictures_.size() == 1 ? " picture" : " pictures") +
+                   " answered nothing, the first " + silentPictures_.front();
+        ok = false;
+    }
     if (ok && !probeFailures_.empty()) {
         failure_ = std::to_string(probeFailures_.size()) + (probeFailures_.size() == 1 ? " probe" : " probes") +
                    " could not check, the first " + probeFailures_.front();
@@ -176,6 +182,7 @@ int Walk::RunFile(const std::string& path) {
     } else {
         for (const std::string& line : sightFailures_) out << "sight " << line << "\n";
         for (const std::string& line : silentZones_) out << "answers " << line << "\n";
+        for (const std::string& line : silentPictures_) out << "answers " << line << "\n";
         for (const std::string& line : probeFailures_) out << "answers " << line << "\n";
         out << "walk failed " << failure_ << "\n";
         for (const std::string& miss : misses_) out << "miss " << miss << "\n";

@@ -292,17 +292,23 @@ TEST_F(AnswersWalk, AZoneThatFallsSilentAfterItsStateChangesIsReported) {
     EXPECT_EQ(run.lines.back(),
               "walk failed 1 zone answered nothing, the first WalkLamp 1 ch1_WalkLamp/zone_lamp \"Lamp\" with nothing "
               "held: answers nothing");
-    // The jug, a captioned picture that answers nothing, is named too.
+    // The jug, a captioned picture that answers nothing, is listed with the
+    // failures as the silent zone is.
     EXPECT_FALSE(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing held: answers nothing").empty());
 }
 
-// A captioned picture that answers nothing is counted and named apart from
-// the zones: the lamp is left unlit (it answers by lighting), so only the
-// jug, under a hidden zone its scene only tints, is silent.
-TEST_F(AnswersWalk, ACaptionedPictureThatAnswersNothingIsCountedApart) {
+// A captioned picture that answers nothing is counted apart from the zones
+// and fails the walk on its own, named: the lamp is left unlit (it answers
+// by lighting), so only the jug, under a hidden zone its scene only tints,
+// is silent.
+TEST_F(AnswersWalk, ACaptionedPictureThatAnswersNothingIsCountedApartAndFailsTheWalk) {
     const FileRun run = Run(Options(true), "start WalkLamp 1\nexpect level WalkLamp 1\n");
-    EXPECT_EQ(run.With("answers WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing held: answers nothing").size(), 1u);
+    EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.With("1 answered nothing (1 pictures)").size(), 1u);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(),
+              "walk failed 1 picture answered nothing, the first WalkLamp 1 ch1_WalkLamp/bg_jug \"Jug\" with nothing "
+              "held: answers nothing");
 }
 
 // A picture faded out to nothing (the cup: shown, its alpha gone, as a thing
