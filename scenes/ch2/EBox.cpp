@@ -54,6 +54,11 @@ void qhAdvCh2_EBox::Enter(std::string scene, int32_t chapter, std::string extra)
     if (!basementLight_) ch2::Darken(this);
 }
 
+void qhAdvCh2_EBox::OnDoorFaded(TransformNode*) {
+    ch2::ShowNode(this, "zone_left", true);
+    ch2::ShowNode(this, "zone_right", true);
+}
+
 void qhAdvCh2_EBox::ShowSwitch(bool left, bool on, bool animate) {
     const char* side = left ? "left" : "right";
     PanelControl* off = FindNode((std::string("bg_switch_off_") + side).c_str());
@@ -87,10 +92,13 @@ bool qhAdvCh2_EBox::OnZoneClick(TransformNode* zone, TransformNode* held) {
         return true;
     }
     if (NameContains(zone, "zone_door") && lockOff_ && !opened_) {
-        ch2::PlayOn(this, "bg_close", "fadeout", 0.5f);
         opened_ = true;
-        ch2::ShowNode(this, "zone_left", true);
-        ch2::ShowNode(this, "zone_right", true);
+        // The switches are reached once the door has faded from over them:
+        // while it fades, a press on a switch lands on the door a player sees.
+        PanelControl* door = FindNode("bg_close");
+        Callback faded;
+        faded.SetMember(&qhAdvCh2_EBox::OnDoorFaded, this);
+        if (!door || !door->PlayAnimationNotify("fadeout", 0.5f, faded)) OnDoorFaded(door);
         SetGlobalFlag("ch2_EBox_opened", 1);
         PlaySoundEffect("ch2_door4", -1.0f);
         return true;

@@ -19,6 +19,9 @@ public:
     void ShowSwitch(bool left, bool on, bool animate);
 
 private:
+    // The open door has faded: its switches take clicks from now on.
+    void OnDoorFaded(TransformNode* door);
+
     bool basementLight_ = false;
     bool yardLight_ = false;
     bool lockOff_ = false;

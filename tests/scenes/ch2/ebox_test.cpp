@@ -55,8 +55,16 @@ TEST_F(EBox, ThePadlockHintsWithoutTheCrowbarAndBreaksWithIt) {
 
     EXPECT_TRUE(box->OnZoneClick(box->FindNode("zone_door"), nullptr));
     EXPECT_EQ(GetGlobalFlag("ch2_EBox_opened"), 1);
+    // While the door fades it still covers the switches: they take no
+    // click until it is gone.
+    Run(0.2f, 0.02f);
+    EXPECT_FALSE(Visible(box, "zone_left")) << "the door half faded over it";
+    EXPECT_FALSE(Visible(box, "zone_right"));
+    Run(0.5f, 0.02f);
+    EXPECT_TRUE(Visible(box, "zone_left")) << "the door gone";
+    EXPECT_TRUE(Visible(box, "zone_right"));
     // The next visit, once the door has faded: lock and door gone.
-    Run(1.0f, 0.02f);
+    Run(0.3f, 0.02f);
     box = Go<qhAdvCh2_EBox>("EBox");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(Visible(box, "bg_lock"));
