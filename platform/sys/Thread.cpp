@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,10 +96,27 @@ std::thread StartSystemThread(std::function<void()> body, const char* name) {
     if (ThreadStartHook hook = g_startHook.load(); hook && !hook(threadName.c_str()))
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                                 "thread start refused");
-    return std::thread([body = std::move(body), threadName] {
-        NameThisThread(threadName);
-        body();
-    });
+    // The termination signals go to the thread that runs the game and shows
+    // its boxes, never to a system thread: one may wait in a call for long,
+    // and the thread sanitizer holds a signal for a thread asleep in a call
+    // until the call returns, so a signal sent there would not close an open
+    // box. The new thread takes the mask it is started under.
+    sigset_t termination, previous;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &termination, &previous);
+    try {
+        std::thread thread([body = std::move(body), threadName] {
+            NameThisThread(threadName);
+            body();
+        });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return thread;
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
 }
 
 void SetThreadStartHook(ThreadStartHook hook) { g_startHook.store(hook); }

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <future>
@@ -243,6 +244,34 @@ TEST(Thread, StartDetachedRunsTheBody) {
     auto result = ran->get_future();
     Thread::StartDetached([ran] { ran->set_value("loaded"); }, "loader");
     EXPECT_EQ(result.get(), "loaded");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the calling thread blocks the signal.
+bool Blocks(int signal) {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, signal) == 1;
+}
+
+// A termination signal sent to the process reaches the thread that shows a
+// box (the one that started the system threads), never a system thread that
+// may sleep in a call; the starting thread's own mask stays as it was.
+TEST(Thread, SystemThreadsLeaveTheTerminationSignalsToTheGamesThread) {
+    ASSERT_FALSE(Blocks(SIGINT));
+    ASSERT_FALSE(Blocks(SIGTERM));
+    std::promise<std::pair<bool, bool>> seen;
+    std::thread thread = platform::StartSystemThread(
+        [&seen] { seen.set_value({Blocks(SIGINT), Blocks(SIGTERM)}); }, "mask");
+    const std::pair<bool, bool> blocked = seen.get_future().get();
+    thread.join();
+    EXPECT_TRUE(blocked.first) << "SIGINT";
+    EXPECT_TRUE(blocked.second) << "SIGTERM";
+    EXPECT_FALSE(Blocks(SIGINT)) << "the starting thread's mask";
+    EXPECT_FALSE(Blocks(SIGTERM));
 }
 
 }  // namespace
