@@ -305,6 +305,7 @@ private:
     std::map<std::string, int> PanelSorts(const Manifest& m, bool main);
     static bool CoversBackdrop(const Manifest& m, const Node& n);
     bool TitleClear(const Manifest& m, const Node& n, int sort) const;
+    bool DrawsAbove(const Node& o, int sort) const;
     void MadeCaption(const std::string& file, int line, const std::string& picture, const std::string& caption,
                      const std::string& name);
     // The same for a picture of w x h, which may be too small to say anything.

@@ -15,7 +15,35 @@ namespace scenekit::gen {
 namespace {
 // A button's sprites, in the order of its pictures' looks.
 const char* const kButtonLooks[] = {"B_NORMAL", "B_ACTIVE", "B_PRESSED", "B_DISABLED"};
+
+// The nodes of one panel of the manifest (the main one or the scene's) by path.
+std::map<std::string, const Node*> PanelNodes(const Manifest& m, bool main) {
+    std::map<std::string, const Node*> byPath;
+    for (const Node& o : m.nodes)
+        if (o.main == main) byPath[o.path] = &o;
+    return byPath;
+}
+
+// A node's box on its panel: its parents' offsets added, a centred pivot
+// taken back.
+Rect2 OnPanel(const std::map<std::string, const Node*>& byPath, const Node& o) {
+    Rect2 r{o.x, o.y, o.w, o.h};
+    for (auto p = byPath.find(o.Parent()); p != byPath.end(); p = byPath.find(p->second->Parent()))
+        r.x += p->second->x, r.y += p->second->y;
+    if (o.pivotCenter) r.x -= o.w / 2, r.y -= o.h / 2;
+    return r;
+}
 }  // namespace
+
+// Whether node o of a panel draws a picture above the panel's sort `sort`
+// (shown or still hidden): no zone, empty label or silhouette.
+bool Generator::DrawsAbove(const Node& o, int sort) const {
+    if (o.w <= 0 || o.h <= 0) return false;
+    const Kind kind = KindOf(o.Name(), !o.actions.empty());
+    if (kind == Kind::Zone || (kind == Kind::Label && o.text.empty()) || kind == Kind::Silhouette) return false;
+    const auto s = panelSorts_.find(o.path);
+    return s != panelSorts_.end() && s->second > sort;
+}
 
 // The model of a node's picture by its kind; empty when it has none. A
 // label has no picture; one with a caption gets a model of its box
@@ -162,21 +190,9 @@ bool Generator::CoversBackdrop(const Manifest& m, const Node& n) {
 // it, shown or still hidden.
 bool Generator::TitleClear(const Manifest& m, const Node& n, int sort) const {
     const Rect2 title{n.x, n.y + kTitleTop, n.w, kTitleHeight};
-    std::map<std::string, const Node*> byPath;
+    const std::map<std::string, const Node*> byPath = PanelNodes(m, n.main);
     for (const Node& o : m.nodes)
-        if (o.main == n.main) byPath[o.path] = &o;
-    for (const Node& o : m.nodes) {
-        if (o.main != n.main || &o == &n || o.w <= 0 || o.h <= 0) continue;
-        const Kind kind = KindOf(o.Name(), !o.actions.empty());
-        if (kind == Kind::Zone || (kind == Kind::Label && o.text.empty()) || kind == Kind::Silhouette) continue;
-        const auto s = panelSorts_.find(o.path);
-        if (s == panelSorts_.end() || s->second <= sort) continue;
-        Rect2 r{o.x, o.y, o.w, o.h};
-        for (auto p = byPath.find(o.Parent()); p != byPath.end(); p = byPath.find(p->second->Parent()))
-            r.x += p->second->x, r.y += p->second->y;
-        if (o.pivotCenter) r.x -= o.w / 2, r.y -= o.h / 2;
-        if (r.Meets(title)) return false;
-    }
+        if (o.main == n.main && &o != &n && DrawsAbove(o, sort) && OnPanel(byPath, o).Meets(title)) return false;
     return true;
 }
 
@@ -212,17 +228,8 @@ std::string Generator::LabelOf(const Node& n, const Manifest& m) const {
 int Generator::CaptionPlace(const Manifest& m, const Node& n, const std::string& label, int w, int h, int sort,
                             Rect2& at) {
     if (m.kind != ManifestKind::Scene && m.kind != ManifestKind::Minigame) return 0;
-    std::map<std::string, const Node*> byPath;
-    for (const Node& o : m.nodes)
-        if (!o.main) byPath[o.path] = &o;
-    auto place = [&](const Node& o) {
-        Rect2 r{o.x, o.y, o.w, o.h};
-        for (auto p = byPath.find(o.Parent()); p != byPath.end(); p = byPath.find(p->second->Parent()))
-            r.x += p->second->x, r.y += p->second->y;
-        if (o.pivotCenter) r.x -= o.w / 2, r.y -= o.h / 2;
-        return r;
-    };
-    const Rect2 self = place(n);
+    const std::map<std::string, const Node*> byPath = PanelNodes(m, false);
+    const Rect2 self = OnPanel(byPath, n);
     const int nx = self.x, ny = self.y;
     // What is drawn over it, relative to the picture; the ways' marks first.
     std::vector<Rect2> marks, covers;
@@ -235,12 +242,8 @@ int Generator::CaptionPlace(const Manifest& m, const Node& n, const std::string&
         }
     const size_t wayMarks = marks.size();
     for (const Node& o : m.nodes) {
-        if (o.main || &o == &n || o.w <= 0 || o.h <= 0) continue;
-        const Kind kind = KindOf(o.Name(), !o.actions.empty());
-        if (kind == Kind::Zone || (kind == Kind::Label && o.text.empty()) || kind == Kind::Silhouette) continue;
-        const auto s = panelSorts_.find(o.path);
-        if (s == panelSorts_.end() || s->second <= sort) continue;
-        const Rect2 r = place(o);
+        if (o.main || &o == &n || !DrawsAbove(o, sort)) continue;
+        const Rect2 r = OnPanel(byPath, o);
         if (!r.Meets(self)) continue;
         if (r.x <= self.x && r.y <= self.y && r.x + r.w >= self.x + self.w && r.y + r.h >= self.y + self.h) continue;
         marks.push_back({r.x - nx, r.y - ny, r.w, r.h});
