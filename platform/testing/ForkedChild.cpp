@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
-#include <sstream>
-#include <fstream>
-#include <filesystem>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace platform::testing {
 

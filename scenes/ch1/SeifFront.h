@@ -2,10 +2,11 @@
 // dials, each over a ring of the digits 1 to 9. A click on a dial turns it
 // 40 degrees further, always the same way; a dial keeps turning until it
 // reaches the sum of its clicks, and its target is stored at once
-// ("m_angle_0", "m_angle_1"), as is the start a fresh dial draws. Once both rest on the digits the torn paper
-// shows ("ch1_Seif_number1", "ch1_Seif_number2") the safe opens and the
-// player goes back to "Seif1". The lower dial needs the safe's handle
-// ("ch1_Seif") first ("ch1_handle_on").
+// ("m_angle_0", "m_angle_1"), as is the start a fresh dial draws. Once
+// both rest on the digits the torn paper shows ("ch1_Seif_number1",
+// "ch1_Seif_number2") the safe opens and the player goes back to "Seif1".
+// The lower dial needs the safe's handle ("ch1_Seif") first
+// ("ch1_handle_on").
 #pragma once
 
 #include <cstdint>

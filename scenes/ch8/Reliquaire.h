@@ -5,8 +5,8 @@
 // texts are mirrored: the mirror reads them (the first as often as wished,
 // the second uses it up). The emblem is knocked down in its close-up
 // "ReliquaireGerb"; its fall shows once ("Main_ch8_gerb", its text two
-// seconds later), input blocked while it plays. On the floor it is the emblem jigsaw "GerbMG"; won, the
-// eggs glue it into "ch8_emblem".
+// seconds later), input blocked while it plays. On the floor it is the
+// emblem jigsaw "GerbMG"; won, the eggs glue it into "ch8_emblem".
 #pragma once
 
 #include <cstdint>
