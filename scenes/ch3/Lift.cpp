@@ -1,5 +1,8 @@
 #include "scenes/ch3/Lift.h"
 
+#include <algorithm>
+
+#include "app/Application.h"
 #include "audio/SoundManager.h"
 #include "core/Log.h"
 #include "game/GameCallbacks.h"
@@ -45,6 +48,9 @@ constexpr char kPump[] = "zone_nasos";
 constexpr char kPuzzle[] = "zone_gomg_RGPuzzle";
 constexpr char kWayDown[] = "zone_goto_Dig";
 constexpr char kNote[] = "zone_note";
+constexpr char kWater[] = "bg_whater";
+// How long the water takes to drain once the pump has run a while.
+constexpr float kDrainSeconds = 1.5f;
 
 // The pump turns from the fuel until the water is gone; every entry finds
 // it still.
@@ -72,10 +78,10 @@ void qhAdvCh3_Lift::Enter(std::string scene, int32_t chapter, std::string extra)
     else if (GetStage() == 2) HighlightMiddle(FindNode(kWayDown), true, true, false);
 
     if (GetStage() == 1) {
-        for (const char* name : {"bg_cover_on", "bg_Chain_opend", "bg_whater", kPump, kWayDown})
+        for (const char* name : {"bg_cover_on", "bg_Chain_opend", kWater, kPump, kWayDown})
             ch3::ShowNode(this, name, false);
     } else if (GetStage() == 2) {
-        for (const char* name : {"bg_cover_off", "bg_Chain_closed", "bg_puzzle", "bg_whater", kPump, kPuzzle,
+        for (const char* name : {"bg_cover_off", "bg_Chain_closed", "bg_puzzle", kWater, kPump, kPuzzle,
                                  "bg_lift_light_off", kNote})
             ch3::ShowNode(this, name, false);
         // Hidden as the scene opens (the note hangs there), the way down shows once the lift is open.
@@ -212,13 +218,54 @@ bool qhAdvCh3_Lift::GoDown(TransformNode* zone) {
 }
 
 void qhAdvCh3_Lift::DrainWater(int32_t) {
-    PanelControl* water = FindNode("bg_whater");
-    // Without the water's animation the floor is dry at once.
-    if (!water || !PlayAnimationByNameThen(water, "fadeout", 1.5f, &qhAdvCh3_Lift::OnWaterDrained, this))
+    PanelControl* water = FindNode(kWater);
+    // Without the water's picture the floor is dry at once.
+    if (!water) {
+        OnWaterDrained(nullptr);
+        return;
+    }
+    waterAt_ = water->GetPosition();
+    waterScale_ = water->GetScale();
+    draining_ = 0.0f;
+}
+
+bool qhAdvCh3_Lift::Update(float dt) {
+    if (draining_ >= 0.0f && !IsGlobalPaused()) StepDrain(dt);
+    return qhAdventure::Update(dt);
+}
+
+void qhAdvCh3_Lift::StepDrain(float dt) {
+    PanelControl* water = FindNode(kWater);
+    draining_ += dt;
+    const float done = std::min(draining_ / kDrainSeconds, 1.0f);
+    if (!water || done >= 1.0f) {
+        if (water) {
+            water->SetVisible(false);
+            water->SetPosition(waterAt_);
+            water->SetScale(waterScale_);
+        }
         OnWaterDrained(water);
+        return;
+    }
+    // The picture as it rests: its bottom edge and its origin, in the
+    // world. Squashed about its origin by what is left of it, and moved
+    // down by the part gone of the way from its origin to its bottom, it
+    // keeps its bottom edge where it was.
+    water->SetPosition(waterAt_);
+    water->SetScale(waterScale_);
+    const float bottom = water->GetWorldBounds().max.y;
+    const float origin = water->GetWorldPosition().y;
+    water->SetScale(math::vector2(waterScale_.x, waterScale_.y * std::max(1.0f - done, 0.001f)));
+    water->SetPosition(math::vector2(waterAt_.x, waterAt_.y + done * (bottom - origin)));
+}
+
+std::string qhAdvCh3_Lift::PendingWork() const {
+    if (draining_ >= 0.0f) return "water draining";
+    return qhAdventure::PendingWork();
 }
 
 void qhAdvCh3_Lift::OnWaterDrained(TransformNode*) {
+    draining_ = -1.0f;
     ch3::ShowNode(this, "bg_foreground_0A", true);
     RunPump(false);
 }

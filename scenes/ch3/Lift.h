@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Math.h"
 #include "core/Ref.h"
 #include "game/qhAdventure.h"
 
@@ -37,6 +38,9 @@ public:
     void OnLeave(GameCommand* command) override;
     bool OnZoneClick(TransformNode* zone, TransformNode* held) override;
     bool OnZoneHover(TransformNode* node, TransformNode* held, bool entering) override;
+    // Steps the water's drain.
+    bool Update(float dt) override;
+    std::string PendingWork() const override;
 
     // The note's close button: the note and the black screen fade out and
     // the scene takes input again; nothing while no note is open.
@@ -50,6 +54,7 @@ public:
 private:
     // The delayed steps (the arguments are unused).
     void DrainWater(int32_t);
+    void StepDrain(float dt);
     void OnWaterDrained(TransformNode*);
     void OpenLift(int32_t);
     void OpenChain(int32_t);
@@ -59,6 +64,12 @@ private:
     bool ClickPuzzle(TransformNode* zone);
     bool GoDown(TransformNode* zone);
 
+    // The water drains as water does: solid, its surface sinking to the
+    // floor (the picture squashed toward its bottom edge), then gone.
+    // Seconds into the drain, or below 0 while none runs.
+    float draining_ = -1.0f;
+    math::vector2 waterAt_;  // the water's place and scale before it drains
+    math::vector2 waterScale_{1.0f, 1.0f};
     bool fuelIn_ = false;
     bool puzzleDone_ = false;
     bool noteOpen_ = false;

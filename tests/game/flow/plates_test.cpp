@@ -157,4 +157,86 @@ TEST_F(FlowPlates, APictureFadingInOverTheSceneIsSolidSoon) {
     ExpectSolid("solved", solved, solved->GetWorldBounds());
 }
 
+// The lift's water drains as water does: while its surface sinks, each
+// pixel of its area shows the water (its own colours, or two of them the
+// squashed picture runs together) or the dry floor under it, never the
+// floor through the water. The row its surface crosses is left out.
+TEST_F(FlowPlates, DrainingWaterIsWaterOrFloorNeverBoth) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "start Lift 3", "expect level Lift 3", "given item tank", "use tank zone_nasos &",
+           "move 790 590 &"});
+    ASSERT_FALSE(HasFatalFailure());
+    auto* water = dynamic_cast<Model*>(walk_->Find("bg_whater"));
+    ASSERT_NE(water, nullptr);
+    // The pump's wheel turns at the water's left: left out.
+    const math::rect rest = water->GetWorldBounds();
+    ASSERT_TRUE(walk_->Frames(10));
+    const platform::testing::Image full = platform::win::LastPresented();
+    // Into the drain (it starts two seconds after the fuel, for 1.5 s).
+    ASSERT_TRUE(walk_->Frames(static_cast<int>(2.7f * 1000.0f / 16.0f)));
+    ASSERT_TRUE(water->IsOwnVisible()) << "the water is gone before it drained";
+    ASSERT_TRUE(walk_->Frames(1));
+    const platform::testing::Image draining = platform::win::LastPresented();
+    const float surface = water->GetWorldBounds().min.y;
+    water->SetVisible(false);
+    const bool ran = walk_->Frames(1);
+    const platform::testing::Image dry = platform::win::LastPresented();
+    water->SetVisible(true);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(full.width, draining.width);
+    ASSERT_EQ(dry.width, draining.width);
+    const float sx = static_cast<float>(full.width) / 800.0f, sy = static_cast<float>(full.height) / 600.0f;
+    const int x0 = static_cast<int>(std::ceil(220.0f * sx)), x1 = static_cast<int>((rest.max.x - 20.0f) * sx);
+    const int y0 = static_cast<int>(std::ceil(rest.min.y * sy)), y1 = static_cast<int>(rest.max.y * sy) - 1;
+    const float surfaceRow = surface * sy;
+    // `c` lies between `a` and `b` in every channel, in one proportion.
+    const auto between = [](uint32_t c, uint32_t a, uint32_t b) {
+        float lo = 0.0f, hi = 1.0f;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float ca = static_cast<float>((a >> shift) & 0xFFu), cb = static_cast<float>((b >> shift) & 0xFFu);
+            const float cc = static_cast<float>((c >> shift) & 0xFFu);
+            if (std::fabs(cb - ca) < 4.0f) {
+                if (std::fabs(cc - ca) > 3.0f) return false;
+                continue;
+            }
+            const float t = (cc - ca) / (cb - ca), slack = 3.0f / std::fabs(cb - ca);
+            lo = std::max(lo, t - slack);
+            hi = std::min(hi, t + slack);
+        }
+        return lo <= hi;
+    };
+    int wet = 0, bare = 0, blended = 0;
+    for (int x = x0; x < x1; ++x) {
+        // The water's own colours down this column.
+        std::vector<uint32_t> own;
+        for (int y = y0; y < y1; ++y)
+            if (std::none_of(own.begin(), own.end(), [&](uint32_t c) { return Near(c, full.At(x, y)); }))
+                own.push_back(full.At(x, y));
+        for (int y = y0; y < y1; ++y) {
+            if (std::fabs(static_cast<float>(y) + 0.5f - surfaceRow) < 1.5f) continue;
+            const uint32_t now = draining.At(x, y);
+            if (Near(now, dry.At(x, y)) && !Near(now, full.At(x, y))) {
+                ++bare;
+                continue;
+            }
+            bool water = false;
+            for (size_t i = 0; i < own.size() && !water; ++i)
+                for (size_t j = i; j < own.size() && !water; ++j) water = between(now, own[i], own[j]);
+            if (water) {
+                ++wet;
+                continue;
+            }
+            if (blended == 0)
+                ADD_FAILURE() << "at (" << x << ", " << y << ") " << std::hex << now << " while draining, "
+                              << full.At(x, y) << " as water, " << dry.At(x, y) << " as floor";
+            ++blended;
+        }
+    }
+    EXPECT_EQ(blended, 0) << "pixels of the water that show the floor through it";
+    // Halfway: some of it still water, some floor already.
+    EXPECT_GT(wet, 1000);
+    EXPECT_GT(bare, 1000);
+}
+
 }  // namespace

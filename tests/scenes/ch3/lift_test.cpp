@@ -290,17 +290,30 @@ TEST_F(Lift, TheFuelRunsThePumpUntilTheWaterIsGone) {
                  {2.2f, true, false, true},
                  {3.4f, true, false, true},
                  {3.6f, true, true, false}};
-    float now = 0.0f;
+    // The water drains solid: its surface sinks to its bottom edge, which
+    // stays, and the water goes once it is down.
+    PanelControl* water = lift->FindNode("bg_whater");
+    ASSERT_NE(water, nullptr);
+    const math::rect rest = water->GetWorldBounds();
+    float now = 0.0f, surface = rest.min.y;
     for (const auto& s : steps) {
         SCOPED_TRACE(s.at);
         Run(s.at - now, 0.02f);
         now = s.at;
-        EXPECT_EQ(Alpha(lift, "bg_whater") < 255u, s.draining);
+        EXPECT_EQ(Alpha(lift, "bg_whater"), 255u);
+        EXPECT_EQ(Visible(lift, "bg_whater"), !s.drained);
+        if (!s.drained) {
+            const math::rect box = water->GetWorldBounds();
+            EXPECT_EQ(box.min.y > surface, s.draining) << "the surface at " << box.min.y << ", before " << surface;
+            EXPECT_NEAR(box.max.y, rest.max.y, 0.01f);
+            EXPECT_NEAR(box.min.x, rest.min.x, 0.01f);
+            EXPECT_NEAR(box.max.x, rest.max.x, 0.01f);
+            surface = box.min.y;
+        }
         EXPECT_EQ(Visible(lift, "bg_foreground_0A"), s.drained);
         EXPECT_EQ(PumpRuns(), !s.drained);
         EXPECT_EQ(lift->IsInputLocked(), s.locked);
     }
-    EXPECT_EQ(Alpha(lift, "bg_whater"), 0u);
     EXPECT_EQ(manager_->GetDelayedCallCount(), 0u);
 }
 
