@@ -1,8 +1,9 @@
 // Plates over a scene are solid, played through the walk driver with the
-// real game and data: a way's sign, the plate that shows a new item, and a
-// picture a scene lays over itself as it fades in. Each is read twice, over
-// the scene and with everything else hidden: where the plate lies the two
-// pictures are the same, so nothing of the scene shows through it.
+// real game and data: a way's sign, the plate that shows a new item, the
+// text popup's bar, and a picture a scene lays over itself as it fades in.
+// Each is read twice, over the scene and with everything else hidden: where
+// the plate lies the two pictures are the same, so nothing of the scene
+// shows through it. Draining water is water or floor, never both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +140,21 @@ TEST_F(FlowPlates, TheNewItemsPlateHidesTheSceneUnderIt) {
     const float third = (box.max.x - box.min.x) / 3.0f;
     ExpectSolid("reward_plate_left", frame, math::rect(box.min.x, box.min.y, box.min.x + third, box.max.y));
     ExpectSolid("reward_plate_right", frame, math::rect(box.max.x - third, box.min.y, box.max.x, box.max.y));
+}
+
+// The text popup's bar along the screen's top, over the scene's title: the
+// title does not read through it. Its words and its Back stay with it.
+TEST_F(FlowPlates, TheTextPopupsBarHidesTheTitleUnderIt) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "start Lift 3", "expect level Lift 3", "click zone_tank &", "move 790 590 &"});
+    ASSERT_FALSE(HasFatalFailure());
+    OpenFor("AdvTutorial", 0.5f);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* bar = dynamic_cast<Model*>(walk_->Find("AdvTutorial/frame"));
+    ASSERT_NE(bar, nullptr);
+    ExpectSolid("text_popup", bar, bar->GetWorldBounds(),
+                {walk_->Find("AdvTutorial/Text"), walk_->Find("AdvTutorial/Back")});
 }
 
 // A picture a scene lays over itself with a fade: solid soon after it
