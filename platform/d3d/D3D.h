@@ -571,11 +571,14 @@ void SetDrawTag(uint64_t tag);
 // The last presented frame's tags, width * height of them row by row; empty
 // when no frame was presented while recording.
 std::vector<uint64_t> LastFrameTags(int32_t* width, int32_t* height);
-// Tags whose draws' footprints are kept, transparent or not: the last
-// frame's pixels (as LastFrameTags) are 0 where no such draw covered them, 1
-// where one did and nothing changed them after, 2 where a later draw of
-// another tag changed them (drawn over).
-void SetWatchedTags(std::vector<uint64_t> tags);
-std::vector<uint8_t> LastFrameWatched();
+// Groups of tags whose draws' footprints are kept, transparent or not, a
+// plane for each group: the last frame's pixels (as LastFrameTags) are 0
+// where no draw of the group covered them, 1 where one did and nothing
+// changed them after, 2 where a later draw of another tag changed them
+// (drawn over). Several groups are looked at in one frame (a tag may be in
+// more than one); no group: one plane of zeros.
+void SetWatchedGroups(const std::vector<std::vector<uint64_t>>& groups);
+// The group's plane of the last frame (empty for a group it had not).
+std::vector<uint8_t> LastFrameWatched(size_t group = 0);
 
 }  // namespace platform::d3d

@@ -259,6 +259,10 @@ public:
     // frame is run and drawn to see it); "" with the point, else why not, and
     // what was expected ("seen", or "drawn" for a zone nothing shows).
     std::string SightPoint(TransformNode* node, math::vector2* point, std::string* expected = nullptr);
+    // SightPoint for several nodes from the same frames (a few nodes a frame):
+    // for each, "" with its point, or why not, and what was expected.
+    std::vector<std::string> SightPoints(const std::vector<TransformNode*>& nodes, std::vector<math::vector2>* points,
+                                         std::vector<std::string>* expected);
     // PANEL/.../NODE.
     static std::string NodeLabel(TransformNode* node);
     // The steps that failed by sight and were played on (keep-going).
@@ -327,11 +331,22 @@ private:
     // button's press, added to events once a press there no longer pairs
     // with the last one as a double click; false when the game quit.
     bool MoveAndPress(const math::vector2& point, int button, int pressAt, std::vector<Pending>* events);
-    // The frame a person sees before pressing the node, drawn with each
-    // pixel's node; withoutPointer: with the pointer's own pictures left out.
-    bool LookFrame(TransformNode* node, bool withoutPointer = false);
+    // A frame drawn with each pixel's node (tags), and for each node looked
+    // at, where its draws went (drawn: a plane as platform::d3d::LastFrameWatched).
+    struct Looked {
+        std::vector<uint64_t> tags;
+        std::vector<std::vector<uint8_t>> drawn;
+        int32_t width = 0, height = 0;
+    };
+    // The frame a person sees before pressing one of the nodes (one frame is
+    // run and drawn); withoutPointer: with the pointer's own pictures left
+    // out. False when the game quit.
+    bool LookFrame(const std::vector<TransformNode*>& nodes, bool withoutPointer, Looked* looked);
     std::string SightPointLooking(TransformNode* node, math::vector2* point, std::string* expected,
                                   bool withoutPointer);
+    // SightPoint's reading of a frame looked at, the node's plane in it.
+    std::string SightPointIn(TransformNode* node, const Looked& looked, size_t plane, math::vector2* point,
+                             std::string* expected, bool withoutPointer);
     // What shows a scene's zone (Options::sceneDirs): Unknown for a node that
     // is no zone or a panel no manifest makes; Look for a zone a click on
     // which only says a line; else Drawn, with the pictures shown or not.

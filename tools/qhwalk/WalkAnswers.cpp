@@ -3,23 +3,23 @@
 //
 // A probe must not disturb the walk, so it runs in a copy of the game: the
 // walk's process forks at its settled state (platform::testing::ForkedChild),
-// the copy aims at each zone to probe (by sight, a frame drawn for each: the
-// costly part, done once for both hands) and forks again for each tap, whose
-// copy taps, watches, tells one line and ends; the copy of the state tells
-// the walk a line for each probe and ends, and the walk goes on from the
-// exact state it had. What the child could share with the walk is
-// made its own first: the walk's other threads are not in the child (the
-// clocked audio output sleeps on the fixed-step clock, whose sleeps the
-// child ends; the software device's bands and the texture loading helpers
-// run on the child's one thread), its files are not written (every step of
-// a file's replacement refused: the player's files stay the walk's), and its
-// log file, log lines and shots go nowhere. A copy is made only while every
-// other thread waits parked with no lock held (platform::OthersParked: those
-// sleeps and idle pools), so the child finds no lock another thread took;
-// else the step fails. Each copy leads a process group of its own, is
-// killed with it, and ends with its parent: none outlives the walk. A probe
-// that cannot check (nothing to aim at, a copy that hung or ended without a
-// word) fails the walk; a zone is probed again when its state changes.
+// the copy aims at each zone to probe (by sight, up to sixteen in one frame
+// drawn: the costly part, done once for every zone and both hands) and forks
+// again for each tap, whose copy taps, watches, tells one line and ends; the
+// copy of the state tells the walk a line for each probe and ends, and the walk
+// goes on from the exact state it had. What the child could share with the walk
+// is made its own first: the walk's other threads are not in the child (the
+// clocked audio output sleeps on the fixed-step clock, whose sleeps the child
+// ends; the software device's bands and the texture loading helpers run on the
+// child's one thread), its files are not written (every step of a file's
+// replacement refused: the player's files stay the walk's), and its log file,
+// log lines and shots go nowhere. A copy is made only while every other thread
+// waits parked with no lock held (platform::OthersParked: those sleeps and idle
+// pools), so the child finds no lock another thread took; else the step fails.
+// Each copy leads a process group of its own, is killed with it, and ends with
+// its parent: none outlives the walk. A probe that cannot check (nothing to aim
+// at, a copy that hung or ended without a word) fails the walk; a zone is
+// probed again when its state changes.
 
 #include <algorithm>
 #include <map>
@@ -363,23 +363,27 @@ void Walk::ProbeState(const std::vector<Probe>& probes, platform::testing::Forke
         for (size_t i = 0; i < probes.size(); ++i) tell("failed " + why);
         return;
     }
-    // Each zone aimed at once, as the walk aims (by sight: in a frame drawn
-    // for it); its hands tapped there, each in a copy of its own.
-    TransformNode* aimed = nullptr;
-    math::vector2 point;
-    std::string aimFailure;
+    // Each zone aimed at once, as the walk aims (by sight: all of them in
+    // the same frame drawn, as a person sees them together); its hands
+    // tapped there, each in a copy of its own.
+    std::vector<TransformNode*> zones;
+    for (const Probe& probe : probes)
+        if (std::find(zones.begin(), zones.end(), probe.zone) == zones.end()) zones.push_back(probe.zone);
+    std::vector<math::vector2> points(zones.size());
+    std::vector<std::string> aimFailures(zones.size());
+    if (options_.bySight) {
+        std::vector<std::string> expected;
+        const std::vector<std::string> got = SightPoints(zones, &points, &expected);
+        for (size_t i = 0; i < zones.size(); ++i)
+            if (!got[i].empty()) aimFailures[i] = "expected " + NodeLabel(zones[i]) + " " + expected[i] + ", got " + got[i];
+    } else {
+        for (size_t i = 0; i < zones.size(); ++i)
+            if (!PointOn(zones[i], &points[i])) aimFailures[i] = "no point on " + NodeLabel(zones[i]) + " takes a click";
+    }
     for (const Probe& probe : probes) {
-        if (probe.zone != aimed) {
-            aimed = probe.zone;
-            aimFailure.clear();
-            if (!options_.bySight) {
-                if (!PointOn(aimed, &point)) aimFailure = "no point on " + NodeLabel(aimed) + " takes a click";
-            } else {
-                std::string expected;
-                if (const std::string got = SightPoint(aimed, &point, &expected); !got.empty())
-                    aimFailure = "expected " + NodeLabel(aimed) + " " + expected + ", got " + got;
-            }
-        }
+        const size_t z = static_cast<size_t>(std::find(zones.begin(), zones.end(), probe.zone) - zones.begin());
+        const math::vector2& point = points[z];
+        const std::string& aimFailure = aimFailures[z];
         if (!aimFailure.empty()) {
             // A picture no person sees (others cover it) is no thing to click.
             tell((probe.picture ? "unprobed not seen: " : "failed ") + aimFailure);

@@ -99,12 +99,16 @@ std::string Walk::NodeLabel(TransformNode* node) {
     return path;
 }
 
-bool Walk::LookFrame(TransformNode* node, bool withoutPointer) {
+bool Walk::LookFrame(const std::vector<TransformNode*>& nodes, bool withoutPointer, Looked* looked) {
     // The frame a person sees before pressing: drawn, with each pixel's node,
-    // and where the node's own draws went.
-    std::set<uint64_t> mine;
-    AddTree(node, &mine);
-    platform::d3d::SetWatchedTags(std::vector<uint64_t>(mine.begin(), mine.end()));
+    // and where each node's own draws went (a group of tags for each).
+    std::vector<std::vector<uint64_t>> groups;
+    for (TransformNode* node : nodes) {
+        std::set<uint64_t> mine;
+        AddTree(node, &mine);
+        groups.emplace_back(mine.begin(), mine.end());
+    }
+    platform::d3d::SetWatchedGroups(groups);
     const bool draw = drawFrames_;
     drawFrames_ = true;
     TransformNode* pointer = withoutPointer && Gfx::Exists() ? Gfx::Instance()->GetCursorNode() : nullptr;
@@ -115,9 +119,13 @@ bool Walk::LookFrame(TransformNode* node, bool withoutPointer) {
     platform::d3d::SetPickRecording(false);
     // The pointer is shown again unless the frame ended the game with it.
     if (pointerShown && ran && Gfx::Exists() && Gfx::Instance()->GetCursorNode() == pointer) pointer->SetVisible(true);
-    platform::d3d::SetWatchedTags({});
+    platform::d3d::SetWatchedGroups({});
     drawFrames_ = draw;
-    return ran;
+    if (!ran) return false;
+    looked->tags = platform::d3d::LastFrameTags(&looked->width, &looked->height);
+    looked->drawn.clear();
+    for (size_t i = 0; i < nodes.size(); ++i) looked->drawn.push_back(platform::d3d::LastFrameWatched(i));
+    return true;
 }
 
 // A node that draws nothing now (a button whose picture shows only under the
@@ -219,14 +227,48 @@ std::string Walk::SightPoint(TransformNode* node, math::vector2* point, std::str
     return SightPointLooking(node, point, expected, false);
 }
 
+std::vector<std::string> Walk::SightPoints(const std::vector<TransformNode*>& nodes, std::vector<math::vector2>* points,
+                                          std::vector<std::string>* expected) {
+    // One frame for all of them: a person sees them at once. The planes of
+    // many nodes are large (four bytes a pixel each while drawn), so a frame
+    // looks at a few at a time.
+    constexpr size_t kNodesAFrame = 16;
+    std::vector<std::string> failures(nodes.size());
+    points->assign(nodes.size(), math::vector2());
+    expected->assign(nodes.size(), std::string());
+    for (size_t from = 0; from < nodes.size(); from += kNodesAFrame) {
+        const std::vector<TransformNode*> some(nodes.begin() + static_cast<std::ptrdiff_t>(from),
+                                               nodes.begin() + static_cast<std::ptrdiff_t>(
+                                                                   std::min(nodes.size(), from + kNodesAFrame)));
+        Looked looked;
+        if (!LookFrame(some, false, &looked)) {
+            for (size_t i = from; i < nodes.size(); ++i) failures[i] = "the game quit";
+            break;
+        }
+        for (size_t i = 0; i < some.size(); ++i)
+            failures[from + i] = SightPointIn(some[i], looked, i, &(*points)[from + i], &(*expected)[from + i], false);
+    }
+    return failures;
+}
+
 std::string Walk::SightPointLooking(TransformNode* node, math::vector2* point, std::string* expected,
                                     bool withoutPointer) {
+    Looked looked;
+    if (!LookFrame({node}, withoutPointer, &looked)) {
+        if (expected) *expected = "seen";
+        return "the game quit";
+    }
+    return SightPointIn(node, looked, 0, point, expected, withoutPointer);
+}
+
+std::string Walk::SightPointIn(TransformNode* node, const Looked& looked, size_t plane, math::vector2* point,
+                               std::string* expected, bool withoutPointer) {
     if (expected) *expected = "seen";
     const std::string name = NodeLabel(node);
-    if (!LookFrame(node, withoutPointer)) return "the game quit";
-    int32_t width = 0, height = 0;
-    const std::vector<uint64_t> tags = platform::d3d::LastFrameTags(&width, &height);
-    const std::vector<uint8_t> drawn = platform::d3d::LastFrameWatched();
+    const int32_t width = looked.width, height = looked.height;
+    const std::vector<uint64_t>& tags = looked.tags;
+    static const std::vector<uint8_t> kNone;
+    const std::vector<uint8_t>& drawn = plane < looked.drawn.size() ? looked.drawn[plane] : kNone;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (tags.size() != count || drawn.size() != count || count == 0) return "no frame drawn with its nodes";
     int32_t renderW = width, renderH = height;

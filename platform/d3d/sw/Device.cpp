@@ -39,8 +39,10 @@ std::atomic<bool> g_picking{false};
 std::atomic<uint64_t> g_drawTag{0};
 std::mutex g_pickMutex;
 std::vector<uint64_t> g_lastTags;
-std::vector<uint64_t> g_watchedTags;  // sorted
-std::vector<uint8_t> g_lastWatched;
+// Each watched tag with its group's number, sorted; the number of groups.
+std::vector<std::pair<uint64_t, uint32_t>> g_watchedTags;
+size_t g_watchedGroups = 1;
+std::vector<std::vector<uint8_t>> g_lastWatched;
 int32_t g_lastTagsWidth = 0, g_lastTagsHeight = 0;
 
 }  // namespace
@@ -94,15 +96,20 @@ bool IsPickRecording() { return g_picking.load(); }
 
 void SetDrawTag(uint64_t tag) { g_drawTag.store(tag); }
 
-void SetWatchedTags(std::vector<uint64_t> tags) {
+void SetWatchedGroups(const std::vector<std::vector<uint64_t>>& groups) {
+    std::vector<std::pair<uint64_t, uint32_t>> tags;
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (const uint64_t tag : groups[g]) tags.emplace_back(tag, static_cast<uint32_t>(g));
     std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
     std::lock_guard<std::mutex> lock(g_pickMutex);
     g_watchedTags = std::move(tags);
+    g_watchedGroups = std::max<size_t>(1, groups.size());
 }
 
-std::vector<uint8_t> LastFrameWatched() {
+std::vector<uint8_t> LastFrameWatched(size_t group) {
     std::lock_guard<std::mutex> lock(g_pickMutex);
-    return g_lastWatched;
+    return group < g_lastWatched.size() ? g_lastWatched[group] : std::vector<uint8_t>();
 }
 
 std::vector<uint64_t> LastFrameTags(int32_t* width, int32_t* height) {
@@ -118,10 +125,26 @@ uint64_t CurrentDrawTag() { return g_drawTag.load(); }
 
 bool IsWatchedTag(uint64_t tag) {
     std::lock_guard<std::mutex> lock(g_pickMutex);
-    return std::binary_search(g_watchedTags.begin(), g_watchedTags.end(), tag);
+    const auto it = std::lower_bound(g_watchedTags.begin(), g_watchedTags.end(), std::make_pair(tag, uint32_t{0}));
+    return it != g_watchedTags.end() && it->first == tag;
 }
 
-void KeepFrameTags(const std::vector<uint64_t>& tags, const std::vector<uint8_t>& watched, int32_t width,
+std::vector<uint32_t> WatchedGroupsOf(uint64_t tag) {
+    std::vector<uint32_t> groups;
+    if (tag == 0) return groups;
+    std::lock_guard<std::mutex> lock(g_pickMutex);
+    for (auto it = std::lower_bound(g_watchedTags.begin(), g_watchedTags.end(), std::make_pair(tag, uint32_t{0}));
+         it != g_watchedTags.end() && it->first == tag; ++it)
+        groups.push_back(it->second);
+    return groups;
+}
+
+size_t WatchedGroupCount() {
+    std::lock_guard<std::mutex> lock(g_pickMutex);
+    return g_watchedGroups;
+}
+
+void KeepFrameTags(const std::vector<uint64_t>& tags, const std::vector<std::vector<uint8_t>>& watched, int32_t width,
                    int32_t height) {
     std::lock_guard<std::mutex> lock(g_pickMutex);
     g_lastTags = tags;

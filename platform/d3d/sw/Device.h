@@ -185,12 +185,14 @@ private:
     std::vector<Command> pending_;
     // Pick recording: each pending command's draw tag, and per store written
     // while recording: the tag of the draw that last changed each pixel and
-    // when (the command's number in the frame), when a watched draw last
+    // when (the command's number in the frame), when a draw of each watched
+    // group last
     // covered it (0: never), and the store an untagged draw copied into it
     // (the renderer's picture stretched onto the back buffer).
     struct PickRecord {
         std::vector<uint64_t> tags;
-        std::vector<uint32_t> changed, watched;
+        std::vector<uint32_t> changed;
+        std::vector<std::vector<uint32_t>> watched;  // a plane for each watched group
         uint32_t sequence = 0;
         const PixelStore* copiedFrom = nullptr;
     };
@@ -219,9 +221,13 @@ private:
 // Pick recording's shared state (Device.cpp).
 uint64_t CurrentDrawTag();
 bool IsWatchedTag(uint64_t tag);
+// The watched groups a tag is in (none for 0), and how many groups there are
+// (at least one: the last frame always has a first plane).
+std::vector<uint32_t> WatchedGroupsOf(uint64_t tag);
+size_t WatchedGroupCount();
 // Each store the commands use counts one use less (they were replayed or dropped).
 void ReleaseUses(const std::vector<Command>& commands);
-void KeepFrameTags(const std::vector<uint64_t>& tags, const std::vector<uint8_t>& watched, int32_t width,
+void KeepFrameTags(const std::vector<uint64_t>& tags, const std::vector<std::vector<uint8_t>>& watched, int32_t width,
                    int32_t height);
 
 }  // namespace platform::d3d::sw

@@ -142,7 +142,7 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
         if (rec.tags.size() != count) {
             rec.tags.assign(count, 0);
             rec.changed.assign(count, 0);
-            rec.watched.assign(count, 0);
+            rec.watched.assign(WatchedGroupCount(), std::vector<uint32_t>(count, 0));
         }
         const uint32_t seq = ++rec.sequence;
         const uint64_t tag = i < tags.size() ? tags[i] : 0;
@@ -159,7 +159,7 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
         if (tag == 0 && c.state.numStages > 0 && c.state.stages[0].texture &&
             picks_.count(c.state.stages[0].texture.get()))
             rec.copiedFrom = c.state.stages[0].texture.get();
-        const bool watch = tag != 0 && IsWatchedTag(tag);
+        const std::vector<uint32_t> groups = WatchedGroupsOf(tag);
         CoveredSpans(c, y0, y1, [&](int y, int x0, int x1) {
             if (y < weighed.y0 || y >= weighed.y1) return;
             x0 = std::max(x0, weighed.x0);
@@ -176,8 +176,10 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
                 WeighSpan(pickOverBlack_.data() + at, pickOverWhite_.data() + at, n, tag, seq,
                           rec.tags.data() + from, rec.changed.data() + from);
             }
-            // Where the watched node is, shown or not (a see-through way).
-            if (watch) std::fill_n(rec.watched.begin() + static_cast<std::ptrdiff_t>(from), n, seq);
+            // Where each watched node is, shown or not (a see-through way).
+            for (const uint32_t g : groups)
+                if (g < rec.watched.size())
+                    std::fill_n(rec.watched[g].begin() + static_cast<std::ptrdiff_t>(from), n, seq);
         });
     }
 }

@@ -119,9 +119,12 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
         const size_t count = static_cast<size_t>(from->width) * static_cast<size_t>(from->height);
         if (it != picks_.end() && it->second.tags.size() == count) {
             const PickRecord& rec = it->second;
-            std::vector<uint8_t> watched(count, 0);
-            for (size_t i = 0; i < count; ++i)
-                if (rec.watched[i]) watched[i] = rec.changed[i] > rec.watched[i] ? 2 : 1;
+            std::vector<std::vector<uint8_t>> watched(rec.watched.size(), std::vector<uint8_t>(count, 0));
+            for (size_t g = 0; g < rec.watched.size(); ++g) {
+                const std::vector<uint32_t>& when = rec.watched[g];
+                for (size_t i = 0; i < count; ++i)
+                    if (when[i]) watched[g][i] = rec.changed[i] > when[i] ? 2 : 1;
+            }
             KeepFrameTags(rec.tags, watched, from->width, from->height);
         }
     }
