@@ -157,6 +157,27 @@ TEST_F(FlowPlates, TheTextPopupsBarHidesTheTitleUnderIt) {
                 {walk_->Find("AdvTutorial/Text"), walk_->Find("AdvTutorial/Back")});
 }
 
+// A close-up's frame: its border meets the close-up's picture, so no strip
+// of the scene (a way's sign, a ring) shows between the two. Its top and
+// bottom bands, each down to the picture's edge, with its close button.
+TEST_F(FlowPlates, ACloseUpsFrameHidesTheSceneAroundThePicture) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "given flag ch4_birds 8", "start Office 4", "expect level Office 4",
+           "click zone_gomini_Painting", "expect level Painting 4", "move 400 590"});
+    ASSERT_FALSE(HasFatalFailure());
+    auto* frame = dynamic_cast<Model*>(walk_->Find("Minigame/frame"));
+    auto* picture = dynamic_cast<Model*>(walk_->Find("bg_sky"));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(picture, nullptr);
+    const math::rect box = frame->GetWorldBounds();
+    // The close-up's picture: its top (the sky) and its bottom (the pane's).
+    const float top = picture->GetWorldBounds().min.y, bottom = top + 398.0f;
+    const std::vector<TransformNode*> keep{walk_->Find("Minigame/close")};
+    ExpectSolid("closeup_frame_top", frame, math::rect(box.min.x, box.min.y, box.max.x, top + 1.0f), keep);
+    ExpectSolid("closeup_frame_bottom", frame, math::rect(box.min.x, bottom - 1.0f, box.max.x, box.max.y), keep);
+}
+
 // A picture a scene lays over itself with a fade: solid soon after it
 // opens, though the fade lasts until the scene goes on ("Solved" over the
 // letter wheels, a second).
