@@ -55,10 +55,11 @@ protected:
     // picture's alpha a step short of full (254: at most one unit of the
     // scene in a channel), where a see-through plate (alpha 232 and less)
     // lets eight units and more of it through over the scene's colours.
-    static bool Near(uint32_t a, uint32_t b) {
+    static bool Near(uint32_t a, uint32_t b) { return NearWithin(a, b, 2); }
+    static bool NearWithin(uint32_t a, uint32_t b, int most) {
         for (int shift = 0; shift < 24; shift += 8) {
             const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
-            if (d > 2 || d < -2) return false;
+            if (d > most || d < -most) return false;
         }
         return true;
     }
@@ -176,6 +177,48 @@ TEST_F(FlowPlates, ACloseUpsFrameHidesTheSceneAroundThePicture) {
     const std::vector<TransformNode*> keep{walk_->Find("Minigame/close")};
     ExpectSolid("closeup_frame_top", frame, math::rect(box.min.x, box.min.y, box.max.x, top + 1.0f), keep);
     ExpectSolid("closeup_frame_bottom", frame, math::rect(box.min.x, bottom - 1.0f, box.max.x, box.max.y), keep);
+}
+
+// A dark scene's darkness, with the flashlight's circle round the pointer,
+// lies over the scene alone: with the pointer over the item bar the bar
+// reads as with no darkness at all, while the scene above it is dark.
+TEST_F(FlowPlates, TheDarknessAndItsLightStayOffTheItemBar) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "given flag ch2_Basement_Light_on 0", "given item fonarik", "start Corridor1 2",
+           "expect level Corridor1 2", "move 400 560"});
+    ASSERT_FALSE(HasFatalFailure());
+    TransformNode* pointer = Gfx::Instance()->GetCursorNode();
+    ASSERT_NE(pointer, nullptr);
+    auto* dark = pointer->GetChild<Model>("Black_Screen");
+    ASSERT_NE(dark, nullptr) << "the scene is not dark";
+    ASSERT_TRUE(walk_->Frames(1));
+    const platform::testing::Image darkened = platform::win::LastPresented();
+    dark->SetVisible(false);
+    const bool ran = walk_->Frames(1);
+    const platform::testing::Image lit = platform::win::LastPresented();
+    dark->SetVisible(true);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(darkened.width, lit.width);
+    const int barTop = static_cast<int>(std::ceil(520.0f * static_cast<float>(lit.height) / 600.0f)) + 1;
+    int barDiffers = 0, sceneDiffers = 0;
+    for (int y = 0; y < lit.height; ++y)
+        for (int x = 0; x < lit.width; ++x) {
+            const bool same = Near(darkened.At(x, y), lit.At(x, y));
+            if (y >= barTop) {
+                // The bar's strip covers 15/16 of what lies under it: the
+                // dark or the lit ground under it may show by that share.
+                const bool covered = NearWithin(darkened.At(x, y), lit.At(x, y), 16);
+                if (!covered && barDiffers == 0)
+                    ADD_FAILURE() << "at (" << x << ", " << y << ") " << std::hex << darkened.At(x, y)
+                                  << " in the dark, " << lit.At(x, y) << " without it";
+                barDiffers += !covered;
+            } else {
+                sceneDiffers += !same;
+            }
+        }
+    EXPECT_EQ(barDiffers, 0) << "pixels of the item bar that the darkness or its light changes";
+    EXPECT_GT(sceneDiffers, 10000) << "the scene is not darkened";
 }
 
 // A picture a scene lays over itself with a fade: solid soon after it
