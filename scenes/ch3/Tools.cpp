@@ -2,6 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "game/GameFlags.h"
+#include "game/PlayAnimationThen.h"
 #include "game/SceneFactory.h"
 #include "scenes/ch3/Chapter3.h"
 #include "ui/PanelControl.h"
@@ -53,9 +54,14 @@ bool qhAdvCh3_Tools::OpenDoor() {
     toolsOpened_ = true;
     ch3::ShowNode(this, kToolsDoor, true);
     ch3::ShowNode(this, "bg_door", true);
-    ch3::PlayOn(this, "bg_door", "fadein", 1.0f);
-    ch3::ShowNode(this, "bg_door_shut", false);
+    // The open door comes in over the shut one, which goes once the open
+    // one is whole: nothing behind the door shows through as it opens.
+    PanelControl* open = FindNode("bg_door");
+    if (!open || !PlayAnimationByNameThen(open, "fadein", 1.0f, &qhAdvCh3_Tools::OnDoorOpen, this))
+        OnDoorOpen(open);
     ReleaseHeldItem(false);
     PlaySoundEffect("ch3_key", -1.0f);
     return true;
 }
+
+void qhAdvCh3_Tools::OnDoorOpen(TransformNode*) { ch3::ShowNode(this, "bg_door_shut", false); }

@@ -20,6 +20,8 @@ public:
 
 private:
     bool OpenDoor();
+    // The open door's fade has ended: the shut door under it goes.
+    void OnDoorOpen(TransformNode*);
 
     bool toolsOpened_ = false;
 };

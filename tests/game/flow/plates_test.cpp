@@ -221,6 +221,23 @@ TEST_F(FlowPlates, TheDarknessAndItsLightStayOffTheItemBar) {
     EXPECT_GT(sceneDiffers, 10000) << "the scene is not darkened";
 }
 
+// A door that opens to a new way: the open door comes in over the shut
+// one, so while it fades in, nothing behind the door shows through it.
+TEST_F(FlowPlates, ADoorOpeningOnANewWayHidesTheWallBehindIt) {
+    StartWalk();
+    ASSERT_FALSE(HasFatalFailure());
+    Steps({"new-game", "given item ToolsKey", "start Tools 3", "expect level Tools 3",
+           "use ToolsKey zone_goto_Lockers &", "move 400 590 &"});
+    ASSERT_FALSE(HasFatalFailure());
+    auto* door = dynamic_cast<Model*>(walk_->Find("bg_door"));
+    ASSERT_NE(door, nullptr);
+    ASSERT_TRUE(door->IsOwnVisible()) << "the door did not open";
+    // Into its fade.
+    ASSERT_TRUE(walk_->Frames(6));
+    ExpectSolid("open_door", door, door->GetWorldBounds(),
+                {walk_->Find("bg_door_shut"), walk_->Find("bg_way_goto_Lockers"), walk_->Find("zone_goto_Lockers")});
+}
+
 // A picture a scene lays over itself with a fade: solid soon after it
 // opens, though the fade lasts until the scene goes on ("Solved" over the
 // letter wheels, a second).

@@ -41,8 +41,10 @@ TEST_F(Tools, TheLockedDoorAnswersAndTheKeyOpensItForGood) {
     EXPECT_EQ(CurrentScene(), "Tools") << "the door opens, nobody goes yet";
     Frame(0.05f);
     EXPECT_LT(Alpha(tools, "bg_door"), 255u) << "the door fades in";
+    EXPECT_TRUE(Visible(tools, "bg_door_shut")) << "over the shut door, which stays under it while it fades";
     Run(1.0f, 0.05f);
     EXPECT_EQ(Alpha(tools, "bg_door"), 255u);
+    EXPECT_FALSE(Visible(tools, "bg_door_shut"));
 
     // Open on every later entry, and no longer answering.
     tools = Go<qhAdvCh3_Tools>("Tools");
