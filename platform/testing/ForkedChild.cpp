@@ -1,7 +1,10 @@
 #include "platform/testing/ForkedChild.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,14 +13,57 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace platform::testing {
 
 namespace {
+
+// A forked child shares each open file's position with its parent: its reads
+// and seeks would move the parent's, and the parent's buffered stream (a pack
+// read in order, whose buffer ends before the entry does) would read its next
+// bytes from wherever the child left off. Each file open for reading is
+// opened again under its number, at the same position, the child's own. Files
+// open for writing stay shared: their lines follow the parent's, none lands
+// on another. False when one could not be made the child's own.
+bool OwnReadPositions() {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return false;
+    std::vector<int> fds;
+    const int listing = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const int fd = std::atoi(entry->d_name);
+        if (fd != listing) fds.push_back(fd);
+    }
+    ::closedir(dir);
+    bool ok = true;
+    for (const int fd : fds) {
+        struct stat st {};
+        const int flags = ::fcntl(fd, F_GETFL);
+        const int fdFlags = ::fcntl(fd, F_GETFD);
+        if (flags < 0 || fdFlags < 0 || ::fstat(fd, &st) != 0) continue;  // closed meanwhile
+        if (!S_ISREG(st.st_mode) || (flags & O_ACCMODE) != O_RDONLY) continue;
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        const int own = ::open(path.c_str(), flags);
+        if (own < 0) {
+            ok = false;
+            continue;
+        }
+        const bool placed = (at < 0 || ::lseek(own, at, SEEK_SET) == at) &&
+                            ::dup3(own, fd, (fdFlags & FD_CLOEXEC) ? O_CLOEXEC : 0) == fd;
+        ::close(own);
+        ok = ok && placed;
+    }
+    return ok;
+}
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -66,6 +112,10 @@ ForkedChild::ForkedChild(const std::function<int(ForkedChild&)>& body, Kin kin) 
         }
         ::close(fds[0]);
         toChild_ = fds[1];
+        if (!OwnReadPositions()) {
+            std::fprintf(stderr, "forked child: a file open for reading stays shared with the parent\n");
+            ::_exit(kSharedFiles);
+        }
         int code = body(*this);
         std::fflush(nullptr);
         ::_exit(code);

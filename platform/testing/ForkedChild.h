@@ -23,7 +23,12 @@ public:
     // its group (so whatever it forked into that group goes with it), and
     // ends when its parent does (a copy the parent cannot guard any more
     // would be left running).
+    //
+    // Every file the parent has open for reading is the child's own before
+    // body runs (its reads move no position of the parent's); a child that
+    // cannot make one its own ends at once with kSharedFiles.
     enum class Kin { Shared, Own };
+    static constexpr int kSharedFiles = 125;
     explicit ForkedChild(const std::function<int(ForkedChild&)>& body, Kin kin = Kin::Shared);
     // A child still running is killed and reaped.
     ~ForkedChild();
