@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -282,6 +283,42 @@ void Walk::RunFrame() {
         activeTutorials_ = std::move(now);
     }
     TakeMisses();
+    if (std::getenv("QH_WALK_DEBUG")) NoteFrameState();
+}
+
+namespace {
+
+void HashBytes(uint64_t* hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) *hash = (*hash ^ bytes[i]) * 1099511628211ull;
+}
+
+// A node and what is under it: name, place, value, shown.
+void HashNode(TransformNode* node, uint64_t* hash) {
+    const std::string name = node->GetName() ? node->GetName() : "";
+    HashBytes(hash, name.data(), name.size());
+    const math::vector2 at = node->GetPosition();
+    HashBytes(hash, &at.x, sizeof at.x);
+    HashBytes(hash, &at.y, sizeof at.y);
+    const int32_t value = node->GetValue();
+    HashBytes(hash, &value, sizeof value);
+    const bool shown = node->IsVisible(false);
+    HashBytes(hash, &shown, sizeof shown);
+    for (TransformNode* child = node->GetFirstChild(); child; child = child->GetNextSibling()) HashNode(child, hash);
+}
+
+}  // namespace
+
+void Walk::NoteFrameState() {
+    // Two runs that should meet the same frames are told apart at the first
+    // frame whose game clock or panels differ (QH_WALK_DEBUG).
+    uint64_t hash = 1469598103934665603ull;
+    if (PanelManager::Exists())
+        for (PaneObject* pane : PanelManager::Instance()->FindPanels("*")) HashNode(pane, &hash);
+    char line[96];
+    std::snprintf(line, sizeof line, "state clock=%lld panels=%016llx",
+                  static_cast<long long>(platform::PerformanceCounter() / 1000000), static_cast<unsigned long long>(hash));
+    Note(line);
 }
 
 bool Walk::Frames(int count) {

@@ -406,6 +406,8 @@ private:
     AnswerCounts answerCounts_;
     void Frame();
     void RunFrame();
+    // QH_WALK_DEBUG: a line a frame with the game clock and a hash of the panels' nodes.
+    void NoteFrameState();
     void OnFrameInput(uint64_t frame);
     void TakeMisses();
     bool MissFails();
