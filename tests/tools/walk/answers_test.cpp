@@ -7,6 +7,7 @@
 // `look`. The walk itself goes on as without the probes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -353,8 +354,15 @@ TEST_F(AnswersWalk, TheWalkGoesOnAsWithoutTheProbesAndTheirCopiesWriteNoFile) {
         EXPECT_EQ(walk.Answers().forkNs > 0, answers);
         return played;
     };
+    // Each frame's game clock and panels logged too: the same frames, not
+    // only the same steps' lines.
+    setenv("QH_WALK_DEBUG", "1", 1);
     const Played with = play(true);
     const Played without = play(false);
+    unsetenv("QH_WALK_DEBUG");
+    EXPECT_NE(std::find_if(with.log.begin(), with.log.end(),
+                           [](const std::string& line) { return line.find(" state clock=") != std::string::npos; }),
+              with.log.end());
     EXPECT_EQ(with.log, without.log);
     EXPECT_EQ(with.frame, without.frame);
     EXPECT_FALSE(with.before.empty());
