@@ -356,11 +356,33 @@ private:
     // Reads Options::sceneDirs once; what could not be read (empty: all).
     std::string ReadScenes();
     std::unique_ptr<Scenes> scenes_;
+    // SightPoint looks for a step's press (AimAt), not for a probe: a way
+    // the step takes has its sign checked (WaySignSeen).
+    bool pressing_ = false;
     // A scene's zone hidden now (it draws nothing): pressed where a picture
     // that shows it is drawn and a click hits it; "" or why not.
     std::string HiddenZonePoint(TransformNode* node, const std::vector<TransformNode*>& pictures,
                                 const std::vector<uint64_t>& tags, int32_t width, int32_t height, double sx, double sy,
                                 math::vector2* point, std::string* expected);
+    // A way's sign as its manifest makes it: its box's size, its arrow
+    // pointing down (back) or its glass (a search).
+    struct WaySignShape {
+        int w = 0, h = 0;
+        bool down = false, search = false;
+    };
+    // False for a zone that is no way of a manifest read.
+    bool WaySignOf(TransformNode* zone, WaySignShape* out);
+    // A shown way about to be pressed at aim, on the frame of these tags:
+    // "" when its sign's arrow (or glass) and plate show in its area, none
+    // of them under another picture, and a press on them or at aim reaches
+    // the way; else what hides the sign or takes its click.
+    std::string WaySignSeen(TransformNode* zone, const math::vector2& aim, const std::vector<uint64_t>& tags,
+                            int32_t width, int32_t height, double sx, double sy,
+                            const std::set<uint64_t>& seeThrough);
+    // What a press at point on the current scene reaches first, in the
+    // scene's order: an item or a part to take (nothing held), else the
+    // first shown zone whose hit shape takes it; null: none of them.
+    TransformNode* SceneTakes(const math::vector2& point);
     // A scene's zone (no way) pressed at point: "" or the shown way whose zone lies over it there.
     std::string WayOver(TransformNode* node, const math::vector2& point);
     std::string Unseen(TransformNode* node, const std::vector<uint64_t>& tags, int32_t width, int32_t height,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Walk::Scenes {
     std::map<std::string, const scenekit::Manifest*> byPanel;
     std::string fault;  // a folder that could not be read: what the walk by sight fails with
     std::map<std::string, const scenekit::Manifest*> byRel;  // the last folder's of each name
+    // The folders laid over each other as the run's data was made from them
+    // (a fixture's scenes beside the data's): made when first asked for.
+    std::unique_ptr<scenekit::Tree> laid;
 };
 
 struct Walk::Pending {

@@ -153,7 +153,9 @@ bool Walk::AimAt(TransformNode* node, math::vector2* point) {
     if (const std::string off = OffScreen(node); !off.empty()) return Fail("a point on " + name + " on the screen", off);
     if (options_.bySight && node) {
         std::string expected;
+        pressing_ = true;
         const std::string why = SightPoint(node, point, &expected);
+        pressing_ = false;
         if (why.empty()) return true;
         if (quit_) return Fail("the game running", "it quit");
         if (!options_.keepGoing) return Fail(NodeLabel(node) + " " + expected, why);

@@ -23,6 +23,7 @@
 #include "tools/qhwalk/WalkInternal.h"
 #include "game/qhAdventure.h"
 #include "tools/scenekit/Manifest.h"
+#include "tools/scenekit/Pictures.h"
 #include "scene/Model.h"
 #include "ui/PaneObject.h"
 #include "ui/PanelControl.h"
@@ -388,8 +389,13 @@ std::string Walk::SightPointIn(TransformNode* node, const Looked& looked, size_t
     // it (the pointer's picture and sparkles aside: a person sees through
     // those).
     if (const std::string way = WayOver(node, *point); !way.empty()) return way;
+    // A way a step takes (not a probe): its sign, whose arrow and plate a
+    // person reads and clicks, shows whole and owns its click.
+    auto signSeen = [&] {
+        return pressing_ ? WaySignSeen(node, *point, tags, width, height, sx, sy, pointer) : std::string();
+    };
     const uint64_t top = tags[at];
-    if (drawn[at] != 2 || top == 0 || mine.count(top) || pointer.count(top) || showsZone.count(top)) return "";
+    if (drawn[at] != 2 || top == 0 || mine.count(top) || pointer.count(top) || showsZone.count(top)) return signSeen();
     std::map<uint64_t, TransformNode*> live;
     IndexTree(TransformNode::GetSceneRoot(), &live);
     const auto it = live.find(top);
@@ -401,11 +407,136 @@ std::string Walk::SightPointIn(TransformNode* node, const Looked& looked, size_t
     // A tip, a text box, the HUD or any other panel still hides it.
     if (it != live.end() && (node->GetColor() >> 24) == 0 &&
         (PaneOf(it->second) == PaneOf(node) || PicturesAlone(PaneOf(it->second))))
-        return "";
+        return signSeen();
     char where[64];
     std::snprintf(where, sizeof where, " at (%g, %g)", static_cast<double>(point->x), static_cast<double>(point->y));
     return name + " covered" + where + " by " +
            (it == live.end() ? std::string("a node gone since") : NodeLabel(it->second));
+}
+
+TransformNode* Walk::SceneTakes(const math::vector2& point) {
+    qhAdventure* scene = CurrentScene();
+    if (!scene) return nullptr;
+    auto hits = [&](TransformNode* node) {
+        auto* model = dynamic_cast<Model*>(node);
+        return model && model->HitTest(point);
+    };
+    if (!scene->GetHeldItem()) {
+        for (const ref<TransformNode>& item : scene->GetItems())
+            if (TransformNode* node = item.Get(); node && node->GetValue() > 0 && node->IsVisible(false) && hits(node))
+                return node;
+        for (const ref<TransformNode>& part : scene->GetParts())
+            if (TransformNode* node = part.Get(); node && node->GetValue() > 0 && hits(node)) return node;
+    }
+    for (const ref<TransformNode>& entry : scene->GetZones())
+        if (TransformNode* zone = entry.Get(); zone && zone->IsVisible(false) && hits(zone)) return zone;
+    return nullptr;
+}
+
+std::string Walk::WaySignSeen(TransformNode* zone, const math::vector2& aim, const std::vector<uint64_t>& tags,
+                              int32_t width, int32_t height, double sx, double sy,
+                              const std::set<uint64_t>& seeThrough) {
+    // A hidden way's sign hides with it (what shows it then is the thing
+    // it lies on); a zone no manifest makes a way has no sign to read.
+    qhAdventure* scene = CurrentScene();
+    WaySignShape shape;
+    if (!scene || !zone->IsVisible(false) || !WaySignOf(zone, &shape)) return "";
+    TransformNode* sign = scene->GetWaySign(zone);
+    auto* model = dynamic_cast<Model*>(sign);
+    const std::string who = "the sign of " + NodeLabel(zone) + " (" + ZoneLabel(zone) + ")";
+    if (!model) return who + " is not in its scene";
+    const math::rect bounds = model->GetWorldBounds();
+    const double bw = static_cast<double>(bounds.max.x) - bounds.min.x, bh = static_cast<double>(bounds.max.y) - bounds.min.y;
+    if (!sign->IsVisible(true) || !(bw > 0) || !(bh > 0)) return who + " is not shown";
+    const double kx = shape.w / bw, ky = shape.h / bh;
+    // A pixel is read where the sign is solid a pixel's breadth round its
+    // middle: its edges blend with what lies beside them.
+    const double margin = 1.5 * std::max(sx * kx, sy * ky);
+    std::set<uint64_t> own;
+    AddTree(sign, &own);
+    AddTree(zone, &own);  // its outline, lit under the pointer, lies over the sign
+    struct Part {
+        const char* name = "";
+        size_t solid = 0, shown = 0;
+        double cx = 0, cy = 0;
+        std::map<uint64_t, size_t> over;  // what shows in its place, by pixels
+        std::vector<size_t> pixels;       // those it shows
+    };
+    Part parts[2];
+    parts[0].name = shape.search ? "glass" : "arrow";
+    parts[1].name = "plate";
+    const int x0 = std::max(0, static_cast<int>(std::floor(bounds.min.x / sx)));
+    const int x1 = std::min(width, static_cast<int>(std::ceil(bounds.max.x / sx)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(bounds.min.y / sy)));
+    const int y1 = std::min(height, static_cast<int>(std::ceil(bounds.max.y / sy)));
+    auto partAt = [&](double lx, double ly) {
+        return scenekit::WaySignPartAt(shape.w, shape.h, shape.down, shape.search, lx, ly);
+    };
+    for (int py = y0; py < y1; ++py)
+        for (int px = x0; px < x1; ++px) {
+            const double lx = ((px + 0.5) * sx - bounds.min.x) * kx, ly = ((py + 0.5) * sy - bounds.min.y) * ky;
+            const scenekit::WaySignPart part = partAt(lx, ly);
+            if (part == scenekit::WaySignPart::None || partAt(lx - margin, ly) != part ||
+                partAt(lx + margin, ly) != part || partAt(lx, ly - margin) != part || partAt(lx, ly + margin) != part)
+                continue;
+            Part& p = parts[part == scenekit::WaySignPart::Mark ? 0 : 1];
+            const size_t i = static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px);
+            ++p.solid;
+            if (own.count(tags[i]) || seeThrough.count(tags[i])) {
+                ++p.shown;
+                p.cx += px;
+                p.cy += py;
+                p.pixels.push_back(i);
+            } else {
+                ++p.over[tags[i]];
+            }
+        }
+    auto gamePoint = [&](size_t i) {
+        return math::vector2(static_cast<float>((static_cast<double>(i % static_cast<size_t>(width)) + 0.5) * sx),
+                             static_cast<float>((static_cast<double>(i / static_cast<size_t>(width)) + 0.5) * sy));
+    };
+    auto where = [](const math::vector2& p) {
+        char text[64];
+        std::snprintf(text, sizeof text, " at (%g, %g)", static_cast<double>(p.x), static_cast<double>(p.y));
+        return std::string(text);
+    };
+    std::map<uint64_t, TransformNode*> live;
+    IndexTree(TransformNode::GetSceneRoot(), &live);
+    std::vector<math::vector2> presses{aim};
+    for (Part& p : parts) {
+        if (p.solid == 0) continue;
+        if (!p.over.empty()) {
+            // What hides the most of it, and where.
+            uint64_t most = 0;
+            size_t count = 0, hidden = 0;
+            for (const auto& [tag, n] : p.over) {
+                hidden += n;
+                if (n > count) most = tag, count = n;
+            }
+            std::string by = most == 0 ? std::string("nothing drawn (the sign is not there)")
+                                       : live.count(most) ? NodeLabel(live[most]) : std::string("a node gone since");
+            return who + " is covered: " + std::to_string(hidden) + " of " + std::to_string(p.solid) +
+                   " pixels of its " + p.name + " show " + by;
+        }
+        // The shown pixel nearest their mean: where a person clicks it.
+        p.cx /= static_cast<double>(p.shown);
+        p.cy /= static_cast<double>(p.shown);
+        double best = -1;
+        size_t at = p.pixels.front();
+        for (size_t i : p.pixels) {
+            const double dx = static_cast<double>(i % static_cast<size_t>(width)) - p.cx;
+            const double dy = static_cast<double>(i / static_cast<size_t>(width)) - p.cy;
+            if (best < 0 || dx * dx + dy * dy < best) best = dx * dx + dy * dy, at = i;
+        }
+        presses.push_back(gamePoint(at));
+    }
+    for (const math::vector2& press : presses) {
+        TransformNode* taker = SceneTakes(press);
+        if (taker == zone) continue;
+        return "a click on " + who + where(press) + " reaches " +
+               (taker ? NodeLabel(taker) : std::string("nothing of the scene")) + ", not the way";
+    }
+    return "";
 }
 
 }  // namespace walk

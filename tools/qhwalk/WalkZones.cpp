@@ -16,6 +16,7 @@
 #include "tools/scenekit/Captioned.h"
 #include "tools/scenekit/Generate.h"
 #include "tools/scenekit/Manifest.h"
+#include "tools/scenekit/Ways.h"
 #include "tools/scenekit/ZonesDrawn.h"
 #include "ui/PaneObject.h"
 
@@ -117,6 +118,40 @@ Walk::ZoneSight Walk::ZonePictures(TransformNode* zone, std::vector<TransformNod
         if (qhAdventure* scene = CurrentScene())
             if (TransformNode* sign = scene->GetWaySign(zone)) pictures->push_back(sign);
     return ZoneSight::Drawn;
+}
+
+bool Walk::WaySignOf(TransformNode* zone, WaySignShape* out) {
+    const char* name = zone ? zone->GetName() : nullptr;
+    if (!name || !scenekit::IsWayName(name)) return false;
+    std::string path;
+    PaneObject* pane = nullptr;
+    for (TransformNode* n = zone; n; n = n->GetParent()) {
+        if ((pane = dynamic_cast<PaneObject*>(n))) break;
+        path = std::string(n->GetName() ? n->GetName() : "") + (path.empty() ? "" : "/" + path);
+    }
+    if (!pane || !pane->GetName() || !ReadScenes().empty()) return false;
+    const auto it = scenes_->byPanel.find(pane->GetName());
+    if (it == scenes_->byPanel.end()) return false;
+    // Its arrow's way and its glass as the generator chose them, from all
+    // the folders laid over each other (a fixture's scenes lead among the
+    // data's).
+    if (!scenes_->laid) {
+        scenes_->laid = std::make_unique<scenekit::Tree>();
+        for (const auto& [rel, each] : scenes_->byRel) scenes_->laid->manifests.push_back(*each);
+    }
+    const scenekit::Tree& tree = *scenes_->laid;
+    for (const scenekit::Manifest& m : tree.manifests) {
+        if (m.rel != it->second->rel) continue;
+        for (const scenekit::Way& w : m.ways) {
+            if (w.NodeName() != path) continue;
+            out->w = w.w;
+            out->h = w.h;
+            out->down = scenekit::WayLeadsBack(tree, m, w);
+            out->search = scenekit::WayOpensSearch(tree, m, w);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<TransformNode*> Walk::CaptionedPictures() {

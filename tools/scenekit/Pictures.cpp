@@ -211,6 +211,49 @@ std::string FilledShape(int x, int y, int w, int h, Shape shape, int ring, const
     return r;
 }
 
+// The marks of a way's sign whose arrow or glass stands above `top` (the
+// plate's top, or the box's foot where it has none): the recipe draws them
+// and WaySignPartAt reads them, so the two never differ.
+std::vector<Point2> WayArrowOf(int w, int top, bool down) {
+    const int cx = w / 2, cy = top / 2, s = std::min(w, top) / 3, d = down ? -1 : 1;
+    return {{cx, cy - d * s},         {cx + s, cy},     {cx + s / 3, cy}, {cx + s / 3, cy + d * s},
+            {cx - s / 3, cy + d * s}, {cx - s / 3, cy}, {cx - s, cy}};
+}
+
+struct WayGlass {
+    int cx = 0, cy = 0, rad = 0, t = 0;
+    std::vector<Point2> handle;
+};
+
+WayGlass WayGlassOf(int w, int top) {
+    WayGlass g;
+    const int s = std::min(w, top) / 3;
+    g.cx = w / 2 - s / 4;
+    g.cy = top / 2 - s / 4;
+    g.t = std::max(2, s / 6);
+    g.rad = s * 2 / 3;
+    const int a = g.rad * 7 / 10, b = a + s * 2 / 3, d = std::max(1, g.t * 7 / 10);
+    g.handle = {{g.cx + a - d, g.cy + a + d}, {g.cx + a + d, g.cy + a - d}, {g.cx + b + d, g.cy + b - d},
+                {g.cx + b - d, g.cy + b + d}};
+    return g;
+}
+
+std::string Points(const std::vector<Point2>& points) {
+    std::string out;
+    for (const Point2& p : points) out += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    return out;
+}
+
+// Even-odd: whether (x, y) lies inside the polygon.
+bool InPolygon(const std::vector<Point2>& poly, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const double xi = poly[i].x, yi = poly[i].y, xj = poly[j].x, yj = poly[j].y;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
 }  // namespace
 
 bool HoldsCaption(int w, int h) { return TextSize(w, h) > 0; }
@@ -247,6 +290,23 @@ void WaySignMarks(int w, int h, Rect2& mark, Rect2& plate) {
         const int s = std::min(w, top) / 3;
         mark = {w / 2 - s - s / 4, top / 2 - s - s / 4, 2 * s + s / 2, 2 * s + s / 2};
     }
+}
+
+WaySignPart WaySignPartAt(int w, int h, bool down, bool search, double x, double y) {
+    Rect2 mark, plate;
+    WaySignMarks(w, h, mark, plate);
+    if (plate.w > 0 && x >= plate.x && x < plate.x + plate.w && y >= plate.y && y < plate.y + plate.h)
+        return WaySignPart::Plate;
+    if (mark.w <= 0) return WaySignPart::None;
+    const int top = plate.w > 0 ? plate.y : h;
+    if (search) {
+        const WayGlass g = WayGlassOf(w, top);
+        const double dx = x - g.cx, dy = y - g.cy, r2 = dx * dx + dy * dy;
+        const double inner = std::max(1, g.rad - g.t), outer = g.rad + g.t / 2;
+        if ((r2 > inner * inner && r2 <= outer * outer) || InPolygon(g.handle, x, y)) return WaySignPart::Mark;
+        return WaySignPart::None;
+    }
+    return InPolygon(WayArrowOf(w, top, down), x, y) ? WaySignPart::Mark : WaySignPart::None;
 }
 
 bool LabelArea(const std::string& label, int w, int h, Rect2& area) {
@@ -313,27 +373,20 @@ std::string WaySignRecipe(int w, int h, bool down, bool search, const std::strin
         r += Label(place, 3, top, w - 6, ph, "FFE8D8A8");
     }
     if (search && w >= 16 && top >= 16) {
-        const int s = std::min(w, top) / 3, cx = w / 2 - s / 4, cy = top / 2 - s / 4, t = std::max(2, s / 6);
-        const int rad = s * 2 / 3;
+        const WayGlass g = WayGlassOf(w, top);
         // The handle first, from the lens's lower right outwards.
-        const int a = rad * 7 / 10, b = a + s * 2 / 3, d = std::max(1, t * 7 / 10);
-        auto pt = [&](int px, int py) { return " " + std::to_string(px) + "," + std::to_string(py); };
-        r += "poly FF302418" + pt(cx + a - d, cy + a + d) + pt(cx + a + d, cy + a - d) + pt(cx + b + d, cy + b - d) +
-             pt(cx + b - d, cy + b + d) + "\n";
-        r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(rad + t / 2) +
+        r += "poly FF302418" + Points(g.handle) + "\n";
+        r += "circle " + std::to_string(g.cx) + " " + std::to_string(g.cy) + " " + std::to_string(g.rad + g.t / 2) +
              " FF302418\n";
-        r += "circle " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(rad) + " FFE8D8A8\n";
-        r += "blend copy\ncircle " + std::to_string(cx) + " " + std::to_string(cy) + " " +
-             std::to_string(std::max(1, rad - t)) + " 00000000\nblend normal\n";
+        r += "circle " + std::to_string(g.cx) + " " + std::to_string(g.cy) + " " + std::to_string(g.rad) + " FFE8D8A8\n";
+        r += "blend copy\ncircle " + std::to_string(g.cx) + " " + std::to_string(g.cy) + " " +
+             std::to_string(std::max(1, g.rad - g.t)) + " 00000000\nblend normal\n";
         return r;
     }
     if (w >= 16 && top >= 16) {
         const int cx = w / 2, cy = top / 2, s = std::min(w, top) / 3;
         const int d = down ? -1 : 1;
-        auto at = [&](int dx, int dy) { return " " + std::to_string(cx + dx) + "," + std::to_string(cy + d * dy); };
-        const std::string arrow = at(0, -s) + at(s, 0) + at(s / 3, 0) + at(s / 3, s) + at(-s / 3, s) + at(-s / 3, 0) +
-                                  at(-s, 0) + "\n";
-        r += "poly FF302418" + arrow;
+        r += "poly FF302418" + Points(WayArrowOf(w, top, down)) + "\n";
         // The same arrow a little smaller in the light colour: a dark edge round it.
         const int t = std::max(1, s / 8);
         auto in = [&](int dx, int dy) { return " " + std::to_string(cx + dx) + "," + std::to_string(cy + d * dy); };

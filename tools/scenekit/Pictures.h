@@ -45,6 +45,12 @@ bool WaySignHasPlate(int w, int h);
 // What a way's sign of w x h draws over its box (relative to it): its
 // arrow or glass, and its plate (none, w 0, where the box is too small).
 void WaySignMarks(int w, int h, Rect2& mark, Rect2& plate);
+// What of a way's sign of w x h (WaySignRecipe, naming its place) is solid
+// at (x, y) of its box: its arrow or glass (Mark), its plate, or neither
+// (its frame and what shows through it). The walk by sight reads there
+// whether anything is drawn over the sign.
+enum class WaySignPart { None, Mark, Plate };
+WaySignPart WaySignPartAt(int w, int h, bool down, bool search, double x, double y);
 // Where a label drawn centred on a box of w x h lies in it; false where it
 // would not fit whole (or the box says nothing).
 bool LabelArea(const std::string& label, int w, int h, Rect2& area);

@@ -452,6 +452,46 @@ TEST_F(SightWalk, BySightAHiddenZoneABackdropAndAWayOverAZoneFail) {
               std::string::npos);
 }
 
+// By sight a way is taken where its sign shows whole and owns its click: a
+// picture drawn over its plate, or a zone lying over the plate that takes a
+// click there, fails the step naming the scene's way and what hides it or
+// takes its click. The plain walk takes each way all the same (a press on
+// the arrow reaches it).
+TEST_F(SightWalk, BySightAWaysSignShowsWholeAndOwnsItsClick) {
+    struct Case {
+        const char* target;
+        const char* why;  // what the step fails with, then what hides or takes the sign; null: the way is taken
+        const char* by;
+    };
+    const Case cases[] = {
+        {"WalkYard", nullptr, nullptr},
+        {"WalkPorch", " (way to Walk porch) is covered: ", " pixels of its plate show ch1_WalkSigns/bg_crate"},
+        {"WalkShed", " (way to Walk shed) at (", ") reaches ch1_WalkSigns/zone_mat, not the way"},
+    };
+    walk::Options sight = Base(FixtureRun());
+    sight.bySight = true;
+    sight.taps = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string way = std::string("zone_goto_") + c.target;
+        const std::string text = "start WalkSigns 1\nclick " + way + "\nexpect level " + c.target + " 1\n";
+        FileRun run = RunText(sight, text);
+        ASSERT_FALSE(run.lines.empty());
+        const std::string& line = run.lines.back();
+        if (!c.why) {
+            EXPECT_EQ(run.code, 0) << line;
+            continue;
+        }
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(line.find("click " + way + ": expected ch1_WalkSigns/" + way + " seen, got "), std::string::npos)
+            << line;
+        EXPECT_NE(line.find("the sign of ch1_WalkSigns/" + way + c.why), std::string::npos) << line;
+        EXPECT_NE(line.find(c.by), std::string::npos) << line;
+        FileRun plain = RunText(Base(FixtureRun()), text);
+        EXPECT_EQ(plain.code, 0) << plain.lines.back();
+    }
+}
+
 // The walk by sight checks every zone against the manifests of its scene
 // folders: one it cannot read fails the walk at its start rather than let
 // every zone of its scenes pass unchecked.
