@@ -28,9 +28,10 @@ constexpr const char* kWire4 = "item_ch7_wire_index4_5";
 constexpr const char* kBottle4 = "item_ch7_bottle_index4_5";
 constexpr const char* kBottle5 = "item_ch7_bottle_index5_5";
 
-// Where a moved magazine lies, magazine 1 to 5 (index 0 unused).
+// Where a moved magazine lies, magazine 1 to 5 (index 0 unused): clear of
+// the ways' signs, which are drawn above it and would hide a part of it.
 constexpr float kAside[qhAdvCh7_Coffeetable::kMagazines + 1][2] = {
-    {0.0f, 0.0f}, {581.0f, 446.0f}, {507.0f, 417.0f}, {423.0f, 463.0f}, {372.0f, 396.0f}, {278.0f, 429.0f}};
+    {0.0f, 0.0f}, {581.0f, 446.0f}, {507.0f, 417.0f}, {436.0f, 424.0f}, {372.0f, 396.0f}, {278.0f, 429.0f}};
 
 // A numbered node or flag name ("bg_Pillow_2").
 std::string Nth(const char* prefix, int32_t k) { return prefix + std::to_string(k); }

@@ -215,10 +215,20 @@ void CheckCaptions(const CaptionInput& in, std::vector<Fault>& faults) {
             const Rect2 box{c.x, c.y, c.w, c.h};
             const bool underMark = box.Meets({s.x + mark.x, s.y + mark.y, mark.w, mark.h});
             const bool underPlate = box.Meets({s.x + plate.x, s.y + plate.y, plate.w, plate.h});
-            if (underMark || underPlate)
+            if (underMark || underPlate) {
                 faults.push_back({c.file, c.line, "the caption " + CapQuote(c.caption) + " of " + CapQuote(c.node) +
                                                       " lies under " + (underMark ? "the arrow" : "the plate") + " of " +
                                                       who + ", which hides it"});
+                continue;
+            }
+            // Nor under its frame (its edge, 3 wide; what lies within it
+            // shows): the sign hides a part of the caption.
+            const bool within = box.x >= s.x + 3 && box.y >= s.y + 3 && box.x + box.w <= s.x + s.w - 3 &&
+                                box.y + box.h <= s.y + s.h - 3;
+            if (box.Meets({s.x, s.y, s.w, s.h}) && !within)
+                faults.push_back({c.file, c.line, "the caption " + CapQuote(c.caption) + " of " + CapQuote(c.node) +
+                                                      " lies partly under the frame of " + who +
+                                                      ", which hides a part of it"});
         }
     }
 }

@@ -56,7 +56,8 @@ struct CaptionInput {
 //   its target's place (PlaceOf) on a plate its box has room for
 //   (WaySignHasPlate);
 // - no picture's caption of a scene lies under a way's arrow, glass or
-//   plate (the way's sign would hide it).
+//   plate, nor across its frame (the way's sign would hide it, whole or in
+//   part).
 void CheckCaptions(const CaptionInput& in, std::vector<Fault>& faults);
 
 }  // namespace scenekit

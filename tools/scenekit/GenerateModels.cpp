@@ -237,7 +237,12 @@ int Generator::CaptionPlace(const Manifest& m, const Node& n, const std::string&
         for (const Way& way : m.ways) {
             Rect2 mark, plate;
             WaySignMarks(way.w, way.h, mark, plate);
-            for (Rect2 r : {mark, plate})
+            // Its frame's edges too: a caption lies within the sign's
+            // frame or clear of it, never across it.
+            const int edge = std::min({3, way.w, way.h});
+            const Rect2 frame[] = {{0, 0, way.w, edge}, {0, way.h - edge, way.w, edge}, {0, 0, edge, way.h},
+                                   {way.w - edge, 0, edge, way.h}};
+            for (Rect2 r : {mark, plate, frame[0], frame[1], frame[2], frame[3]})
                 if (r.w > 0) marks.push_back({r.x + way.x - nx, r.y + way.y - ny, r.w, r.h});
         }
     const size_t wayMarks = marks.size();

@@ -1156,7 +1156,7 @@ TEST(CaptionFault, IdsKeysAndFileNamesAreNoWords) {
 }
 
 // Every way's sign points as the README says and names its place; no
-// caption lies under a sign. The generator keeps it; each case breaks what
+// caption lies under a sign, nor across its frame. The generator keeps it; each case breaks what
 // it handed the lint in one way.
 TEST(Captions, EveryWaysSignNamesItsPlaceAndPointsAsTheReadmeSays) {
     Tree tree;
@@ -1211,6 +1211,13 @@ TEST(Captions, EveryWaysSignNamesItsPlaceAndPointsAsTheReadmeSays) {
          "lies under the plate of the sign of \"zone_goto_Porch\""},
         {"a caption beside the sign", 
          [](Output& o) { o.captionBoxes.push_back({"ch1/Hall.scn", 9, "ch1_Hall", "bg_door", "Door", 200, 160, 40, 14}); },
+         ""},
+        {"a caption across the sign's frame",
+         [](Output& o) { o.captionBoxes.push_back({"ch1/Hall.scn", 9, "ch1_Hall", "bg_box", "Box", 290, 260, 40, 14}); },
+         "ch1/Hall.scn:9: the caption \"Box\" of \"bg_box\" lies partly under the frame of the sign of "
+         "\"zone_goto_Porch\" of \"ch1_Hall\", which hides a part of it"},
+        {"a caption within the sign's frame, clear of its arrow and plate",
+         [](Output& o) { o.captionBoxes.push_back({"ch1/Hall.scn", 9, "ch1_Hall", "bg_door", "Door", 320, 250, 40, 14}); },
          ""},
     };
     for (const Case& c : cases) {
