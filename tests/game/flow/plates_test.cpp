@@ -31,7 +31,7 @@ protected:
     // Everything drawn but the plate and what must stay with it (its
     // parents, what lies below it, and `keep`: a way's zone, with which
     // the scene shows and hides its sign).
-    static std::vector<TransformNode*> HideAllBut(TransformNode* plate, const std::vector<TransformNode*>& keep) {
+    static std::vector<TransformNode*> AllBut(TransformNode* plate, const std::vector<TransformNode*>& keep) {
         std::set<TransformNode*> path;
         for (TransformNode* kept : keep)
             for (TransformNode* p = kept; p; p = p->GetParent()) path.insert(p);
@@ -47,8 +47,17 @@ protected:
                 else if (c->IsOwnVisible()) hidden.push_back(c);
             }
         }
-        for (TransformNode* n : hidden) n->SetVisible(false);
         return hidden;
+    }
+
+    // The next frame drawn with the nodes hidden; they show again after it.
+    // False when the game quit.
+    bool FrameWithout(const std::vector<TransformNode*>& hidden, platform::testing::Image* frame) {
+        for (TransformNode* n : hidden) n->SetVisible(false);
+        const bool ran = walk_->Frames(1);
+        *frame = platform::win::LastPresented();
+        for (TransformNode* n : hidden) n->SetVisible(true);
+        return ran;
     }
 
     // Two pixels alike but for rounding: a fade's last step may leave a
@@ -71,11 +80,8 @@ protected:
                      const std::vector<TransformNode*>& keep = {}) {
         ASSERT_TRUE(walk_->Frames(1));
         const platform::testing::Image over = platform::win::LastPresented();
-        const std::vector<TransformNode*> hidden = HideAllBut(plate, keep);
-        const bool ran = walk_->Frames(1);
-        const platform::testing::Image alone = platform::win::LastPresented();
-        for (TransformNode* n : hidden) n->SetVisible(true);
-        ASSERT_TRUE(ran);
+        platform::testing::Image alone;
+        ASSERT_TRUE(FrameWithout(AllBut(plate, keep), &alone));
         ASSERT_EQ(over.width, alone.width);
         ASSERT_EQ(over.height, alone.height);
         const float sx = static_cast<float>(over.width) / 800.0f, sy = static_cast<float>(over.height) / 600.0f;
@@ -194,11 +200,8 @@ TEST_F(FlowPlates, TheDarknessAndItsLightStayOffTheItemBar) {
     ASSERT_NE(dark, nullptr) << "the scene is not dark";
     ASSERT_TRUE(walk_->Frames(1));
     const platform::testing::Image darkened = platform::win::LastPresented();
-    dark->SetVisible(false);
-    const bool ran = walk_->Frames(1);
-    const platform::testing::Image lit = platform::win::LastPresented();
-    dark->SetVisible(true);
-    ASSERT_TRUE(ran);
+    platform::testing::Image lit;
+    ASSERT_TRUE(FrameWithout({dark}, &lit));
     ASSERT_EQ(darkened.width, lit.width);
     const int barTop = static_cast<int>(std::ceil(520.0f * static_cast<float>(lit.height) / 600.0f)) + 1;
     int barDiffers = 0, sceneDiffers = 0;
@@ -276,11 +279,8 @@ TEST_F(FlowPlates, DrainingWaterIsWaterOrFloorNeverBoth) {
     ASSERT_TRUE(walk_->Frames(1));
     const platform::testing::Image draining = platform::win::LastPresented();
     const float surface = water->GetWorldBounds().min.y;
-    water->SetVisible(false);
-    const bool ran = walk_->Frames(1);
-    const platform::testing::Image dry = platform::win::LastPresented();
-    water->SetVisible(true);
-    ASSERT_TRUE(ran);
+    platform::testing::Image dry;
+    ASSERT_TRUE(FrameWithout({water}, &dry));
     ASSERT_EQ(full.width, draining.width);
     ASSERT_EQ(dry.width, draining.width);
     const float sx = static_cast<float>(full.width) / 800.0f, sy = static_cast<float>(full.height) / 600.0f;
