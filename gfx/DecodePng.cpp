@@ -13,6 +13,10 @@
 namespace {
 
 constexpr uint32_t kMaxPngSide = 16384;
+// libpng's blue, green, red, alpha bytes are the pixel word only so.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && kPixelBlueShift == 0 && kPixelGreenShift == 8 &&
+                  kPixelRedShift == 16 && kPixelAlphaShift == 24,
+              "a pixel word's bytes in memory are blue, green, red, alpha");
 
 void PngReadCallback(png_structp png, png_bytep data, size_t length) {
     auto file = static_cast<file::Handle>(png_get_io_ptr(png));
@@ -25,8 +29,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Buffers of one decode; freed by the caller whether libpng returned or jumped.
 struct PngBuffers {
-    uint32_t* volatile rows = nullptr;   // the standalone image (becomes the result)
-    uint32_t* volatile result = nullptr;  // a second array when rows are converted
+    uint32_t* volatile result = nullptr;  // the picture's words (the result)
     uint8_t* volatile line = nullptr;     // one companion row
     png_bytep* volatile rowPointers = nullptr;
 };
@@ -49,6 +52,18 @@ uint32_t* ReadPng(png_structp png, png_infop info, int& width, int& height, int&
         png_set_gamma(png, 2.2, fileGamma);
     else
         png_set_gamma(png, 2.2, 0.45455);
+    // A standalone picture is read straight into its words: libpng lays every
+    // row out as blue, green, red and alpha bytes, which is the pixel word in
+    // memory. Converting pixel by pixel afterwards cost more than the inflating.
+    // Grey with alpha (its own or from a transparent colour) is not read.
+    const bool greyAlpha = colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                           (colourType == PNG_COLOR_TYPE_GRAY && png_get_valid(png, info, PNG_INFO_tRNS));
+    if (!target) {
+        if (greyAlpha) return nullptr;
+        if (colourType == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(png);
+        png_set_bgr(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_get_IHDR(png, info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
@@ -65,9 +80,10 @@ uint32_t* ReadPng(png_structp png, png_infop info, int& width, int& height, int&
         for (int pass = 0; pass < passes; pass++) {
             for (png_uint_32 j = 0; j < h; j++) {
                 uint32_t* row = target + static_cast<size_t>(j) * w;
-                // libpng writes only the pixels of the current pass into the row:
+                // An interlaced pass writes only its own pixels into the row:
                 // start from what earlier passes left in this target row.
-                for (png_uint_32 k = 0; k < w; k++) line[k] = static_cast<uint8_t>(row[k] >> kPixelAlphaShift);
+                if (passes > 1)
+                    for (png_uint_32 k = 0; k < w; k++) line[k] = static_cast<uint8_t>(row[k] >> kPixelAlphaShift);
                 png_read_row(png, line, nullptr);
                 for (png_uint_32 k = 0; k < w; k++)
                     row[k] = (row[k] & ~(0xFFu << kPixelAlphaShift)) | static_cast<uint32_t>(line[k]) << kPixelAlphaShift;
@@ -77,48 +93,20 @@ uint32_t* ReadPng(png_structp png, png_infop info, int& width, int& height, int&
         return target;
     }
 
-    if (channels != 1 && channels != 3 && channels != 4) return nullptr;  // grey with alpha
-    if (depth != 8 || rowBytes != static_cast<size_t>(w) * static_cast<size_t>(channels)) return nullptr;
+    if (depth != 8 || channels != 4 || rowBytes != static_cast<size_t>(w) * 4) return nullptr;
     uint64_t count = static_cast<uint64_t>(w) * h;
-    // Rows are read into one buffer, word aligned so 4-channel rows convert in place.
-    uint64_t words = (static_cast<uint64_t>(rowBytes) * h + 3) / 4;
-    buffers.rows = new (std::nothrow) uint32_t[static_cast<size_t>(words)];
-    if (!buffers.rows) return nullptr;
+    buffers.result = new (std::nothrow) uint32_t[static_cast<size_t>(count)];
+    if (!buffers.result) return nullptr;
     // Every row is written: its fresh pages come in one call, not one fault
     // a page (which on a large picture cost about as much as the inflating).
-    platform::MakeResident(buffers.rows, static_cast<size_t>(words) * 4);
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(buffers.rows);
+    platform::MakeResident(buffers.result, static_cast<size_t>(count) * 4);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(buffers.result);
     buffers.rowPointers = new (std::nothrow) png_bytep[h];
     if (!buffers.rowPointers) return nullptr;
     png_bytep* rowPointers = buffers.rowPointers;
     for (png_uint_32 j = 0; j < h; j++) rowPointers[j] = bytes + static_cast<size_t>(j) * rowBytes;
     png_read_image(png, rowPointers);
     png_read_end(png, nullptr);
-
-    if (channels == 4) {
-        uint32_t* px = buffers.rows;
-        for (uint64_t i = 0; i < count; i++) {
-            const uint8_t* s = bytes + i * 4;
-            uint32_t r = s[0], g = s[1], b = s[2], a = s[3];
-            px[i] = a << kPixelAlphaShift | r << kPixelRedShift | g << kPixelGreenShift | b << kPixelBlueShift;
-        }
-        buffers.result = buffers.rows;
-        buffers.rows = nullptr;
-    } else {
-        buffers.result = new (std::nothrow) uint32_t[static_cast<size_t>(count)];
-        if (!buffers.result) return nullptr;
-        uint32_t* px = buffers.result;
-        for (uint64_t i = 0; i < count; i++) {
-            if (channels == 3) {
-                const uint8_t* s = bytes + i * 3;
-                px[i] = 255u << kPixelAlphaShift | static_cast<uint32_t>(s[0]) << kPixelRedShift |
-                        static_cast<uint32_t>(s[1]) << kPixelGreenShift | static_cast<uint32_t>(s[2]) << kPixelBlueShift;
-            } else {
-                uint32_t g = bytes[i];
-                px[i] = (g | g << 8 | g << 16 | g << 24) | 255u << kPixelAlphaShift;
-            }
-        }
-    }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     bits = 32;
@@ -151,7 +139,6 @@ DecodedPixels DecodePNG(file::Handle file, int& width, int& height, int& bits, u
     } else {
         result = nullptr;
     }
-    delete[] buffers.rows;
     delete[] buffers.result;
     delete[] buffers.line;
     delete[] buffers.rowPointers;

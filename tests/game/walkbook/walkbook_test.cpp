@@ -12,7 +12,6 @@
 #include <string>
 #include <strings.h>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "game/DiaryBookTables.h"
@@ -98,23 +97,34 @@ void ExpectSceneAndRing(WalktroughLocation* at) {
     ASSERT_FALSE(frame.pixels.empty());
     const float sx = static_cast<float>(frame.width) / static_cast<float>(width);
     const float sy = static_cast<float>(frame.height) / static_cast<float>(height);
-    std::unordered_map<uint32_t, size_t> colours;
-    size_t pixels = 0;
+    // The colours of the picture's pixels outside every ring, then the most
+    // common one's count: only a colour over half of them can cover 99%, so a
+    // majority vote names the one candidate and a second pass counts it.
+    std::vector<uint32_t> colours;
+    std::vector<math::rect> rowRings;
     for (int y = std::max(0, static_cast<int>(box.min.y * sy)); y < std::min(frame.height, static_cast<int>(box.max.y * sy));
-         ++y)
+         ++y) {
+        const float py = static_cast<float>(y) / sy;
+        rowRings.clear();
+        for (const math::rect& r : rings)
+            if (py >= r.min.y && py < r.max.y) rowRings.push_back(r);
+        const uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width);
         for (int x = std::max(0, static_cast<int>(box.min.x * sx));
              x < std::min(frame.width, static_cast<int>(box.max.x * sx)); ++x) {
-            const math::vector2 point(static_cast<float>(x) / sx, static_cast<float>(y) / sy);
-            if (std::any_of(rings.begin(), rings.end(), [&](const math::rect& r) {
-                    return point.x >= r.min.x && point.x < r.max.x && point.y >= r.min.y && point.y < r.max.y;
-                }))
-                continue;
-            ++colours[frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)] &
-                      0xFFFFFFu];
-            ++pixels;
+            const float px = static_cast<float>(x) / sx;
+            bool inRing = false;
+            for (const math::rect& r : rowRings) inRing = inRing || (px >= r.min.x && px < r.max.x);
+            if (!inRing) colours.push_back(row[x] & 0xFFFFFFu);
         }
-    size_t most = 0;
-    for (const auto& [colour, count] : colours) most = std::max(most, count);
+    }
+    uint32_t candidate = 0;
+    size_t votes = 0;
+    for (uint32_t colour : colours) {
+        if (votes == 0) candidate = colour;
+        votes = colour == candidate ? votes + 1 : votes - 1;
+    }
+    const size_t most = static_cast<size_t>(std::count(colours.begin(), colours.end(), candidate));
+    const size_t pixels = colours.size();
     ASSERT_GT(pixels, 0u);
     EXPECT_LT(most * 100, pixels * 99) << shown->GetName() << " is blank: one colour covers " << most * 100 / pixels
                                        << "% of its picture";
