@@ -144,10 +144,10 @@ size_t WatchedGroupCount() {
     return g_watchedGroups;
 }
 
-void KeepFrameTags(const std::vector<uint64_t>& tags, const std::vector<std::vector<uint8_t>>& watched, int32_t width,
+void KeepFrameTags(const PickTags& tags, const std::vector<std::vector<uint8_t>>& watched, int32_t width,
                    int32_t height) {
     std::lock_guard<std::mutex> lock(g_pickMutex);
-    g_lastTags = tags;
+    g_lastTags.assign(tags.begin(), tags.end());
     g_lastWatched = watched;
     g_lastTagsWidth = width;
     g_lastTagsHeight = height;

@@ -190,9 +190,11 @@ private:
     // covered it (0: never), and the store an untagged draw copied into it
     // (the renderer's picture stretched onto the back buffer).
     struct PickRecord {
-        std::vector<uint64_t> tags;
-        std::vector<uint32_t> changed;
-        std::vector<std::vector<uint32_t>> watched;  // a plane for each watched group
+        PickTags tags;
+        PickWords changed;
+        // A plane for each watched group; empty until a draw of the group
+        // covers this target (then zero where none did).
+        std::vector<PickWords> watched;
         uint32_t sequence = 0;
         const PixelStore* copiedFrom = nullptr;
     };
@@ -227,7 +229,7 @@ std::vector<uint32_t> WatchedGroupsOf(uint64_t tag);
 size_t WatchedGroupCount();
 // Each store the commands use counts one use less (they were replayed or dropped).
 void ReleaseUses(const std::vector<Command>& commands);
-void KeepFrameTags(const std::vector<uint64_t>& tags, const std::vector<std::vector<uint8_t>>& watched, int32_t width,
+void KeepFrameTags(const PickTags& tags, const std::vector<std::vector<uint8_t>>& watched, int32_t width,
                    int32_t height);
 
 }  // namespace platform::d3d::sw

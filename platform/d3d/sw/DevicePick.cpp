@@ -140,9 +140,10 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
         const size_t count = width * static_cast<size_t>(target->height);
         PickRecord& rec = picks_[target];
         if (rec.tags.size() != count) {
-            rec.tags.assign(count, 0);
-            rec.changed.assign(count, 0);
-            rec.watched.assign(WatchedGroupCount(), std::vector<uint32_t>(count, 0));
+            // Zero without a write: most of a target's pages no tagged draw covers.
+            rec.tags = PickTags(count);
+            rec.changed = PickWords(count);
+            rec.watched.assign(WatchedGroupCount(), PickWords());
         }
         const uint32_t seq = ++rec.sequence;
         const uint64_t tag = i < tags.size() ? tags[i] : 0;
@@ -178,8 +179,11 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
             }
             // Where each watched node is, shown or not (a see-through way).
             for (const uint32_t g : groups)
-                if (g < rec.watched.size())
-                    std::fill_n(rec.watched[g].begin() + static_cast<std::ptrdiff_t>(from), n, seq);
+                if (g < rec.watched.size()) {
+                    PickWords& plane = rec.watched[g];
+                    if (plane.empty()) plane = PickWords(count);
+                    std::fill_n(plane.begin() + static_cast<std::ptrdiff_t>(from), n, seq);
+                }
         });
     }
 }

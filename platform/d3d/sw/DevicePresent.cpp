@@ -121,7 +121,8 @@ Result SwDevice::Present(const Rect*, const Rect*, WindowHandle destWindowOverri
             const PickRecord& rec = it->second;
             std::vector<std::vector<uint8_t>> watched(rec.watched.size(), std::vector<uint8_t>(count, 0));
             for (size_t g = 0; g < rec.watched.size(); ++g) {
-                const std::vector<uint32_t>& when = rec.watched[g];
+                const PickWords& when = rec.watched[g];
+                if (when.size() != count) continue;  // no draw of the group here
                 for (size_t i = 0; i < count; ++i)
                     if (when[i]) watched[g][i] = rec.changed[i] > when[i] ? 2 : 1;
             }

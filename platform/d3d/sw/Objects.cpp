@@ -147,20 +147,29 @@ void UnmapBlock(void* memory, size_t bytes) {
 
 }  // namespace
 
-void* AllocateStoreMemory(size_t bytes) {
+void* AllocateZeroMemory(size_t bytes) {
     if (bytes == 0) bytes = 1;
-    void* memory = bytes >= kMappedBytes ? MapBlock(bytes) : std::calloc(bytes, 1);
+    return bytes >= kMappedBytes ? MapBlock(bytes) : std::calloc(bytes, 1);
+}
+
+void FreeZeroMemory(void* memory, size_t bytes) {
+    if (!memory) return;
+    if (bytes == 0) bytes = 1;
+    if (bytes >= kMappedBytes) UnmapBlock(memory, bytes);
+    else std::free(memory);
+}
+
+void* AllocateStoreMemory(size_t bytes) {
+    void* memory = AllocateZeroMemory(bytes);
     if (!memory) return nullptr;
-    g_storeBytes.fetch_add(bytes, std::memory_order_relaxed);
+    g_storeBytes.fetch_add(std::max<size_t>(bytes, 1), std::memory_order_relaxed);
     return memory;
 }
 
 void FreeStoreMemory(void* memory, size_t bytes) {
     if (!memory) return;
-    if (bytes == 0) bytes = 1;
-    if (bytes >= kMappedBytes) UnmapBlock(memory, bytes);
-    else std::free(memory);
-    g_storeBytes.fetch_sub(bytes, std::memory_order_relaxed);
+    FreeZeroMemory(memory, bytes);
+    g_storeBytes.fetch_sub(std::max<size_t>(bytes, 1), std::memory_order_relaxed);
 }
 
 size_t HeldStoreBytes() { return g_storeBytes.load(std::memory_order_relaxed); }

@@ -44,6 +44,10 @@ inline constexpr bool kGuardedStores = false;
 // resident is the same: the pages written (the guard page never is).
 void* AllocateStoreMemory(size_t bytes);
 void FreeStoreMemory(void* memory, size_t bytes);
+// The same memory for what is no surface's pixels (the picking record's
+// planes): not counted in HeldStoreBytes.
+void* AllocateZeroMemory(size_t bytes);
+void FreeZeroMemory(void* memory, size_t bytes);
 // Bytes of every store's words, colour and depth, held now (StoreBytes in D3D.h).
 size_t HeldStoreBytes();
 
@@ -51,19 +55,27 @@ size_t HeldStoreBytes();
 // written: a new block is zero already. (A vector grown again within its
 // capacity keeps the words it had there: only FreshColour does that, and its
 // next use overwrites them.)
-template <class T>
+// Counted: a surface's words (HeldStoreBytes counts them).
+template <class T, bool Counted = true>
 struct StoreAllocator {
     using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = StoreAllocator<U, Counted>;
+    };
     StoreAllocator() = default;
     template <class U>
-    StoreAllocator(const StoreAllocator<U>&) noexcept {}
+    StoreAllocator(const StoreAllocator<U, Counted>&) noexcept {}
     T* allocate(size_t n) {
         if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-        void* memory = AllocateStoreMemory(n * sizeof(T));
+        void* memory = Counted ? AllocateStoreMemory(n * sizeof(T)) : AllocateZeroMemory(n * sizeof(T));
         if (!memory) throw std::bad_alloc();
         return static_cast<T*>(memory);
     }
-    void deallocate(T* memory, size_t n) noexcept { FreeStoreMemory(memory, n * sizeof(T)); }
+    void deallocate(T* memory, size_t n) noexcept {
+        if (Counted) FreeStoreMemory(memory, n * sizeof(T));
+        else FreeZeroMemory(memory, n * sizeof(T));
+    }
     template <class U>
     void construct(U*) noexcept {}
     template <class U, class A, class... More>
@@ -71,11 +83,17 @@ struct StoreAllocator {
         ::new (static_cast<void*>(at)) U(std::forward<A>(first), std::forward<More>(more)...);
     }
     template <class U>
-    bool operator==(const StoreAllocator<U>&) const noexcept { return true; }
+    bool operator==(const StoreAllocator<U, Counted>&) const noexcept { return true; }
     template <class U>
-    bool operator!=(const StoreAllocator<U>&) const noexcept { return false; }
+    bool operator!=(const StoreAllocator<U, Counted>&) const noexcept { return false; }
 };
 using ColourWords = std::vector<uint32_t, StoreAllocator<uint32_t>>;
+// A picking record's planes, a word for each pixel of a target: made for
+// every target of every frame that records picking, and mostly written in
+// part, so a new one is zero without a write (its untouched pages never
+// become resident).
+using PickTags = std::vector<uint64_t, StoreAllocator<uint64_t, false>>;
+using PickWords = std::vector<uint32_t, StoreAllocator<uint32_t, false>>;
 // Depth values in the same memory: a depth store nothing has needed yet keeps
 // its pages untouched (its fill value waits, see PixelStore::depthFillPending).
 using DepthWords = std::vector<uint16_t, StoreAllocator<uint16_t>>;
