@@ -56,10 +56,10 @@ uint32_t* ReadPng(png_structp png, png_infop info, int& width, int& height, int&
     // row out as blue, green, red and alpha bytes, which is the pixel word in
     // memory. Converting pixel by pixel afterwards cost more than the inflating.
     // Grey with alpha (its own or from a transparent colour) is not read.
-    const bool greyAlpha = colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
-                           (colourType == PNG_COLOR_TYPE_GRAY && png_get_valid(png, info, PNG_INFO_tRNS));
     if (!target) {
-        if (greyAlpha) return nullptr;
+        if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+            (colourType == PNG_COLOR_TYPE_GRAY && png_get_valid(png, info, PNG_INFO_tRNS)))
+            return nullptr;
         if (colourType == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(png);
         png_set_bgr(png);
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
