@@ -38,6 +38,12 @@ public:
     // The end of a frame's drawing (EndScene, Present, a change of target):
     // with raster off, the draws wait (see waiting_); else as Flush.
     void FlushFrame();
+    // Raster off, a lock of a store the recorded draws only sample (a
+    // movie's texture, written every frame, that the waiting frame drew):
+    // they get a copy of its pixels as they stand, which is what a replay
+    // before the lock would have read, and nothing is replayed. False when
+    // a recorded draw writes the store or none samples it: then they replay.
+    bool GiveSampledCopy(const PixelStore& store);
     // Drops the replays kept to recognise a repeat that use the store (its
     // texture or depth surface is gone: Registry::Forget).
     void ForgetReplayed(const PixelStore* store);

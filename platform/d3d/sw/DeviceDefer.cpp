@@ -108,6 +108,39 @@ void SwDevice::FlushFrame() {
     ReleaseUses(TakeDead(waiting_, waiting_.size()));
 }
 
+bool SwDevice::GiveSampledCopy(const PixelStore& store) {
+    if (IsRasterEnabled() || IsPickRecording()) return false;
+    auto writes = [&store](const Command& c) {
+        return c.clearColour.get() == &store || c.clearDepth.get() == &store || c.state.target.get() == &store ||
+               c.state.depth.get() == &store;
+    };
+    for (const std::vector<Command>* commands : {&waiting_, &pending_})
+        if (std::any_of(commands->begin(), commands->end(), writes)) return false;
+    // The layout a lock off this thread left waits no more (as before a replay).
+    registry_->TakeLayoutMoves();
+    StorePtr copy;
+    for (std::vector<Command>* commands : {&waiting_, &pending_})
+        for (Command& c : *commands)
+            for (int s = 0; s < c.state.numStages; ++s) {
+                StorePtr& texture = c.state.stages[s].texture;
+                if (texture.get() != &store) continue;
+                if (!copy) {
+                    copy = std::make_shared<PixelStore>();
+                    copy->width = store.width;
+                    copy->height = store.height;
+                    copy->format = store.format;
+                    copy->partWidth = store.partWidth;
+                    copy->partHeight = store.partHeight;
+                    copy->colour = store.colour;
+                    copy->sampled.store(true, std::memory_order_release);
+                }
+                copy->pendingUses.fetch_add(1, std::memory_order_acq_rel);
+                texture->pendingUses.fetch_sub(1, std::memory_order_acq_rel);
+                texture = copy;
+            }
+    return copy != nullptr;
+}
+
 bool SwDevice::WaitingDrawsFrame() const {
     const PixelStore* frame = backBuffer_ ? backBuffer_->Store().get() : nullptr;
     for (const Command& c : waiting_)

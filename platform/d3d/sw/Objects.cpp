@@ -314,7 +314,7 @@ void Registry::FlushIfPending(const PixelStore& store) {
         std::lock_guard<std::mutex> lock(mutex);
         d = device;
     }
-    if (d) d->Flush();
+    if (d && !d->GiveSampledCopy(store)) d->Flush();
 }
 
 bool Registry::QueueLayoutMove(StorePtr store) {

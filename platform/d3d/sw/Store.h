@@ -252,7 +252,8 @@ struct Registry {
     void Add(Tracked* t);
     void Remove(Tracked* t);
     // Replays the device's recorded draws when called on the device's thread
-    // and the store is used by one of them.
+    // and the store is used by one of them (with raster off, draws that only
+    // sample it are given a copy of it instead: SwDevice::GiveSampledCopy).
     void FlushIfPending(const PixelStore& store);
     // A texture's or a depth surface's store whose owner is gone: called on the device's thread,
     // the device drops the replays it kept to recognise a repeat that use it.

@@ -23,6 +23,7 @@ using testutil::SimdLevels;
 enum class Step {
     Menu,            // clears, a target texture drawn whole, sprites on it, the target scaled onto the back buffer
     ChangeTexels,    // a lock of the sprite texture writes other texels
+    WriteTexels,     // ... and nothing is drawn (a movie's next picture before its frame)
     ReplaceSprite,   // the sprite texture released, another of the same size made
     WriteBackBuffer, // a lock of the back buffer writes pixels
     Add,             // an additive quad over what the back buffer holds
@@ -38,7 +39,7 @@ enum class Step {
 };
 
 const char* Name(Step s) {
-    static const char* names[] = {"menu", "change texels", "replace sprite", "write back buffer", "add", "partial",
+    static const char* names[] = {"menu", "change texels", "write texels", "replace sprite", "write back buffer", "add", "partial",
                                   "depth", "feedback", "smear", "tilted", "pulse", "pulse at the edge",
                                   "pulse, tiled", "capture"};
     return names[static_cast<int>(s)];
@@ -230,12 +231,13 @@ protected:
             if (draw) platform::d3d::SetRasterEnabled((*draw)[i]);
             switch (s) {
                 case Step::Menu: Menu(back.get()); break;
-                case Step::ChangeTexels: {
+                case Step::ChangeTexels:
+                case Step::WriteTexels: {
                     LockedRect lr;
                     EXPECT_EQ(sprite_->LockRect(0, &lr, nullptr, 0), platform::S_OK);
-                    static_cast<uint32_t*>(lr.bits)[13] ^= 0x00FFFFFFu;
+                    for (int t : {13, 40, 77}) static_cast<uint32_t*>(lr.bits)[t] ^= 0x00FFFFFFu;
                     sprite_->UnlockRect(0);
-                    Menu(back.get());
+                    if (s == Step::ChangeTexels) Menu(back.get());
                     break;
                 }
                 case Step::ReplaceSprite:
@@ -415,6 +417,32 @@ TEST_F(RepeatedFrames, SkippedFramesDrawTheirPicturesOnlyWhenSomethingNeedsThem)
     EXPECT_EQ(presentedAgain_.pixels, wantFrames.back().pixels) << "the last frame presented again";
     EXPECT_EQ(endReads_[0].pixels, wantEnd[0].pixels) << "the target";
     EXPECT_EQ(endReads_[1].pixels, wantEnd[1].pixels) << "the capture";
+}
+
+// Without raster, a lock that writes a texture the waiting draws sample (a
+// movie's next picture, every frame) gives them a copy of what it held instead
+// of replaying them: the skipped frames replay nothing, and a later frame that
+// needs their picture (the target drawn onto itself uncleared) shows the old
+// texels in it, as drawing every frame does.
+TEST_F(RepeatedFrames, ATextureWrittenUnderSkippedFramesIsCopiedForThemNotReplayed) {
+    const std::vector<Step> script = {Step::Menu, Step::WriteTexels, Step::Smear, Step::ChangeTexels,
+                                      Step::WriteTexels, Step::Menu};
+    const std::vector<bool> draw = {false, false, true, false, false, true};
+    const std::vector<Image> want = Run(script, false, 1);
+    std::vector<uint64_t> pixels;
+    const std::vector<Image> got = Run(script, false, 1, &draw, nullptr, &pixels);
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(pixels.size(), script.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (draw[i]) {
+            EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i << " (" << Name(script[i]) << ")";
+        } else {
+            EXPECT_EQ(pixels[i], 0u) << "skipped frame " << i << " (" << Name(script[i]) << ") replayed draws";
+        }
+    }
+    // The written texels show: the smear drawn with the new ones differs.
+    const std::vector<Step> written = {Step::WriteTexels, Step::Menu, Step::Smear};
+    EXPECT_NE(Run(written, false, 1).back().pixels, want[2].pixels);
 }
 
 // A pulse in a few rows of the target replays those rows of it and the rows
