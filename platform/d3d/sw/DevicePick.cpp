@@ -20,9 +20,11 @@ struct Area {
     size_t Size() const { return Width() * static_cast<size_t>(y1 - y0); }
 };
 
-// An area of a whole store's colour (rows width apart), row after row.
+// An area of a whole store's colour (rows width apart), row after row, at
+// the front of `out`. The buffer only grows: resized to each area, it was
+// zero-filled again at every translucent draw after a smaller one.
 void CopyOut(const PixelStore& s, const Area& a, std::vector<uint32_t>& out) {
-    out.resize(a.Size());
+    if (out.size() < a.Size()) out.resize(a.Size());
     for (int y = a.y0; y < a.y1; ++y)
         std::copy_n(s.colour.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * s.width + a.x0), a.Width(),
                     out.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y - a.y0) * a.Width()));
