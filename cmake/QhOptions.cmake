@@ -51,6 +51,15 @@ if(QH_SANITIZE)
     list(APPEND QH_COMMON_FLAGS -fsanitize=${QH_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${QH_SANITIZE})
 endif()
+# The test build's programs are linked at a fixed address (not position
+# independent): as position independent executables each of them had close to
+# a million relocations for the loader to apply at every start (the fuzzer
+# coverage's table of code addresses, the sanitizer's globals, vtables), a
+# quarter of an empty test's start-up, paid again by each of the suite's
+# thousands of test processes.
+if(QH_FUZZ)
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
 add_compile_options(${QH_COMMON_FLAGS})
 # Coverage for the fuzzer in the code it fuzzes: the engine libraries and the
 # targets' own sources (qh_engine_library, tests/fuzz). Tests and tools take

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -42,11 +44,45 @@ std::vector<std::pair<int, std::string>> RecipeTexts(const std::string& recipe) 
 }
 
 // The English of the game: the word list's words and the words of every
-// sentence a person wrote for it (Captions.h). False when the list cannot
-// be read.
-bool Vocabulary(const CaptionInput& in, std::set<std::string>& words) {
+// sentence a person wrote for it (Captions.h).
+struct English {
+    std::shared_ptr<const std::set<std::string>> list;  // null when it cannot be read
+    std::set<std::string> own;
+    bool Has(const std::string& word) const { return own.count(word) || (list && list->count(word)); }
+};
+
+// The word list's words, read once for each file (a list of a hundred
+// thousand words takes the lint longer than all else it checks, and every
+// lint of a process reads the same one); read again when the file changes.
+std::shared_ptr<const std::set<std::string>> ListWords(const std::string& path) {
+    struct Read {
+        uintmax_t size = 0;
+        fs::file_time_type time;
+        std::shared_ptr<const std::set<std::string>> words;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Read> read;
+    std::error_code ec, timeError;
+    if (!fs::is_regular_file(path, ec)) return nullptr;
+    const uintmax_t size = fs::file_size(path, ec);
+    const fs::file_time_type time = fs::last_write_time(path, timeError);
+    if (ec || timeError) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    Read& r = read[path];
+    if (!r.words || r.size != size || r.time != time) {
+        auto words = std::make_shared<std::set<std::string>>();
+        std::istringstream list(ReadAll(path));
+        for (std::string line; std::getline(list, line);)
+            for (std::string& w : LetterWords(line)) words->insert(words->end(), std::move(w));
+        r = Read{size, time, std::move(words)};
+    }
+    return r.words;
+}
+
+// False when the word list cannot be read.
+bool Vocabulary(const CaptionInput& in, English& words) {
     auto add = [&](const std::string& text) {
-        for (const std::string& w : LetterWords(text)) words.insert(w);
+        for (const std::string& w : LetterWords(text)) words.own.insert(w);
     };
     std::error_code ec;
     const fs::path table = fs::path(in.sources) / "data/EN/texts.txt.utf8";
@@ -65,16 +101,14 @@ bool Vocabulary(const CaptionInput& in, std::set<std::string>& words) {
         for (const SlideStep& s : m.slides) add(s.text);
         for (const Node& n : m.nodes) add(n.say);
     }
-    if (!fs::is_regular_file(in.words, ec)) return false;
-    std::istringstream list(ReadAll(in.words));
-    for (std::string line; std::getline(list, line);) add(line);
-    return true;
+    words.list = ListWords(in.words);
+    return words.list != nullptr;
 }
 
 // The first word of a text that is not of the game's English; "" when all are.
-std::string StrangeWord(const std::set<std::string>& english, const std::string& text) {
+std::string StrangeWord(const English& english, const std::string& text) {
     for (const std::string& w : LetterWords(text))
-        if (!english.count(w)) return w;
+        if (!english.Has(w)) return w;
     return "";
 }
 
@@ -105,7 +139,7 @@ void CheckCaptions(const CaptionInput& in, std::vector<Fault>& faults) {
     using namespace captions;
     const Tree& tree = *in.tree;
     const Output& out = *in.out;
-    std::set<std::string> english;
+    English english;
     if (!Vocabulary(in, english))
         faults.push_back({in.words, 0, "the English word list cannot be read (Debian's wamerican installs it): "
                                        "no drawn text's words can be checked"});
@@ -164,7 +198,7 @@ void CheckCaptions(const CaptionInput& in, std::vector<Fault>& faults) {
         std::string strange;
         const std::vector<std::string> words = LetterWords(c.caption);
         for (size_t i = 0; i < words.size() && strange.empty(); ++i)
-            if ((i == 0 && words[i].size() < 3) || !english.count(words[i])) strange = words[i];
+            if ((i == 0 && words[i].size() < 3) || !english.Has(words[i])) strange = words[i];
         for (size_t i = 0; i < c.caption.size() && strange.empty(); ++i)
             if (IsDigitChar(c.caption[i])) {
                 size_t j = i;

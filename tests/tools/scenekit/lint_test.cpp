@@ -53,8 +53,12 @@ public:
     static void SetUpTestSuite() {
         temp_ = new testutil::TempDir();
         base_ = temp_->path();
-        const std::string command = std::string(QHDATAGEN_EXE) + " " + kLintFixtures + "/src " + (base_ / "tree").string();
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        // The fixture sources through the whole data tool (made at build
+        // time), a copy of its own: a test may change it.
+        std::error_code ec;
+        fs::copy(QH_LINT_TREE, base_ / "tree", fs::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << QH_LINT_TREE << ": " << ec.message();
+        ASSERT_TRUE(fs::is_directory(base_ / "tree/data")) << QH_LINT_TREE;
     }
     static void TearDownTestSuite() {
         delete temp_;
