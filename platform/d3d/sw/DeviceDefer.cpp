@@ -3,6 +3,7 @@
 // anything reads them are dropped unreplayed, and a present asked for with
 // raster on draws the last frame from the rest.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -131,7 +132,9 @@ bool SwDevice::GiveSampledCopy(const PixelStore& store) {
                     copy->format = store.format;
                     copy->partWidth = store.partWidth;
                     copy->partHeight = store.partHeight;
-                    copy->colour = store.colour;
+                    // A new block (not written: it is zero) and one copy of the words.
+                    copy->colour = ColourWords(store.colour.size());
+                    std::memcpy(copy->colour.data(), store.colour.data(), store.colour.size() * sizeof(uint32_t));
                     copy->sampled.store(true, std::memory_order_release);
                 }
                 copy->pendingUses.fetch_add(1, std::memory_order_acq_rel);
