@@ -150,13 +150,15 @@ void SwDevice::ReplayPicking(const std::vector<uint64_t>& tags, int y0, int y1, 
         const uint32_t seq = ++rec.sequence;
         const uint64_t tag = i < tags.size() ? tags[i] : 0;
         if (c.kind == Command::Kind::Clear) {
-            for (const ClearRect& r : c.rects)
-                for (int y = std::max(r.y0, y0); y < std::min({r.y1, target->height, y1}); ++y)
-                    for (int x = std::max(r.x0, 0); x < std::min(r.x1, target->width); ++x) {
-                        const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(x);
-                        rec.tags[at] = 0;
-                        rec.changed[at] = seq;
-                    }
+            for (const ClearRect& r : c.rects) {
+                const int x0 = std::max(r.x0, 0), x1 = std::min(r.x1, target->width);
+                if (x0 >= x1) continue;
+                for (int y = std::max(r.y0, y0); y < std::min({r.y1, target->height, y1}); ++y) {
+                    const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(x0);
+                    std::fill_n(rec.tags.data() + at, x1 - x0, uint64_t{0});
+                    std::fill_n(rec.changed.data() + at, x1 - x0, seq);
+                }
+            }
             continue;
         }
         if (tag == 0 && c.state.numStages > 0 && c.state.stages[0].texture &&
