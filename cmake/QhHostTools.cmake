@@ -53,6 +53,8 @@ function(qh_host_tools_setup)
         set(build ${CMAKE_COMMAND} --build <BINARY_DIR>)
     endif()
     include(ExternalProject)
+    # Optimised at -O2, not Release's -O3: the tools run for seconds in a
+    # build, while -O3 made their compile a third longer.
     ExternalProject_Add(qh_host_tools
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
         BINARY_DIR ${dir}
@@ -60,7 +62,7 @@ function(qh_host_tools_setup)
         TMP_DIR ${PROJECT_BINARY_DIR}/host-tools-stamp/tmp
         CONFIGURE_COMMAND ${QH_FLOCK} ${dir}/host-tools.lock ${CMAKE_COMMAND}
             -DSOURCE=<SOURCE_DIR> -DBINARY=<BINARY_DIR> -DGENERATOR=${CMAKE_GENERATOR}
-            "-DARGS=-DQH_HOST_TOOLS_ONLY=ON|-DCMAKE_BUILD_TYPE=Release|-DQH_SANITIZE=|-DQH_FUZZ=OFF|-DQH_WITH_SDL=OFF|-DQH_WITH_CURL=OFF|-DQH_LINKER=${QH_LINKER}"
+            "-DARGS=-DQH_HOST_TOOLS_ONLY=ON|-DCMAKE_BUILD_TYPE=Release|-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG|-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG|-DQH_SANITIZE=|-DQH_FUZZ=OFF|-DQH_WITH_SDL=OFF|-DQH_WITH_CURL=OFF|-DQH_LINKER=${QH_LINKER}"
             -P ${PROJECT_SOURCE_DIR}/cmake/QhHostToolsConfigure.cmake
         BUILD_COMMAND ${QH_FLOCK} ${dir}/host-tools.lock ${build}
         INSTALL_COMMAND ""
