@@ -39,9 +39,9 @@ enum class Step {
 };
 
 const char* Name(Step s) {
-    static const char* names[] = {"menu", "change texels", "write texels", "replace sprite", "write back buffer", "add", "partial",
-                                  "depth", "feedback", "smear", "tilted", "pulse", "pulse at the edge",
-                                  "pulse, tiled", "capture"};
+    static const char* names[] = {"menu", "change texels", "write texels", "replace sprite", "write back buffer",
+                                  "add", "partial", "depth", "feedback", "smear", "tilted", "pulse",
+                                  "pulse at the edge", "pulse, tiled", "capture"};
     return names[static_cast<int>(s)];
 }
 
