@@ -113,13 +113,21 @@ private:
     void Bind(SwSurface*& slot, SwSurface* surface);
 
     // Recording.
-    struct XVertex;
+    struct XVertex {
+        bool ok;
+        int64_t X, Y;  // 1/256 pixel
+        double attr[kMaxAttrs];
+    };
     bool BuildDrawState(DrawState* st);
     bool FetchVertex(const DrawState& st, const uint8_t* data, size_t size, uint32_t index, const double* mvp,
                      XVertex* out);
     Result Record(PrimitiveType type, uint32_t primitiveCount, const uint16_t* indices, uint32_t firstVertex,
                   uint32_t minIndex, uint32_t numVertices);
     void Enqueue(Command&& cmd);
+    // An indexed draw's vertices, each transformed once (Record): kept from
+    // draw to draw, a frame of draws allocates them once, not once a draw.
+    std::vector<XVertex> vertexCache_;
+    std::vector<uint8_t> vertexCached_;
     // Moves the back buffer's presented frame to lastPresented_ (before the back buffer goes).
     void KeepPresentedFrame();
 

@@ -50,9 +50,20 @@ std::vector<Command> TakeDead(std::vector<Command>& commands, size_t limit) {
         for (int s = 0; s < c.state.numStages; ++s)
             if (c.state.stages[s].texture) clearedNext[c.state.stages[s].texture.get()] = false;
     }
-    std::vector<Command> kept, taken;
-    for (size_t i = 0; i < commands.size(); ++i) (dead[i] ? taken : kept).push_back(std::move(commands[i]));
-    commands = std::move(kept);
+    // The living ones close up in place: the list keeps its block from frame
+    // to frame instead of growing a new one every frame.
+    std::vector<Command> taken;
+    taken.reserve(static_cast<size_t>(std::count(dead.begin(), dead.end(), true)));
+    size_t kept = 0;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (dead[i]) {
+            taken.push_back(std::move(commands[i]));
+        } else {
+            if (kept != i) commands[kept] = std::move(commands[i]);
+            ++kept;
+        }
+    }
+    commands.erase(commands.begin() + static_cast<std::ptrdiff_t>(kept), commands.end());
     return taken;
 }
 

@@ -96,12 +96,6 @@ Result SwDevice::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32
 
 // ---- drawing ----
 
-struct SwDevice::XVertex {
-    bool ok;
-    int64_t X, Y;  // 1/256 pixel
-    double attr[kMaxAttrs];
-};
-
 bool SwDevice::BuildDrawState(DrawState* st) {
     const PixelStore& target = *target_->Store();
     st->target = target_->Store();
@@ -291,15 +285,18 @@ Result SwDevice::Record(PrimitiveType type, uint32_t primitiveCount, const uint1
     }
     const std::vector<uint8_t>& vb = stream_->Data();
     // Indexed draws share vertices: each one in [minIndex, minIndex + numVertices) is transformed once.
-    std::vector<XVertex> cache;
-    std::vector<uint8_t> cached;
+    // A slot is read only after its flag is set: the cache only grows.
+    bool useCache = false;
     if (indices && numVertices > 0 && numVertices <= 65536) {
-        cache.resize(numVertices);
-        cached.assign(numVertices, 0);
+        if (vertexCache_.size() < numVertices) vertexCache_.resize(numVertices);
+        vertexCached_.assign(numVertices, 0);
+        useCache = true;
     }
+    XVertex* const cache = vertexCache_.data();
+    uint8_t* const cached = vertexCached_.data();
     auto fetch = [&](uint32_t k, XVertex* out) -> bool {
         uint32_t index = indices ? baseVertex_ + indices[k] : firstVertex + k;
-        if (indices && !cache.empty() && index >= baseVertex_ + minIndex &&
+        if (useCache && index >= baseVertex_ + minIndex &&
             index - baseVertex_ - minIndex < numVertices) {
             uint32_t slot = index - baseVertex_ - minIndex;
             if (!cached[slot]) {
