@@ -130,6 +130,9 @@ function(qh_threads_target)
     endif()
 endfunction()
 
+# The headers every test program precompiles (qh_test_dir).
+set(QH_TEST_PCH <gtest/gtest.h> <string> <vector> <map> <memory> <functional>)
+
 # The shared test sources that qh_test_dir adds by the libraries a test
 # links, each compiled once for every test executable.
 function(qh_test_common_objects)
@@ -141,6 +144,19 @@ function(qh_test_common_objects)
         target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
         target_compile_options(${target} PRIVATE ${QH_WARNING_FLAGS})
     endforeach()
+    # The precompiled GoogleTest and standard headers of every test program
+    # without a fixture header of its own: made once, not once a program.
+    # These headers read none of the programs' own definitions (the paths of
+    # the tools they run), so one compile of them serves every program.
+    add_library(qh_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_compile_options(qh_test_pch PRIVATE ${QH_WARNING_FLAGS})
+    # Linked as the programs are (the platform layer's flags, such as the
+    # window library's, reach the standard headers): GCC takes a precompiled
+    # header only where they match.
+    target_link_libraries(qh_test_pch PRIVATE qh_platform GTest::gtest GTest::gmock)
+    target_compile_definitions(qh_test_pch PRIVATE
+        QH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QH_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_precompile_headers(qh_test_pch PRIVATE ${QH_TEST_PCH})
 endfunction()
 
 # qh_test_dir(PREFIX prefix NAME exe MODULE lib SOURCES ... [LIBS ...]
@@ -162,7 +178,11 @@ function(qh_test_dir)
     target_compile_options(${T_NAME} PRIVATE ${QH_WARNING_FLAGS})
     # A test source spends most of its compile time reading GoogleTest and
     # the standard headers (and its folder's fixture): read once per program.
-    target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <string> <vector> <map> <memory> <functional> ${T_PCH})
+    if(T_PCH)
+        target_precompile_headers(${T_NAME} PRIVATE ${QH_TEST_PCH} ${T_PCH})
+    else()
+        target_precompile_headers(${T_NAME} REUSE_FROM qh_test_pch)
+    endif()
     # The rest of a test source's compile is mostly the same templates
     # (GoogleTest's assertions, the standard containers) instantiated again
     # in every file: compiled eight files to a unit, a test program builds in
@@ -194,19 +214,16 @@ function(qh_test_dir)
     if(T_THREADS OR "threads" IN_LIST T_PROPERTIES)
         qh_threads_needs(${T_NAME})
     endif()
-    if(T_THREADS STREQUAL "ALL")
+    # The tests that start threads keep a process each: the thread
+    # sanitizer's run of them (./fuzz.sh --tsan) sees one test at a time.
+    if(T_THREADS STREQUAL "ALL" OR "threads" IN_LIST T_PROPERTIES)
         gtest_discover_tests(${T_NAME}
             TEST_PREFIX "${T_PREFIX}."
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             DISCOVERY_TIMEOUT 60
             PROPERTIES ${T_PROPERTIES} LABELS threads)
     elseif(T_THREADS)
-        gtest_discover_tests(${T_NAME}
-            TEST_PREFIX "${T_PREFIX}."
-            TEST_FILTER "-${T_THREADS}"
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES ${T_PROPERTIES})
+        qh_test_suites(${T_NAME} "${T_PREFIX}." "-${T_THREADS}" ${T_PROPERTIES})
         gtest_discover_tests(${T_NAME}
             TEST_PREFIX "${T_PREFIX}."
             TEST_FILTER "${T_THREADS}"
@@ -214,12 +231,39 @@ function(qh_test_dir)
             DISCOVERY_TIMEOUT 60
             PROPERTIES ${T_PROPERTIES} LABELS threads)
     else()
-        gtest_discover_tests(${T_NAME}
-            TEST_PREFIX "${T_PREFIX}."
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES ${T_PROPERTIES})
+        qh_test_suites(${T_NAME} "${T_PREFIX}." "" ${T_PROPERTIES})
     endif()
+endfunction()
+
+# qh_test_suites(target prefix filter properties...): one ctest per test
+# suite of the program (cmake/QhTestSuites.cmake writes them after each
+# link), named <prefix><Suite>, running the suite's tests that the gtest
+# filter keeps in one process. A test program's start (the sanitizers'
+# set-up, their leak scan of the program's data at exit) costs about as much
+# as a small test: started once a suite, not once a test. The tests that
+# start threads keep a ctest, and a process, each (qh_test_dir).
+function(qh_test_suites target prefix filter)
+    set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+        BYPRODUCTS ${tests_file}
+        COMMAND ${CMAKE_COMMAND}
+            -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "TEST_PREFIX=${prefix}"
+            -D "TEST_FILTER=${filter}"
+            -D "TEST_PROPERTIES=${ARGN}"
+            -D "TEST_DISCOVERY_TIMEOUT=60"
+            -D "CTEST_FILE=${tests_file}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/QhTestSuites.cmake
+        VERBATIM)
+    file(WRITE ${include_file}
+        "if(EXISTS \"${tests_file}\")\n"
+        "  include(\"${tests_file}\")\n"
+        "else()\n"
+        "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # qh_write_layer_links(FILE): one line per engine library, the library and

@@ -48,8 +48,9 @@ TEST_F(ParticleTest, ADefinitionThatCannotBeHadMakesNothing) {
     Model* parent = Model::Create(root_);
     EXPECT_EQ(Manager()->CreateEmitter(parent, "unknown", 0.0f, 0.0f), nullptr);
     EXPECT_EQ(LogText().find("unknown"), std::string::npos) << "an unknown name is not logged";
-    // A directory entry whose record lies outside the (absent) file map.
-    Manager()->RegisterObject(0, "broken", 64);
+    // A directory entry whose record would lie in the file map's header,
+    // where no map has one (whatever map the process holds, if any).
+    Manager()->RegisterObject(0, "broken", 4);
     EXPECT_EQ(Manager()->CreateEmitter(parent, "broken", 0.0f, 0.0f), nullptr);
     EXPECT_EQ(parent->GetFirstChild(), nullptr);
     EXPECT_EQ(Manager()->GetRunningCount(), 0u);
